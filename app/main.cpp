@@ -1,0 +1,12 @@
+// Entry point: runs the program on the real terminal.
+#include "app/kestrune.h"
+#include "platform/platform.h"
+#include "store/store.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  ks::State st;
+  st.sw = ks::ParseCommandLine(args);
+  ks::Platform pf;
+  return ks::RunProgram(st, pf);
+}

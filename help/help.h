@@ -1,0 +1,48 @@
+// Help messages from the HelpStore, the help area, the manual viewer and the
+// welcome screen.
+#pragma once
+
+#include <string>
+
+namespace ks {
+
+struct State;
+struct Platform;
+
+// Finds the HelpStore block at the end of the file open as file number no
+// and writes the bases (help, welcome, quick-start, sample, manual, manual
+// position) into the settings. False when the block is missing or damaged.
+bool LocateHelpStore(State& st, Platform& pf, int no);
+
+// Record distances from the help base.
+inline constexpr int kWelcomeOffset = 292;
+inline constexpr int kQuickStartOffset = 318;
+inline constexpr int kSampleOffset = 373;
+inline constexpr int kManualOffset = 389;
+
+void ShowHelp(State& st, Platform& pf);
+void ShowHelpLines(State& st, Platform& pf, long first);
+// The help-area tidy-up run by the store step: clears a shown message or
+// shows a pending one.
+void HelpTidy(State& st, Platform& pf);
+
+struct ViewerState {
+  int fileNo = 1;
+  std::string key;
+  long top = 0;
+  long first = 0;
+  int error = 0;
+  std::string letters;
+  uint8_t colour = 121;
+  std::string searchText;
+  long hitRecord = 0;
+  int hitColumn = 0;
+  int hitLength = 0;
+};
+
+void ManualViewer(State& st, Platform& pf, ViewerState& v);
+void ShowTextPage(State& st, Platform& pf, ViewerState& v);
+void FindText(State& st, Platform& pf, ViewerState& v);
+void WelcomeScreen(State& st, Platform& pf);
+
+}  // namespace ks

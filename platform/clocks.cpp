@@ -1,0 +1,86 @@
+// The system clock (local time) and a fixed clock for tests.
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <thread>
+
+#include "platform/platform.h"
+
+namespace ks {
+
+static std::tm LocalNow(double* secs) {
+  auto now = std::chrono::system_clock::now();
+  std::time_t t = std::chrono::system_clock::to_time_t(now);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  if (secs) {
+    auto frac = std::chrono::duration<double>(now.time_since_epoch()).count();
+    frac -= static_cast<double>(static_cast<long long>(frac));
+    *secs = tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec + frac;
+  }
+  return tm;
+}
+
+std::string SystemClock::DateText() {
+  std::tm tm = LocalNow(nullptr);
+  char b[48];
+  std::snprintf(b, sizeof b, "%02d-%02d-%04d", tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900);
+  return b;
+}
+
+std::string SystemClock::TimeText() {
+  std::tm tm = LocalNow(nullptr);
+  char b[48];
+  std::snprintf(b, sizeof b, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
+  return b;
+}
+
+double SystemClock::SecondsSinceMidnight() {
+  double s = 0;
+  LocalNow(&s);
+  return s;
+}
+
+void SystemClock::SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+static int DaysIn(int y, int m) {
+  static const int d[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) return 29;
+  return d[m - 1];
+}
+
+void FixedClock::Set(int y, int mo, int d, int h, int mi, int s) {
+  year = y;
+  month = mo;
+  day = d;
+  seconds = h * 3600.0 + mi * 60.0 + s;
+}
+
+void FixedClock::Advance(double secs) {
+  seconds += secs;
+  while (seconds >= 86400.0) {
+    seconds -= 86400.0;
+    if (++day > DaysIn(year, month)) {
+      day = 1;
+      if (++month > 12) {
+        month = 1;
+        ++year;
+      }
+    }
+  }
+}
+
+std::string FixedClock::DateText() {
+  char b[48];
+  std::snprintf(b, sizeof b, "%02d-%02d-%04d", month, day, year);
+  return b;
+}
+
+std::string FixedClock::TimeText() {
+  int s = static_cast<int>(seconds);
+  char b[48];
+  std::snprintf(b, sizeof b, "%02d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
+  return b;
+}
+
+}  // namespace ks

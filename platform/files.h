@@ -1,0 +1,82 @@
+// Numbered files as the program uses them (1 executable, 3 data file, 4 a
+// report, export or print run, 99 a copy target), with the program's error
+// numbers in place of errno. Nothing here throws: every operation returns an
+// error number, 0 for success.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace ks {
+
+// Error numbers of the file layer.
+enum : int {
+  kErrDeviceTimeout = 24,
+  kErrBadFileNameOrNumber = 52,
+  kErrFileNotFound = 53,
+  kErrDeviceIo = 57,
+  kErrDiskFull = 61,
+  kErrPastEnd = 62,
+  kErrBadFileName = 64,
+  kErrTooManyFiles = 67,
+  kErrPermissionDenied = 70,
+  kErrDiskNotReady = 71,
+  kErrPathFileAccess = 75,
+  kErrPathNotFound = 76,
+};
+
+enum class FileMode { Random, Output, Append };
+
+struct OpenFile {
+  int fd = -1;
+  FILE* pipe = nullptr;   // a printer that is a command ("|lp")
+  FileMode mode = FileMode::Random;
+  bool readOnly = false;
+  bool device = false;    // printer or serial port
+  int recLen = 80;
+  long lastRecord = 0;    // record number last read or written
+  std::string path;       // host path (or command) actually opened
+};
+
+struct FileTable {
+  std::map<int, OpenFile> open;
+  // Environment for the device mapping (KESTRUNE_LPT1.., KESTRUNE_COM1..,
+  // KESTRUNE_A); "" when unset.
+  std::function<std::string(const std::string&)> getenv;
+  // Test hook: when non-zero, the next write or open fails with this errno.
+  int injectErrno = 0;
+};
+
+// errno (after a failed call on path) to the program's error number.
+int ErrorFromErrno(int err, const std::string& path);
+
+// The host path (or "|command") for a program file or device name:
+// "Lpt1".."Lpt5", "Com1".."Com4" (any case, optional ":") and "A:..." map
+// through the environment; other names are POSIX paths. Returns "" with
+// *error = 71 for drive A when no drive is mapped.
+std::string ResolveName(const FileTable& ft, const std::string& name, int* error);
+
+// Random access with fixed-length records; a missing file is created unless
+// read-only.
+int FileOpenRandom(FileTable& ft, int no, const std::string& name, bool readOnly, int recLen);
+// Reads record rec (1-based) into out (recLen bytes). Past the end: 62.
+int FileReadRecord(FileTable& ft, int no, long rec, std::string& out);
+// Writes text (cut or padded with spaces to recLen) as record rec.
+int FileWriteRecord(FileTable& ft, int no, long rec, const std::string& text);
+// Length in bytes (-1 when the file is not open).
+long FileLength(const FileTable& ft, int no);
+// Sequential output (created or emptied) and append (created when missing).
+int FileOpenOutput(FileTable& ft, int no, const std::string& name);
+int FileOpenAppend(FileTable& ft, int no, const std::string& name);
+// Writes text followed by CR LF (or text alone with lineEnd false).
+int FilePrintLine(FileTable& ft, int no, const std::string& text, bool lineEnd = true);
+int FileClose(FileTable& ft, int no);
+void FileCloseAll(FileTable& ft);
+bool FileIsOpen(const FileTable& ft, int no);
+// Deletes every file matching a name whose last component may hold the
+// wildcards * and ? (DOS style, for example base + ".0*"). No match: 53.
+int FileKill(FileTable& ft, const std::string& pattern);
+
+}  // namespace ks

@@ -1,0 +1,63 @@
+// Headless keys and the platform plumbing shared by the terminal and tests.
+#include <cstdlib>
+
+#include "platform/platform.h"
+
+namespace ks {
+
+std::string HeadlessKeys::Poll() {
+  if (!queue.empty()) {
+    std::string k = queue.front();
+    queue.pop_front();
+    return k;
+  }
+  if (idleBudget <= 0) return "\x1b";
+  --idleBudget;
+  if (onEmptyPoll) onEmptyPoll();
+  return "";
+}
+
+std::string HeadlessKeys::Wait() {
+  while (true) {
+    std::string k = Poll();
+    if (!k.empty()) return k;
+  }
+}
+
+void HeadlessKeys::Drain() { queue.clear(); }
+
+void HeadlessKeys::Type(std::string_view text) {
+  for (char c : text) queue.emplace_back(1, c);
+}
+
+void InitHeadless(Platform& pf, KeySource& keys, Clock& clock) {
+  pf.keys = &keys;
+  pf.clock = &clock;
+  pf.display = nullptr;
+  pf.getenv = [](const std::string&) { return std::string(); };
+  pf.files.getenv = pf.getenv;
+  pf.endProgram = [](int status) { std::exit(status); };
+}
+
+void Sound(Platform& pf, int hz, int ticks) {
+  (void)ticks;
+  ++pf.sounds;
+  pf.lastSoundHz = hz;
+  if (pf.display) pf.display->Bell();
+}
+
+void FlushScreen(Platform& pf) {
+  if (pf.display) pf.display->Flush(pf.screen);
+}
+
+std::string WaitKey(Platform& pf) {
+  FlushScreen(pf);
+  return pf.keys->Wait();
+}
+
+std::string PollKey(Platform& pf) {
+  FlushScreen(pf);
+  return pf.keys->Poll();
+}
+
+}  // namespace ks

@@ -1,0 +1,144 @@
+// The machine the program runs on: text screen model, keys, clock, sound and
+// environment, behind one interface with a terminal and a headless form.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "platform/files.h"
+
+namespace ks {
+
+constexpr int kRows = 25;
+constexpr int kCols = 80;
+
+// One character cell: a code page 437 byte and its attribute.
+struct Cell {
+  uint8_t ch = ' ';
+  uint8_t fg = 7;   // 0..15
+  uint8_t bg = 0;   // 0..7
+  bool blink = false;
+};
+
+// The 80 x 25 text screen in memory. Rows and columns are 1-based in every
+// operation, as on the PC; cells[row - 1][col - 1] holds the cell.
+struct Screen {
+  std::array<std::array<Cell, kCols>, kRows> cells{};
+  int row = 1;
+  int col = 1;
+  bool cursorVisible = true;
+  int scanStart = 6;   // cursor shape: scan lines start..end of 0..7
+  int scanEnd = 7;
+  int fg = 7;          // current colour: 0..31, +16 blinks
+  int bg = 0;          // 0..7
+  bool blinkEnabled = true;  // attribute bit 7 means blink (not intensity)
+};
+
+// Cursor position (clamped to the screen); the second form also sets visibility.
+void Locate(Screen& s, int row, int col);
+void Locate(Screen& s, int row, int col, bool visible);
+void CursorShape(Screen& s, int start, int end);
+void SetColor(Screen& s, int fg, int bg);
+// Prints bytes at the cursor in the current colour. Past column 80 the text
+// wraps; a line end (or a wrap) on row 25 scrolls the screen up one row.
+void Print(Screen& s, std::string_view text, bool newline = false);
+void Cls(Screen& s);                          // whole screen, current colour
+uint8_t ReadChar(const Screen& s, int row, int col);
+std::string RowText(const Screen& s, int row);  // the 80 bytes of a row
+
+// Keys as the PC delivers them: "" (none), one character, or NUL + scan code.
+struct KeySource {
+  virtual ~KeySource() = default;
+  virtual std::string Poll() = 0;  // never waits
+  virtual std::string Wait() = 0;  // blocks until a key arrives
+  virtual void Drain() = 0;        // discard every key already typed
+};
+
+// Keys fed by a test. An empty queue polls as "" and calls onEmptyPoll (a
+// test can advance its clock there); after idleBudget empty polls, or on a
+// Wait with nothing left, it answers Esc so no test can hang.
+struct HeadlessKeys : KeySource {
+  std::deque<std::string> queue;
+  std::function<void()> onEmptyPoll;
+  long idleBudget = 100000;
+  std::string Poll() override;
+  std::string Wait() override;
+  void Drain() override;
+  void Push(const std::string& k) { queue.push_back(k); }
+  void Type(std::string_view text);  // one key per character
+};
+
+// Local date and time, read in one place.
+struct Clock {
+  virtual ~Clock() = default;
+  virtual std::string DateText() = 0;       // "mm-dd-yyyy"
+  virtual std::string TimeText() = 0;       // "hh:mm:ss"
+  virtual double SecondsSinceMidnight() = 0;
+  virtual void SleepMs(int ms) = 0;
+};
+
+struct SystemClock : Clock {
+  std::string DateText() override;
+  std::string TimeText() override;
+  double SecondsSinceMidnight() override;
+  void SleepMs(int ms) override;
+};
+
+// A clock that only moves when told to (SleepMs advances it, wrapping at
+// midnight into the next day).
+struct FixedClock : Clock {
+  int year = 2026, month = 12, day = 20;
+  double seconds = 9 * 3600;
+  void Set(int y, int mo, int d, int h, int mi, int s);
+  void Advance(double secs);
+  std::string DateText() override;
+  std::string TimeText() override;
+  double SecondsSinceMidnight() override { return seconds; }
+  void SleepMs(int ms) override { Advance(ms / 1000.0); }
+};
+
+// The user's terminal. Absent (nullptr) in headless runs and quiet runs.
+struct Display {
+  virtual ~Display() = default;
+  virtual void Flush(const Screen& s) = 0;  // send changed cells only
+  virtual void Bell() = 0;
+  virtual void RunShell() = 0;              // leave the screen, run $SHELL, return
+  virtual void Restore() = 0;               // give the terminal back (idempotent)
+};
+
+// Everything the program asks of the machine. A test builds one with a
+// headless key queue and a fixed clock.
+struct Platform {
+  Screen screen;
+  KeySource* keys = nullptr;
+  Clock* clock = nullptr;
+  Display* display = nullptr;
+  FileTable files;
+  std::function<std::string(const std::string&)> getenv;  // "" when unset
+  std::mt19937 rng{12345};
+  int sounds = 0;            // tones made (each one rings the bell)
+  int lastSoundHz = 0;
+  // Ends the program with an exit status. Production restores the terminal
+  // and exits; tests replace it (for example to throw a marker of their own).
+  std::function<void(int status)> endProgram;
+};
+
+// A platform for tests: headless screen, the given keys and clock, an
+// environment from the map-like function (defaults to none set).
+void InitHeadless(Platform& pf, KeySource& keys, Clock& clock);
+
+// A tone of hz for ticks clock ticks (18.2 a second); here the terminal bell.
+void Sound(Platform& pf, int hz, int ticks);
+// Send the screen to the terminal (no-op headless).
+void FlushScreen(Platform& pf);
+// Wait for a key, flushing the screen first.
+std::string WaitKey(Platform& pf);
+// Poll for a key, flushing the screen first.
+std::string PollKey(Platform& pf);
+
+}  // namespace ks

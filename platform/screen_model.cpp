@@ -1,0 +1,82 @@
+// The in-memory text screen: cursor, colour, printing with wrap and scroll.
+#include <algorithm>
+
+#include "platform/platform.h"
+
+namespace ks {
+
+void Locate(Screen& s, int row, int col) {
+  s.row = std::clamp(row, 1, kRows);
+  s.col = std::clamp(col, 1, kCols);
+}
+
+void Locate(Screen& s, int row, int col, bool visible) {
+  Locate(s, row, col);
+  s.cursorVisible = visible;
+}
+
+void CursorShape(Screen& s, int start, int end) {
+  s.scanStart = std::clamp(start, 0, 7);
+  s.scanEnd = std::clamp(end, 0, 7);
+}
+
+void SetColor(Screen& s, int fg, int bg) {
+  s.fg = std::clamp(fg, 0, 31);
+  s.bg = ((bg % 8) + 8) % 8;
+}
+
+static Cell Blank(const Screen& s) {
+  Cell c;
+  c.ch = ' ';
+  c.fg = static_cast<uint8_t>(s.fg & 15);
+  c.bg = static_cast<uint8_t>(s.bg);
+  c.blink = s.fg >= 16 && s.blinkEnabled;
+  return c;
+}
+
+static void ScrollUp(Screen& s) {
+  for (int r = 0; r + 1 < kRows; ++r) s.cells[r] = s.cells[r + 1];
+  s.cells[kRows - 1].fill(Blank(s));
+}
+
+static void LineEnd(Screen& s) {
+  s.col = 1;
+  if (s.row >= kRows) {
+    ScrollUp(s);
+    s.row = kRows;
+  } else {
+    ++s.row;
+  }
+}
+
+void Print(Screen& s, std::string_view text, bool newline) {
+  Cell c = Blank(s);
+  for (unsigned char ch : text) {
+    if (s.col > kCols) LineEnd(s);
+    c.ch = ch;
+    s.cells[s.row - 1][s.col - 1] = c;
+    ++s.col;
+  }
+  if (newline) LineEnd(s);
+}
+
+void Cls(Screen& s) {
+  Cell c = Blank(s);
+  for (auto& r : s.cells) r.fill(c);
+  s.row = 1;
+  s.col = 1;
+}
+
+uint8_t ReadChar(const Screen& s, int row, int col) {
+  if (row < 1 || row > kRows || col < 1 || col > kCols) return 0;
+  return s.cells[row - 1][col - 1].ch;
+}
+
+std::string RowText(const Screen& s, int row) {
+  std::string out;
+  if (row < 1 || row > kRows) return out;
+  for (const Cell& c : s.cells[row - 1]) out += static_cast<char>(c.ch);
+  return out;
+}
+
+}  // namespace ks

@@ -1,0 +1,57 @@
+// TimeRecord field access, always through the FieldTable.
+#include <algorithm>
+
+#include "store/store.h"
+
+namespace ks {
+
+int Ft(const State& st, int field, int attr) {
+  if (field < 0 || field > 9 || attr < 0 || attr > 8) return 0;
+  return st.ft.a[field][attr];
+}
+
+std::string EmptyRecord() { return std::string(kRecordLen, '\0'); }
+
+static bool ValidSlot(const State& st, int slot) {
+  return slot >= 0 && slot < static_cast<int>(st.slot.size());
+}
+
+std::string GetField(const State& st, int slot, int field) {
+  int p = Ft(st, field, kFtRecPos), n = Ft(st, field, kFtRecLen);
+  if (!ValidSlot(st, slot) || p < 1 || n < 1) return std::string();
+  std::string s = st.slot[static_cast<size_t>(slot)];
+  if (static_cast<int>(s.size()) < p - 1 + n) s.resize(static_cast<size_t>(p - 1 + n), '\0');
+  return s.substr(static_cast<size_t>(p - 1), static_cast<size_t>(n));
+}
+
+void SetField(State& st, int slot, int field, std::string_view value) {
+  int p = Ft(st, field, kFtRecPos), n = Ft(st, field, kFtRecLen);
+  if (!ValidSlot(st, slot) || p < 1 || n < 1) return;
+  std::string& s = st.slot[static_cast<size_t>(slot)];
+  if (static_cast<int>(s.size()) < p - 1 + n) s.resize(static_cast<size_t>(p - 1 + n), '\0');
+  std::string v(value.substr(0, static_cast<size_t>(n)));
+  v.resize(static_cast<size_t>(n), '\0');
+  s.replace(static_cast<size_t>(p - 1), static_cast<size_t>(n), v);
+}
+
+int RecDate(const State& st, int slot) { return UnpackInt255(GetField(st, slot, kFDate)); }
+int RecStart(const State& st, int slot) { return UnpackInt255(GetField(st, slot, kFStart)); }
+int RecStop(const State& st, int slot) { return UnpackInt255(GetField(st, slot, kFStop)); }
+int RecTotal(const State& st, int slot) { return UnpackInt255(GetField(st, slot, kFTotal)); }
+float RecExpense(const State& st, int slot) { return UnpackSingle(GetField(st, slot, kFExpense)); }
+void SetRecDate(State& st, int slot, int v) { SetField(st, slot, kFDate, PackInt255(v)); }
+void SetRecStart(State& st, int slot, int v) { SetField(st, slot, kFStart, PackInt255(v)); }
+void SetRecStop(State& st, int slot, int v) { SetField(st, slot, kFStop, PackInt255(v)); }
+void SetRecTotal(State& st, int slot, int v) { SetField(st, slot, kFTotal, PackInt255(v)); }
+void SetRecExpense(State& st, int slot, float v) { SetField(st, slot, kFExpense, PackSingle(v)); }
+
+bool SlotInUse(const State& st, int slot) {
+  if (!ValidSlot(st, slot)) return false;
+  const std::string& s = st.slot[static_cast<size_t>(slot)];
+  return std::any_of(s.begin(), s.end(), [](char c) { return c != '\0'; }) ||
+         s.size() > static_cast<size_t>(kRecordLen);
+}
+
+bool DateSet(const State& st, int slot) { return GetField(st, slot, kFDate) > std::string(2, '\0'); }
+
+}  // namespace ks

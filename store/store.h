@@ -1,0 +1,149 @@
+// The time-record store: SettingsBlock, TimeRecord fields through the
+// FieldTable, packed encodings, the data file and the RecordRing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/settings_layout.h"
+
+namespace ks {
+
+struct Platform;
+
+// Eight header strings; h[0] exists and is unused.
+struct SettingsBlock {
+  std::array<std::string, 9> h;
+};
+
+// FieldTable attributes.
+enum : int {
+  kFtStart = 1,    // screen start column
+  kFtSep = 2,      // separator column
+  kFtEnd = 3,      // screen end column
+  kFtNext = 4,     // next field in Tab order
+  kFtPrev = 5,     // previous field in Tab order
+  kFtSepChar = 6,  // separator character code (126 none)
+  kFtRecPos = 7,   // start position in the TimeRecord
+  kFtRecLen = 8,   // length in the TimeRecord
+};
+
+// Field numbers.
+enum : int {
+  kFKey1 = 1, kFKey2 = 2, kFKey3 = 3, kFUser = 4,
+  kFExpense = 5, kFDate = 6, kFStart = 7, kFStop = 8, kFTotal = 9,
+};
+
+struct FieldTable {
+  int16_t a[10][9] = {};  // [field 0..9][attribute 0..8]; row 0 and column 0 stay 0
+};
+
+// Command-line switches (and the base name given before them).
+struct Switches {
+  bool usage = false;        // "/?"
+  bool quiet = false;        // "/X"
+  bool popDown = false;      // "/P"
+  bool manual = false;       // "/M"
+  bool open = false;         // "/O"
+  bool keys = false;         // "/K"
+  bool noOpen = false;       // "/N"
+  bool stopMatching = false; // "/S"
+  bool close = false;        // "/C"
+  bool diskSwap = false;     // "/E"
+  bool debug = false;        // "/D"
+  bool version = false;      // --version
+  std::string baseArg;       // the command-line name, "" when none
+};
+
+// The program's state for one run: created once and passed by reference.
+struct State {
+  SettingsBlock sb;
+  std::vector<std::string> slot = std::vector<std::string>(kMaxSlots + 1);  // slot[1..N]
+  int N = 50;
+  FieldTable ft;
+  Switches sw;
+  std::string key;            // the key the main loop acts on next
+  std::string progDir;        // the program's directory, ending in "/"
+  std::string exePath;        // the running executable
+  std::string baseName;       // base name of every data file name
+  std::string envKey[4];      // KSK1..KSK3 as formatted for KeyFields 1..3
+  bool newFile = false;       // the data file had no record 1
+  bool resident = false;
+  int firstRow = 5;           // record list rows (1:22, 1:23)
+  int lastRow = 20;
+  int halfPage = 6;
+  int exitStatus = 0;
+};
+
+// --- Settings access (positions in settings_layout.h) ---
+uint8_t GetByte(const SettingsBlock& sb, SPos p);        // 0 past the string's end
+void SetByte(SettingsBlock& sb, SPos p, uint8_t v);      // pads the string as needed
+std::string GetBytes(const SettingsBlock& sb, SPos p, int n);
+void SetBytes(SettingsBlock& sb, SPos p, std::string_view v);
+int GetWord(const SettingsBlock& sb, SPos p);             // 16-bit signed, low byte first
+void SetWord(SettingsBlock& sb, SPos p, int v);
+int GetPair(const SettingsBlock& sb, SPos p);             // UnpackInt255
+void SetPair(SettingsBlock& sb, SPos p, int v);           // PackInt255
+float GetSingle(const SettingsBlock& sb, SPos p);
+void SetSingle(SettingsBlock& sb, SPos p, float v);
+inline void MarkChanged(State& st) { SetByte(st.sb, pos::kChanged, 's'); }
+
+// --- Encodings ---
+std::string PackInt255(int v);                 // v <= 0 gives two NULs
+int UnpackInt255(std::string_view two);        // see the layout notes for negatives
+std::string PackWord(int v);
+int UnpackWord(std::string_view two);
+std::string PackSingle(float v);
+float UnpackSingle(std::string_view four);
+int DayNumber(int year, int month, int day);   // (y-1980)*384 + (m-1)*32 + d
+int TicksOf(int hours, int minutes, int seconds);  // seconds / 20 truncated
+
+// --- FieldTable and field access ---
+int Ft(const State& st, int field, int attr);
+void BuildFieldTable(State& st);
+std::string GetField(const State& st, int slot, int field);
+void SetField(State& st, int slot, int field, std::string_view value);
+int RecDate(const State& st, int slot);
+int RecStart(const State& st, int slot);
+int RecStop(const State& st, int slot);
+int RecTotal(const State& st, int slot);
+float RecExpense(const State& st, int slot);
+void SetRecDate(State& st, int slot, int v);
+void SetRecStart(State& st, int slot, int v);
+void SetRecStop(State& st, int slot, int v);
+void SetRecTotal(State& st, int slot, int v);
+void SetRecExpense(State& st, int slot, float v);
+bool SlotInUse(const State& st, int slot);     // greater than L NULs
+bool DateSet(const State& st, int slot);
+std::string EmptyRecord();                     // L NULs
+
+// --- Data file ---
+// The new-file values of every setting (base name into header string 2).
+void NewFileDefaults(State& st);
+// Opens base + ".dat" as file 3 and reads the headers. On failure prints the
+// "Could not open file" line and ends the program. Sets st.newFile.
+void LoadDataFile(State& st, Platform& pf);
+// The values rewritten at every start.
+void ApplyStartupValues(State& st);
+// Fills slots 1..N from the file, with the progress count unless quiet.
+void ReadSlots(State& st, Platform& pf);
+// Writes the whole file when the changed flag is set; a failure shows the
+// error message and ends the program. Returns the error number (0 = stored).
+int StoreDataFile(State& st, Platform& pf);
+// Prints a text on the status line (nothing when quiet).
+void StatusLine(State& st, Platform& pf, const std::string& text);
+
+// --- RecordRing ---
+void InsertAt(State& st, int p);
+void RemoveAt(State& st, int p);
+void PurgeThrough(State& st, int p);
+void SortRing(State& st, Platform& pf);
+bool OldestSlotInUse(const State& st);   // slot 1's date is set
+// Applies a new "Record count" (already stored at 1:31) to the ring; a
+// smaller count stores the file first (dropping the oldest slots).
+void ResizeRing(State& st, Platform& pf, int newCount);
+
+}  // namespace ks

@@ -1,0 +1,53 @@
+// The test world: temporary directory, fixed clock, headless platform.
+#include "support/fixture.h"
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace kstest {
+
+static std::filesystem::path MakeTempDir() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "kstest-XXXXXX").string();
+  char* made = mkdtemp(tmpl.data());
+  return made ? std::filesystem::path(made) : std::filesystem::temp_directory_path();
+}
+
+World::World() : dir(MakeTempDir()) {
+  clock.Set(2026, 12, 20, 9, 0, 0);
+  ks::InitHeadless(pf, keys, clock);
+  pf.getenv = [this](const std::string& name) {
+    auto it = env.find(name);
+    return it == env.end() ? std::string() : it->second;
+  };
+  pf.files.getenv = pf.getenv;
+  pf.endProgram = [](int status) { throw ProgramEnded{status}; };
+  st.progDir = dir.string() + "/";
+}
+
+World::~World() {
+  ks::FileCloseAll(pf.files);
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+
+std::string World::Row(int row) const {
+  std::string r = ks::RowText(pf.screen, row);
+  while (!r.empty() && r.back() == ' ') r.pop_back();
+  return r;
+}
+
+void World::Defaults(const std::string& base) {
+  st.baseName = Path(base);
+  ks::NewFileDefaults(st);
+  ks::ApplyStartupValues(st);
+  st.N = 5 * ks::GetByte(st.sb, ks::pos::kRecordCount5);
+  for (int i = 0; i <= ks::kMaxSlots; ++i) st.slot[i] = ks::EmptyRecord();
+  ks::BuildFieldTable(st);
+}
+
+std::string HelpStorePath() {
+  std::string p = std::string(KS_BUILD_DIR) + "/help/helpstore.bin";
+  return access(p.c_str(), R_OK) == 0 ? p : std::string();
+}
+
+}  // namespace kstest

@@ -1,0 +1,43 @@
+// A test's own world: a temporary directory, a fixed clock, a headless key
+// queue, a platform and a program state that use them.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "platform/platform.h"
+#include "store/store.h"
+
+namespace kstest {
+
+// Thrown by the test platform's endProgram so a test can see the program end.
+struct ProgramEnded {
+  int status;
+};
+
+struct World {
+  std::filesystem::path dir;                // removed when the world ends
+  ks::FixedClock clock;
+  ks::HeadlessKeys keys;
+  ks::Platform pf;
+  ks::State st;
+  std::map<std::string, std::string> env;   // the environment the program sees
+
+  World();
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  std::string Path(const std::string& name) const { return (dir / name).string(); }
+  // Row text of the headless screen, trailing blanks removed.
+  std::string Row(int row) const;
+  // The default settings, base name in the temporary directory, field table
+  // built and N slots: a fresh data file's state without touching the disk.
+  void Defaults(const std::string& base = "kestrune");
+};
+
+// Path of the HelpStore block the build makes for tests ("" if not built).
+std::string HelpStorePath();
+
+}  // namespace kstest

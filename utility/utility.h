@@ -1,0 +1,43 @@
+// Shared utilities: date, time and number formatting and parsing, the
+// function-key bar, centred printing, the routine trace and the screen saver.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace ks {
+
+struct State;
+struct Platform;
+struct SettingsBlock;
+
+// numtext(n): the integer in decimal, a blank before it when not negative.
+std::string NumText(long n);
+
+// --- Dates, times, numbers ---
+int ParseDate(std::string_view text, uint8_t code);          // DayNumber or -1
+std::string FormatDate(int n, uint8_t code, bool longForm);
+int ParseTime(std::string_view text);                          // Ticks or -1
+// Uses the decimal character and thousands delimiter of sb unless plain.
+std::string FormatTicks(const SettingsBlock& sb, double value, uint8_t code, double unit,
+                        int width, bool plain);
+// The general number formatter. *clamped is set when q or r had to be
+// clamped (the caller sounds the tone).
+std::string FormatNumber(double x, int q, int r, uint8_t delimiter, bool keepZero,
+                         uint8_t decimal, std::string_view currency, bool* clamped = nullptr);
+float ParseNumber(std::string_view text, uint8_t decimal);
+
+// --- Screen helpers ---
+void FunctionKeyBar(State& st, Platform& pf, std::string_view letters, uint8_t colour);
+void CenterPrint(State& st, Platform& pf, int row, std::string_view text);
+void RoutineTag(State& st, Platform& pf, std::string_view tag);
+void ScreenSaver(State& st, Platform& pf, uint8_t code);
+// 1800 Hz for 3 ticks when "Warning sounds" is "y".
+void WarningBeep(State& st, Platform& pf);
+// Sets the screen colour from a colour byte (fg = b div 8, bg = b mod 8).
+void SetColorByte(Platform& pf, uint8_t b);
+// Waits the given seconds, counted as changes of the clock's last seconds digit.
+void WaitSeconds(Platform& pf, int seconds);
+
+}  // namespace ks
