@@ -126,6 +126,10 @@ struct Platform {
   // Ends the program with an exit status. Production restores the terminal
   // and exits; tests replace it (for example to throw a marker of their own).
   std::function<void(int status)> endProgram;
+  // Called from a key wait (never from a signal handler) after the terminal
+  // went away (SIGHUP) or the program was asked to end (SIGTERM): the
+  // program stores its data and ends.
+  std::function<void()> onHangup;
 };
 
 // A platform for tests: headless screen, the given keys and clock, an
