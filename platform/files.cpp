@@ -1,0 +1,367 @@
+// The numbered-file table on POSIX: random, output and append files, printer
+// and serial devices, "|command" printers, wildcard delete, errno mapping.
+#include "platform/files.h"
+
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace ks {
+
+namespace {
+
+constexpr int kErrFileAlreadyOpen = 55;
+constexpr int kErrBadFileMode = 54;
+constexpr int kErrBadRecordNumber = 63;
+
+std::string ParentDir(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat sb;
+  return stat(path.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode);
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string Env(const FileTable& ft, const std::string& name) {
+  return ft.getenv ? ft.getenv(name) : std::string();
+}
+
+// "lpt1".."lpt5", "com1".."com4" with an optional ":"; 0 when not a device.
+// Returns the port number, *lpt set for printer ports.
+int DeviceNumber(const std::string& name, bool* lpt) {
+  std::string n = Lower(name);
+  if (!n.empty() && n.back() == ':') n.pop_back();
+  if (n.size() != 4 || n[3] < '1' || n[3] > '9') return 0;
+  int d = n[3] - '0';
+  if (n.compare(0, 3, "lpt") == 0 && d <= 5) {
+    *lpt = true;
+    return d;
+  }
+  if (n.compare(0, 3, "com") == 0 && d <= 4) {
+    *lpt = false;
+    return d;
+  }
+  return 0;
+}
+
+// Takes a pending injected failure (the test hook), 0 when none.
+int TakeInjected(FileTable& ft) {
+  int e = ft.injectErrno;
+  ft.injectErrno = 0;
+  return e;
+}
+
+// Writes all of data to fd, retrying short writes; a closed pipe reports
+// EPIPE instead of killing the program.
+int WriteAll(int fd, const char* data, size_t n) {
+  sigset_t pipeSet, old;
+  sigemptyset(&pipeSet);
+  sigaddset(&pipeSet, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipeSet, &old);
+  int err = 0;
+  while (n > 0) {
+    ssize_t w = write(fd, data, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      break;
+    }
+    if (w == 0) {
+      err = ENOSPC;
+      break;
+    }
+    data += w;
+    n -= static_cast<size_t>(w);
+  }
+  if (err == EPIPE) {
+    timespec zero{0, 0};
+    sigtimedwait(&pipeSet, nullptr, &zero);  // discard the pending SIGPIPE
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return err;
+}
+
+// Opens a host path (or "|command") for sequential output into a table entry.
+int OpenSequential(FileTable& ft, int no, const std::string& name, FileMode mode) {
+  if (ft.open.count(no)) return kErrFileAlreadyOpen;
+  int resolveError = 0;
+  std::string path = ResolveName(ft, name, &resolveError);
+  if (resolveError) return resolveError;
+  bool lpt = false;
+  bool device = DeviceNumber(name, &lpt) != 0;
+  if (path.empty()) return kErrBadFileName;
+  if (int inj = TakeInjected(ft)) return device ? kErrDeviceTimeout : ErrorFromErrno(inj, path);
+
+  OpenFile f;
+  f.mode = mode;
+  f.device = device;
+  f.path = path;
+  if (path[0] == '|') {
+    fflush(nullptr);
+    f.pipe = popen(path.c_str() + 1, "w");
+    if (!f.pipe) return kErrDeviceTimeout;
+    f.fd = fileno(f.pipe);
+  } else if (device) {
+    // A port stand-in may be a plain file; output to it is appended.
+    f.fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (f.fd < 0) return kErrDeviceTimeout;
+    int fl = fcntl(f.fd, F_GETFL);
+    if (fl >= 0) fcntl(f.fd, F_SETFL, fl & ~O_NONBLOCK);
+  } else {
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == FileMode::Append ? O_APPEND : O_TRUNC);
+    f.fd = open(path.c_str(), flags, 0666);
+    if (f.fd < 0) return ErrorFromErrno(errno, path);
+  }
+  ft.open[no] = f;
+  return 0;
+}
+
+// DOS wildcard match of one name: "*" any run, "?" any one character.
+bool WildMatch(const char* pat, const char* s) {
+  if (*pat == '\0') return *s == '\0';
+  if (*pat == '*') {
+    for (const char* t = s;; ++t) {
+      if (WildMatch(pat + 1, t)) return true;
+      if (*t == '\0') return false;
+    }
+  }
+  if (*s == '\0') return false;
+  if (*pat != '?' && *pat != *s) return false;
+  return WildMatch(pat + 1, s + 1);
+}
+
+bool DosMatch(const std::string& pat, const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  // Hidden files only match a pattern that names their leading dot.
+  if (name[0] == '.' && pat[0] != '.') return false;
+  if (WildMatch(pat.c_str(), name.c_str())) return true;
+  // "name.*" also matches "name" with no extension, as on DOS.
+  if (pat.size() >= 2 && pat.compare(pat.size() - 2, 2, ".*") == 0)
+    return WildMatch(pat.substr(0, pat.size() - 2).c_str(), name.c_str());
+  return false;
+}
+
+}  // namespace
+
+int ErrorFromErrno(int err, const std::string& path) {
+  switch (err) {
+    case 0: return 0;
+    case ENOENT: return IsDirectory(ParentDir(path)) ? kErrFileNotFound : kErrPathNotFound;
+    case ENOTDIR: return kErrPathNotFound;
+    case EACCES: case EPERM: case EROFS: return kErrPermissionDenied;
+    case ENOSPC: case EDQUOT: case EFBIG: return kErrDiskFull;
+    case EMFILE: case ENFILE: return kErrTooManyFiles;
+    case ENAMETOOLONG: case EINVAL: case EILSEQ: case ELOOP: return kErrBadFileName;
+    case EIO: return kErrDeviceIo;
+    case ENXIO: case ENODEV: case EPIPE: return kErrDeviceTimeout;
+    case EBADF: return kErrBadFileNameOrNumber;
+    default: return kErrPathFileAccess;  // EISDIR, EBUSY, EEXIST and the rest
+  }
+}
+
+std::string ResolveName(const FileTable& ft, const std::string& name, int* error) {
+  if (error) *error = 0;
+  bool lpt = false;
+  if (int d = DeviceNumber(name, &lpt)) {
+    std::string var = std::string(lpt ? "KESTRUNE_LPT" : "KESTRUNE_COM") + char('0' + d);
+    std::string v = Env(ft, var);
+    if (!v.empty()) return v;
+    return lpt ? "/dev/lp" + std::to_string(d - 1) : "/dev/ttyS" + std::to_string(d - 1);
+  }
+  if (name.size() >= 2 && (name[0] == 'a' || name[0] == 'A') && name[1] == ':') {
+    std::string root = Env(ft, "KESTRUNE_A");
+    if (root.empty()) {
+      if (error) *error = kErrDiskNotReady;
+      return std::string();
+    }
+    std::string rest = name.substr(2);
+    for (char& c : rest)
+      if (c == '\\') c = '/';
+    while (!rest.empty() && rest[0] == '/') rest.erase(0, 1);
+    if (rest.empty()) return root;
+    return root.back() == '/' ? root + rest : root + "/" + rest;
+  }
+  return name;
+}
+
+int FileOpenRandom(FileTable& ft, int no, const std::string& name, bool readOnly, int recLen) {
+  if (ft.open.count(no)) return kErrFileAlreadyOpen;
+  if (recLen < 1) return kErrBadRecordNumber;
+  int resolveError = 0;
+  std::string path = ResolveName(ft, name, &resolveError);
+  if (resolveError) return resolveError;
+  if (path.empty()) return kErrBadFileName;
+  bool lpt = false;
+  if (DeviceNumber(name, &lpt) || path[0] == '|') return kErrBadFileName;
+  if (int inj = TakeInjected(ft)) return ErrorFromErrno(inj, path);
+  int fd = open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR | O_CREAT) | O_CLOEXEC, 0666);
+  if (fd < 0) return ErrorFromErrno(errno, path);
+  struct stat sb;
+  if (fstat(fd, &sb) == 0 && S_ISDIR(sb.st_mode)) {
+    close(fd);
+    return kErrPathFileAccess;
+  }
+  OpenFile f;
+  f.fd = fd;
+  f.mode = FileMode::Random;
+  f.readOnly = readOnly;
+  f.recLen = recLen;
+  f.path = path;
+  ft.open[no] = f;
+  return 0;
+}
+
+int FileReadRecord(FileTable& ft, int no, long rec, std::string& out) {
+  auto it = ft.open.find(no);
+  if (it == ft.open.end()) return kErrBadFileNameOrNumber;
+  OpenFile& f = it->second;
+  if (f.mode != FileMode::Random) return kErrBadFileMode;
+  if (rec < 1) return kErrBadRecordNumber;
+  out.assign(static_cast<size_t>(f.recLen), '\0');
+  off_t at = static_cast<off_t>(rec - 1) * f.recLen;
+  size_t got = 0;
+  while (got < out.size()) {
+    ssize_t r = pread(f.fd, out.data() + got, out.size() - got, at + static_cast<off_t>(got));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return ErrorFromErrno(errno, f.path);
+    }
+    if (r == 0) break;
+    got += static_cast<size_t>(r);
+  }
+  f.lastRecord = rec;
+  // A partial last record reads with NULs after its end; none at all is missing.
+  return got == 0 ? kErrPastEnd : 0;
+}
+
+int FileWriteRecord(FileTable& ft, int no, long rec, const std::string& text) {
+  auto it = ft.open.find(no);
+  if (it == ft.open.end()) return kErrBadFileNameOrNumber;
+  OpenFile& f = it->second;
+  if (f.mode != FileMode::Random) return kErrBadFileMode;
+  if (rec < 1) return kErrBadRecordNumber;
+  if (f.readOnly) return kErrPermissionDenied;
+  if (int inj = TakeInjected(ft)) return ErrorFromErrno(inj, f.path);
+  std::string buf = text.substr(0, static_cast<size_t>(f.recLen));
+  buf.resize(static_cast<size_t>(f.recLen), ' ');
+  off_t at = static_cast<off_t>(rec - 1) * f.recLen;
+  size_t put = 0;
+  while (put < buf.size()) {
+    ssize_t w = pwrite(f.fd, buf.data() + put, buf.size() - put, at + static_cast<off_t>(put));
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return ErrorFromErrno(errno, f.path);
+    }
+    if (w == 0) return kErrDiskFull;
+    put += static_cast<size_t>(w);
+  }
+  f.lastRecord = rec;
+  return 0;
+}
+
+long FileLength(const FileTable& ft, int no) {
+  auto it = ft.open.find(no);
+  if (it == ft.open.end()) return -1;
+  if (it->second.pipe) return 0;
+  struct stat sb;
+  if (fstat(it->second.fd, &sb) != 0) return -1;
+  return S_ISREG(sb.st_mode) ? static_cast<long>(sb.st_size) : 0;
+}
+
+int FileOpenOutput(FileTable& ft, int no, const std::string& name) {
+  return OpenSequential(ft, no, name, FileMode::Output);
+}
+
+int FileOpenAppend(FileTable& ft, int no, const std::string& name) {
+  return OpenSequential(ft, no, name, FileMode::Append);
+}
+
+int FilePrintLine(FileTable& ft, int no, const std::string& text, bool lineEnd) {
+  auto it = ft.open.find(no);
+  if (it == ft.open.end()) return kErrBadFileNameOrNumber;
+  OpenFile& f = it->second;
+  if (f.mode == FileMode::Random) return kErrBadFileMode;
+  bool device = f.device || f.pipe;
+  if (int inj = TakeInjected(ft)) return device ? kErrDeviceTimeout : ErrorFromErrno(inj, f.path);
+  std::string line = lineEnd ? text + "\r\n" : text;
+  int err = WriteAll(f.fd, line.data(), line.size());
+  if (err) return device ? kErrDeviceTimeout : ErrorFromErrno(err, f.path);
+  ++f.lastRecord;
+  return 0;
+}
+
+int FileClose(FileTable& ft, int no) {
+  auto it = ft.open.find(no);
+  if (it == ft.open.end()) return 0;
+  OpenFile f = it->second;
+  ft.open.erase(it);
+  if (f.pipe) {
+    int status = pclose(f.pipe);
+    bool ok = status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return ok ? 0 : kErrDeviceTimeout;
+  }
+  if (close(f.fd) != 0 && errno != EINTR) return f.device ? kErrDeviceTimeout : ErrorFromErrno(errno, f.path);
+  return 0;
+}
+
+void FileCloseAll(FileTable& ft) {
+  std::vector<int> numbers;
+  for (const auto& kv : ft.open) numbers.push_back(kv.first);
+  for (int no : numbers) FileClose(ft, no);
+}
+
+bool FileIsOpen(const FileTable& ft, int no) { return ft.open.count(no) != 0; }
+
+int FileKill(FileTable& ft, const std::string& pattern) {
+  int resolveError = 0;
+  std::string path = ResolveName(ft, pattern, &resolveError);
+  if (resolveError) return resolveError;
+  if (path.empty() || path.back() == '/') return kErrBadFileName;
+  size_t slash = path.find_last_of('/');
+  std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (leaf.find_first_of("*?") == std::string::npos) {
+    if (IsDirectory(path)) return kErrPathFileAccess;
+    if (unlink(path.c_str()) != 0) return ErrorFromErrno(errno, path);
+    return 0;
+  }
+  DIR* d = opendir(dir.c_str());
+  if (!d) return errno == ENOENT || errno == ENOTDIR ? kErrPathNotFound : ErrorFromErrno(errno, path);
+  std::vector<std::string> victims;
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (DosMatch(leaf, name)) victims.push_back(dir == "/" ? "/" + name : dir + "/" + name);
+  }
+  closedir(d);
+  int err = 0;
+  int removed = 0;
+  for (const std::string& v : victims) {
+    if (IsDirectory(v)) continue;  // a directory is never deleted by name
+    if (unlink(v.c_str()) == 0) {
+      ++removed;
+    } else if (!err) {
+      err = ErrorFromErrno(errno, v);
+    }
+  }
+  if (err) return err;
+  return removed ? 0 : kErrFileNotFound;
+}
+
+}  // namespace ks
