@@ -29,6 +29,8 @@ void GuardedPrintLine(State& st, Platform& pf, int no, const std::string& text, 
 // Shows the help message for the error, its number at row 24 column 77, and
 // sets error back to 0.
 void ShowErrorMessage(State& st, Platform& pf, int& error);
+// The help message that explains an error number (31 when none fits).
+int ErrorHelpMessage(int error);
 // Attribute bit 7 means blink.
 void EnableBlink(Platform& pf);
 

@@ -2,6 +2,7 @@
 // welcome screen.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace ks {
@@ -19,6 +20,12 @@ inline constexpr int kWelcomeOffset = 292;
 inline constexpr int kQuickStartOffset = 318;
 inline constexpr int kSampleOffset = 373;
 inline constexpr int kManualOffset = 389;
+
+// The block's first record: this text, then the decimal count of the block
+// records that follow it, padded with spaces to 80.
+inline constexpr const char* kHelpStoreMarker = "KESTRUNE HELPSTORE 1 ";
+// Highest record number a settings pair can hold.
+inline constexpr long kMaxHelpRecord = 32767;
 
 void ShowHelp(State& st, Platform& pf);
 void ShowHelpLines(State& st, Platform& pf, long first);
@@ -44,5 +51,15 @@ void ManualViewer(State& st, Platform& pf, ViewerState& v);
 void ShowTextPage(State& st, Platform& pf, ViewerState& v);
 void FindText(State& st, Platform& pf, ViewerState& v);
 void WelcomeScreen(State& st, Platform& pf);
+
+// Prints the manual (records after the manual base of file 1) on the chosen
+// printer; error is the sequence's error number.
+void PrintManual(State& st, Platform& pf, int& error);
+// Opens the chosen printer as file 4: the port or report file for sequential
+// output, or for "Screen" the report file as 80-byte records.
+void OpenPrinter(State& st, Platform& pf, int& error);
+// Reads a line on the current row after a prompt: typed characters,
+// Backspace, Enter ends (true), Esc cancels (false).
+bool ReadPromptLine(State& st, Platform& pf, const std::string& prompt, std::string& text);
 
 }  // namespace ks

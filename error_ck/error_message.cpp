@@ -1,0 +1,50 @@
+// The error message: the help message chosen by the error number, with the
+// number in the corner of the help area; and the blink switch of the screen.
+#include <cstdio>
+
+#include "error_ck/error_ck.h"
+#include "help/help.h"
+#include "platform/platform.h"
+#include "store/store.h"
+#include "utility/utility.h"
+
+namespace ks {
+
+namespace {
+
+struct ErrorHelp {
+  int low, high;  // error numbers low..high
+  int message;
+};
+
+constexpr int kGeneralMessage = 31;  // "There is a hardware problem ..."
+
+constexpr ErrorHelp kErrorHelp[] = {
+    {53, 53, 32}, {71, 71, 33}, {61, 61, 34}, {70, 70, 35}, {75, 75, 36},
+    {67, 67, 37}, {57, 57, 38}, {52, 52, 64}, {64, 64, 64}, {76, 76, 64},
+    {22, 29, 54},
+};
+
+}  // namespace
+
+int ErrorHelpMessage(int error) {
+  for (const ErrorHelp& e : kErrorHelp)
+    if (error >= e.low && error <= e.high) return e.message;
+  return kGeneralMessage;
+}
+
+void ShowErrorMessage(State& st, Platform& pf, int& error) {
+  RoutineTag(st, pf, "erm" + NumText(error));
+  SetByte(st.sb, pos::kHelpNumber, static_cast<uint8_t>(ErrorHelpMessage(error)));
+  WarningBeep(st, pf);
+  ShowHelp(st, pf);
+  char number[16];
+  std::snprintf(number, sizeof number, "%3d", error);
+  Locate(pf.screen, 24, 77);
+  Print(pf.screen, std::string(number).substr(0, 4));  // never past column 80
+  error = 0;
+}
+
+void EnableBlink(Platform& pf) { pf.screen.blinkEnabled = true; }
+
+}  // namespace ks

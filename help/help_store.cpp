@@ -1,0 +1,58 @@
+// Finding the HelpStore block at the end of a file and writing its bases
+// into the settings.
+#include <cstring>
+
+#include "help/help.h"
+#include "platform/platform.h"
+#include "store/store.h"
+
+namespace ks {
+
+namespace {
+
+// The count written after the marker text, or -1 when the record is no marker.
+long MarkerCount(const std::string& rec) {
+  size_t n = std::strlen(kHelpStoreMarker);
+  if (rec.compare(0, n, kHelpStoreMarker) != 0) return -1;
+  size_t i = n;
+  long count = 0;
+  int digits = 0;
+  while (i < rec.size() && rec[i] >= '0' && rec[i] <= '9' && digits < 9) {
+    count = count * 10 + (rec[i] - '0');
+    ++i;
+    ++digits;
+  }
+  if (digits == 0) return -1;
+  for (; i < rec.size(); ++i)
+    if (rec[i] != ' ') return -1;
+  return count;
+}
+
+}  // namespace
+
+bool LocateHelpStore(State& st, Platform& pf, int no) {
+  long length = FileLength(pf.files, no);
+  if (length < 80) return false;
+  long total = length / 80;
+  // Every base is kept as a settings pair, so the whole block must lie
+  // below the pairs' limit.
+  if (total > kMaxHelpRecord) return false;
+  std::string rec;
+  for (long r = total; r >= 1; --r) {
+    if (FileReadRecord(pf.files, no, r, rec) != 0) return false;
+    long count = MarkerCount(rec);
+    if (count < 0 || count != total - r) continue;
+    if (count <= kManualOffset) return false;  // too short to hold the manual
+    int h = static_cast<int>(r);
+    SetPair(st.sb, pos::kHelpBase, h);
+    SetPair(st.sb, pos::kWelcomeBase, h + kWelcomeOffset);
+    SetPair(st.sb, pos::kQuickStartBase, h + kQuickStartOffset);
+    SetPair(st.sb, pos::kSampleBase, h + kSampleOffset);
+    SetPair(st.sb, pos::kManualBase, h + kManualOffset);
+    SetPair(st.sb, pos::kManualPosition, h + kManualOffset);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace ks
