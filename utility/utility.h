@@ -14,6 +14,12 @@ struct SettingsBlock;
 
 // numtext(n): the integer in decimal, a blank before it when not negative.
 std::string NumText(long n);
+// The numeric value at the start of a text, read the way the PC's VAL does:
+// blanks are skipped anywhere, an optional sign, digits and one point; it
+// stops at the first other character and is 0 when there is no number.
+double TextValue(std::string_view text);
+// Rounding to a whole number, half to even.
+double RoundHalfEven(double v);
 
 // --- Dates, times, numbers ---
 int ParseDate(std::string_view text, uint8_t code);          // DayNumber or -1

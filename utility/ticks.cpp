@@ -1,0 +1,82 @@
+// Text forms of a 20-second time count: clock time, hours and minutes,
+// units, decimal hours and decimal day.
+#include <cmath>
+#include <cstdio>
+
+#include "store/store.h"
+#include "utility/utility.h"
+
+namespace ks {
+
+// numtext(v) into out; returns the length.
+static int PutNum(char* out, long v) {
+  return std::snprintf(out, 24, v < 0 ? "%ld" : " %ld", v);
+}
+
+std::string FormatTicks(const SettingsBlock& sb, double value, uint8_t code, double unit,
+                        int width, bool plain) {
+  uint8_t dec = plain ? '.' : GetByte(sb, pos::kDecimalChar);
+  uint8_t delim = plain ? 0 : GetByte(sb, pos::kThousandsDelimiter);
+  double t = std::isnan(value) ? 0 : RoundHalfEven(value);
+  if (t < 0) t = 0;
+  if (t > 1e15) t = 1e15;
+  long ticks = static_cast<long>(t);
+  long hours = ticks / 180;
+  long rest = ticks - 180 * hours;
+  long minutes = rest / 3;
+
+  char built[64];
+  int len = 0;
+  std::string text;
+  bool isBuilt = true;
+  auto hoursAndMinutes = [&](long h) {
+    len = PutNum(built, h);
+    built[len++] = ':';
+    char two[24];
+    int n = PutNum(two, minutes);
+    built[len++] = two[n - 2];
+    built[len++] = two[n - 1];
+  };
+  if (code == 12) {
+    if (hours > 24) {
+      len = 5;
+      for (int i = 0; i < 5; ++i) built[i] = '*';
+      isBuilt = false;
+    } else {
+      long h = hours > 12 ? hours - 12 : hours;
+      hoursAndMinutes(h < 1 ? 12 : h);
+    }
+  } else if (code == 'd') {
+    text = FormatNumber(t / 4320, 1, 3, delim, true, dec, "");
+    isBuilt = false;
+  } else if (code == 'u') {
+    text = FormatNumber(unit > 0 ? t / unit : t, 5, 0, delim, true, dec, "");
+    isBuilt = false;
+  } else if (code == 'h') {
+    long hundredths = static_cast<long>(RoundHalfEven(rest * 100.0 / 180));
+    len = PutNum(built, hours);
+    built[len++] = static_cast<char>(dec);
+    char two[24];
+    int n = PutNum(two, hundredths);
+    built[len++] = two[n - 2];
+    built[len++] = two[n - 1];
+  } else {
+    hoursAndMinutes(hours);
+  }
+  if (text.empty()) {
+    if (isBuilt && len >= 2 && built[len - 2] == ' ') built[len - 2] = '0';
+    text.assign(built, static_cast<size_t>(len));
+  }
+
+  size_t lead = text.find_first_not_of(' ');
+  std::string_view trimmed(text);
+  trimmed.remove_prefix(lead == std::string::npos ? text.size() : lead);
+  if (width <= 0) return std::string();
+  size_t w = static_cast<size_t>(width);
+  if (trimmed.size() >= w) return std::string(trimmed.substr(0, w));
+  std::string out(w - trimmed.size(), ' ');
+  out.append(trimmed);
+  return out;
+}
+
+}  // namespace ks
