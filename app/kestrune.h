@@ -22,9 +22,70 @@ std::vector<std::string> UsageText();
 void Startup(State& st, Platform& pf);
 // The main loop, until Esc; ends through the exit path.
 void MainLoop(State& st, Platform& pf);
-// Waits the seconds and ends the program.
+// Waits the seconds and ends the program. A timed end (seconds > 0) other
+// than after the usage text is a fatal end: exit status 1; otherwise the
+// status is st.exitStatus.
 void PauseAndEnd(State& st, Platform& pf, int seconds);
+// The message of a fatal end: printed centred on the row (row 0: not on the
+// screen), also under "/X", and on standard error when there is no terminal.
+void FatalMessage(State& st, Platform& pf, int row, const std::string& text);
+// Takes the lock on the data file (base name + ".dat") for the rest of the
+// run; when another copy holds it, says so and ends (status 1).
+void TakeDataLock(State& st, Platform& pf);
 // Runs the whole program (start-up, main loop, exit); returns the exit status.
 int RunProgram(State& st, Platform& pf);
+
+// --- Command line ---
+// True for an argument made only of switches ("/X", "/x", "/X/O", "-X").
+bool IsSwitchGroup(const std::string& arg);
+// "" when the arguments make sense, else a one-line reason (an unknown "-"
+// switch, a second data file name).
+std::string CommandLineProblem(const std::vector<std::string>& args);
+
+// --- Start-up pieces ---
+inline constexpr int kMaxBaseName = 64;
+// The default base name: the program directory + the first 8 characters of
+// the program name, or the per-user data directory when the program
+// directory cannot be written.
+std::string DefaultBaseName(const std::string& progDir, Platform& pf);
+// The base name from the default, "KESTRUNE" and the command-line name, cut
+// before the first "." of its last path component (a leading dot stays).
+std::string ChooseBaseName(const std::string& defaultBase, const std::string& envName,
+                           const std::string& argName);
+// The document file and the "ks" script, in the program directory.
+void WriteFirstRunFiles(State& st, Platform& pf);
+// The sample records of a new file from the HelpStore (file 1), dated day.
+void LoadSampleRecords(State& st, Platform& pf, int day);
+// "KSK1".."KSK3" formatted for KeyFields 1..3 into st.envKey; raw values
+// into raw[1..3].
+void FormatEnvironmentKeys(State& st, Platform& pf, std::string raw[4]);
+// The start-of-run record check of slots N down to 2: caps records left open
+// from an earlier day, clears records older than the cut-off and, with stop
+// set, stops the open records whose keys match the non-empty raw keys.
+void StartOfRunCheck(State& st, int today, int yesterday, int now, bool stop,
+                     const std::string raw[4]);
+// The first help message: 10, 58, 59 or 13.
+int FirstHelpMessage(const State& st, Platform& pf);
+
+// Today's DayNumber, the calendar day before it, and the time in Ticks.
+int TodayNumber(Platform& pf);
+int YesterdayNumber(Platform& pf);
+int NowTicks(Platform& pf);
+
+// --- Main loop pieces ---
+// Acts on one key of the data screen.
+void DispatchKey(State& st, Platform& pf, const std::string& key);
+// Runs while no key is waiting (clock, screen saver); returns the key that
+// arrived. shown is the clock value last shown.
+std::string IdleLoop(State& st, Platform& pf, int& shown);
+// The cursor where the data screen wants it (1:20, 1:21, shape from 1:2).
+void PlaceMainCursor(State& st, Platform& pf);
+// Stores and ends the program (Esc on the data screen).
+void ExitPath(State& st, Platform& pf);
+// The terminal went away or the program was told to end: stores the pending
+// edit and the data file, gives the terminal back and ends.
+void HangupEnd(State& st, Platform& pf);
+// The farewell line printed at the end of a run.
+inline constexpr const char* kFarewellText = "Your time records are stored.  Goodbye from Kestrune!";
 
 }  // namespace ks

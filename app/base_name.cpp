@@ -1,0 +1,34 @@
+// The base name from which the data file and every other file name is formed.
+#include <string>
+
+#include "app/kestrune.h"
+#include "platform/platform.h"
+#include "platform/process.h"
+
+namespace ks {
+
+static std::string DefaultFileName() { return std::string(kProgramName).substr(0, 8); }
+
+std::string DefaultBaseName(const std::string& progDir, Platform& pf) {
+  if (DirectoryWritable(progDir)) return progDir + DefaultFileName();
+  std::string dataDir = UserDataDir(pf.getenv);
+  // Without a home the program directory is still the best guess; the data
+  // file's open then reports why it cannot be written.
+  return (dataDir.empty() ? progDir : dataDir) + DefaultFileName();
+}
+
+std::string ChooseBaseName(const std::string& defaultBase, const std::string& envName,
+                           const std::string& argName) {
+  std::string base = defaultBase;
+  if (!envName.empty()) base = envName;
+  if (!argName.empty()) base = argName;
+  // Only the last path component loses its extension: directories such as
+  // ~/.local keep their dots, and a name that starts with a dot keeps it.
+  size_t slash = base.rfind('/');
+  size_t start = slash == std::string::npos ? 0 : slash + 1;
+  size_t dot = base.find('.', start);
+  if (dot != std::string::npos && dot > start) base.erase(dot);
+  return base;
+}
+
+}  // namespace ks

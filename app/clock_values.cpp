@@ -1,0 +1,58 @@
+// Today's DayNumber, yesterday's and the time of day in Ticks, from the clock.
+#include <cstdlib>
+
+#include "app/kestrune.h"
+#include "platform/platform.h"
+#include "store/store.h"
+#include "utility/utility.h"
+
+namespace ks {
+
+namespace {
+
+struct Ymd {
+  int y = 1980, m = 1, d = 1;
+};
+
+Ymd Today(Platform& pf) {
+  std::string t = pf.clock->DateText();  // "mm-dd-yyyy"
+  Ymd r;
+  if (t.size() >= 10) {
+    r.m = std::atoi(t.substr(0, 2).c_str());
+    r.d = std::atoi(t.substr(3, 2).c_str());
+    r.y = std::atoi(t.substr(6, 4).c_str());
+  }
+  return r;
+}
+
+int DaysInMonth(int y, int m) {
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (m == 2 && y % 4 == 0) return 29;
+  return kDays[(m - 1) % 12];
+}
+
+}  // namespace
+
+int TodayNumber(Platform& pf) {
+  Ymd t = Today(pf);
+  return DayNumber(t.y, t.m, t.d);
+}
+
+int YesterdayNumber(Platform& pf) {
+  Ymd t = Today(pf);
+  if (--t.d < 1) {
+    if (--t.m < 1) {
+      t.m = 12;
+      --t.y;
+    }
+    t.d = DaysInMonth(t.y, t.m);
+  }
+  return DayNumber(t.y, t.m, t.d);
+}
+
+int NowTicks(Platform& pf) {
+  int t = ParseTime(pf.clock->TimeText());
+  return t < 0 ? 0 : t;
+}
+
+}  // namespace ks

@@ -1,0 +1,53 @@
+// The ways the program ends: the exit path, the timed end and the hang-up.
+#include <cstdio>
+
+#include "app/kestrune.h"
+#include "platform/platform.h"
+#include "platform/terminal.h"
+#include "screen/screen.h"
+#include "store/store.h"
+#include "utility/utility.h"
+
+namespace ks {
+
+void PauseAndEnd(State& st, Platform& pf, int seconds) {
+  if (seconds > 0) WaitSeconds(pf, seconds);
+  if (!st.sw.quiet) Locate(pf.screen, 24, 1, true);
+  FlushScreen(pf);
+  int status = (seconds > 0 && !st.sw.usage) ? 1 : st.exitStatus;
+  if (pf.endProgram) pf.endProgram(status);
+}
+
+void FatalMessage(State& st, Platform& pf, int row, const std::string& text) {
+  (void)st;
+  if (row > 0) {
+    std::string t = text.size() > 80 ? text.substr(0, 80) : text;
+    int col = t.size() >= 80 ? 1 : static_cast<int>(RoundHalfEven((80.0 - t.size()) / 2));
+    Locate(pf.screen, row, col < 1 ? 1 : col, false);
+    Print(pf.screen, t);
+  }
+  if (!pf.display) std::fprintf(stderr, "kestrune: %s\n", text.c_str());
+}
+
+void ExitPath(State& st, Platform& pf) {
+  RoutineTag(st, pf, "XD");
+  if (!st.sw.quiet) StoreField(st, pf);
+  StoreDataFile(st, pf);
+  FileCloseAll(pf.files);
+  StatusLine(st, pf, kFarewellText);
+  PauseAndEnd(st, pf, 0);
+}
+
+void HangupEnd(State& st, Platform& pf) {
+  // Nobody is looking any more: store without drawing or waiting for keys.
+  CloseTerminal(pf);
+  pf.display = nullptr;
+  st.sw.quiet = true;
+  st.sw.debug = false;
+  StoreField(st, pf);
+  StoreDataFile(st, pf);
+  FileCloseAll(pf.files);
+  PauseAndEnd(st, pf, 0);
+}
+
+}  // namespace ks

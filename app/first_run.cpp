@@ -1,0 +1,57 @@
+// First-run files beside the program: the document file and the "ks" script (plain line ends).
+#include <sys/stat.h>
+
+#include "app/kestrune.h"
+#include "platform/platform.h"
+#include "store/store.h"
+
+namespace ks {
+
+// A free file number for the short writes here (file 4 is not in use yet at
+// start-up).
+static constexpr int kFirstRunFile = 4;
+
+static std::string ShellQuoted(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) {
+    if (c == '\'') q += "'\\''";
+    else q += c;
+  }
+  return q + "'";
+}
+
+static void WriteDocument(State& st, Platform& pf) {
+  std::string name = st.progDir + kProgramName + "doc";
+  if (FileOpenOutput(pf.files, kFirstRunFile, name) != 0) return;
+  for (const std::string& line : UsageText())
+    FilePrintLine(pf.files, kFirstRunFile, line + "\n", false);
+  FileClose(pf.files, kFirstRunFile);
+}
+
+static bool MissingOrEmpty(const std::string& path) {
+  struct stat sb {};
+  return stat(path.c_str(), &sb) != 0 || sb.st_size == 0;
+}
+
+static void WriteScript(State& st, Platform& pf) {
+  std::string name = st.progDir + "ks";
+  if (!MissingOrEmpty(name)) return;
+  std::string program = st.exePath.empty() ? st.progDir + "kestrune" : st.exePath;
+  std::string text = "#!/bin/sh\nexec " + ShellQuoted(program) + " \"$@\"\n";
+  // A script needs plain line ends, so it is written as one text without the
+  // file layer's CR LF.
+  if (FileOpenOutput(pf.files, kFirstRunFile, name) != 0) return;
+  FilePrintLine(pf.files, kFirstRunFile, text, false);
+  FileClose(pf.files, kFirstRunFile);
+  // Run bits wherever the file may be read (the creation mask already chose).
+  struct stat sb {};
+  if (stat(name.c_str(), &sb) == 0) chmod(name.c_str(), (sb.st_mode | ((sb.st_mode & 0444) >> 2)) & 07777);
+}
+
+void WriteFirstRunFiles(State& st, Platform& pf) {
+  // Failures here are of no consequence to the run and are not reported.
+  WriteDocument(st, pf);
+  WriteScript(st, pf);
+}
+
+}  // namespace ks

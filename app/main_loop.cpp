@@ -1,0 +1,134 @@
+// The main loop: one key at a time to the handler of that key.
+#include "app/kestrune.h"
+#include "help/help.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
+#include "screen/screen.h"
+#include "store/store.h"
+#include "utility/utility.h"
+
+namespace ks {
+
+namespace {
+
+constexpr const char* kHelpKeyBar = "12Q45790nsewudHEIDT";
+
+bool InKeyField(const State& st) { return GetByte(st.sb, pos::kCurrentField) < 4; }
+
+void HelpKey(State& st, Platform& pf) {
+  FunctionKeyBar(st, pf, kHelpKeyBar, GetByte(st.sb, pos::kColors));
+  ShowHelp(st, pf);
+  if (GetByte(st.sb, pos::kSavedHelpNumber) == 0) {
+    DrawFrame(st, pf);
+    SetByte(st.sb, pos::kRedraw, 'r');
+    RefreshScreen(st, pf);
+  }
+  st.key.clear();  // the help display's own keys are not for the loop
+}
+
+// Going resident is not available in this build: the key answers as a
+// preparation that failed would, with help message 66 at the next key.
+void PopDownKey(State& st, Platform& pf) {
+  SetByte(st.sb, pos::kHelpNumber, 66);
+  SetByte(st.sb, pos::kHelpState, 'h');
+  FunctionKeyBar(st, pf, kHelpKeyBar, GetByte(st.sb, pos::kColors));
+  DrawFrame(st, pf);
+  SetByte(st.sb, pos::kRedraw, 'r');
+  RefreshScreen(st, pf);
+}
+
+// Reports, options and export are not part of this build yet: their keys
+// leave the data screen as it is.
+void NotYetKey(State& st, Platform&) { SetByte(st.sb, pos::kScreenCode, 'M'); }
+
+void ShellKey(State& st, Platform& pf) {
+  if (pf.display) pf.display->RunShell();
+  SetByte(st.sb, pos::kRedraw, 'r');
+  RefreshScreen(st, pf);
+}
+
+void TabKey(State& st, Platform& pf) {
+  if (InKeyField(st)) CycleKeyValue(st, pf, true);
+  else JumpRight(st, pf);
+}
+
+void ShiftTabKey(State& st, Platform& pf) {
+  if (InKeyField(st)) CycleKeyValue(st, pf, false);
+  else JumpLeft(st, pf);
+}
+
+void StartKey(State& st, Platform& pf) { StartRecord(st, pf, false); }
+
+struct KeyAction {
+  std::string key;
+  void (*action)(State&, Platform&);
+};
+
+const KeyAction kKeyTable[] = {
+    {kKeyUp, KeyUp},
+    {kKeyLeft, MoveLeft},
+    {kKeyRight, MoveRight},
+    {kKeyDown, KeyDown},
+    {kKeyIns, ToggleInsert},
+    {kKeyDel, DeleteChar},
+    {kKeyHome, KeyHome},
+    {kKeyEnd, KeyEnd},
+    {kKeyPgUp, KeyPgUp},
+    {kKeyPgDn, KeyPgDn},
+    {kKeyTab, TabKey},
+    {kKeyEnter, JumpRight},
+    {kKeyShiftTab, ShiftTabKey},
+    {kKeyBackspace, BackspaceKey},
+    {KeyF(1), HelpKey},
+    {KeyF(2), NotYetKey},
+    {KeyF(4), PopDownKey},
+    {KeyF(5), StartKey},
+    {KeyF(6), StopRecord},
+    {KeyF(7), DeleteOrArm},
+    {kKeyShiftF7, PurgeRecords},
+    {KeyF(8), NewLine},
+    {KeyF(9), NotYetKey},
+    {KeyF(10), NotYetKey},
+    {kKeyAltF4, ShellKey},
+};
+
+bool IsSeparatorKey(const State& st, const std::string& key) {
+  if (key.size() != 1) return false;
+  int field = GetByte(st.sb, pos::kCurrentField);
+  if (field < 1 || field > 9) return false;
+  return static_cast<unsigned char>(key[0]) == Ft(st, field, kFtSepChar);
+}
+
+void PlaceCursor(State& st, Platform& pf) {
+  Locate(pf.screen, GetByte(st.sb, pos::kCursorRow), GetByte(st.sb, pos::kCursorCol), true);
+  CursorShape(pf.screen, GetByte(st.sb, pos::kInsertMode), 7);
+}
+
+}  // namespace
+
+void DispatchKey(State& st, Platform& pf, const std::string& key) {
+  if (key.empty() || key == kKeyEsc) return;
+  if (IsSeparatorKey(st, key)) return SeparatorKey(st, pf);
+  for (const KeyAction& a : kKeyTable)
+    if (a.key == key) return a.action(st, pf);
+  TypeChar(st, pf, key);
+}
+
+void MainLoop(State& st, Platform& pf) {
+  SetByte(st.sb, pos::kScreenCode, 'M');
+  int shown = -1;
+  while (st.key != kKeyEsc) {
+    PlaceCursor(st, pf);
+    std::string key = st.key;
+    st.key.clear();
+    DispatchKey(st, pf, key);
+    // A handler may leave the next key in st.key; otherwise read one.
+    if (st.key.empty()) st.key = PollKey(pf);
+    if (st.key.empty()) st.key = IdleLoop(st, pf, shown);
+  }
+  ExitPath(st, pf);
+}
+
+void PlaceMainCursor(State& st, Platform& pf) { PlaceCursor(st, pf); }
+
+}  // namespace ks

@@ -1,0 +1,209 @@
+// Start-up: from the program's entry to the first key of the main loop.
+#include "app/kestrune.h"
+#include "error_ck/error_ck.h"
+#include "help/help.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
+#include "platform/process.h"
+#include "platform/terminal.h"
+#include "screen/screen.h"
+#include "store/store.h"
+#include "utility/utility.h"
+
+namespace ks {
+
+namespace {
+
+constexpr const char* kOpenFailureText = "Kestrune cannot open its own program file to read its help texts.";
+constexpr const char* kHelpStoreDamagedText =
+    "The help texts at the end of the program file are missing or damaged; reinstall Kestrune.";
+
+// The "/?" screen: the usage text in green on black.
+void ShowUsage(State& st, Platform& pf) {
+  SetColor(pf.screen, 10, 0);
+  Cls(pf.screen);
+  Locate(pf.screen, 1, 1);
+  for (const std::string& line : UsageText()) Print(pf.screen, line, true);
+  PauseAndEnd(st, pf, 3);
+}
+
+// The executable and the program directory, unless a caller gave them.
+void FindExecutable(State& st) {
+  if (st.exePath.empty()) st.exePath = ExecutablePath();
+  if (st.progDir.empty()) st.progDir = DirectoryOf(st.exePath);
+}
+
+// Opens the executable as file 1 and checks that it holds the HelpStore.
+void OpenExecutable(State& st, Platform& pf) {
+  int error = 0;
+  GuardedOpenRandom(st, pf, st.exePath, 1, "r", 80, error);
+  if (error != 0) {
+    SetColor(pf.screen, 31, 4);
+    FatalMessage(st, pf, 19, std::string(kOpenFailureText) + " (" + st.exePath + ")");
+    FatalMessage(st, pf, 20, NumText(error) + NumText(__LINE__));
+    return PauseAndEnd(st, pf, 3);
+  }
+  if (!LocateHelpStore(st, pf, 1)) {
+    SetColor(pf.screen, 31, 4);
+    FatalMessage(st, pf, 19, kHelpStoreDamagedText);
+    PauseAndEnd(st, pf, 3);
+  }
+}
+
+void FormAndCheckBaseName(State& st, Platform& pf) {
+  std::string env = pf.getenv ? pf.getenv("KESTRUNE") : std::string();
+  std::string def = (env.empty() && st.sw.baseArg.empty()) ? DefaultBaseName(st.progDir, pf)
+                                                           : st.progDir + "kestrune";
+  st.baseName = ChooseBaseName(def, env, st.sw.baseArg);
+  if (static_cast<int>(st.baseName.size()) <= kMaxBaseName) return;
+  Cls(pf.screen);
+  Locate(pf.screen, 12, 1);
+  Print(pf.screen, st.baseName, true);
+  Print(pf.screen, std::string(kMaxBaseName, '*'), true);
+  Print(pf.screen, "The drive\\path\\filename is longer than can be handled by this program!", true);
+  Print(pf.screen, "Please see the technical section of the manual for more.", true);
+  FatalMessage(st, pf, 0, st.baseName + ": the data file name is longer than " +
+                              std::to_string(kMaxBaseName) + " characters");
+  PauseAndEnd(st, pf, 3);
+}
+
+void ResidentCopyCheck(State& st, Platform& pf) {
+  // No copy of the program answers as resident here: the answer is 0.
+  RoutineTag(st, pf, "siKS 1013 0");
+  RoutineTag(st, pf, "SIKS 1013 0 0");
+}
+
+void WelcomeIfDue(State& st, Platform& pf) {
+  if (st.sw.quiet || st.sw.popDown) return;
+  if (GetByte(st.sb, pos::kBootPopDown) == 'y') return;
+  uint8_t welcome = GetByte(st.sb, pos::kWelcomeScreen);
+  if (welcome == 'f') return;
+  if (welcome == 'n' || GetByte(st.sb, pos::kStartCount) < 12) WelcomeScreen(st, pf);
+}
+
+void ReadRecordSlots(State& st, Platform& pf) {
+  // A damaged record count must not reach past the slot array.
+  int count5 = GetByte(st.sb, pos::kRecordCount5);
+  if (count5 * 5 < kMinSlots || count5 * 5 > kMaxSlots) {
+    count5 = count5 * 5 < kMinSlots ? kMinSlots / 5 : kMaxSlots / 5;
+    SetByte(st.sb, pos::kRecordCount5, static_cast<uint8_t>(count5));
+  }
+  st.N = 5 * count5;
+  BuildFieldTable(st);
+  ReadSlots(st, pf);
+}
+
+bool OpensRecord(const State& st) {
+  return st.sw.open || st.sw.keys || GetByte(st.sb, pos::kOpenRecOnBoot) != 'n';
+}
+
+void ApplyOpenSwitches(State& st, Platform& pf) {
+  if (!OpensRecord(st)) {
+    SortRing(st, pf);
+    return;
+  }
+  if (st.sw.noOpen) return;
+  StartRecord(st, pf, false);
+  if (st.sw.keys) {
+    for (int k = 1; k <= 3; ++k) SetField(st, st.N, k, st.envKey[k]);
+    SetByte(st.sb, pos::kRedraw, 'r');
+  }
+}
+
+void FirstHelp(State& st, Platform& pf) {
+  int message = FirstHelpMessage(st, pf);
+  SetByte(st.sb, pos::kHelpNumber, static_cast<uint8_t>(message));
+  if (st.sw.quiet) {
+    st.key = kKeyEsc;
+    return;
+  }
+  ShowHelp(st, pf);
+  pf.keys->Drain();
+  SetByte(st.sb, pos::kHelpNumber, 1);
+  RoutineTag(st, pf, "ID");
+  st.key = (st.sw.popDown || GetByte(st.sb, pos::kBootPopDown) == 'y') ? KeyF(4) : std::string();
+}
+
+// The main program's settings before the loop, and "/C".
+void BeforeLoop(State& st, Platform& pf) {
+  st.firstRow = GetByte(st.sb, pos::kFirstListRow);
+  st.lastRow = GetByte(st.sb, pos::kLastListRow);
+  st.halfPage = static_cast<int>(RoundHalfEven((st.lastRow - st.firstRow) / 2.0 - 1));
+  SetByte(st.sb, pos::kCursorRow, static_cast<uint8_t>(st.lastRow));
+  SetByte(st.sb, pos::kCursorCol, static_cast<uint8_t>(Ft(st, kFKey1, kFtStart)));
+  if (st.sw.close) {
+    if (st.sw.open || st.sw.keys) {
+      SetWord(st.sb, pos::kCurrentIndex, GetWord(st.sb, pos::kCurrentIndex) - 1);
+      SetWord(st.sb, pos::kPreviousIndex, 0);
+      if (!st.sw.quiet && !st.sw.popDown && GetByte(st.sb, pos::kBootPopDown) != 'y')
+        st.key = kKeyEnd;
+    }
+    StopRecord(st, pf);
+  }
+  SetByte(st.sb, pos::kScreenCode, 'M');
+}
+
+}  // namespace
+
+void Startup(State& st, Platform& pf) {
+  if (!st.sw.quiet) Locate(pf.screen, 1, 1);
+  RoutineTag(st, pf, "in");
+  if (st.sw.usage) return ShowUsage(st, pf);
+  RoutineTag(st, pf, "DM");
+  RoutineTag(st, pf, "S1");
+  RoutineTag(st, pf, "ph");
+
+  SetColor(pf.screen, 15, 1);
+  CenterPrint(st, pf, 3, "loading files.....");
+  FindExecutable(st);
+  RoutineTag(st, pf, "hm" + st.progDir);
+  CenterPrint(st, pf, 5, std::string(5, '\xaf') + st.exePath + std::string(5, '\xae'));
+  OpenExecutable(st, pf);
+  FormAndCheckBaseName(st, pf);
+
+  RoutineTag(st, pf, "PH|" + st.progDir + "|" + st.baseName + "|");
+  NewFileDefaults(st);
+  RoutineTag(st, pf, "fg");
+  TakeDataLock(st, pf);
+  LoadDataFile(st, pf);
+  if (pf.display && !TerminalHasColour(pf)) SetByte(st.sb, pos::kVideoMode, 7);
+  if (st.newFile) WriteFirstRunFiles(st, pf);
+  RoutineTag(st, pf, "FG");
+
+  ResidentCopyCheck(st, pf);
+  int ignored = 0;
+  GuardedKill(st, pf, st.baseName + ".0*", ignored);
+
+  ApplyStartupValues(st);
+  LocateHelpStore(st, pf, 1);  // the bases of the block as it really lies
+  RoutineTag(st, pf, "SF" + GetBytes(st.sb, pos::kRelease, 3) +
+                         NumText(GetByte(st.sb, pos::kReserved38)));
+  if (GetByte(st.sb, pos::kInsertMode) > 7) SetByte(st.sb, pos::kInsertMode, 4);
+  RoutineTag(st, pf, "SF");
+
+  pf.rng.seed(static_cast<unsigned>(pf.clock->SecondsSinceMidnight() * 1000));
+  uint8_t colours = GetByte(st.sb, pos::kColors);
+  if (colours / 8 != colours % 8) SetColorByte(pf, colours);
+  WelcomeIfDue(st, pf);
+
+  ReadRecordSlots(st, pf);
+  int today = TodayNumber(pf);
+  if (st.newFile) LoadSampleRecords(st, pf, today - 1);
+  if (st.sw.manual && !st.sw.quiet) {
+    SetByte(st.sb, pos::kHelpNumber, 0);
+    ShowHelp(st, pf);
+  }
+
+  std::string raw[4];
+  FormatEnvironmentKeys(st, pf, raw);
+  StartOfRunCheck(st, today, YesterdayNumber(pf), NowTicks(pf), st.sw.stopMatching, raw);
+  ApplyOpenSwitches(st, pf);
+  if (!st.sw.quiet) DrawFrame(st, pf);
+  SetWord(st.sb, pos::kCurrentIndex, st.N);
+  SetWord(st.sb, pos::kPreviousIndex, st.N);
+  RefreshScreen(st, pf);
+  FirstHelp(st, pf);
+  BeforeLoop(st, pf);
+}
+
+}  // namespace ks

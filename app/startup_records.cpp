@@ -1,0 +1,96 @@
+// Start-up work on the records: sample records of a new file, the keys from
+// the environment, the start-of-run record check and the first help message.
+#include <cstdlib>
+
+#include "app/kestrune.h"
+#include "error_ck/error_ck.h"
+#include "platform/platform.h"
+#include "screen/screen.h"
+#include "store/store.h"
+#include "utility/utility.h"
+
+namespace ks {
+
+namespace {
+
+const std::string kNoPair(2, '\0');
+
+void PadSlot(State& st, int i) {
+  if (st.slot[i].size() < static_cast<size_t>(kRecordLen)) st.slot[i].resize(kRecordLen, '\0');
+}
+
+// Positions of a sample line in the HelpStore (0-based offsets here).
+constexpr size_t kSampleText = 0, kSampleTextLen = 50;
+constexpr size_t kSampleExpense = 50, kSampleExpenseLen = 6;
+constexpr size_t kSampleStart = 57, kSampleStop = 63, kSampleTimeLen = 5;
+
+}  // namespace
+
+void LoadSampleRecords(State& st, Platform& pf, int day) {
+  int first = GetPair(st.sb, pos::kSampleBase);
+  int last = GetPair(st.sb, pos::kManualBase) - 1;
+  int s = 0;
+  int error = 0;
+  for (int r = first; r <= last; ++r) {
+    s += 3;
+    if (s > st.N) break;
+    std::string line;
+    GuardedReadRecord(st, pf, line, 1, r, error);
+    if (error != 0) break;  // the HelpStore was checked at start; no samples then
+    line.resize(80, ' ');
+    PadSlot(st, s);
+    st.slot[s].replace(0, kSampleTextLen, line.substr(kSampleText, kSampleTextLen));
+    SetRecExpense(st, s, ParseNumber(line.substr(kSampleExpense, kSampleExpenseLen), '.'));
+    SetRecDate(st, s, day);
+    SetRecStart(st, s, ParseTime(line.substr(kSampleStart, kSampleTimeLen) + ":00"));
+    SetRecStop(st, s, ParseTime(line.substr(kSampleStop, kSampleTimeLen) + ":00"));
+  }
+}
+
+void FormatEnvironmentKeys(State& st, Platform& pf, std::string raw[4]) {
+  static const char* const kNames[4] = {"", "KSK1", "KSK2", "KSK3"};
+  for (int k = 1; k <= 3; ++k) {
+    raw[k] = pf.getenv ? pf.getenv(kNames[k]) : std::string();
+    st.envKey[k] = FormatKeyValue(st, k, raw[k]);
+  }
+  SetByte(st.sb, pos::kRedraw, 'r');
+}
+
+static bool KeysMatch(const State& st, int i, const std::string raw[4]) {
+  for (int k = 1; k <= 3; ++k)
+    if (!raw[k].empty() && GetField(st, i, k) != st.envKey[k]) return false;
+  return true;
+}
+
+void StartOfRunCheck(State& st, int today, int yesterday, int now, bool stop,
+                     const std::string raw[4]) {
+  const std::string todayPair = PackInt255(today);
+  const std::string yesterdayPair = PackInt255(yesterday);
+  const std::string cutoffPair = PackInt255(today - 384);
+  PadSlot(st, st.N);
+  for (int i = st.N; i >= 2; --i) {
+    PadSlot(st, i - 1);
+    std::string date = GetField(st, i, kFDate);
+    bool open = DateSet(st, i) && GetField(st, i, kFStop) == kNoPair;
+    // Left open on an earlier day: capped at 24 hours less one tick, unless
+    // it began yesterday later in the day than now.
+    if (open && date < todayPair && (RecStart(st, i) < now || date < yesterdayPair))
+      SetRecStop(st, i, RecStart(st, i) - 1);
+    if (SlotInUse(st, i) && date < cutoffPair) st.slot[i] = EmptyRecord();
+    if (stop && KeysMatch(st, i, raw) && DateSet(st, i) && GetField(st, i, kFStop) == kNoPair)
+      SetRecStop(st, i, now);
+  }
+}
+
+int FirstHelpMessage(const State& st, Platform& pf) {
+  int today = TodayNumber(pf);
+  if (GetField(st, st.N, kFDate) > PackInt255(today)) return 10;
+  if (today < 4225) return 58;
+  std::string date = pf.clock->DateText();
+  int year2 = date.size() >= 10 ? std::atoi(date.substr(8, 2).c_str()) : 0;
+  int release2 = std::atoi(GetBytes(st.sb, pos::kRelease, 2).c_str());
+  if (year2 - release2 > 2) return 59;
+  return 13;
+}
+
+}  // namespace ks
