@@ -1,0 +1,21 @@
+// Code page 437, the PC's character set, to and from Unicode.
+#pragma once
+
+#include <cstdint>
+
+namespace ks {
+
+// The glyph the PC shows for a byte (0 is a blank; 1..31 and 127 are the
+// PC's pictures, for example 24 up arrow, 26 right arrow).
+char32_t Cp437ToUnicode(uint8_t byte);
+
+// The byte 128..255 whose glyph is cp, or -1 (used for typed characters,
+// which never become control bytes).
+int UnicodeToCp437Upper(char32_t cp);
+
+// The byte whose glyph is cp, including the printable ASCII range and the
+// pictures of the control bytes, or -1 (used to read a terminal screen back
+// as the program's bytes). A blank reads back as 32.
+int UnicodeToCp437(char32_t cp);
+
+}  // namespace ks

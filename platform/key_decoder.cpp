@@ -1,0 +1,301 @@
+// Terminal input bytes to PC keys: the xterm, VT220, rxvt and Linux console
+// escape sequences, Alt + key as Esc prefix, and UTF-8 text to code page 437.
+#include "platform/key_decoder.h"
+
+#include "platform/cp437.h"
+#include "platform/keys.h"
+
+namespace ks {
+
+namespace {
+
+constexpr char kEsc = '\x1b';
+constexpr size_t kMaxSequence = 32;  // longer unfinished sequences are noise
+
+enum Mod { kShift = 1, kAlt = 2, kCtrl = 4 };
+
+// Scan codes of a key plain, with Shift, Ctrl and Alt (Alt wins over Ctrl,
+// Ctrl over Shift, as the PC keyboard reports them).
+struct KeyCodes {
+  int plain, shift, ctrl, alt;
+};
+
+enum KeyId {
+  kF1 = 0,  // kF1 .. kF1 + 11 are F1..F12
+  kUp = 12, kDown, kLeft, kRight, kHome, kEnd, kPgUp, kPgDn, kIns, kDel,
+  kKeyCount
+};
+
+const KeyCodes kCodes[kKeyCount] = {
+    {59, 84, 94, 104},   {60, 85, 95, 105},   {61, 86, 96, 106},   {62, 87, 97, 107},
+    {63, 88, 98, 108},   {64, 89, 99, 109},   {65, 90, 100, 110},  {66, 91, 101, 111},
+    {67, 92, 102, 112},  {68, 93, 103, 113},  {133, 135, 137, 139}, {134, 136, 138, 140},
+    {72, 72, 141, 152},  {80, 80, 145, 160},  {75, 75, 115, 155},  {77, 77, 116, 157},
+    {71, 71, 119, 151},  {79, 79, 117, 159},  {73, 73, 132, 153},  {81, 81, 118, 161},
+    {82, 82, 146, 162},  {83, 83, 147, 163},
+};
+
+std::string Coded(int id, int mods) {
+  const KeyCodes& k = kCodes[id];
+  if (mods & kAlt) return ExtKey(k.alt);
+  if (mods & kCtrl) return ExtKey(k.ctrl);
+  if (mods & kShift) return ExtKey(k.shift);
+  return ExtKey(k.plain);
+}
+
+// "ESC [ n ~" numbers (VT220 editing keypad and function keys).
+int TildeKey(int n) {
+  switch (n) {
+    case 1: case 7: return kHome;
+    case 2: return kIns;
+    case 3: return kDel;
+    case 4: case 8: return kEnd;
+    case 5: return kPgUp;
+    case 6: return kPgDn;
+    case 11: case 12: case 13: case 14: case 15: return kF1 + n - 11;
+    case 17: case 18: case 19: case 20: case 21: return kF1 + 5 + n - 17;
+    case 23: case 24: return kF1 + 10 + n - 23;
+    default: return -1;
+  }
+}
+
+// Final letters shared by CSI and SS3: arrows, Home/End, F1..F4.
+int LetterKey(char f) {
+  switch (f) {
+    case 'A': return kUp;
+    case 'B': return kDown;
+    case 'C': return kRight;
+    case 'D': return kLeft;
+    case 'H': return kHome;
+    case 'F': return kEnd;
+    case 'P': case 'Q': case 'R': case 'S': return kF1 + (f - 'P');
+    default: return -1;
+  }
+}
+
+// Application keypad (SS3) keys that stand for characters.
+char KeypadChar(char f) {
+  if (f >= 'p' && f <= 'y') return static_cast<char>('0' + (f - 'p'));
+  switch (f) {
+    case 'M': return '\r';
+    case 'X': return '=';
+    case 'j': return '*';
+    case 'k': return '+';
+    case 'l': return ',';
+    case 'm': return '-';
+    case 'n': return '.';
+    case 'o': return '/';
+    default: return 0;
+  }
+}
+
+KeyStep Made(size_t used, std::string key) { return {KeyParse::Key, used, std::move(key)}; }
+KeyStep Dropped(size_t used) { return {KeyParse::Dropped, used, {}}; }
+KeyStep Incomplete() { return {KeyParse::Incomplete, 0, {}}; }
+
+// Parameters of a sequence ("1;5"): at most two numbers are kept.
+struct Params {
+  int count = 0;
+  int v[2] = {0, 0};
+  bool priv = false;  // "<", "=", ">", "?" marks a reply or a mouse report
+};
+
+Params ParseParams(std::string_view p) {
+  Params r;
+  if (p.empty()) return r;
+  int cur = 0;
+  for (char c : p) {
+    if (c >= '0' && c <= '9') {
+      if (cur < 100000) cur = cur * 10 + (c - '0');
+    } else if (c == ';' || c == ':') {
+      if (r.count < 2) r.v[r.count] = cur;
+      ++r.count;
+      cur = 0;
+    } else {
+      r.priv = true;
+    }
+  }
+  if (r.count < 2) r.v[r.count] = cur;
+  ++r.count;
+  return r;
+}
+
+// xterm modifier parameter (2 Shift, 3 Alt, 5 Ctrl, ...; 9+ Meta as Alt).
+int ModsOf(const Params& p) {
+  if (p.count < 2 || p.v[1] < 2) return 0;
+  int m = p.v[1] - 1;
+  int mods = m & 7;
+  if (m & 8) mods |= kAlt;
+  return mods;
+}
+
+// The key a finished CSI sequence stands for.
+KeyStep FinishCsi(std::string_view params, char final, size_t used, int extraMods) {
+  Params p = ParseParams(params);
+  if (p.priv) return Dropped(used);
+  int mods = ModsOf(p) | extraMods;
+  int id = -1;
+  switch (final) {
+    case '~': id = TildeKey(p.v[0]); break;
+    case '$': id = TildeKey(p.v[0]); mods |= kShift; break;   // rxvt
+    case '^': id = TildeKey(p.v[0]); mods |= kCtrl; break;    // rxvt
+    case '@': id = TildeKey(p.v[0]); mods |= kCtrl | kShift; break;
+    case 'Z': return Made(used, ExtKey(kScanShiftTab));
+    default: id = LetterKey(final); break;
+  }
+  if (id < 0) return Dropped(used);
+  return Made(used, Coded(id, mods));
+}
+
+// b starts with ESC [ (or ESC ESC [ with alt set: start is the index of "[").
+KeyStep DecodeCsi(std::string_view b, size_t start, bool timedOut, int extraMods) {
+  size_t n = b.size();
+  size_t i = start + 1;
+  // Linux console F1..F5: ESC [ [ A..E.
+  if (i < n && b[i] == '[') {
+    if (i + 1 >= n) return timedOut ? Dropped(n) : Incomplete();
+    char f = b[i + 1];
+    if (f >= 'A' && f <= 'E') return Made(i + 2, Coded(kF1 + (f - 'A'), extraMods));
+    return Dropped(i + 2);
+  }
+  size_t p0 = i;
+  while (i < n && b[i] >= 0x30 && b[i] <= 0x3F) ++i;
+  size_t p1 = i;
+  while (i < n && b[i] >= 0x20 && b[i] <= 0x2F && b[i] != '$') ++i;
+  if (i >= n) {
+    if (timedOut || n > kMaxSequence) return Dropped(n);
+    return Incomplete();
+  }
+  char f = b[i];
+  if (f == '$' || (f >= 0x40 && f <= 0x7E)) {
+    if (p1 != i) return Dropped(i + 1);  // intermediates: not a key
+    return FinishCsi(b.substr(p0, p1 - p0), f, i + 1, extraMods);
+  }
+  return Dropped(i);  // cut short by a control byte: that byte starts anew
+}
+
+KeyStep DecodeSs3(std::string_view b, size_t start, bool timedOut, int extraMods) {
+  size_t n = b.size();
+  size_t i = start + 1;
+  size_t p0 = i;
+  while (i < n && ((b[i] >= '0' && b[i] <= '9') || b[i] == ';')) ++i;
+  if (i >= n) {
+    if (timedOut || n > kMaxSequence) return Dropped(n);
+    return Incomplete();
+  }
+  char f = b[i];
+  std::string_view params = b.substr(p0, i - p0);
+  // Old xterm puts the modifier straight after O ("ESC O 2 P").
+  Params p = ParseParams(params);
+  int mods = extraMods;
+  if (p.count == 1 && p.v[0] >= 2) mods |= ModsOf(Params{2, {1, p.v[0]}, false});
+  else mods |= ModsOf(p);
+  int id = LetterKey(f);
+  if (id >= 0) return Made(i + 1, Coded(id, mods));
+  char c = KeypadChar(f);
+  if (c) return Made(i + 1, std::string(1, c));
+  return Dropped(i + 1);
+}
+
+KeyStep DecodeEscape(std::string_view b, bool timedOut) {
+  size_t n = b.size();
+  if (n == 1) return timedOut ? Made(1, kKeyEsc) : Incomplete();
+  char c = b[1];
+  if (c == '[' || c == 'O') {
+    if (n == 2 && timedOut) {
+      // Nothing followed: Alt + the character (Alt-O), or Esc then "[".
+      if (c == 'O') return Made(2, ExtKey(AltScanCode('O')));
+      return Made(1, kKeyEsc);
+    }
+    return c == '[' ? DecodeCsi(b, 1, timedOut, 0) : DecodeSs3(b, 1, timedOut, 0);
+  }
+  if (c == kEsc) {
+    // ESC ESC [ ... is Alt + the key in rxvt; otherwise Esc twice.
+    if (n == 2) return timedOut ? Made(1, kKeyEsc) : Incomplete();
+    if (b[2] == '[' || b[2] == 'O') {
+      if (n == 3) return timedOut ? Made(1, kKeyEsc) : Incomplete();
+      KeyStep s = b[2] == '[' ? DecodeCsi(b, 2, timedOut, kAlt) : DecodeSs3(b, 2, timedOut, kAlt);
+      return s;
+    }
+    return Made(1, kKeyEsc);
+  }
+  int scan = AltScanCode(c);
+  if (scan) return Made(2, ExtKey(scan));
+  return Made(1, kKeyEsc);  // the next byte is a key of its own
+}
+
+KeyStep DecodeUtf8(std::string_view b, bool timedOut) {
+  auto u = [&](size_t i) { return static_cast<unsigned char>(b[i]); };
+  unsigned char lead = u(0);
+  size_t need;
+  char32_t cp;
+  char32_t min;
+  if (lead >= 0xC2 && lead <= 0xDF) { need = 2; cp = lead & 0x1F; min = 0x80; }
+  else if (lead >= 0xE0 && lead <= 0xEF) { need = 3; cp = lead & 0x0F; min = 0x800; }
+  else if (lead >= 0xF0 && lead <= 0xF4) { need = 4; cp = lead & 0x07; min = 0x10000; }
+  else return Dropped(1);
+  for (size_t i = 1; i < need; ++i) {
+    if (i >= b.size()) return timedOut ? Dropped(b.size()) : Incomplete();
+    if ((u(i) & 0xC0) != 0x80) return Dropped(i);
+    cp = (cp << 6) | (u(i) & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return Dropped(need);
+  int byte = UnicodeToCp437Upper(cp);
+  if (byte < 0) return Dropped(need);
+  return Made(need, std::string(1, static_cast<char>(byte)));
+}
+
+}  // namespace
+
+int AltScanCode(char c) {
+  static const char kRowQ[] = "qwertyuiop";  // scan 16..25
+  static const char kRowA[] = "asdfghjkl";   // 30..38
+  static const char kRowZ[] = "zxcvbnm";     // 44..50
+  if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (int i = 0; kRowQ[i]; ++i) if (kRowQ[i] == c) return 16 + i;
+  for (int i = 0; kRowA[i]; ++i) if (kRowA[i] == c) return 30 + i;
+  for (int i = 0; kRowZ[i]; ++i) if (kRowZ[i] == c) return 44 + i;
+  if (c >= '1' && c <= '9') return 120 + (c - '1');
+  if (c == '0') return 129;
+  return 0;
+}
+
+KeyStep DecodeKey(std::string_view b, bool timedOut) {
+  if (b.empty()) return {};
+  unsigned char c = static_cast<unsigned char>(b[0]);
+  if (c == 0x1b) return DecodeEscape(b, timedOut);
+  if (c >= 0x80) return DecodeUtf8(b, timedOut);
+  if (c == 127) return Made(1, kKeyBackspace);
+  if (c == 0) return Made(1, ExtKey(3));  // Ctrl-@ as the PC reports it
+  return Made(1, std::string(1, static_cast<char>(c)));
+}
+
+void FeedBytes(KeyDecoder& d, std::string_view bytes) { d.pending.append(bytes); }
+
+bool NextKey(KeyDecoder& d, bool timedOut, std::string& key) {
+  while (!d.pending.empty()) {
+    KeyStep s = DecodeKey(d.pending, timedOut);
+    if (s.what == KeyParse::Incomplete || s.what == KeyParse::Empty) return false;
+    d.pending.erase(0, s.used);
+    if (s.what == KeyParse::Key) {
+      key = std::move(s.key);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool HasIncompletePrefix(const KeyDecoder& d) {
+  return !d.pending.empty() && DecodeKey(d.pending, false).what == KeyParse::Incomplete;
+}
+
+std::vector<std::string> DecodeAll(std::string_view bytes) {
+  KeyDecoder d;
+  FeedBytes(d, bytes);
+  std::vector<std::string> keys;
+  std::string k;
+  while (NextKey(d, false, k) || NextKey(d, true, k)) keys.push_back(k);
+  return keys;
+}
+
+}  // namespace ks

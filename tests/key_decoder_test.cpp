@@ -1,0 +1,101 @@
+// Terminal byte sequences to PC keys.
+#include <gtest/gtest.h>
+
+#include "platform/key_decoder.h"
+#include "platform/keys.h"
+
+namespace ks {
+namespace {
+
+struct Case {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> keys;
+};
+
+std::string E(int scan) { return ExtKey(scan); }
+
+TEST(KeyDecoder, SequencesGiveThePcKeys) {
+  const std::string esc = "\x1b";
+  const std::vector<Case> cases = {
+      {"F1 SS3", esc + "OP", {E(59)}},
+      {"F4 SS3", esc + "OS", {E(62)}},
+      {"F1 vt", esc + "[11~", {E(59)}},
+      {"F4 vt", esc + "[14~", {E(62)}},
+      {"F5", esc + "[15~", {E(63)}},
+      {"F6", esc + "[17~", {E(64)}},
+      {"F10", esc + "[21~", {E(68)}},
+      {"F11", esc + "[23~", {E(133)}},
+      {"Shift-F1", esc + "[1;2P", {E(84)}},
+      {"Shift-F7", esc + "[18;2~", {E(90)}},
+      {"Ctrl-F1", esc + "[1;5P", {E(94)}},
+      {"Ctrl-F10", esc + "[21;5~", {E(103)}},
+      {"Alt-F4", esc + "[1;3S", {E(107)}},
+      {"Alt-F10", esc + "[21;3~", {E(113)}},
+      {"Ctrl-Alt-F4 is Alt", esc + "[1;7S", {E(107)}},
+      {"old xterm Shift-F3", esc + "O2R", {E(86)}},
+      {"linux console F1", esc + "[[A", {E(59)}},
+      {"linux console F5", esc + "[[E", {E(63)}},
+      {"rxvt Shift-F7", esc + "[18$", {E(90)}},
+      {"rxvt Ctrl-F2", esc + "[12^", {E(95)}},
+      {"rxvt Alt-F4", esc + esc + "[14~", {E(107)}},
+      {"arrows", esc + "[A" + esc + "[B" + esc + "[C" + esc + "[D", {E(72), E(80), E(77), E(75)}},
+      {"app arrows", esc + "OA" + esc + "OD", {E(72), E(75)}},
+      {"shift arrow is plain", esc + "[1;2A", {E(72)}},
+      {"ctrl arrows", esc + "[1;5D" + esc + "[1;5C", {E(115), E(116)}},
+      {"home end", esc + "[H" + esc + "[F" + esc + "OH" + esc + "OF", {E(71), E(79), E(71), E(79)}},
+      {"vt home end", esc + "[1~" + esc + "[4~" + esc + "[7~" + esc + "[8~", {E(71), E(79), E(71), E(79)}},
+      {"ins del pgup pgdn", esc + "[2~" + esc + "[3~" + esc + "[5~" + esc + "[6~", {E(82), E(83), E(73), E(81)}},
+      {"shift-tab", esc + "[Z", {E(15)}},
+      {"keypad", esc + "Oq" + esc + "Oy" + esc + "OM" + esc + "Ok", {"1", "9", "\r", "+"}},
+      {"alt letters", esc + "a" + esc + "Q" + esc + "m" + esc + "1", {E(30), E(16), E(50), E(120)}},
+      {"control keys", "\t\r\x7f\x08\x03", {"\t", "\r", "\b", "\b", "\x03"}},
+      {"text", "Ab 9", {"A", "b", " ", "9"}},
+      {"utf8 in cp437", "\xc3\xa9\xe2\x94\x80\xc2\xa0", {"\x82", "\xc4", "\xff"}},
+      {"utf8 not in cp437 dropped", "x\xe2\x82\xacy", {"x", "y"}},
+      {"bad utf8 dropped", "\xff\x80" "a\xc3(", {"a", "("}},
+      {"overlong utf8 dropped", "\xc0\xaf\xe0\x80\xafz", {"z"}},
+      {"unknown csi dropped", esc + "[99~" + esc + "[?1;2c" + esc + "[<0;3;4M" + "k", {"k"}},
+      {"focus reports dropped", esc + "[I" + esc + "[O" + "k", {"k"}},
+      {"lone esc", esc, {kKeyEsc}},
+      {"esc esc", esc + esc, {kKeyEsc, kKeyEsc}},
+      {"esc then punctuation", esc + ".", {kKeyEsc, "."}},
+      {"esc [ alone", esc + "[", {kKeyEsc, "["}},
+      {"cut-off sequence dropped", esc + "[1;", {}},
+      {"sequence cut by a control byte", esc + "[1\r", {"\r"}},
+      {"ctrl-@", std::string(1, '\0'), {E(3)}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DecodeAll(c.bytes), c.keys) << c.name;
+}
+
+TEST(KeyDecoder, PrefixesWaitForMoreBytes) {
+  for (std::string p : {"\x1b", "\x1b[", "\x1b[1;", "\x1bO", "\x1b[[", "\x1b\x1b", "\x1b\x1b[", "\xe2\x94"}) {
+    EXPECT_EQ(DecodeKey(p, false).what, KeyParse::Incomplete) << p.size();
+    EXPECT_NE(DecodeKey(p, true).what, KeyParse::Incomplete) << p.size();
+  }
+}
+
+TEST(KeyDecoder, SequenceSplitAcrossReadsDecodesOnce) {
+  KeyDecoder d;
+  std::string k;
+  FeedBytes(d, "\x1b[1");
+  EXPECT_FALSE(NextKey(d, false, k));
+  EXPECT_TRUE(HasIncompletePrefix(d));
+  FeedBytes(d, "8;2~x");
+  ASSERT_TRUE(NextKey(d, false, k));
+  EXPECT_EQ(k, kKeyShiftF7);
+  ASSERT_TRUE(NextKey(d, false, k));
+  EXPECT_EQ(k, "x");
+  EXPECT_FALSE(NextKey(d, false, k));
+  EXPECT_FALSE(HasIncompletePrefix(d));
+}
+
+TEST(KeyDecoder, EndlessSequenceIsDroppedNotHeld) {
+  std::string junk = "\x1b[" + std::string(100, '1');
+  KeyStep s = DecodeKey(junk, false);
+  EXPECT_EQ(s.what, KeyParse::Dropped);
+  EXPECT_EQ(s.used, junk.size());
+}
+
+}  // namespace
+}  // namespace ks
