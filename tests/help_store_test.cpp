@@ -1,0 +1,80 @@
+// Finding the HelpStore block and its bases, in a small fixture and (when
+// the build made it) in the real block.
+#include <gtest/gtest.h>
+
+#include "help_fixture_test.h"
+#include "store/store.h"
+
+using namespace ks;
+using helpfix::HelpFixture;
+
+TEST(HelpStoreLocate, WritesEveryBaseFromTheMarkerPosition) {
+  kstest::World w;
+  HelpFixture f = helpfix::UseHelpStore(w);
+  EXPECT_EQ(GetPair(w.st.sb, pos::kHelpBase), f.H);
+  EXPECT_EQ(GetPair(w.st.sb, pos::kWelcomeBase), f.W);
+  EXPECT_EQ(GetPair(w.st.sb, pos::kQuickStartBase), f.Q);
+  EXPECT_EQ(GetPair(w.st.sb, pos::kSampleBase), f.S);
+  EXPECT_EQ(GetPair(w.st.sb, pos::kManualBase), f.M);
+  EXPECT_EQ(GetPair(w.st.sb, pos::kManualPosition), f.M);
+}
+
+TEST(HelpStoreLocate, RefusesMissingTruncatedOrShortBlocks) {
+  HelpFixture good = helpfix::BuildHelpStore();
+  struct Case {
+    const char* what;
+    std::vector<std::string> recs;
+  };
+  std::vector<Case> cases;
+  {
+    Case c{"no marker", good.recs};
+    c.recs[good.H] = helpfix::Pad("an ordinary record");
+    cases.push_back(c);
+  }
+  {
+    Case c{"last record lost", good.recs};
+    c.recs.pop_back();
+    cases.push_back(c);
+  }
+  {
+    Case c{"a record added after the block", good.recs};
+    c.recs.push_back(helpfix::Pad("trailing junk"));
+    cases.push_back(c);
+  }
+  {
+    // A marker whose count fits, but the block cannot hold a manual.
+    std::vector<std::string> recs{std::string(), helpfix::Pad("image")};
+    recs.push_back(helpfix::Pad(std::string(kHelpStoreMarker) + "3"));
+    for (int i = 0; i < 3; ++i) recs.push_back(helpfix::Pad("text"));
+    cases.push_back({"too short", recs});
+  }
+  cases.push_back({"empty file", {std::string()}});
+  for (const Case& c : cases) {
+    kstest::World w;
+    w.Defaults();
+    int before = GetPair(w.st.sb, pos::kHelpBase);
+    helpfix::WriteRecords(w.Path("image.bin"), c.recs);
+    ASSERT_EQ(FileOpenRandom(w.pf.files, 1, w.Path("image.bin"), true, 80), 0) << c.what;
+    EXPECT_FALSE(LocateHelpStore(w.st, w.pf, 1)) << c.what;
+    EXPECT_EQ(GetPair(w.st.sb, pos::kHelpBase), before) << c.what;
+  }
+}
+
+TEST(HelpStoreLocate, RealBlockHoldsTheTexts) {
+  std::string path = kstest::HelpStorePath();
+  if (path.empty()) GTEST_SKIP() << "the build made no HelpStore block";
+  kstest::World w;
+  w.Defaults();
+  ASSERT_EQ(FileOpenRandom(w.pf.files, 1, path, true, 80), 0);
+  ASSERT_TRUE(LocateHelpStore(w.st, w.pf, 1));
+  long h = GetPair(w.st.sb, pos::kHelpBase);
+  std::string rec;
+  ASSERT_EQ(FileReadRecord(w.pf.files, 1, h + 1, rec), 0);
+  EXPECT_EQ(helpfix::Trim(rec),
+            "Please enter or change your primary key.  You can change the name, size, and");
+  ASSERT_EQ(FileReadRecord(w.pf.files, 1, GetPair(w.st.sb, pos::kWelcomeBase) + 1, rec), 0);
+  EXPECT_NE(rec.find("Welcome to Kestrune!"), std::string::npos);
+  long total = FileLength(w.pf.files, 1) / 80;
+  ASSERT_EQ(FileReadRecord(w.pf.files, 1, total, rec), 0);
+  EXPECT_EQ(rec, std::string(80, '\xEC'));
+}
