@@ -133,8 +133,24 @@ void ReadSlots(State& st, Platform& pf);
 // Writes the whole file when the changed flag is set; a failure shows the
 // error message and ends the program. Returns the error number (0 = stored).
 int StoreDataFile(State& st, Platform& pf);
+// As StoreDataFile, but the stored file holds only the records written (the
+// old file's later records are dropped): used when the record count falls.
+int StoreDataFileEmptied(State& st, Platform& pf);
 // Prints a text on the status line (nothing when quiet).
 void StatusLine(State& st, Platform& pf, const std::string& text);
+// The data file's name: header string 2 (the base name), trimmed, + ".dat".
+std::string DataFileName(const State& st);
+// Header string 6 of a new file: 20 blanks, base + ".exp", blanks; 80 long.
+std::string DefaultExportHeader(const std::string& baseName);
+// The store itself, without the error display and end: writes the complete
+// new file beside the old one and renames it over the old one, so a failure
+// (its error number is returned) leaves the old file as it was. keepTail
+// keeps the old file's records after the ones written.
+int WriteDataFile(State& st, Platform& pf, bool keepTail);
+// Texts of the store on the status line.
+inline constexpr const char* kStoreStartText = "Storing the data file...";
+inline constexpr const char* kStoreDoneText = " done.";
+inline constexpr const char* kStoreNoChangeText = "No changes to store.";
 
 // --- RecordRing ---
 void InsertAt(State& st, int p);

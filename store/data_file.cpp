@@ -1,0 +1,118 @@
+// Loading the data file at start-up: the header records, the upgrade
+// defaults and the record slots; and the status line of the store.
+#include <algorithm>
+
+#include "platform/platform.h"
+#include "store/store.h"
+#include "utility/utility.h"
+
+namespace ks {
+
+namespace {
+
+constexpr int kDataFileNo = 3;
+constexpr int kFileRecLen = 80;
+
+std::string Trim(const std::string& s) {
+  size_t b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return std::string();
+  size_t e = s.find_last_not_of(' ');
+  return s.substr(b, e - b + 1);
+}
+
+std::string TrimRightBlanks(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// Settings written before these existed get their values now.
+void ApplyUpgradeDefaults(State& st) {
+  SettingsBlock& sb = st.sb;
+  if (GetByte(sb, pos::kDecimalChar) != 0) return;
+  SetByte(sb, pos::kScreenSaverDelay, 5);
+  SetByte(sb, pos::kDecimalChar, '.');
+  SetByte(sb, pos::kThousandsDelimiter, ',');
+  SetByte(sb, pos::kExpenseDecimalPos, '6');
+  SetBytes(sb, pos::kCurrencySymbol, "  $");
+  SetByte(sb, pos::kCurrencyLoc, 'l');
+  sb.h[6] = DefaultExportHeader(Trim(sb.h[2]));
+}
+
+}  // namespace
+
+std::string DataFileName(const State& st) {
+  std::string base = st.sb.h[2].empty() ? st.baseName : st.sb.h[2];
+  return Trim(base + ".dat");
+}
+
+void LoadDataFile(State& st, Platform& pf) {
+  std::string name = DataFileName(st);
+  FileClose(pf.files, kDataFileNo);
+  int err = FileOpenRandom(pf.files, kDataFileNo, name, false, kFileRecLen);
+  if (err) {
+    Cls(pf.screen);
+    Locate(pf.screen, 1, 1);
+    Print(pf.screen, "Could not open file: <<" + name + ">> reason #" + std::to_string(err));
+    FlushScreen(pf);
+    pf.endProgram(1);
+    return;
+  }
+
+  std::string rec;
+  st.newFile = FileReadRecord(pf.files, kDataFileNo, 1, rec) != 0;
+  if (!st.newFile) st.sb.h[1] = rec;
+  st.sb.h[1].resize(80, '\0');
+  SetByte(st.sb, pos::kHeaderCount, kHeaderRecords);
+  for (int k = 3; k <= kHeaderRecords; ++k)
+    if (FileReadRecord(pf.files, kDataFileNo, k, rec) == 0) st.sb.h[k] = TrimRightBlanks(rec);
+
+  SetByte(st.sb, pos::kReserved4, ' ');
+  SetByte(st.sb, pos::kReserved72, 0);
+  st.sb.h[7].assign(6, '\0');
+  SetByte(st.sb, pos::kVideoMode, 3);  // start-up sets 7 for a terminal without colours
+  ApplyUpgradeDefaults(st);
+
+  // A record count outside 20..500 slots (a damaged or foreign file) would
+  // reach past the slot array: it is held to the nearest allowed count.
+  int count5 = GetByte(st.sb, pos::kRecordCount5);
+  count5 = std::clamp(count5, kMinSlots / 5, kMaxSlots / 5);
+  SetByte(st.sb, pos::kRecordCount5, static_cast<uint8_t>(count5));
+}
+
+void ReadSlots(State& st, Platform& pf) {
+  st.N = std::clamp(st.N, 0, kMaxSlots);
+  if (st.slot.size() < static_cast<size_t>(kMaxSlots + 1)) st.slot.resize(kMaxSlots + 1);
+  long length = FileLength(pf.files, kDataFileNo);
+  long nrec = 0;
+  if (length > 0) {
+    // Records in the file, rounded to the nearest (a half record to even).
+    nrec = length / kFileRecLen;
+    long rest = length % kFileRecLen;
+    if (rest * 2 > kFileRecLen || (rest * 2 == kFileRecLen && nrec % 2 == 1)) ++nrec;
+  }
+  std::string rec;
+  for (int i = 1; i <= st.N; ++i) {
+    long r = kHeaderRecords + i;
+    std::string& s = st.slot[static_cast<size_t>(i)];
+    if (r <= nrec && FileReadRecord(pf.files, kDataFileNo, r, rec) == 0)
+      s = rec.substr(0, kRecordLen);
+    else
+      s = EmptyRecord();
+    if (!st.sw.quiet) {
+      Locate(pf.screen, 1, 1);
+      Print(pf.screen, FormatNumber(i, 5, 0, ',', true, '.', ""));
+    }
+  }
+}
+
+void StatusLine(State& st, Platform& pf, const std::string& text) {
+  if (st.sw.quiet) return;
+  if (pf.screen.row >= 23) {
+    Print(pf.screen, "", true);
+  } else {
+    Locate(pf.screen, pf.screen.row + 2, 1, false);
+  }
+  Print(pf.screen, text);
+}
+
+}  // namespace ks

@@ -1,0 +1,54 @@
+// RecordRing primitives: insert, remove, purge, the oldest-slot check and a
+// change of the record count.
+#include <algorithm>
+#include <utility>
+
+#include "store/store.h"
+
+namespace ks {
+
+namespace {
+
+bool InRing(const State& st, int p) { return p >= 1 && p <= st.N; }
+
+}  // namespace
+
+void InsertAt(State& st, int p) {
+  if (!InRing(st, p)) return;
+  for (int b = 1; b <= p - 1; ++b) std::swap(st.slot[static_cast<size_t>(b + 1)], st.slot[static_cast<size_t>(b)]);
+  MarkChanged(st);
+}
+
+void RemoveAt(State& st, int p) {
+  if (!InRing(st, p)) return;
+  st.slot[static_cast<size_t>(p)] = EmptyRecord();
+  for (int b = p; b >= 2; --b) std::swap(st.slot[static_cast<size_t>(b - 1)], st.slot[static_cast<size_t>(b)]);
+  MarkChanged(st);
+}
+
+void PurgeThrough(State& st, int p) {
+  p = std::min(p, st.N);
+  for (int b = 1; b <= p; ++b) st.slot[static_cast<size_t>(b)] = EmptyRecord();
+  MarkChanged(st);
+}
+
+bool OldestSlotInUse(const State& st) { return st.N >= 1 && DateSet(st, 1); }
+
+void ResizeRing(State& st, Platform& pf, int newCount) {
+  newCount = std::clamp(newCount, kMinSlots, kMaxSlots);
+  if (newCount == st.N) return;
+  if (newCount < st.N) {
+    // Only the newest slots are written; the move below then matches the file.
+    if (StoreDataFileEmptied(st, pf) != 0) return;
+    int drop = st.N - newCount;
+    for (int i = 1; i <= newCount; ++i)
+      st.slot[static_cast<size_t>(i)] = std::move(st.slot[static_cast<size_t>(i + drop)]);
+    for (int i = newCount + 1; i <= kMaxSlots; ++i) st.slot[static_cast<size_t>(i)] = EmptyRecord();
+  } else {
+    for (int i = st.N + 1; i <= newCount; ++i) st.slot[static_cast<size_t>(i)] = EmptyRecord();
+  }
+  st.N = newCount;
+  MarkChanged(st);
+}
+
+}  // namespace ks

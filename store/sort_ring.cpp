@@ -1,0 +1,163 @@
+// Sorting the RecordRing: a quick backward pass when the ring is nearly in
+// order, then a shaker sort with a gap pass on the first sort field.
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "platform/platform.h"
+#include "store/store.h"
+#include "utility/utility.h"
+
+namespace ks {
+
+namespace {
+
+int RoundToEven(double v) { return static_cast<int>(std::nearbyint(v)); }
+
+bool IsKeyField(int f) { return f >= 1 && f <= 4; }
+
+struct SortKeys {
+  int r, s, t;
+};
+
+SortKeys ChooseKeys(const SettingsBlock& sb) {
+  int r = GetByte(sb, pos::kSortField1), s = GetByte(sb, pos::kSortField2);
+  if (!IsKeyField(r)) r = 6;
+  if (!IsKeyField(s)) s = 6;
+  if (r == s) s = 6;
+  if (r == 6 && s == 6) s = 7;
+  int t = 1;
+  if (r != 6 && s != 6) t = 6;
+  if (s == 6) t = 7;
+  return {r, s, t};
+}
+
+// The slot's bytes from record position p (1-based) on, n of them (all when
+// n < 0), padded with NULs when the record is short.
+std::string Tail(const std::string& slot, int p, int n) {
+  size_t from = static_cast<size_t>(std::max(p, 1) - 1);
+  std::string out = from < slot.size() ? slot.substr(from, n < 0 ? std::string::npos : static_cast<size_t>(n))
+                                       : std::string();
+  if (n >= 0 && out.size() < static_cast<size_t>(n)) out.resize(static_cast<size_t>(n), '\0');
+  return out;
+}
+
+// Sort keys per slot, exchanged together with the slots.
+struct Keyed {
+  State& st;
+  std::vector<std::string> k, f;
+  void Swap(int a, int b) {
+    std::swap(st.slot[static_cast<size_t>(a)], st.slot[static_cast<size_t>(b)]);
+    std::swap(k[static_cast<size_t>(a)], k[static_cast<size_t>(b)]);
+    std::swap(f[static_cast<size_t>(a)], f[static_cast<size_t>(b)]);
+  }
+};
+
+// The quick pass: one backward exchange pass over the dated slots, and the
+// count of empty slots. Returns true when nothing was out of order.
+bool QuickPass(State& st, const SortKeys& key, int& low) {
+  auto k2 = [&](int c) {
+    return GetField(st, c, key.r) + GetField(st, c, key.s) +
+           Tail(st.slot[static_cast<size_t>(c)], Ft(st, key.t, kFtRecPos), -1);
+  };
+  bool done = true;
+  low = 1;
+  int empty = 0;
+  const int datePos = Ft(st, kFDate, kFtRecPos);
+  const std::string noTimes(8, '\0');
+  for (int c = st.N; c >= 2; --c) {
+    if (DateSet(st, c) && k2(c) < k2(c - 1)) {
+      std::swap(st.slot[static_cast<size_t>(c)], st.slot[static_cast<size_t>(c - 1)]);
+      done = false;
+      low = c - 1;
+    }
+    if (Tail(st.slot[static_cast<size_t>(c)], datePos, 8) == noTimes) ++empty;
+  }
+  if (st.N >= 2) {
+    int tp = Ft(st, key.t, kFtRecPos);
+    if (Tail(st.slot[1], tp, -1) > Tail(st.slot[2], tp, -1)) low = 1;
+  }
+  SetByte(st.sb, pos::kEmptySlots5, static_cast<uint8_t>(std::clamp(RoundToEven(empty / 5.0), 0, 255)));
+  return done;
+}
+
+void ClearListRows(State& st, Platform& pf) {
+  int first = std::clamp<int>(GetByte(st.sb, pos::kFirstListRow), 1, kRows);
+  int last = std::clamp<int>(GetByte(st.sb, pos::kLastListRow), 1, kRows);
+  for (int r = first; r <= last; ++r) {
+    Locate(pf.screen, r, 1);
+    Print(pf.screen, std::string(kCols, ' '));
+  }
+}
+
+}  // namespace
+
+void SortRing(State& st, Platform& pf) {
+  RoutineTag(st, pf, "sr");
+  st.N = std::clamp(st.N, 0, kMaxSlots);
+  const int n = st.N;
+  const SortKeys key = ChooseKeys(st.sb);
+
+  bool done = false;
+  int low = 1;
+  if (GetByte(st.sb, pos::kSortField1) == 5 && GetByte(st.sb, pos::kSortField2) == 6) {
+    RoutineTag(st, pf, "sr1");
+    done = QuickPass(st, key, low);
+  }
+  if (done) return;
+
+  if (!st.sw.quiet) {
+    ClearListRows(st, pf);
+    CenterPrint(st, pf, 10, "Sorting records");
+  }
+  Keyed ks{st, std::vector<std::string>(static_cast<size_t>(n) + 1), std::vector<std::string>(static_cast<size_t>(n) + 1)};
+  const int tp = Ft(st, key.t, kFtRecPos);
+  for (int i = 1; i <= n; ++i) {
+    ks.f[static_cast<size_t>(i)] = GetField(st, i, key.r);
+    ks.k[static_cast<size_t>(i)] =
+        ks.f[static_cast<size_t>(i)] + GetField(st, i, key.s) + Tail(st.slot[static_cast<size_t>(i)], tp, 6);
+  }
+  auto K = [&](int i) -> const std::string& { return ks.k[static_cast<size_t>(i)]; };
+  auto F = [&](int i) -> const std::string& { return ks.f[static_cast<size_t>(i)]; };
+
+  int high = n;
+  int gap = RoundToEven((n - low) / 2.0);
+  while (!done) {
+    if (gap > 0) {
+      gap = 0;
+      int last = RoundToEven((high - low) / 2.0 - 1);
+      for (int i = 0; i <= last; ++i) {
+        if (low + i >= 1 && high - i <= n && F(low + i) > F(high - i)) {
+          ks.Swap(low + i, high - i);
+          gap = RoundToEven(i / 7.0);
+        }
+      }
+    }
+    if (gap > 0)
+      for (int i = low + 1; i <= high - gap - 1; ++i)
+        if (F(i) > F(i + gap)) ks.Swap(i, i + gap);
+    const int bound = high - 1;
+    for (int i = low; i <= bound; ++i) {
+      if (K(i) > K(i + 1)) {
+        ks.Swap(i, i + 1);
+        high = i + 1;
+      }
+    }
+    if (!st.sw.quiet && low < high && n > 0) {
+      Locate(pf.screen, 11, 39);
+      double pct = (1.0 - static_cast<double>(high - low) / n) * 100.0;
+      Print(pf.screen, FormatNumber(pct, 3, 0, 0, true, '.', "") + "%");
+    }
+    done = true;
+    for (int i = high; i >= low + 1; --i) {
+      if (K(i) < K(i - 1)) {
+        ks.Swap(i, i - 1);
+        done = false;
+        low = i - 1;
+      }
+    }
+  }
+}
+
+}  // namespace ks

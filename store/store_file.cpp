@@ -1,0 +1,177 @@
+// Storing the data file: the whole new file is written beside the old one,
+// made durable and renamed over it, so the file on disk is always either the
+// last stored state or the one before it.
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/kestrune.h"
+#include "error_ck/error_ck.h"
+#include "platform/platform.h"
+#include "store/store.h"
+#include "utility/utility.h"
+
+namespace ks {
+
+namespace {
+
+constexpr int kDataFileNo = 3;
+constexpr int kFileRecLen = 80;
+constexpr int kLastTextPos = 50;
+
+// The file the data file name stands for (a symbolic link is followed, so
+// the link survives the store).
+std::string TargetOf(const std::string& name) {
+  char buf[PATH_MAX];
+  if (realpath(name.c_str(), buf)) return buf;
+  return name;
+}
+
+std::string DirOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Blanks for the NULs among positions 1..49 of a record in use.
+void BlankTextNuls(std::string& s) {
+  size_t p = s.find('\0');
+  while (p != std::string::npos && p < static_cast<size_t>(kLastTextPos - 1)) {
+    s[p] = ' ';
+    p = s.find('\0', p + 1);
+  }
+}
+
+// Copies the bytes of `from` after offset `at` to the same offset of fd.
+int CopyTail(int fd, const std::string& from, off_t at, const std::string& path) {
+  int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return errno == ENOENT ? 0 : ErrorFromErrno(errno, from);
+  char buf[65536];
+  int err = 0;
+  while (true) {
+    ssize_t r = pread(in, buf, sizeof buf, at);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) {
+      err = ErrorFromErrno(errno, from);
+      break;
+    }
+    if (r == 0) break;
+    ssize_t done = 0;
+    while (done < r) {
+      ssize_t w = pwrite(fd, buf + done, static_cast<size_t>(r - done), at + done);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        err = w < 0 ? ErrorFromErrno(errno, path) : kErrDiskFull;
+        break;
+      }
+      done += w;
+    }
+    if (err) break;
+    at += r;
+  }
+  close(in);
+  return err;
+}
+
+void SyncDirectory(const std::string& dir) {
+  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);  // some file systems refuse this; the rename is done either way
+  close(fd);
+}
+
+// Writes headers and slots first..N to file 3 (already open).
+int WriteRecords(State& st, Platform& pf, int first) {
+  for (int k = 1; k <= kHeaderRecords; ++k)
+    if (int err = FileWriteRecord(pf.files, kDataFileNo, k, st.sb.h[static_cast<size_t>(k)])) return err;
+  const std::string tail(20, '\0');
+  for (int i = first; i <= st.N; ++i) {
+    std::string& s = st.slot[static_cast<size_t>(i)];
+    if (SlotInUse(st, i)) BlankTextNuls(s);
+    if (int err = FileWriteRecord(pf.files, kDataFileNo, i - first + kHeaderRecords + 1, s + tail))
+      return err;
+  }
+  return 0;
+}
+
+int FdOfDataFile(const Platform& pf) {
+  auto it = pf.files.open.find(kDataFileNo);
+  return it == pf.files.open.end() ? -1 : it->second.fd;
+}
+
+}  // namespace
+
+int WriteDataFile(State& st, Platform& pf, bool keepTail) {
+  st.N = std::clamp(st.N, 0, kMaxSlots);
+  int first = 1;
+  int count = std::clamp(5 * GetByte(st.sb, pos::kRecordCount5), kMinSlots, kMaxSlots);
+  if (count != st.N) {
+    SetByte(st.sb, pos::kChanged, 's');
+    if (count < st.N) first = st.N - count + 1;
+  }
+  if (GetByte(st.sb, pos::kChanged) == ' ') {
+    StatusLine(st, pf, kStoreNoChangeText);
+    return 0;
+  }
+  StatusLine(st, pf, kStoreStartText);
+  FileClose(pf.files, kDataFileNo);
+
+  const std::string name = DataFileName(st);
+  const std::string target = TargetOf(name);
+  const std::string temp = target + ".tmp";
+  const off_t written = static_cast<off_t>(kHeaderRecords + st.N - first + 1) * kFileRecLen;
+  struct stat old;
+  bool hadOld = stat(target.c_str(), &old) == 0;
+
+  unlink(temp.c_str());
+  bool inPlace = false;
+  int err = FileOpenRandom(pf.files, kDataFileNo, temp, false, kFileRecLen);
+  if (err == kErrPermissionDenied && hadOld && access(target.c_str(), W_OK) == 0) {
+    // The directory takes no new file but the data file may be written:
+    // store in place, as there is no other way to keep the session.
+    inPlace = true;
+    err = FileOpenRandom(pf.files, kDataFileNo, target, false, kFileRecLen);
+  }
+  if (!err) err = WriteRecords(st, pf, first);
+  int fd = FdOfDataFile(pf);
+  if (!err && fd >= 0) {
+    if (!inPlace && keepTail && hadOld) err = CopyTail(fd, target, written, temp);
+    if (!err && inPlace && !keepTail && ftruncate(fd, written) != 0) err = ErrorFromErrno(errno, target);
+    if (!err && !inPlace && hadOld) fchmod(fd, old.st_mode & 07777);
+    if (!err && fsync(fd) != 0) err = ErrorFromErrno(errno, inPlace ? target : temp);
+  }
+  int closeErr = FileClose(pf.files, kDataFileNo);
+  if (!err) err = closeErr;
+  if (!err && !inPlace && rename(temp.c_str(), target.c_str()) != 0) err = ErrorFromErrno(errno, target);
+  if (err) {
+    if (!inPlace) unlink(temp.c_str());
+    return err;
+  }
+  SyncDirectory(DirOf(target));
+
+  SetByte(st.sb, pos::kChanged, ' ');
+  if (!st.sw.quiet) Print(pf.screen, kStoreDoneText);
+  return 0;
+}
+
+static int StoreWithEnd(State& st, Platform& pf, bool keepTail) {
+  RoutineTag(st, pf, "str");
+  int err = WriteDataFile(st, pf, keepTail);
+  if (err) {
+    int shown = err;
+    ShowErrorMessage(st, pf, shown);
+    PauseAndEnd(st, pf, 10);
+  }
+  RoutineTag(st, pf, "SR");
+  return err;
+}
+
+int StoreDataFile(State& st, Platform& pf) { return StoreWithEnd(st, pf, true); }
+
+int StoreDataFileEmptied(State& st, Platform& pf) { return StoreWithEnd(st, pf, false); }
+
+}  // namespace ks
