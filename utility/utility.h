@@ -39,6 +39,9 @@ void FunctionKeyBar(State& st, Platform& pf, std::string_view letters, uint8_t c
 void CenterPrint(State& st, Platform& pf, int row, std::string_view text);
 void RoutineTag(State& st, Platform& pf, std::string_view tag);
 void ScreenSaver(State& st, Platform& pf, uint8_t code);
+// The screen saver's clock text for a "hh:mm:ss" time: 8 characters on the
+// 12-hour clock with " am" or " pm" (" 9:05 am", "12:15 am").
+std::string SaverTimeText(std::string_view hhmmss);
 // 1800 Hz for 3 ticks when "Warning sounds" is "y".
 void WarningBeep(State& st, Platform& pf);
 // Sets the screen colour from a colour byte (fg = b div 8, bg = b mod 8).
