@@ -1,7 +1,9 @@
 // The data screen: layout and rows, navigation, field editing and timing.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace ks {
 
@@ -47,5 +49,40 @@ void NewLine(State& st, Platform& pf);
 // outside the record area: nothing is printed).
 void ComputeTotal(State& st, Platform& pf, int row, int rec);
 int InterruptedTotal(State& st, int rec, bool& interrupted);
+
+// --- Helpers shared by the data screen's files ---
+inline constexpr uint8_t kPlaceholder = 177;   // key 1 of a record not yet keyed
+// Letter strings of the function-key bar on the data screen.
+inline constexpr const char* kDataBarLetters = "12Q457890nsewudHEIDT";
+inline constexpr const char* kArmedBarLetters = "12Q45S90nsewudHEIDT";
+int CurrentIndex(const State& st);            // 1:17-18 clamped to 1..N
+void SetCurrentIndex(State& st, int index);
+int CurrentField(const State& st);            // 1..8
+int TopRow(const State& st);                  // first and last row of the record area
+int BottomRow(const State& st);
+bool OnScreenRow(const State& st, int row);   // inside the record area and drawing
+// Prints at row, column with the cursor hidden; nothing under "/X".
+void PrintAt(State& st, Platform& pf, int row, int col, std::string_view text);
+int SystemDay(Platform& pf);                // DayNumber of the system date
+int SystemTicks(Platform& pf);                   // Ticks of the system time
+// "e" empty, "o" running, "c" closed, " " partial.
+char RecordStateLetter(const State& st, int rec);
+// Selects help message n and shows it at once.
+void ShowHelpNow(State& st, Platform& pf, int n);
+// The six columns of the expense field for a value.
+std::string ExpenseText(const State& st, float value);
+// Draws record rec on screen row row (stores its total even under "/X").
+void DrawRow(State& st, Platform& pf, int row, int rec);
+// Stores key or user field f from the cursor row; returns the help message
+// it asks for (9 for a first-time key 1 value) or 0.
+int StoreKeyField(State& st, Platform& pf, int field, bool firstTimeCheck);
+int StoreExpense(State& st, Platform& pf);
+int StoreDate(State& st, Platform& pf);
+int StoreStart(State& st, Platform& pf);
+int StoreStop(State& st, Platform& pf);
+// ComputeTotal for every row of the record area, top to bottom.
+void ComputeVisibleTotals(State& st, Platform& pf);
+// Rounding to a whole number, half to even.
+int HalfEven(double v);
 
 }  // namespace ks

@@ -1,0 +1,73 @@
+// Small pieces of data-screen state shared by the screen's files: indices,
+// record-area rows, printing, today and now, the record state letter.
+#include <algorithm>
+#include <cmath>
+
+#include "help/help.h"
+#include "platform/platform.h"
+#include "screen/screen.h"
+#include "store/store.h"
+#include "utility/utility.h"
+
+namespace ks {
+
+int HalfEven(double v) {
+  double f = std::floor(v);
+  double diff = v - f;
+  if (diff > 0.5) return static_cast<int>(f) + 1;
+  if (diff < 0.5) return static_cast<int>(f);
+  long i = static_cast<long>(f);
+  return static_cast<int>(i % 2 == 0 ? i : i + 1);
+}
+
+int CurrentIndex(const State& st) {
+  return std::clamp(GetWord(st.sb, pos::kCurrentIndex), 1, std::max(st.N, 1));
+}
+
+void SetCurrentIndex(State& st, int index) { SetWord(st.sb, pos::kCurrentIndex, index); }
+
+int CurrentField(const State& st) {
+  int f = GetByte(st.sb, pos::kCurrentField);
+  return (f >= 1 && f <= 8) ? f : 1;
+}
+
+int TopRow(const State& st) {
+  int r = GetByte(st.sb, pos::kFirstListRow);
+  return (r >= 1 && r <= kRows) ? r : st.firstRow;
+}
+
+int BottomRow(const State& st) {
+  int r = GetByte(st.sb, pos::kLastListRow);
+  return (r >= TopRow(st) && r <= kRows) ? r : std::max(st.lastRow, TopRow(st));
+}
+
+bool OnScreenRow(const State& st, int row) {
+  return !st.sw.quiet && row >= TopRow(st) && row <= BottomRow(st);
+}
+
+void PrintAt(State& st, Platform& pf, int row, int col, std::string_view text) {
+  if (st.sw.quiet) return;
+  Locate(pf.screen, row, col, false);
+  Print(pf.screen, text);
+}
+
+int SystemDay(Platform& pf) { return ParseDate(pf.clock->DateText(), 0); }
+
+int SystemTicks(Platform& pf) {
+  int t = ParseTime(pf.clock->TimeText());
+  return t < 0 ? 0 : t;
+}
+
+char RecordStateLetter(const State& st, int rec) {
+  int date = RecDate(st, rec), start = RecStart(st, rec), stop = RecStop(st, rec);
+  if (date == 0 && start == 0 && stop == 0) return 'e';
+  if (date != 0 && start != 0) return stop != 0 ? 'c' : 'o';
+  return ' ';
+}
+
+void ShowHelpNow(State& st, Platform& pf, int n) {
+  SetByte(st.sb, pos::kHelpNumber, static_cast<uint8_t>(n));
+  ShowHelp(st, pf);
+}
+
+}  // namespace ks

@@ -1,0 +1,137 @@
+// Storing the numeric fields from the screen: expense, date (typed without a
+// year), start and stop times (with the 12-hour reading rules).
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/platform.h"
+#include "screen/screen.h"
+#include "store/store.h"
+#include "utility/utility.h"
+
+namespace ks {
+
+namespace {
+
+constexpr int kHalfDay = 2160;
+constexpr int kSevenOClock = 1260;
+
+std::string ScreenText(const State& st, const Platform& pf, int from, int to) {
+  int row = GetByte(st.sb, pos::kCursorRow);
+  std::string s;
+  for (int c = from; c <= to; ++c) s += static_cast<char>(ReadChar(pf.screen, row, c));
+  return s;
+}
+
+// The value of the digits of a text; every other character is ignored.
+double DigitValue(const std::string& s) {
+  double v = 0;
+  for (char c : s)
+    if (c >= '0' && c <= '9') v = v * 10 + (c - '0');
+  return v;
+}
+
+// The five screen characters of a time field, read as a time of day.
+int TypedTime(const State& st, const Platform& pf, int field, int stored, bool& same) {
+  int first = Ft(st, field, kFtStart);
+  std::string typed = ScreenText(st, pf, first, first + 4);
+  std::string shown = FormatTicks(st.sb, stored, GetByte(st.sb, pos::kClockType), 0, 5, false);
+  same = typed == shown.substr(0, 5);
+  return ParseTime(typed + ":00");
+}
+
+std::string Stamp(const State& st, int rec) {
+  return PackInt255(RecDate(st, rec)) + PackInt255(RecStart(st, rec));
+}
+
+void RedrawInOrder(State& st, Platform& pf) {
+  SetByte(st.sb, pos::kSortField1, 5);
+  SetByte(st.sb, pos::kSortField2, 6);
+  SetByte(st.sb, pos::kRedraw, 'r');
+  RefreshScreen(st, pf);
+}
+
+bool TwelveHour(const State& st) { return GetByte(st.sb, pos::kClockType) == 12; }
+
+}  // namespace
+
+int StoreExpense(State& st, Platform& pf) {
+  RoutineTag(st, pf, "s2f$");
+  int first = Ft(st, kFExpense, kFtStart), last = Ft(st, kFExpense, kFtEnd);
+  int sep = Ft(st, kFExpense, kFtSep);
+  double value = DigitValue(ScreenText(st, pf, first, std::min(sep - 1, last)));
+  int fracFrom = std::max(sep + 1, first);
+  if (fracFrom <= last)
+    value += DigitValue(ScreenText(st, pf, fracFrom, last)) / std::pow(10.0, last - fracFrom + 1);
+  SetRecExpense(st, CurrentIndex(st), static_cast<float>(value));
+  return 0;
+}
+
+int StoreDate(State& st, Platform& pf) {
+  RoutineTag(st, pf, "s2fd");
+  int cur = CurrentIndex(st);
+  int first = Ft(st, kFDate, kFtStart);
+  std::string dateText = pf.clock->DateText();
+  std::string year = dateText.size() >= 4 ? dateText.substr(dateText.size() - 4) : "";
+  int typed = ParseDate(ScreenText(st, pf, first, first + 4) + year,
+                        GetByte(st.sb, pos::kShortDateFormat));
+  int today = ParseDate(dateText, 0);
+  if (today < typed) typed -= 384;  // the most recent such date not after today
+  if (typed < today - 384) {
+    WarningBeep(st, pf);
+    return 12;
+  }
+  if (typed != RecDate(st, cur)) {
+    SetRecDate(st, cur, typed);
+    if (RecTotal(st, cur) != 0) RedrawInOrder(st, pf);
+  }
+  return 0;
+}
+
+int StoreStart(State& st, Platform& pf) {
+  RoutineTag(st, pf, "s2fs");
+  int cur = CurrentIndex(st);
+  bool same = false;
+  int t = TypedTime(st, pf, kFStart, RecStart(st, cur), same);
+  if (same) return 0;
+  if (t < 1) {
+    t = 0;
+  } else {
+    t += 1;  // a typed start lies one tick after the typed minute
+    if (TwelveHour(st)) {
+      int stop = RecStop(st, cur);
+      if (t < kSevenOClock) t += kHalfDay;
+      if (stop != 0 && stop < t) t -= kHalfDay;
+      if (t < 1) t += kHalfDay;
+    }
+  }
+  SetRecStart(st, cur, t);
+  std::string here = Stamp(st, cur);
+  bool outOfOrder = (cur > 1 && here < Stamp(st, cur - 1)) || (cur < st.N && here > Stamp(st, cur + 1));
+  if (RecTotal(st, cur) != 0 && outOfOrder) RedrawInOrder(st, pf);
+  else ComputeVisibleTotals(st, pf);
+  return 0;
+}
+
+int StoreStop(State& st, Platform& pf) {
+  RoutineTag(st, pf, "s2fe");
+  int cur = CurrentIndex(st);
+  bool same = false;
+  int t = TypedTime(st, pf, kFStop, RecStop(st, cur), same);
+  if (same) return 0;
+  if (t < 1) {
+    SetRecStop(st, cur, 0);  // running again
+    RefreshScreen(st, pf);
+  } else {
+    if (TwelveHour(st)) {
+      if (t < kSevenOClock) t += kHalfDay;
+      if (t < RecStart(st, cur)) t += kHalfDay;
+      if (t > 4320) t -= kHalfDay;
+    }
+    SetRecStop(st, cur, t);
+  }
+  ComputeVisibleTotals(st, pf);
+  return 0;
+}
+
+}  // namespace ks
