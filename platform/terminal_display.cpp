@@ -1,0 +1,242 @@
+// The screen model shown on the user's terminal with ncursesw: code page 437
+// glyphs, the PC's 16 colours, blink, cursor position and shape; only changed
+// cells are sent, a too small terminal gets a notice until it grows.
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <langinfo.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/terminal_session.h"
+#include "platform/terminal_signals.h"
+
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+
+namespace ks {
+
+namespace {
+
+// PC colour numbers (blue = 1, red = 4) to curses' (red = 1, blue = 4).
+const short kPcToCurses[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
+                              COLOR_RED, COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+short CursesColour(int pc) { return static_cast<short>(kPcToCurses[pc & 7] + (pc & 8)); }
+
+std::string Capability(const char* name) {
+  char* s = tigetstr(name);
+  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return std::string();
+  return s;
+}
+
+// The PC's cursor: a tall one (insert mode) is a block, a thin one an
+// underline. DECSCUSR 1 = blinking block, 3 = blinking underline.
+int CursorStyle(const Screen& s) {
+  if (s.scanStart > s.scanEnd || s.scanEnd - s.scanStart >= 3) return 1;
+  return 3;
+}
+
+// Glyphs need a UTF-8 character type; the user's locale if it is one.
+void ChooseUtf8Locale() {
+  if (std::setlocale(LC_CTYPE, "") && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) return;
+  if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "");
+}
+
+}  // namespace
+
+bool TerminalDisplay::Start(std::string& error) {
+  if (open_) return true;
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    error = "standard input and output must be a terminal";
+    return false;
+  }
+  ChooseUtf8Locale();
+  if (!term_) term_ = newterm(nullptr, stdout, stdin);
+  if (!term_) {
+    const char* t = std::getenv("TERM");
+    error = std::string("cannot use the terminal type \"") + (t ? t : "") + "\"";
+    return false;
+  }
+  set_term(term_);
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, FALSE);
+  intrflush(stdscr, FALSE);
+  scrollok(stdscr, FALSE);
+  leaveok(stdscr, FALSE);
+  depth_ = ColourDepth::None;
+  if (has_colors() && start_color() == OK) {
+    if (COLORS >= 16) depth_ = ColourDepth::Sixteen;
+    else if (COLORS >= 8) depth_ = ColourDepth::Eight;
+    brightBackgrounds_ = depth_ == ColourDepth::Sixteen && COLOR_PAIRS >= 257;
+  }
+  setStyle_ = Capability("Ss");
+  resetStyle_ = Capability("Se");
+  std::memset(pairMade_, 0, sizeof pairMade_);
+  open_ = true;
+  rows_ = cols_ = -1;
+  CheckSize();
+  return true;
+}
+
+std::string TerminalDisplay::RestoreBytes() const {
+  std::string b = Capability("sgr0") + Capability("cnorm") + resetStyle_ + Capability("rmcup");
+  return b;
+}
+
+short TerminalDisplay::PairFor(int fg, int bg) {
+  int pair;
+  short cf, cb;
+  if (depth_ == ColourDepth::Sixteen) {
+    if (!brightBackgrounds_) bg &= 7;
+    pair = brightBackgrounds_ ? 1 + fg * 16 + bg : 1 + fg * 8 + bg;
+    cf = CursesColour(fg);
+    cb = CursesColour(bg);
+  } else {
+    pair = 1 + (fg & 7) * 8 + (bg & 7);
+    cf = kPcToCurses[fg & 7];
+    cb = kPcToCurses[bg & 7];
+  }
+  if (!pairMade_[pair]) {
+    init_pair(static_cast<short>(pair), cf, cb);
+    pairMade_[pair] = true;
+  }
+  return static_cast<short>(pair);
+}
+
+void TerminalDisplay::DrawRun(const Screen& s, const CellRun& run) {
+  for (int i = 0; i < run.len; ++i) {
+    const ShownCell& c = ShowCell(s.cells[run.row][run.col + i], s.blinkEnabled);
+    attr_t a = c.blink ? A_BLINK : A_NORMAL;
+    short pair = 0;
+    if (depth_ == ColourDepth::None) {
+      if (c.fg >= 8) a |= A_BOLD;
+      if ((c.bg & 7) != 0) a |= A_REVERSE;
+    } else {
+      pair = PairFor(c.fg, c.bg);
+      if (depth_ == ColourDepth::Eight && c.fg >= 8) a |= A_BOLD;
+    }
+    wchar_t text[2] = {static_cast<wchar_t>(c.ch), L'\0'};
+    cchar_t cc;
+    setcchar(&cc, text, a, pair, nullptr);
+    mvwadd_wch(stdscr, run.row, run.col + i, &cc);
+  }
+}
+
+bool TerminalDisplay::PlaceCursor(const Screen& s) {
+  int style = CursorStyle(s);
+  int shown = 0;
+  if (s.cursorVisible) shown = (setStyle_.empty() && style == 1) ? 2 : 1;
+  int r = s.row < 1 ? 0 : (s.row > kRows ? kRows - 1 : s.row - 1);
+  int c = s.col < 1 ? 0 : (s.col > kCols ? kCols - 1 : s.col - 1);
+  bool changed = false;
+  if (shown != cursorShown_) {
+    curs_set(shown);
+    cursorShown_ = shown;
+    changed = true;
+  }
+  if (!setStyle_.empty() && style != cursorStyle_) {
+    putp(tiparm(setStyle_.c_str(), style));
+    cursorStyle_ = style;
+    changed = true;
+  }
+  if (r != cursorRow_ || c != cursorCol_) {
+    cursorRow_ = r;
+    cursorCol_ = c;
+    changed = true;
+  }
+  wmove(stdscr, r, c);
+  return changed;
+}
+
+void TerminalDisplay::CheckSize() {
+  struct winsize ws;
+  int r = LINES, c = COLS;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    r = ws.ws_row;
+    c = ws.ws_col;
+  }
+  if (r != LINES || c != COLS) resize_term(r, c);
+  rows_ = r;
+  cols_ = c;
+  tooSmall_ = r < kRows || c < kCols;
+  // Everything is sent again: a resize may have scrambled the terminal.
+  werase(stdscr);
+  clearok(curscr, TRUE);
+  shadow_.valid = false;
+  cursorShown_ = cursorStyle_ = cursorRow_ = cursorCol_ = -1;
+  if (tooSmall_) ShowSmallNotice();
+}
+
+void TerminalDisplay::ShowSmallNotice() {
+  char line1[64], line2[64];
+  std::snprintf(line1, sizeof line1, "Kestrune needs %d x %d.", kCols, kRows);
+  std::snprintf(line2, sizeof line2, "This terminal: %d x %d.", cols_, rows_);
+  werase(stdscr);
+  curs_set(0);
+  cursorShown_ = -1;
+  mvwaddnstr(stdscr, 0, 0, line1, cols_);
+  if (rows_ > 1) mvwaddnstr(stdscr, 1, 0, line2, cols_);
+  wrefresh(stdscr);
+}
+
+void TerminalDisplay::Flush(const Screen& s) {
+  last = &s;
+  if (!open_) return;
+  if (TakeResize()) CheckSize();
+  if (tooSmall_) return;
+  std::vector<CellRun> runs = TakeChanges(shadow_, s);
+  for (const CellRun& run : runs) DrawRun(s, run);
+  bool cursorChanged = PlaceCursor(s);
+  if (runs.empty() && !cursorChanged) return;
+  wrefresh(stdscr);
+}
+
+void TerminalDisplay::Bell() {
+  if (open_) beep();
+}
+
+void TerminalDisplay::RunShell() {
+  if (!open_) return;
+  if (!resetStyle_.empty()) putp(resetStyle_.c_str());
+  def_prog_mode();
+  endwin();
+  const char* shell = std::getenv("SHELL");
+  if (!shell || !*shell) shell = "/bin/sh";
+  std::fputs("Type exit to return to Kestrune.\n", stdout);
+  std::fflush(stdout);
+  IgnoreInterruptsForChild();
+  pid_t pid = fork();
+  if (pid == 0) {
+    ResetSignalsForExec();
+    execl(shell, shell, static_cast<char*>(nullptr));
+    if (std::strcmp(shell, "/bin/sh") != 0) execl("/bin/sh", "sh", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (pid > 0) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  RestoreInterruptsAfterChild();
+  reset_prog_mode();
+  CheckSize();  // the terminal may have been resized meanwhile
+  if (last) Flush(*last);
+}
+
+void TerminalDisplay::Restore() {
+  if (!open_) return;
+  open_ = false;
+  if (!resetStyle_.empty()) putp(resetStyle_.c_str());
+  curs_set(1);
+  endwin();
+  std::fflush(stdout);
+}
+
+}  // namespace ks

@@ -1,0 +1,117 @@
+// Keys from the user's terminal: raw bytes read without blocking, decoded
+// into PC keys, a lone Esc told from a sequence by a short delay; hang-up
+// and termination requests are acted on here, in normal program context.
+#include <cerrno>
+#include <csignal>
+#include <poll.h>
+#include <unistd.h>
+
+#include "platform/keys.h"
+#include "platform/terminal_session.h"
+#include "platform/terminal_signals.h"
+
+namespace ks {
+
+namespace {
+
+// A sequence's bytes arrive together; a lone Esc is followed by nothing.
+constexpr int kEscDelayMs = 25;
+// Upper bound of one blocking wait, so a signal that slips in just before
+// poll() is seen soon anyway.
+constexpr int kWakeMs = 250;
+
+}  // namespace
+
+bool TerminalKeys::ReadAvailable(int timeoutMs) {
+  struct pollfd p = {fd, POLLIN, 0};
+  int n = poll(&p, 1, timeoutMs);
+  if (n <= 0) return true;  // nothing, or a signal: the caller looks again
+  if (p.revents & POLLIN) {
+    char buf[256];
+    ssize_t got = read(fd, buf, sizeof buf);
+    if (got > 0) {
+      if (!display->TooSmall()) FeedBytes(decoder_, std::string_view(buf, static_cast<size_t>(got)));
+      return true;
+    }
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) return true;
+    return false;
+  }
+  return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
+}
+
+bool TerminalKeys::Take(std::string& key) {
+  if (NextKey(decoder_, false, key)) {
+    prefixPending_ = false;
+    return true;
+  }
+  if (!HasIncompletePrefix(decoder_)) {
+    prefixPending_ = false;
+    return false;
+  }
+  auto now = std::chrono::steady_clock::now();
+  if (!prefixPending_) {
+    prefixPending_ = true;
+    prefixSince_ = now;
+  }
+  if (now - prefixSince_ < std::chrono::milliseconds(kEscDelayMs)) return false;
+  prefixPending_ = false;
+  return NextKey(decoder_, true, key);
+}
+
+// After a hang-up or an end request the program stores its data and ends
+// (pf.onHangup). Should that come back, every later read answers Esc so no
+// key loop can hang on a terminal that is gone.
+bool TerminalKeys::HandleSignals(std::string& key) {
+  if (ending_) {
+    key = kKeyEsc;
+    return true;
+  }
+  if (PendingHangup()) {
+    ending_ = true;
+    if (pf->onHangup) {
+      pf->onHangup();
+      if (pf->endProgram) pf->endProgram(0);
+    } else if (pf->endProgram) {
+      pf->endProgram(1);
+    }
+    key = kKeyEsc;
+    return true;
+  }
+  if (display->Open()) display->Flush(pf->screen);  // a resize redraws at once
+  return false;
+}
+
+std::string TerminalKeys::Poll() {
+  std::string key;
+  if (HandleSignals(key)) return key;
+  if (!ReadAvailable(0)) NoteHangup(SIGHUP);
+  if (HandleSignals(key)) return key;
+  if (display->TooSmall()) return std::string();
+  if (Take(key)) return key;
+  return std::string();
+}
+
+std::string TerminalKeys::Wait() {
+  std::string key;
+  while (true) {
+    if (HandleSignals(key)) return key;
+    if (!display->TooSmall() && Take(key)) return key;
+    int timeout = prefixPending_ ? kEscDelayMs : kWakeMs;
+    if (!ReadAvailable(timeout)) NoteHangup(SIGHUP);
+  }
+}
+
+void TerminalKeys::Drain() {
+  char buf[256];
+  struct pollfd p = {fd, POLLIN, 0};
+  while (poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
+    ssize_t got = read(fd, buf, sizeof buf);
+    if (got > 0 || (got < 0 && errno == EINTR)) continue;
+    NoteHangup(SIGHUP);
+    break;
+  }
+  decoder_.pending.clear();
+  prefixPending_ = false;
+}
+
+}  // namespace ks

@@ -1,0 +1,34 @@
+// Signals while the terminal is ours: hang-up and termination requests and
+// resizes are only noted (the key wait acts on them); fatal signals give the
+// terminal back before the program dies.
+#pragma once
+
+#include <string>
+#include <termios.h>
+
+namespace ks {
+
+// Installs the handlers; restoreBytes and mode are what the fatal-signal
+// handler writes to fd and sets on it (async-signal-safe calls only).
+void InstallTerminalSignals(int fd, const std::string& restoreBytes, const termios& mode);
+// Puts back the dispositions found at install time.
+void RemoveTerminalSignals();
+
+// The signal that asked the program to end (SIGHUP, SIGTERM, SIGINT,
+// SIGQUIT), 0 when none; also set when the terminal stops answering.
+int PendingHangup();
+void NoteHangup(int sig);
+void ClearHangup();
+
+// True once after each resize (SIGWINCH).
+bool TakeResize();
+void NoteResize();
+
+// Interrupt and quit are ignored while a child (the user's shell) runs,
+// as system() does; the second call puts the handlers back.
+void IgnoreInterruptsForChild();
+void RestoreInterruptsAfterChild();
+// In the child before exec: every signal the program changed back to its default.
+void ResetSignalsForExec();
+
+}  // namespace ks
