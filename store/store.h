@@ -76,6 +76,7 @@ struct State {
   int lastRow = 20;
   int halfPage = 6;
   int exitStatus = 0;
+  int dataLock = -1;          // handle of the data file lock held by this run
 };
 
 // --- Settings access (positions in settings_layout.h) ---
