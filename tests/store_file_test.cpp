@@ -1,0 +1,362 @@
+// Loading and storing the data file: a fixture file built from the layout,
+// byte-exact round trips, record count limits, failures that keep the old
+// file, and damaged files.
+#include <csignal>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <random>
+#include <sstream>
+#include <sys/resource.h>
+
+#include "store/store.h"
+#include "support/fixture.h"
+
+namespace {
+
+using kstest::ProgramEnded;
+using kstest::World;
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void Spit(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string Rec80(std::string s, char fill = ' ') {
+  s.resize(80, fill);
+  return s;
+}
+
+// A record in use: keys, remarks, expense, date, start, stop, elapsed.
+std::string MakeRecord(const std::string& key1, int day, int start, int stop) {
+  std::string r = key1;
+  r.resize(50, ' ');
+  r += ks::PackSingle(12.5f) + ks::PackInt255(day) + ks::PackInt255(start) + ks::PackInt255(stop) +
+       ks::PackInt255(stop > start ? stop - start : 0);
+  return r;
+}
+
+// The headers a test file starts from: a stored file's own bytes, with the
+// values every start rewrites already in place.
+std::array<std::string, 9> StoredHeaders(World& w) {
+  w.Defaults();
+  std::array<std::string, 9> h;
+  for (int k = 1; k <= 8; ++k) h[k] = Rec80(w.st.sb.h[k]);
+  h[1] = w.st.sb.h[1];
+  ks::SetByte(w.st.sb, ks::pos::kVideoMode, 3);
+  h[1] = w.st.sb.h[1];
+  return h;
+}
+
+std::string Join(const std::array<std::string, 9>& h, const std::vector<std::string>& slots) {
+  std::string f;
+  for (int k = 1; k <= 8; ++k) f += h[k];
+  for (const std::string& s : slots) f += Rec80(s, '\0');
+  return f;
+}
+
+void Load(World& w) {
+  w.st.baseName = w.Path("kestrune");
+  ks::NewFileDefaults(w.st);
+  ks::LoadDataFile(w.st, w.pf);
+  ks::ApplyStartupValues(w.st);
+  w.st.N = 5 * ks::GetByte(w.st.sb, ks::pos::kRecordCount5);
+  ks::BuildFieldTable(w.st);
+  ks::ReadSlots(w.st, w.pf);
+}
+
+TEST(StoreFile, FixtureFileLoadsToItsSettingsAndRecords) {
+  World w;
+  auto h = StoredHeaders(w);
+  h[1][30] = 6;          // 1:31: 30 slots
+  h[1][4] = 12;          // 1:5: primary key width
+  h[1][78] = 9;          // 1:79 from another build: ignored
+  h[1][3] = 'x';         // 1:4 is reset at every start
+  h[1][71] = 'q';        // 1:72 as well
+  h[2] = Rec80("someone/else");
+  h[5] = Rec80("  Client     Job");
+  h[6] = Rec80("Jane Doe");
+  h[7] = Rec80("junk");
+  std::vector<std::string> slots(20, std::string(80, '\0'));  // fewer than 30
+  slots[0] = MakeRecord("Oldest", 17000, 100, 200) + std::string(18, 'X');
+  slots[19] = MakeRecord("Newest", 17001, 300, 0);
+  Spit(w.Path("kestrune.dat"), Join(h, slots));
+
+  Load(w);
+  EXPECT_FALSE(w.st.newFile);
+  EXPECT_EQ(w.st.N, 30);
+  EXPECT_EQ(ks::GetByte(w.st.sb, ks::pos::kKey1Width), 12);
+  EXPECT_EQ(ks::GetByte(w.st.sb, ks::pos::kHeaderCount), 8);
+  EXPECT_EQ(ks::GetByte(w.st.sb, ks::pos::kReserved4), ' ');
+  EXPECT_EQ(ks::GetByte(w.st.sb, ks::pos::kReserved72), 0);
+  EXPECT_EQ(w.st.sb.h[2], w.Path("kestrune")) << "string 2 is never read back";
+  EXPECT_EQ(w.st.sb.h[5], "  Client     Job");
+  EXPECT_EQ(w.st.sb.h[6], "Jane Doe");
+  EXPECT_EQ(w.st.sb.h[7], std::string(6, '\0'));
+  EXPECT_EQ(w.st.sb.h[1].size(), 80u);
+  EXPECT_EQ(w.st.slot[1], slots[0].substr(0, 62));
+  EXPECT_EQ(w.st.slot[20], slots[19].substr(0, 62));
+  EXPECT_EQ(ks::RecDate(w.st, 1), 17000);
+  EXPECT_EQ(ks::RecStart(w.st, 20), 300);
+  EXPECT_EQ(ks::GetField(w.st, 20, ks::kFKey1), "Newest      ");  // the 12-wide key
+  for (int i = 21; i <= 30; ++i) EXPECT_EQ(w.st.slot[i], ks::EmptyRecord()) << i;
+  EXPECT_EQ(w.Row(1), "   30");  // the progress count
+}
+
+TEST(StoreFile, LoadThenStoreReproducesTheFile) {
+  World w;
+  auto h = StoredHeaders(w);
+  std::vector<std::string> slots(50, std::string(80, '\0'));
+  slots[10] = MakeRecord("Alpha", 17000, 100, 200);
+  slots[49] = MakeRecord("Beta", 17002, 50, 0);
+  slots[49][49] = '\0';  // a NUL at position 50 stays as it is
+  std::string extra = Rec80("a record after the ring") + "tail";
+  std::string original = Join(h, slots) + extra;
+  Spit(w.Path("kestrune.dat"), original);
+
+  Load(w);
+  ASSERT_EQ(ks::StoreDataFile(w.st, w.pf), 0);
+  EXPECT_EQ(Slurp(w.Path("kestrune.dat")), original);
+  EXPECT_EQ(ks::GetByte(w.st.sb, ks::pos::kChanged), ' ');
+  EXPECT_FALSE(ks::FileIsOpen(w.pf.files, 3));
+  EXPECT_FALSE(std::filesystem::exists(w.Path("kestrune.dat.tmp")));
+  // The store-start and store-done texts share one line.
+  bool shown = false;
+  for (int r = 1; r <= 25; ++r)
+    shown |= w.Row(r) == std::string(ks::kStoreStartText) + ks::kStoreDoneText;
+  EXPECT_TRUE(shown);
+}
+
+TEST(StoreFile, StoreBlanksNulsInTheTextOfRecordsInUse) {
+  World w;
+  w.Defaults();
+  ks::SetRecDate(w.st, 50, 17000);
+  ks::SetField(w.st, 50, ks::kFKey1, "ab");
+  ASSERT_EQ(ks::StoreDataFile(w.st, w.pf), 0);
+  std::string f = Slurp(w.Path("kestrune.dat"));
+  ASSERT_EQ(f.size(), 58u * 80);
+  std::string last = f.substr(57 * 80, 80);
+  EXPECT_EQ(last.substr(0, 49), "ab" + std::string(47, ' '));
+  EXPECT_EQ(last[49], '\0');
+  EXPECT_EQ(last.substr(62), std::string(18, '\0'));
+  EXPECT_EQ(f.substr(56 * 80, 80), std::string(80, '\0')) << "empty slots stay NUL";
+  EXPECT_EQ(f.substr(80, 80), Rec80(w.Path("kestrune"))) << "string 2 is written";
+}
+
+TEST(StoreFile, EmptyFileIsNewAndGetsTheDefaults) {
+  World w;
+  Spit(w.Path("kestrune.dat"), "");
+  Load(w);
+  EXPECT_TRUE(w.st.newFile);
+  EXPECT_EQ(w.st.N, 50);
+  EXPECT_EQ(ks::GetByte(w.st.sb, ks::pos::kDecimalChar), '.');
+  EXPECT_EQ(w.st.sb.h[6], ks::DefaultExportHeader(w.Path("kestrune")));
+  EXPECT_EQ(ks::GetByte(w.st.sb, ks::pos::kScreenSaverDelay), 5);
+  for (int i = 1; i <= 50; ++i) EXPECT_FALSE(ks::SlotInUse(w.st, i));
+  ASSERT_EQ(ks::StoreDataFile(w.st, w.pf), 0);
+  EXPECT_EQ(Slurp(w.Path("kestrune.dat")).size(), 58u * 80);
+}
+
+TEST(StoreFile, OldFileWithoutNewerSettingsGetsTheUpgradeDefaults) {
+  World w;
+  auto h = StoredHeaders(w);
+  h[1][75] = '\0';  // 1:76
+  h[6] = Rec80("");
+  h[8] = std::string(80, '\0');
+  Spit(w.Path("kestrune.dat"), Join(h, {}));
+  Load(w);
+  EXPECT_FALSE(w.st.newFile);
+  EXPECT_EQ(ks::GetByte(w.st.sb, ks::pos::kDecimalChar), '.');
+  EXPECT_EQ(ks::GetByte(w.st.sb, ks::pos::kThousandsDelimiter), ',');
+  EXPECT_EQ(ks::GetByte(w.st.sb, ks::pos::kExpenseDecimalPos), '6');
+  EXPECT_EQ(ks::GetBytes(w.st.sb, ks::pos::kCurrencySymbol, 3), "  $");
+  EXPECT_EQ(ks::GetByte(w.st.sb, ks::pos::kCurrencyLoc), 'l');
+  EXPECT_EQ(w.st.sb.h[6], ks::DefaultExportHeader(w.Path("kestrune")));
+}
+
+TEST(StoreFile, RecordCountOutsideTheLimitsIsHeldToThem) {
+  struct Case {
+    uint8_t stored;
+    int slots;
+  } cases[] = {{0, 20}, {3, 20}, {4, 20}, {100, 500}, {101, 500}, {255, 500}, {37, 185}};
+  for (const Case& c : cases) {
+    World w;
+    auto h = StoredHeaders(w);
+    h[1][30] = static_cast<char>(c.stored);
+    Spit(w.Path("kestrune.dat"), Join(h, {}));
+    Load(w);
+    EXPECT_EQ(w.st.N, c.slots) << int(c.stored);
+    ASSERT_EQ(ks::StoreDataFile(w.st, w.pf), 0);
+    std::string f = Slurp(w.Path("kestrune.dat"));
+    EXPECT_EQ(static_cast<uint8_t>(f[30]), c.slots / 5) << int(c.stored);
+    EXPECT_EQ(f.size(), static_cast<size_t>(8 + c.slots) * 80);
+  }
+}
+
+TEST(StoreFile, FileThatCannotBeOpenedEndsTheProgramWithItsReason) {
+  World w;
+  w.st.baseName = w.Path("missing/dir/kestrune");
+  ks::NewFileDefaults(w.st);
+  try {
+    ks::LoadDataFile(w.st, w.pf);
+    FAIL() << "the program went on";
+  } catch (const ProgramEnded& e) {
+    EXPECT_EQ(e.status, 1);
+  }
+  EXPECT_EQ(w.Row(1), "Could not open file: <<" + w.Path("missing/dir/kestrune.dat") + ">> reason #76");
+}
+
+TEST(StoreFile, FailedStoreLeavesTheOldFileAndReportsItsNumber) {
+  World w;
+  w.Defaults();
+  ks::SetRecDate(w.st, 50, 17000);
+  ASSERT_EQ(ks::StoreDataFile(w.st, w.pf), 0);
+  const std::string before = Slurp(w.Path("kestrune.dat"));
+
+  // The new file cannot be made.
+  ks::SetRecDate(w.st, 49, 16999);
+  ks::MarkChanged(w.st);
+  w.pf.files.injectErrno = ENOSPC;
+  EXPECT_EQ(ks::WriteDataFile(w.st, w.pf, true), ks::kErrDiskFull);
+  EXPECT_EQ(Slurp(w.Path("kestrune.dat")), before);
+  EXPECT_EQ(ks::GetByte(w.st.sb, ks::pos::kChanged), 's') << "still to be stored";
+
+  // The disk fills up halfway through the records.
+  struct rlimit old;
+  getrlimit(RLIMIT_FSIZE, &old);
+  auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 2000;
+  setrlimit(RLIMIT_FSIZE, &small);
+  bool ended = false;
+  try {
+    ks::StoreDataFile(w.st, w.pf);
+  } catch (const ProgramEnded& e) {
+    ended = true;
+    EXPECT_EQ(e.status, 1);
+  }
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_TRUE(ended) << "a failed store ends the program";
+  EXPECT_EQ(w.Row(24).substr(76), " 61");
+  EXPECT_EQ(Slurp(w.Path("kestrune.dat")), before);
+  EXPECT_FALSE(std::filesystem::exists(w.Path("kestrune.dat.tmp")));
+  EXPECT_FALSE(ks::FileIsOpen(w.pf.files, 3));
+}
+
+TEST(StoreFile, NothingChangedLeavesTheFileAlone) {
+  World w;
+  w.Defaults();
+  ASSERT_EQ(ks::StoreDataFile(w.st, w.pf), 0);
+  std::filesystem::remove(w.Path("kestrune.dat"));
+  ks::Locate(w.pf.screen, 10, 5);
+  EXPECT_EQ(ks::StoreDataFile(w.st, w.pf), 0);
+  EXPECT_FALSE(std::filesystem::exists(w.Path("kestrune.dat")));
+  EXPECT_EQ(w.Row(12), ks::kStoreNoChangeText);
+  // From row 23 on the screen moves up a line first.
+  ks::Locate(w.pf.screen, 25, 1);
+  ks::Print(w.pf.screen, "last row");
+  ks::StatusLine(w.st, w.pf, "next");
+  EXPECT_EQ(w.Row(24), "last row");
+  EXPECT_EQ(w.Row(25), "next");
+  w.st.sw.quiet = true;
+  ks::StatusLine(w.st, w.pf, "hidden");
+  EXPECT_EQ(w.Row(25), "next");
+}
+
+TEST(StoreFile, LowerRecordCountKeepsTheNewestSlots) {
+  World w;
+  w.Defaults();
+  for (int i = 1; i <= 50; ++i) ks::SetRecDate(w.st, i, 17000 + i);
+  ASSERT_EQ(ks::StoreDataFile(w.st, w.pf), 0);
+
+  // Storing with a lower count writes the newest slots and keeps the rest.
+  ks::SetByte(w.st.sb, ks::pos::kRecordCount5, 4);
+  ASSERT_EQ(ks::StoreDataFile(w.st, w.pf), 0);
+  std::string f = Slurp(w.Path("kestrune.dat"));
+  EXPECT_EQ(f.size(), 58u * 80) << "a store never shortens the file";
+  EXPECT_EQ(ks::UnpackInt255(f.substr(8 * 80 + 54, 2)), 17031);
+
+  // Applying the count drops the old records from the file and the ring.
+  ks::ResizeRing(w.st, w.pf, 20);
+  EXPECT_EQ(w.st.N, 20);
+  EXPECT_EQ(ks::RecDate(w.st, 1), 17031);
+  EXPECT_EQ(ks::RecDate(w.st, 20), 17050);
+  EXPECT_FALSE(ks::SlotInUse(w.st, 21));
+  f = Slurp(w.Path("kestrune.dat"));
+  EXPECT_EQ(f.size(), 28u * 80);
+  EXPECT_EQ(ks::UnpackInt255(f.substr(27 * 80 + 54, 2)), 17050);
+
+  // A larger count adds empty slots after the records.
+  ks::SetByte(w.st.sb, ks::pos::kRecordCount5, 6);
+  ks::ResizeRing(w.st, w.pf, 30);
+  EXPECT_EQ(w.st.N, 30);
+  EXPECT_EQ(ks::RecDate(w.st, 20), 17050);
+  EXPECT_FALSE(ks::SlotInUse(w.st, 25));
+  EXPECT_NE(ks::GetByte(w.st.sb, ks::pos::kChanged), ' ');
+}
+
+TEST(StoreFile, LinkedDataFileStaysALink) {
+  World w;
+  std::filesystem::create_directory(w.Path("real"));
+  Spit(w.Path("real/data.dat"), "");
+  std::filesystem::create_symlink(w.Path("real/data.dat"), w.Path("kestrune.dat"));
+  w.Defaults();
+  ASSERT_EQ(ks::StoreDataFile(w.st, w.pf), 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(w.Path("kestrune.dat")));
+  EXPECT_EQ(Slurp(w.Path("real/data.dat")).size(), 58u * 80);
+}
+
+// Whatever a data file holds, loading, sorting and storing it stays inside
+// the slot array and the record, and the field table stays sane.
+TEST(StoreFile, DamagedFilesLoadWithoutHarm) {
+  std::mt19937 rng(7);
+  std::vector<std::string> files;
+  for (int n = 0; n < 12; ++n) {
+    std::string f(static_cast<size_t>(rng() % 3000), '\0');
+    for (char& c : f) c = static_cast<char>(rng());
+    files.push_back(f);
+  }
+  files.push_back(std::string(30, '\xff'));  // a short first record
+  {
+    World w;
+    auto h = StoredHeaders(w);
+    h[1][18] = static_cast<char>(200);  // 1:19 L
+    h[1][21] = 0;                       // 1:22 first list row
+    h[1][22] = static_cast<char>(255);  // 1:23 last list row
+    for (int p : {4, 6, 8, 63}) h[1][p] = static_cast<char>(250);  // widths
+    h[1][56] = 5;
+    h[1][57] = 6;  // the quick-pass marker
+    files.push_back(Join(h, {std::string(80, '\x01'), std::string(80, '\xfe'), "x"}));
+  }
+  for (size_t n = 0; n < files.size(); ++n) {
+    World w;
+    Spit(w.Path("kestrune.dat"), files[n]);
+    Load(w);
+    ASSERT_GE(w.st.N, 20);
+    ASSERT_LE(w.st.N, 500);
+    int prevEnd = 0;
+    for (int k = 1; k <= 4; ++k) {
+      int start = ks::Ft(w.st, k, ks::kFtRecPos), len = ks::Ft(w.st, k, ks::kFtRecLen);
+      EXPECT_GE(start, prevEnd + 1) << n << " field " << k;
+      EXPECT_GE(len, 0);
+      EXPECT_LE(start + len - 1, 50);
+      prevEnd = std::max(prevEnd, start + len - 1);
+    }
+    ks::SetByte(w.st.sb, ks::pos::kSortField1, static_cast<uint8_t>(rng()));
+    ks::SortRing(w.st, w.pf);
+    ASSERT_EQ(ks::StoreDataFile(w.st, w.pf), 0) << n;
+    World again;
+    std::filesystem::copy_file(w.Path("kestrune.dat"), again.Path("kestrune.dat"));
+    Load(again);
+    EXPECT_EQ(again.st.N, w.st.N);
+    for (int i = 1; i <= w.st.N; ++i) EXPECT_EQ(again.st.slot[i], w.st.slot[i]) << n << " slot " << i;
+  }
+}
+
+}  // namespace
