@@ -1,6 +1,7 @@
 // Dates and clock times: DayNumber and Ticks to and from their text forms.
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "store/store.h"
@@ -70,7 +71,7 @@ static long long CivilDays(long long y, int m, int d) {
 // The last two characters of numtext(v): " 5" for 5, "94" for 1994.
 static void PutTwo(char* out, long v) {
   char buf[24];
-  int len = std::snprintf(buf, sizeof buf, v < 0 ? "%ld" : " %ld", v);
+  int len = PutNumText(buf, v);
   out[0] = buf[len - 2];
   out[1] = buf[len - 1];
 }

@@ -1,15 +1,28 @@
 // Number texts: the signed decimal form, the VAL-style reading and rounding.
 #include <cmath>
-#include <cstdio>
 
 #include "utility/utility.h"
 
 namespace ks {
 
+int PutNumText(char* out, long n) {
+  char digits[21];
+  int k = 0;
+  // Works on the magnitude as unsigned so the most negative long is safe.
+  unsigned long m = n < 0 ? 0UL - static_cast<unsigned long>(n) : static_cast<unsigned long>(n);
+  do {
+    digits[k++] = static_cast<char>('0' + m % 10);
+    m /= 10;
+  } while (m != 0);
+  int len = 0;
+  out[len++] = n < 0 ? '-' : ' ';
+  while (k > 0) out[len++] = digits[--k];
+  return len;
+}
+
 std::string NumText(long n) {
   char buf[24];
-  int len = std::snprintf(buf, sizeof buf, n < 0 ? "%ld" : " %ld", n);
-  return std::string(buf, len > 0 ? static_cast<size_t>(len) : 0);
+  return std::string(buf, static_cast<size_t>(PutNumText(buf, n)));
 }
 
 static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }

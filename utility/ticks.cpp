@@ -1,17 +1,11 @@
 // Text forms of a 20-second time count: clock time, hours and minutes,
 // units, decimal hours and decimal day.
 #include <cmath>
-#include <cstdio>
 
 #include "store/store.h"
 #include "utility/utility.h"
 
 namespace ks {
-
-// numtext(v) into out; returns the length.
-static int PutNum(char* out, long v) {
-  return std::snprintf(out, 24, v < 0 ? "%ld" : " %ld", v);
-}
 
 std::string FormatTicks(const SettingsBlock& sb, double value, uint8_t code, double unit,
                         int width, bool plain) {
@@ -30,10 +24,10 @@ std::string FormatTicks(const SettingsBlock& sb, double value, uint8_t code, dou
   std::string text;
   bool isBuilt = true;
   auto hoursAndMinutes = [&](long h) {
-    len = PutNum(built, h);
+    len = PutNumText(built, h);
     built[len++] = ':';
     char two[24];
-    int n = PutNum(two, minutes);
+    int n = PutNumText(two, minutes);
     built[len++] = two[n - 2];
     built[len++] = two[n - 1];
   };
@@ -54,10 +48,10 @@ std::string FormatTicks(const SettingsBlock& sb, double value, uint8_t code, dou
     isBuilt = false;
   } else if (code == 'h') {
     long hundredths = static_cast<long>(RoundHalfEven(rest * 100.0 / 180));
-    len = PutNum(built, hours);
+    len = PutNumText(built, hours);
     built[len++] = static_cast<char>(dec);
     char two[24];
-    int n = PutNum(two, hundredths);
+    int n = PutNumText(two, hundredths);
     built[len++] = two[n - 2];
     built[len++] = two[n - 1];
   } else {

@@ -14,6 +14,8 @@ struct SettingsBlock;
 
 // numtext(n): the integer in decimal, a blank before it when not negative.
 std::string NumText(long n);
+// numtext(n) written into out (room for 21 characters); returns its length.
+int PutNumText(char* out, long n);
 // The numeric value at the start of a text, read the way the PC's VAL does:
 // blanks are skipped anywhere, an optional sign, digits and one point; it
 // stops at the first other character and is 0 when there is no number.
