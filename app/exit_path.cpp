@@ -15,18 +15,25 @@ void PauseAndEnd(State& st, Platform& pf, int seconds) {
   if (!st.sw.quiet) Locate(pf.screen, 24, 1, true);
   FlushScreen(pf);
   int status = (seconds > 0 && !st.sw.usage) ? 1 : st.exitStatus;
+  GiveBackDataLock(st);
   if (pf.endProgram) pf.endProgram(status);
 }
 
-void FatalMessage(State& st, Platform& pf, int row, const std::string& text) {
-  (void)st;
-  if (row > 0) {
-    std::string t = text.size() > 80 ? text.substr(0, 80) : text;
-    int col = t.size() >= 80 ? 1 : static_cast<int>(RoundHalfEven((80.0 - t.size()) / 2));
-    Locate(pf.screen, row, col < 1 ? 1 : col, false);
-    Print(pf.screen, t);
+void FatalMessage(Platform& pf, int row, const std::string& text) {
+  std::string t = text.size() > 80 ? text.substr(0, 80) : text;
+  int col = t.size() >= 80 ? 1 : static_cast<int>(RoundHalfEven((80.0 - t.size()) / 2));
+  Locate(pf.screen, row, col < 1 ? 1 : col, false);
+  Print(pf.screen, t);
+}
+
+void ReportScreenText(const Platform& pf, std::FILE* out) {
+  for (int row = 1; row <= kRows; ++row) {
+    std::string text = RowText(pf.screen, row);
+    size_t end = text.find_last_not_of(' ');
+    if (end == std::string::npos) continue;
+    size_t begin = text.find_first_not_of(' ');
+    std::fprintf(out, "kestrune: %s\n", text.substr(begin, end - begin + 1).c_str());
   }
-  if (!pf.display) std::fprintf(stderr, "kestrune: %s\n", text.c_str());
 }
 
 void ExitPath(State& st, Platform& pf) {

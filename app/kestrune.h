@@ -1,6 +1,7 @@
 // The program's entry: command line, start-up and the main loop.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -26,12 +27,16 @@ void MainLoop(State& st, Platform& pf);
 // than after the usage text is a fatal end: exit status 1; otherwise the
 // status is st.exitStatus.
 void PauseAndEnd(State& st, Platform& pf, int seconds);
-// The message of a fatal end: printed centred on the row (row 0: not on the
-// screen), also under "/X", and on standard error when there is no terminal.
-void FatalMessage(State& st, Platform& pf, int row, const std::string& text);
+// The message of a fatal end, centred on the row; printed also under "/X".
+void FatalMessage(Platform& pf, int row, const std::string& text);
+// Writes the screen's non-blank rows to out: how a run without a terminal
+// shows the message of a fatal end.
+void ReportScreenText(const Platform& pf, std::FILE* out);
 // Takes the lock on the data file (base name + ".dat") for the rest of the
 // run; when another copy holds it, says so and ends (status 1).
 void TakeDataLock(State& st, Platform& pf);
+// Gives the lock back (done by every end of the program).
+void GiveBackDataLock(State& st);
 // Runs the whole program (start-up, main loop, exit); returns the exit status.
 int RunProgram(State& st, Platform& pf);
 
@@ -52,6 +57,11 @@ std::string DefaultBaseName(const std::string& progDir, Platform& pf);
 // before the first "." of its last path component (a leading dot stays).
 std::string ChooseBaseName(const std::string& defaultBase, const std::string& envName,
                            const std::string& argName);
+// The executable (readlink of /proc/self/exe) and its directory, unless
+// already given in st.
+void FindExecutable(State& st);
+// st.baseName from the arguments, "KESTRUNE" and the default.
+void FormBaseName(State& st, Platform& pf);
 // The document file and the "ks" script, in the program directory.
 void WriteFirstRunFiles(State& st, Platform& pf);
 // The sample records of a new file from the HelpStore (file 1), dated day.

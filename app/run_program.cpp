@@ -21,6 +21,22 @@ int RunProgram(State& st, Platform& pf) {
   }
   if (st.sw.usage) return PrintUsage();
   InitSystemPlatform(pf);
+  // Every end gives the terminal back first; without a terminal the message
+  // of a fatal end goes to standard error.
+  std::function<void(int)> end = pf.endProgram;
+  pf.endProgram = [&pf, end](int status) {
+    bool drawn = pf.display != nullptr;
+    CloseTerminal(pf);
+    if (!drawn && status != 0) ReportScreenText(pf, stderr);
+    std::fflush(stdout);
+    if (end) end(status);
+    std::exit(status);
+  };
+  // The data file is claimed before the terminal is taken, so a refused
+  // second copy leaves the terminal as it was and its message stays readable.
+  FindExecutable(st);
+  FormBaseName(st, pf);
+  if (static_cast<int>(st.baseName.size()) <= kMaxBaseName) TakeDataLock(st, pf);
   if (!st.sw.quiet) {
     std::string error;
     if (!OpenTerminal(pf, error)) {
@@ -28,13 +44,6 @@ int RunProgram(State& st, Platform& pf) {
       return 1;
     }
   }
-  // Every end gives the terminal back first.
-  std::function<void(int)> end = pf.endProgram;
-  pf.endProgram = [&pf, end](int status) {
-    CloseTerminal(pf);
-    if (end) end(status);
-    std::exit(status);
-  };
   pf.onHangup = [&st, &pf] { HangupEnd(st, pf); };
   Startup(st, pf);
   MainLoop(st, pf);

@@ -27,11 +27,6 @@ void ShowUsage(State& st, Platform& pf) {
   PauseAndEnd(st, pf, 3);
 }
 
-// The executable and the program directory, unless a caller gave them.
-void FindExecutable(State& st) {
-  if (st.exePath.empty()) st.exePath = ExecutablePath();
-  if (st.progDir.empty()) st.progDir = DirectoryOf(st.exePath);
-}
 
 // Opens the executable as file 1 and checks that it holds the HelpStore.
 void OpenExecutable(State& st, Platform& pf) {
@@ -39,22 +34,18 @@ void OpenExecutable(State& st, Platform& pf) {
   GuardedOpenRandom(st, pf, st.exePath, 1, "r", 80, error);
   if (error != 0) {
     SetColor(pf.screen, 31, 4);
-    FatalMessage(st, pf, 19, std::string(kOpenFailureText) + " (" + st.exePath + ")");
-    FatalMessage(st, pf, 20, NumText(error) + NumText(__LINE__));
+    FatalMessage(pf, 19, std::string(kOpenFailureText) + " (" + st.exePath + ")");
+    FatalMessage(pf, 20, NumText(error) + NumText(__LINE__));
     return PauseAndEnd(st, pf, 3);
   }
   if (!LocateHelpStore(st, pf, 1)) {
     SetColor(pf.screen, 31, 4);
-    FatalMessage(st, pf, 19, kHelpStoreDamagedText);
+    FatalMessage(pf, 19, kHelpStoreDamagedText);
     PauseAndEnd(st, pf, 3);
   }
 }
 
-void FormAndCheckBaseName(State& st, Platform& pf) {
-  std::string env = pf.getenv ? pf.getenv("KESTRUNE") : std::string();
-  std::string def = (env.empty() && st.sw.baseArg.empty()) ? DefaultBaseName(st.progDir, pf)
-                                                           : st.progDir + "kestrune";
-  st.baseName = ChooseBaseName(def, env, st.sw.baseArg);
+void CheckBaseName(State& st, Platform& pf) {
   if (static_cast<int>(st.baseName.size()) <= kMaxBaseName) return;
   Cls(pf.screen);
   Locate(pf.screen, 12, 1);
@@ -62,8 +53,6 @@ void FormAndCheckBaseName(State& st, Platform& pf) {
   Print(pf.screen, std::string(kMaxBaseName, '*'), true);
   Print(pf.screen, "The drive\\path\\filename is longer than can be handled by this program!", true);
   Print(pf.screen, "Please see the technical section of the manual for more.", true);
-  FatalMessage(st, pf, 0, st.baseName + ": the data file name is longer than " +
-                              std::to_string(kMaxBaseName) + " characters");
   PauseAndEnd(st, pf, 3);
 }
 
@@ -145,6 +134,19 @@ void BeforeLoop(State& st, Platform& pf) {
 
 }  // namespace
 
+void FindExecutable(State& st) {
+  if (st.exePath.empty()) st.exePath = ExecutablePath();
+  if (st.progDir.empty()) st.progDir = DirectoryOf(st.exePath);
+}
+
+void FormBaseName(State& st, Platform& pf) {
+  std::string env = pf.getenv ? pf.getenv("KESTRUNE") : std::string();
+  // The per-user directory is made only when the default is really used.
+  std::string def = (env.empty() && st.sw.baseArg.empty()) ? DefaultBaseName(st.progDir, pf)
+                                                           : st.progDir;
+  st.baseName = ChooseBaseName(def, env, st.sw.baseArg);
+}
+
 void Startup(State& st, Platform& pf) {
   if (!st.sw.quiet) Locate(pf.screen, 1, 1);
   RoutineTag(st, pf, "in");
@@ -159,7 +161,8 @@ void Startup(State& st, Platform& pf) {
   RoutineTag(st, pf, "hm" + st.progDir);
   CenterPrint(st, pf, 5, std::string(5, '\xaf') + st.exePath + std::string(5, '\xae'));
   OpenExecutable(st, pf);
-  FormAndCheckBaseName(st, pf);
+  FormBaseName(st, pf);
+  CheckBaseName(st, pf);
 
   RoutineTag(st, pf, "PH|" + st.progDir + "|" + st.baseName + "|");
   NewFileDefaults(st);
