@@ -1,0 +1,193 @@
+// Timing on the data screen: F5, F6, F7 and its safety, Shift-F7, F8 and the
+// total-time unit rules.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/platform.h"
+#include "screen/screen.h"
+#include "store/store.h"
+#include "support/fixture.h"
+
+using namespace ks;
+
+namespace {
+
+constexpr int kToday = (2026 - 1980) * 384 + 11 * 32 + 20;  // 20 December 2026
+
+int T(int h, int m) { return h * 180 + m * 3; }
+
+struct Timing : ::testing::Test {
+  kstest::World w;
+  void SetUp() override {
+    w.Defaults();
+    SetByte(w.st.sb, pos::kWarningSounds, 'y');
+  }
+  void Put(int slot, const std::string& k1, int date, int start, int stop) {
+    w.st.slot[slot] = EmptyRecord();
+    std::string text(50, ' ');
+    text.replace(0, k1.size(), k1);
+    w.st.slot[slot].replace(0, 50, text);
+    SetRecDate(w.st, slot, date);
+    SetRecStart(w.st, slot, start);
+    SetRecStop(w.st, slot, stop);
+  }
+  void Show(int current) {
+    SetCurrentIndex(w.st, current);
+    SetByte(w.st.sb, pos::kRedraw, 'r');
+    RefreshScreen(w.st, w.pf);
+  }
+  int Saved() { return GetByte(w.st.sb, pos::kSavedHelpNumber); }
+  std::string Key1(int slot) { return GetField(w.st, slot, kFKey1); }
+};
+
+TEST_F(Timing, StartTwiceInOneTickGivesDistinctStarts) {
+  StartRecord(w.st, w.pf, false);
+  StartRecord(w.st, w.pf, false);
+  int n = w.st.N;
+  EXPECT_EQ(RecStart(w.st, n - 1), T(9, 0));
+  EXPECT_EQ(RecStart(w.st, n), T(9, 0) + 1);
+  EXPECT_EQ(RecDate(w.st, n), kToday);
+  EXPECT_EQ(RecStop(w.st, n), 0);
+  EXPECT_EQ(Key1(n), std::string(10, static_cast<char>(kPlaceholder)));
+  EXPECT_EQ(GetField(w.st, n, kFUser), std::string(26, ' '));
+  EXPECT_EQ(CurrentIndex(w.st), n);
+  EXPECT_EQ(GetByte(w.st.sb, pos::kCursorRow), 20);
+  EXPECT_EQ(GetByte(w.st.sb, pos::kCurrentField), kFKey1);
+  EXPECT_EQ(GetByte(w.st.sb, pos::kRecordState), 'o');
+  EXPECT_EQ(GetByte(w.st.sb, pos::kChanged), 's');
+  EXPECT_EQ(RowText(w.pf.screen, 20).substr(63, 5), " 9:00");
+}
+
+TEST_F(Timing, BackdatedStartBeforeMidnightBelongsToYesterday) {
+  SetByte(w.st.sb, pos::kTimeOutPopUp, 10);
+  w.clock.Set(2026, 12, 20, 0, 5, 0);
+  StartRecord(w.st, w.pf, true);
+  EXPECT_EQ(RecStart(w.st, w.st.N), T(23, 55));
+  EXPECT_EQ(RecDate(w.st, w.st.N), kToday - 1);
+}
+
+TEST_F(Timing, StopInTheStartsTickAddsOneTick) {
+  StartRecord(w.st, w.pf, false);
+  StopRecord(w.st, w.pf);
+  int n = w.st.N;
+  EXPECT_EQ(RecStop(w.st, n), T(9, 0) + 1);
+  EXPECT_EQ(GetByte(w.st.sb, pos::kRecordState), 'c');
+  EXPECT_EQ(RecTotal(w.st, n), 0);  // one tick rounds to no minute
+  SetByte(w.st.sb, pos::kPartialUnits, 'a');
+  ComputeTotal(w.st, w.pf, 0, n);
+  EXPECT_EQ(RecTotal(w.st, n), T(0, 1));
+}
+
+TEST_F(Timing, RecordOverMidnight) {
+  w.clock.Set(2026, 12, 20, 23, 58, 0);
+  StartRecord(w.st, w.pf, false);
+  w.clock.Advance(12 * 60);
+  StopRecord(w.st, w.pf);
+  int n = w.st.N;
+  EXPECT_EQ(RecStart(w.st, n), T(23, 58));
+  EXPECT_EQ(RecStop(w.st, n), T(0, 10));
+  EXPECT_EQ(RecTotal(w.st, n), T(0, 12));
+  EXPECT_EQ(RowText(w.pf.screen, 20).substr(75, 5), "  :12");
+}
+
+TEST_F(Timing, StopRefusedWhenNotRunning) {
+  Put(50, "DONE", kToday, T(8, 0), T(8, 30));
+  Show(50);
+  int sounds = w.pf.sounds;
+  StopRecord(w.st, w.pf);
+  EXPECT_EQ(RecStop(w.st, 50), T(8, 30));
+  EXPECT_EQ(Saved(), 15);
+  EXPECT_EQ(w.pf.sounds, sounds + 1);
+  EXPECT_EQ(w.pf.lastSoundHz, 1800);
+}
+
+TEST_F(Timing, UnitRules) {
+  struct Case {
+    int unit, minimum;
+    char mode;
+    int minutes, total;
+  };
+  const Case cases[] = {
+      {6, 2, 'r', 1, 12},  {6, 2, 't', 1, 12},  {6, 2, 'a', 1, 12},  {6, 2, 'r', 10, 12},
+      {6, 2, 't', 10, 12}, {6, 2, 'a', 10, 12}, {6, 2, 'r', 14, 12}, {6, 2, 't', 14, 12},
+      {6, 2, 'a', 14, 18}, {6, 2, 'r', 15, 12}, {6, 2, 't', 15, 12}, {6, 2, 'a', 15, 18},
+      {6, 0, 'r', 21, 24}, {1, 0, 'a', 7, 8},   {1, 0, 'r', 7, 7},   {0, 0, 'r', 7, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.unit) + c.mode + std::to_string(c.minutes));
+    SetByte(w.st.sb, pos::kTimeUnit, static_cast<uint8_t>(c.unit));
+    SetByte(w.st.sb, pos::kMinimumUnits, static_cast<uint8_t>(c.minimum));
+    SetByte(w.st.sb, pos::kPartialUnits, static_cast<uint8_t>(c.mode));
+    Put(50, "A", kToday, T(9, 0), T(9, c.minutes));
+    ComputeTotal(w.st, w.pf, 0, 50);
+    EXPECT_EQ(RecTotal(w.st, 50), T(0, c.total));
+  }
+}
+
+TEST_F(Timing, NewLineShiftsAnEarlierLineOneTickLater) {
+  Put(48, "TASK", kToday, T(9, 0), T(10, 0));
+  Put(49, "TASK", kToday, T(9, 0) + 1, T(9, 0) + 1);  // an earlier narrative line
+  Put(50, "NEXT", kToday, T(10, 0), T(11, 0));
+  SetByte(w.st.sb, pos::kCurrentField, kFKey1);
+  Show(48);
+  NewLine(w.st, w.pf);
+  EXPECT_EQ(Key1(47), "TASK      ");
+  EXPECT_EQ(RecStart(w.st, 47), T(9, 0));
+  EXPECT_EQ(RecStart(w.st, 48), T(9, 0) + 1);
+  EXPECT_EQ(RecStop(w.st, 48), T(9, 0) + 1);
+  EXPECT_EQ(Key1(48), "TASK      ");
+  EXPECT_EQ(GetField(w.st, 48, kFUser), std::string(26, ' '));
+  EXPECT_EQ(RecStart(w.st, 49), T(9, 0) + 2);
+  EXPECT_EQ(RecStop(w.st, 49), T(9, 0) + 2);
+  EXPECT_EQ(RecStart(w.st, 50), T(10, 0));  // beyond the shift
+  EXPECT_EQ(CurrentIndex(w.st), 48);
+  EXPECT_EQ(GetByte(w.st.sb, pos::kCurrentField), kFUser);
+  EXPECT_EQ(GetByte(w.st.sb, pos::kCursorCol), 25);
+}
+
+TEST_F(Timing, NewLineOnTheOldestSlotLosesNothing) {
+  for (int i = 1; i <= 50; ++i) Put(i, "R" + std::to_string(i), kToday, T(1, 0) + 3 * i, T(1, 0) + 3 * i + 1);
+  Show(1);
+  std::string before = w.st.slot[1];
+  NewLine(w.st, w.pf);
+  EXPECT_EQ(w.st.slot[1], before);
+}
+
+TEST_F(Timing, SafetyArmsFirstAndAMoveDisarmsIt) {
+  Put(48, "A", kToday, T(8, 0), T(8, 30));
+  Put(49, "B", kToday, T(8, 30), T(9, 0));
+  Put(50, "C", kToday, T(9, 0), T(9, 30));
+  Show(49);
+  DeleteOrArm(w.st, w.pf);
+  EXPECT_EQ(GetByte(w.st.sb, pos::kF7Safety), 'd');
+  EXPECT_NE(w.Row(25).find("Purge"), std::string::npos);
+  EXPECT_TRUE(SlotInUse(w.st, 49));
+  KeyDown(w.st, w.pf);
+  EXPECT_EQ(GetByte(w.st.sb, pos::kF7Safety), 's');
+  DeleteOrArm(w.st, w.pf);  // only arms again
+  EXPECT_EQ(Key1(50).substr(0, 1), "C");
+  DeleteOrArm(w.st, w.pf);  // deletes record C
+  EXPECT_EQ(GetByte(w.st.sb, pos::kF7Safety), 's');
+  EXPECT_EQ(Key1(50).substr(0, 1), "B");
+  EXPECT_EQ(Key1(49).substr(0, 1), "A");
+  EXPECT_FALSE(SlotInUse(w.st, 1));
+  EXPECT_EQ(CurrentIndex(w.st), 50);
+}
+
+TEST_F(Timing, PurgeEmptiesTheCurrentAndEveryOlderSlot) {
+  for (int i = 1; i <= 50; ++i) Put(i, "R" + std::to_string(i), kToday, T(1, 0) + 3 * i, T(1, 0) + 3 * i + 2);
+  Show(30);
+  EXPECT_EQ(Saved(), 17);  // the ring is full
+  PurgeRecords(w.st, w.pf);  // the safety is on
+  EXPECT_EQ(Saved(), 16);
+  EXPECT_TRUE(SlotInUse(w.st, 30));
+  DeleteOrArm(w.st, w.pf);
+  SetByte(w.st.sb, pos::kEditedField, kFKey1);  // an edit pending on the record
+  PurgeRecords(w.st, w.pf);
+  for (int i = 1; i <= 30; ++i) EXPECT_FALSE(SlotInUse(w.st, i)) << i;
+  for (int i = 31; i <= 50; ++i) EXPECT_EQ(Key1(i), "R" + std::to_string(i) + "       ") << i;
+  EXPECT_EQ(GetByte(w.st.sb, pos::kF7Safety), 's');
+}
+
+}  // namespace
