@@ -134,9 +134,11 @@ void SortRing(State& st, Platform& pf) {
         }
       }
     }
-    if (gap > 0)
-      for (int i = low + 1; i <= high - gap - 1; ++i)
+    if (gap > 0) {
+      const int upTo = high - gap - 1;
+      for (int i = low + 1; i <= upTo; ++i)
         if (F(i) > F(i + gap)) ks.Swap(i, i + gap);
+    }
     const int bound = high - 1;
     for (int i = low; i <= bound; ++i) {
       if (K(i) > K(i + 1)) {
@@ -150,7 +152,8 @@ void SortRing(State& st, Platform& pf) {
       Print(pf.screen, FormatNumber(pct, 3, 0, 0, true, '.', "") + "%");
     }
     done = true;
-    for (int i = high; i >= low + 1; --i) {
+    const int stop = low + 1;  // loop bounds are taken once, before the loop
+    for (int i = high; i >= stop; --i) {
       if (K(i) < K(i - 1)) {
         ks.Swap(i, i - 1);
         done = false;
