@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "error_ck/error_ck.h"
 #include "help_fixture_test.h"
 #include "options/printer_list.h"
 #include "platform/keys.h"

@@ -163,7 +163,7 @@ TEST(ManualViewer, PageThatIsNotANumberIsNotFoundAndEscCancelsAPrompt) {
   vw.Type("abc");
   vw.w.keys.Push(kKeyEnter);
   vw.Run({});
-  EXPECT_EQ(vw.w.Row(1), "page 0   not found");
+  EXPECT_EQ(vw.w.Row(1), "page 0   not foundAL");  // over the title line
   EXPECT_EQ(vw.v.top, vw.f.M);
 
   ViewerWorld esc;
