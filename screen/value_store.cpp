@@ -60,9 +60,13 @@ int StoreExpense(State& st, Platform& pf) {
   int first = Ft(st, kFExpense, kFtStart), last = Ft(st, kFExpense, kFtEnd);
   int sep = Ft(st, kFExpense, kFtSep);
   double value = DigitValue(ScreenText(st, pf, first, std::min(sep - 1, last)));
-  int fracFrom = std::max(sep + 1, first);
-  if (fracFrom <= last)
-    value += DigitValue(ScreenText(st, pf, fracFrom, last)) / std::pow(10.0, last - fracFrom + 1);
+  // The decimals are read by column, as they stand after the decimal
+  // character: a blank column counts as 0, so "4 " is .40, not .04.
+  double scale = 0.1;
+  for (int c = std::max(sep + 1, first); c <= last; ++c, scale /= 10) {
+    int ch = ReadChar(pf.screen, GetByte(st.sb, pos::kCursorRow), c);
+    if (ch >= '0' && ch <= '9') value += (ch - '0') * scale;
+  }
   SetRecExpense(st, CurrentIndex(st), static_cast<float>(value));
   return 0;
 }

@@ -1,0 +1,291 @@
+// Field editing on the data screen: typing, the separator, Delete and
+// Backspace, the field stores with their checks, Tab cycling and jumps.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/platform.h"
+#include "screen/screen.h"
+#include "store/store.h"
+#include "support/fixture.h"
+
+using namespace ks;
+
+namespace {
+
+constexpr int kToday = (2026 - 1980) * 384 + 11 * 32 + 20;  // 20 December 2026
+
+int T(int h, int m) { return h * 180 + m * 3; }
+
+struct Editing : ::testing::Test {
+  kstest::World w;
+  State& st = w.st;
+  void SetUp() override {
+    w.Defaults();
+    SetByte(st.sb, pos::kWarningSounds, 'y');
+  }
+  void Put(int slot, const std::string& k1, int date, int start, int stop, float expense = 0) {
+    st.slot[slot] = EmptyRecord();
+    std::string text(50, ' ');
+    text.replace(0, k1.size(), k1);
+    st.slot[slot].replace(0, 50, text);
+    SetRecDate(st, slot, date);
+    SetRecStart(st, slot, start);
+    SetRecStop(st, slot, stop);
+    SetRecExpense(st, slot, expense);
+  }
+  // Shows the ring with record `current` on the cursor row, the cursor on
+  // column col of field f.
+  void Edit(int current, int f, int col, bool insert) {
+    SetCurrentIndex(st, current);
+    SetByte(st.sb, pos::kRedraw, 'r');
+    SetByte(st.sb, pos::kCurrentField, static_cast<uint8_t>(f));
+    SetByte(st.sb, pos::kCursorCol, static_cast<uint8_t>(col));
+    SetByte(st.sb, pos::kInsertMode, insert ? 0 : 4);
+    RefreshScreen(st, w.pf);
+  }
+  // Keys as the main loop hands them out: the field's separator character
+  // goes to SeparatorKey, everything else is typed.
+  void Type(const std::string& keys) {
+    for (char c : keys) {
+      if (static_cast<uint8_t>(c) == Ft(st, CurrentField(st), kFtSepChar)) SeparatorKey(st, w.pf);
+      else TypeChar(st, w.pf, std::string(1, c));
+    }
+  }
+  int Col() { return GetByte(st.sb, pos::kCursorCol); }
+  int Saved() { return GetByte(st.sb, pos::kSavedHelpNumber); }
+  std::string Cells(int row, int col, int n) { return RowText(w.pf.screen, row).substr(col - 1, n); }
+};
+
+TEST_F(Editing, ExpenseTypedCalculatorStyleThenDecimals) {
+  Put(50, "A", kToday, T(9, 0), T(9, 30));
+  Edit(50, kFExpense, 53, true);
+  Type("123");
+  EXPECT_EQ(Cells(20, 51, 3), "123");
+  EXPECT_EQ(Col(), 53);
+  Type(".");
+  EXPECT_EQ(Col(), 55);
+  Type("4");
+  EXPECT_EQ(Cells(20, 51, 6), "123.4 ");
+  EXPECT_EQ(Col(), 56);
+  StoreField(st, w.pf);
+  EXPECT_FLOAT_EQ(RecExpense(st, 50), 123.4f);
+  EXPECT_EQ(GetByte(st.sb, pos::kEditedField), 0);
+  EXPECT_EQ(GetByte(st.sb, pos::kChanged), 's');
+}
+
+TEST_F(Editing, ExpenseStoredAsShown) {
+  struct Case {
+    char code;
+    float value;
+  };
+  for (const Case& c : {Case{'6', 12.0f}, Case{'7', 4.5f}, Case{'6', 12.45f}, Case{'9', 1234.0f}}) {
+    SCOPED_TRACE(c.value);
+    SetByte(st.sb, pos::kExpenseDecimalPos, static_cast<uint8_t>(c.code));
+    BuildFieldTable(st);
+    Put(50, "A", kToday, T(9, 0), T(9, 30), c.value);
+    Edit(50, kFExpense, 51, false);
+    SetRecExpense(st, 50, 0);
+    SetByte(st.sb, pos::kEditedField, kFExpense);
+    StoreField(st, w.pf);
+    EXPECT_FLOAT_EQ(RecExpense(st, 50), c.value);
+  }
+}
+
+TEST_F(Editing, RefusedKeysShowHelp57AndChangeNothing) {
+  Put(50, "A", kToday, T(9, 0), T(9, 30), 5);
+  Edit(50, kFExpense, 53, true);
+  std::string before = RowText(w.pf.screen, 20);
+  int sounds = w.pf.sounds;
+  Type("x");
+  EXPECT_EQ(Saved(), 57);
+  EXPECT_EQ(w.pf.sounds, sounds + 1);
+  EXPECT_EQ(RowText(w.pf.screen, 20), before);
+  EXPECT_EQ(w.pf.screen.cells[21][0].fg, 15);  // bright white on black
+  EXPECT_EQ(w.pf.screen.cells[21][0].bg, 0);
+  TypeChar(st, w.pf, std::string(1, '\x07'));  // control characters are refused too
+  EXPECT_EQ(RowText(w.pf.screen, 20), before);
+}
+
+TEST_F(Editing, KeyFieldsAlignByTheirSeparator) {
+  SetByte(st.sb, pos::kKey2SepCol, 20);  // right of key 2 (11..19): a number field
+  BuildFieldTable(st);
+  Put(50, "", kToday, T(9, 0), T(9, 30));
+  Edit(50, kFKey2, 19, true);
+  Type("42");
+  EXPECT_EQ(Cells(20, 11, 9), "       42");
+  StoreField(st, w.pf);
+  EXPECT_EQ(GetField(st, 50, kFKey2), "       42");
+
+  Edit(50, kFKey1, 3, false);
+  Type("AB");
+  StoreField(st, w.pf);
+  EXPECT_EQ(GetField(st, 50, kFKey1), "AB        ");
+}
+
+TEST_F(Editing, DeleteAndBackspace) {
+  Put(50, "ABCD", kToday, T(9, 0), T(9, 30));
+  Edit(50, kFKey1, 3, true);
+  BackspaceKey(st, w.pf);  // removes the B before the cursor
+  EXPECT_EQ(Cells(20, 1, 5), "ACD  ");
+  EXPECT_EQ(Col(), 2);
+  DeleteChar(st, w.pf);  // removes the C under the cursor
+  EXPECT_EQ(Cells(20, 1, 5), "AD   ");
+  Edit(50, kFKey1, 1, true);
+  BackspaceKey(st, w.pf);  // at the first column: leaves for the stop field
+  EXPECT_EQ(CurrentField(st), kFStop);
+  EXPECT_EQ(Col(), 74);
+}
+
+TEST_F(Editing, DateWithoutAYear) {
+  SetByte(st.sb, pos::kShortDateFormat, '1');  // mm/dd
+  BuildFieldTable(st);
+  w.clock.Set(2027, 1, 5, 9, 0, 0);
+  int jan5 = (2027 - 1980) * 384 + 5;
+  Put(50, "A", jan5, T(8, 0), T(8, 30));
+  Edit(50, kFDate, 58, false);
+  Type("12/31");  // the last digit leaves the field
+  EXPECT_EQ(RecDate(st, 50), (2026 - 1980) * 384 + 11 * 32 + 31);
+  EXPECT_EQ(CurrentField(st), kFStart);
+
+  int before = RecDate(st, 50);
+  int sounds = w.pf.sounds;
+  Edit(50, kFDate, 58, false);
+  Type("02/30");
+  EXPECT_EQ(RecDate(st, 50), before);
+  EXPECT_EQ(Saved(), 12);
+  EXPECT_GT(w.pf.sounds, sounds);
+}
+
+TEST_F(Editing, TypedStartIsOneTickAfterItsMinute) {
+  Put(50, "A", kToday, T(9, 0), T(10, 0));
+  Edit(50, kFStart, 64, false);
+  Type(" 9:30");
+  EXPECT_EQ(RecStart(st, 50), T(9, 30) + 1);
+  EXPECT_EQ(Cells(20, 64, 5), " 9:30");
+  EXPECT_EQ(RecTotal(st, 50), T(0, 30));
+  // Retyping what is shown changes nothing.
+  Edit(50, kFStart, 64, false);
+  Type(" 9:30");
+  EXPECT_EQ(RecStart(st, 50), T(9, 30) + 1);
+}
+
+TEST_F(Editing, TwelveHourReadings) {
+  SetByte(st.sb, pos::kClockType, 12);
+  struct Case {
+    int field, start, stop;
+    const char* typed;
+    int stored;
+  };
+  const Case cases[] = {
+      {kFStop, T(13, 0), T(14, 0), " 5:00", T(17, 0)},
+      {kFStart, T(9, 0), T(17, 0), " 8:00", T(8, 0) + 1},
+      {kFStart, T(9, 0), T(16, 0), " 3:00", T(15, 0) + 1},
+      {kFStart, T(9, 0), T(14, 0), " 3:00", T(3, 0) + 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Put(50, "A", kToday, c.start, c.stop);
+    Edit(50, c.field, Ft(st, c.field, kFtStart), false);
+    Type(c.typed);
+    EXPECT_EQ(c.field == kFStart ? RecStart(st, 50) : RecStop(st, 50), c.stored);
+  }
+}
+
+TEST_F(Editing, BlankStopRunsTheRecordAgain) {
+  Put(50, "A", kToday, T(9, 0), T(10, 0));
+  Edit(50, kFStop, 70, false);
+  Type("    ");  // four blanks: the colon column is skipped
+  EXPECT_EQ(RecStop(st, 50), 0);
+  EXPECT_EQ(GetByte(st.sb, pos::kRecordState), 'o');
+  EXPECT_EQ(RecTotal(st, 50), 0);
+}
+
+TEST_F(Editing, TabCyclesKeyValuesWithWrap) {
+  Put(47, "BETA", kToday, T(8, 0), T(8, 10));
+  Put(48, "ALPHA", kToday, T(8, 10), T(8, 20));
+  Put(49, "GAMMA", kToday, T(8, 20), T(8, 30));
+  Put(50, "BETA", kToday, T(8, 30), T(8, 40));
+  Edit(50, kFKey1, 1, false);
+  const char* forwards[] = {"GAMMA", "ALPHA", "BETA"};
+  for (const char* v : forwards) {
+    CycleKeyValue(st, w.pf, true);
+    std::string padded = std::string(v).append(10 - std::string(v).size(), ' ');
+    EXPECT_EQ(GetField(st, 50, kFKey1), padded);
+    EXPECT_EQ(Cells(20, 1, 10), padded);
+  }
+  CycleKeyValue(st, w.pf, false);
+  EXPECT_EQ(GetField(st, 50, kFKey1), "ALPHA     ");
+  CycleKeyValue(st, w.pf, false);
+  EXPECT_EQ(GetField(st, 50, kFKey1), "GAMMA     ");
+  EXPECT_EQ(Col(), 1);
+
+  // An edit on screen is stored before the search: from "DELTA" Tab finds GAMMA.
+  Type("DELTA");
+  CycleKeyValue(st, w.pf, true);
+  EXPECT_EQ(GetField(st, 50, kFKey1), "GAMMA     ");
+}
+
+TEST_F(Editing, JumpsSkipTheTimeFieldsOfANarrativeLine) {
+  Put(49, "A", kToday, T(9, 0), T(10, 0));
+  Put(50, "A", kToday, T(9, 0) + 1, T(9, 0) + 1);
+  Edit(50, kFDate, 58, false);
+  JumpRight(st, w.pf);
+  EXPECT_EQ(CurrentField(st), kFKey1);
+  EXPECT_EQ(Col(), 1);
+  EXPECT_EQ(GetByte(st.sb, pos::kHelpNumber), kFKey1);
+  JumpLeft(st, w.pf);
+  EXPECT_EQ(CurrentField(st), kFDate);
+  EXPECT_EQ(Col(), 62);
+  // The refresh moves the cursor out of a time field it cannot be in.
+  SetByte(st.sb, pos::kCurrentField, kFStop);
+  RefreshScreen(st, w.pf);
+  EXPECT_EQ(CurrentField(st), kFDate);
+}
+
+TEST_F(Editing, OptionalKeysLoseTheirPlaceholders) {
+  Put(50, "A", kToday, T(9, 0), T(10, 0));
+  SetField(st, 50, kFKey2, std::string(9, static_cast<char>(kPlaceholder)));
+  Edit(50, kFKey2, 11, false);
+  JumpRight(st, w.pf);
+  EXPECT_EQ(GetField(st, 50, kFKey2), std::string(9, ' '));
+  EXPECT_EQ(CurrentField(st), kFKey3);
+}
+
+TEST_F(Editing, LeavingAnUnkeyedRecordWarns) {
+  Put(49, std::string(10, static_cast<char>(kPlaceholder)), kToday, T(9, 0), T(10, 0));
+  Put(50, "B", kToday, T(10, 0), T(11, 0));
+  Edit(49, kFKey1, 1, false);
+  int sounds = w.pf.sounds;
+  KeyDown(st, w.pf);
+  EXPECT_EQ(Saved(), 11);
+  EXPECT_EQ(w.pf.sounds, sounds + 1);
+  EXPECT_EQ(CurrentIndex(st), 50);
+}
+
+TEST_F(Editing, FirstTimeKeyValueAsksHelp9) {
+  for (int i = 20; i <= 50; ++i) Put(i, i % 2 ? "ODD" : "EVEN", kToday, T(1, 0) + 3 * i, T(1, 0) + 3 * i + 2);
+  Edit(50, kFKey1, 1, false);
+  Type("EVEN");
+  StoreField(st, w.pf);
+  EXPECT_NE(Saved(), 9);
+  Edit(50, kFKey1, 1, false);
+  Type("NEWONE");
+  StoreField(st, w.pf);
+  EXPECT_EQ(Saved(), 9);
+  EXPECT_EQ(GetField(st, 50, kFKey1), "NEWONE    ");  // the value is kept
+}
+
+TEST_F(Editing, FormatKeyValueByFieldKind) {
+  SetByte(st.sb, pos::kKey2SepCol, 20);       // key 2 right-aligned
+  SetByte(st.sb, pos::kKey3SepCol, 22);       // key 3 (20..24) split at column 22
+  SetByte(st.sb, pos::kKey3SepChar, '-');
+  BuildFieldTable(st);
+  EXPECT_EQ(FormatKeyValue(st, kFKey1, "ACME"), "ACME      ");
+  EXPECT_EQ(FormatKeyValue(st, kFKey1, "ABCDEFGHIJKL"), "ABCDEFGHIJ");
+  EXPECT_EQ(FormatKeyValue(st, kFKey2, "7"), "        7");
+  EXPECT_EQ(FormatKeyValue(st, kFKey3, "1-23"), " 1-23");
+  EXPECT_EQ(FormatKeyValue(st, kFKey3, "12"), "12-  ");
+}
+
+}  // namespace
