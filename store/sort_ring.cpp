@@ -2,6 +2,7 @@
 // order, then a shaker sort with a gap pass on the first sort field.
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -54,30 +55,53 @@ struct Keyed {
   }
 };
 
+// Compares n bytes from record position p of two slots (missing bytes are
+// NULs, as field access reads them): <0, 0 or >0.
+int CompareField(const std::string& a, const std::string& b, int p, int n) {
+  for (int i = 0; i < n; ++i) {
+    size_t at = static_cast<size_t>(p - 1 + i);
+    unsigned char x = at < a.size() ? static_cast<unsigned char>(a[at]) : 0;
+    unsigned char y = at < b.size() ? static_cast<unsigned char>(b[at]) : 0;
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return 0;
+}
+
+std::string_view From(const std::string& s, int p) {
+  size_t at = static_cast<size_t>(std::max(p, 1) - 1);
+  return at < s.size() ? std::string_view(s).substr(at) : std::string_view();
+}
+
 // The quick pass: one backward exchange pass over the dated slots, and the
 // count of empty slots. Returns true when nothing was out of order.
 bool QuickPass(State& st, const SortKeys& key, int& low) {
-  auto k2 = [&](int c) {
-    return GetField(st, c, key.r) + GetField(st, c, key.s) +
-           Tail(st.slot[static_cast<size_t>(c)], Ft(st, key.t, kFtRecPos), -1);
+  const int rp = Ft(st, key.r, kFtRecPos), rn = Ft(st, key.r, kFtRecLen);
+  const int sp = Ft(st, key.s, kFtRecPos), sn = Ft(st, key.s, kFtRecLen);
+  const int tp = Ft(st, key.t, kFtRecPos);
+  // Field r, then field s, then everything from field t's start: the
+  // first two have the same length in every slot, so comparing them one
+  // after the other is comparing the joined keys.
+  auto less = [&](const std::string& a, const std::string& b) {
+    if (int c = CompareField(a, b, rp, std::max(rn, 0))) return c < 0;
+    if (int c = CompareField(a, b, sp, std::max(sn, 0))) return c < 0;
+    return From(a, tp) < From(b, tp);
   };
   bool done = true;
   low = 1;
   int empty = 0;
   const int datePos = Ft(st, kFDate, kFtRecPos);
-  const std::string noTimes(8, '\0');
+  const std::string none;  // compares as NULs throughout
   for (int c = st.N; c >= 2; --c) {
-    if (DateSet(st, c) && k2(c) < k2(c - 1)) {
-      std::swap(st.slot[static_cast<size_t>(c)], st.slot[static_cast<size_t>(c - 1)]);
+    std::string& here = st.slot[static_cast<size_t>(c)];
+    std::string& below = st.slot[static_cast<size_t>(c - 1)];
+    if (DateSet(st, c) && less(here, below)) {
+      std::swap(here, below);
       done = false;
       low = c - 1;
     }
-    if (Tail(st.slot[static_cast<size_t>(c)], datePos, 8) == noTimes) ++empty;
+    if (CompareField(here, none, datePos, 8) == 0) ++empty;  // no date or times
   }
-  if (st.N >= 2) {
-    int tp = Ft(st, key.t, kFtRecPos);
-    if (Tail(st.slot[1], tp, -1) > Tail(st.slot[2], tp, -1)) low = 1;
-  }
+  if (st.N >= 2 && From(st.slot[2], tp) < From(st.slot[1], tp)) low = 1;
   SetByte(st.sb, pos::kEmptySlots5, static_cast<uint8_t>(std::clamp(RoundToEven(empty / 5.0), 0, 255)));
   return done;
 }
