@@ -47,6 +47,18 @@ void ChooseUtf8Locale() {
   if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "");
 }
 
+// Bytes straight to the terminal, after whatever curses has sent.
+void WriteRaw(const std::string& bytes) {
+  std::fflush(stdout);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (n > 0) done += static_cast<size_t>(n);
+    else if (n < 0 && errno == EINTR) continue;
+    else break;
+  }
+}
+
 }  // namespace
 
 bool TerminalDisplay::Start(std::string& error) {
@@ -142,8 +154,8 @@ bool TerminalDisplay::PlaceCursor(const Screen& s) {
     changed = true;
   }
   if (!setStyle_.empty() && style != cursorStyle_) {
-    putp(tiparm(setStyle_.c_str(), style));
     cursorStyle_ = style;
+    styleToSend_ = tiparm(setStyle_.c_str(), style);  // after the refresh
     changed = true;
   }
   if (r != cursorRow_ || c != cursorCol_) {
@@ -196,6 +208,10 @@ void TerminalDisplay::Flush(const Screen& s) {
   bool cursorChanged = PlaceCursor(s);
   if (runs.empty() && !cursorChanged) return;
   wrefresh(stdscr);
+  if (!styleToSend_.empty()) {
+    WriteRaw(styleToSend_);
+    styleToSend_.clear();
+  }
 }
 
 void TerminalDisplay::Bell() {
@@ -204,9 +220,9 @@ void TerminalDisplay::Bell() {
 
 void TerminalDisplay::RunShell() {
   if (!open_) return;
-  if (!resetStyle_.empty()) putp(resetStyle_.c_str());
   def_prog_mode();
   endwin();
+  WriteRaw(resetStyle_);
   const char* shell = std::getenv("SHELL");
   if (!shell || !*shell) shell = "/bin/sh";
   std::fputs("Type exit to return to Kestrune.\n", stdout);
@@ -233,10 +249,9 @@ void TerminalDisplay::RunShell() {
 void TerminalDisplay::Restore() {
   if (!open_) return;
   open_ = false;
-  if (!resetStyle_.empty()) putp(resetStyle_.c_str());
   curs_set(1);
   endwin();
-  std::fflush(stdout);
+  WriteRaw(resetStyle_);
 }
 
 }  // namespace ks

@@ -52,6 +52,7 @@ struct TerminalDisplay : Display {
   int cursorRow_ = -1, cursorCol_ = -1;
   std::string setStyle_;    // terminfo Ss (cursor style), "" when unknown
   std::string resetStyle_;  // terminfo Se
+  std::string styleToSend_; // cursor style waiting for the next refresh
 };
 
 struct TerminalKeys : KeySource {

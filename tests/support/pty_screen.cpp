@@ -1,0 +1,329 @@
+// The pseudo-terminal harness: forkpty, an xterm's key bytes, libvterm as
+// the screen the program draws on.
+#include "support/pty_screen.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/cp437.h"
+
+namespace kstest {
+
+namespace {
+
+// Terminal colour index (curses order: red = 1, blue = 4) to the PC's.
+int PcColour(int idx) {
+  static const int kCursesToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  if (idx < 0 || idx > 15) return -1;
+  return kCursesToPc[idx & 7] + (idx & 8);
+}
+
+std::string Csi(int n, int mod, char final) {
+  std::string s = "\x1b[" + std::to_string(n);
+  if (mod > 1) s += ";" + std::to_string(mod);
+  return s + final;
+}
+
+// xterm: F1..F4 are SS3 P..S (CSI 1;m P..S with modifiers), F5.. are CSI n ~.
+std::string FunctionKey(int n, int mod) {
+  static const int kTilde[13] = {0, 0, 0, 0, 0, 15, 17, 18, 19, 20, 21, 23, 24};
+  if (n >= 1 && n <= 4) {
+    char f = static_cast<char>('P' + n - 1);
+    if (mod <= 1) return std::string("\x1bO") + f;
+    return Csi(1, mod, f);
+  }
+  if (n >= 5 && n <= 12) return Csi(kTilde[n], mod, '~');
+  return std::string();
+}
+
+int ScreenMoveCursor(VTermPos pos, VTermPos, int visible, void* user) {
+  static_cast<PtyScreen*>(user)->OnMoveCursor(pos.row, pos.col, visible != 0);
+  return 1;
+}
+
+int ScreenProp(VTermProp prop, VTermValue* val, void* user) {
+  int v = 0;
+  VTermValueType t = vterm_get_prop_type(prop);
+  if (t == VTERM_VALUETYPE_BOOL) v = val->boolean;
+  else if (t == VTERM_VALUETYPE_INT) v = val->number;
+  static_cast<PtyScreen*>(user)->OnProp(static_cast<int>(prop), v);
+  return 1;
+}
+
+int ScreenBell(void* user) {
+  static_cast<PtyScreen*>(user)->OnBell();
+  return 1;
+}
+
+void Answer(const char* s, size_t len, void* user) { static_cast<PtyScreen*>(user)->OnAnswer(s, len); }
+
+const VTermScreenCallbacks kCallbacks = {
+    nullptr, nullptr, ScreenMoveCursor, ScreenProp, ScreenBell, nullptr, nullptr, nullptr,
+};
+
+long long NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+int PtyCell::PcFg() const { return PcColour(fg); }
+int PtyCell::PcBg() const { return PcColour(bg); }
+
+namespace xkey {
+std::string F(int n) { return FunctionKey(n, 1); }
+std::string ShiftF(int n) { return FunctionKey(n, 2); }
+std::string AltF(int n) { return FunctionKey(n, 3); }
+std::string CtrlF(int n) { return FunctionKey(n, 5); }
+std::string Alt(char c) { return std::string("\x1b") + c; }
+const std::string Up = "\x1b[A", Down = "\x1b[B", Right = "\x1b[C", Left = "\x1b[D";
+const std::string Home = "\x1b[H", End = "\x1b[F", PgUp = "\x1b[5~", PgDn = "\x1b[6~";
+const std::string Ins = "\x1b[2~", Del = "\x1b[3~";
+const std::string ShiftTab = "\x1b[Z", Tab = "\t", Enter = "\r", Backspace = "\x7f", Esc = "\x1b";
+}  // namespace xkey
+
+PtyScreen::PtyScreen() = default;
+
+PtyScreen::~PtyScreen() {
+  if (pid_ > 0 && !exited_) {
+    kill(-pid_, SIGKILL);
+    kill(pid_, SIGKILL);
+    Reap(true);
+  }
+  if (master_ >= 0) close(master_);
+  if (vt_) vterm_free(vt_);
+}
+
+bool PtyScreen::Start(const std::string& binary, const PtyOptions& opt) {
+  if (pid_ > 0) return false;
+  rows_ = opt.rows;
+  cols_ = opt.cols;
+  vt_ = vterm_new(rows_, cols_);
+  vterm_set_utf8(vt_, 1);
+  vterm_output_set_callback(vt_, Answer, this);
+  vs_ = vterm_obtain_screen(vt_);
+  vterm_screen_enable_altscreen(vs_, 1);
+  vterm_screen_set_callbacks(vs_, &kCallbacks, this);
+  vterm_screen_reset(vs_, 1);
+
+  // Everything the child needs is built before the fork.
+  std::map<std::string, std::string> env;
+  for (const char* keep : {"PATH", "HOME", "USER", "LOGNAME", "TZ", "ASAN_OPTIONS", "UBSAN_OPTIONS",
+                           "LSAN_OPTIONS", "LD_LIBRARY_PATH"}) {
+    if (const char* v = std::getenv(keep)) env[keep] = v;
+  }
+  env["TERM"] = "xterm-256color";
+  env["LANG"] = "C.UTF-8";
+  env["SHELL"] = "/bin/sh";
+  for (const auto& [k, v] : opt.env) env[k] = v;
+  std::vector<std::string> envText;
+  for (const auto& [k, v] : env) envText.push_back(k + "=" + v);
+  std::vector<char*> envp, argv;
+  for (auto& e : envText) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string arg0 = binary;
+  std::vector<std::string> args = opt.args;
+  argv.push_back(arg0.data());
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  struct winsize ws = {};
+  ws.ws_row = static_cast<unsigned short>(rows_);
+  ws.ws_col = static_cast<unsigned short>(cols_);
+  pid_t pid = forkpty(&master_, nullptr, nullptr, &ws);
+  if (pid < 0) return false;
+  if (pid == 0) {
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGCHLD, SIGWINCH, SIGTSTP}) signal(s, SIG_DFL);
+    if (!opt.cwd.empty() && chdir(opt.cwd.c_str()) != 0) _exit(126);
+    execve(binary.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  pid_ = pid;
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+  return true;
+}
+
+void PtyScreen::Send(std::string_view bytes) {
+  if (master_ < 0) return;
+  size_t done = 0;
+  long long until = NowMs() + 2000;
+  while (done < bytes.size() && NowMs() < until) {
+    ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
+    if (n > 0) done += static_cast<size_t>(n);
+    else if (n < 0 && errno != EAGAIN && errno != EINTR) break;
+    else Pump(5);  // the program is not reading: let its output drain
+  }
+  Pump(10);
+}
+
+void PtyScreen::SendEsc() {
+  Send(xkey::Esc);
+  Pump(80);
+}
+
+void PtyScreen::OnAnswer(const char* s, size_t len) { answers_.append(s, len); }
+
+void PtyScreen::OnMoveCursor(int row, int col, bool visible) {
+  cursorRow_ = row;
+  cursorCol_ = col;
+  cursorVisible_ = visible;
+}
+
+void PtyScreen::OnProp(int prop, int value) {
+  if (prop == VTERM_PROP_CURSORVISIBLE) cursorVisible_ = value != 0;
+  if (prop == VTERM_PROP_CURSORSHAPE) cursorShape_ = value;
+  if (prop == VTERM_PROP_ALTSCREEN) altScreen_ = value != 0;
+}
+
+bool PtyScreen::ReadOnce(int timeoutMs) {
+  if (master_ < 0) return false;
+  struct pollfd p = {master_, POLLIN, 0};
+  if (poll(&p, 1, timeoutMs) <= 0) return false;
+  char buf[8192];
+  ssize_t n = read(master_, buf, sizeof buf);
+  if (n <= 0) return false;
+  output_.append(buf, static_cast<size_t>(n));
+  vterm_input_write(vt_, buf, static_cast<size_t>(n));
+  vterm_screen_flush_damage(vs_);
+  if (!answers_.empty()) {
+    std::string a;
+    a.swap(answers_);
+    ssize_t w = write(master_, a.data(), a.size());
+    (void)w;
+  }
+  return true;
+}
+
+void PtyScreen::Pump(int ms) {
+  long long until = NowMs() + ms;
+  while (true) {
+    long long left = until - NowMs();
+    if (left <= 0) {
+      while (ReadOnce(0)) {
+      }
+      break;
+    }
+    if (!ReadOnce(static_cast<int>(left))) {
+      if (exited_ || (pid_ > 0 && (Reap(false), exited_))) {
+        while (ReadOnce(0)) {
+        }
+        break;
+      }
+    }
+  }
+}
+
+bool PtyScreen::WaitUntil(const std::function<bool()>& pred, int timeoutMs) {
+  long long until = NowMs() + timeoutMs;
+  while (true) {
+    if (pred()) return true;
+    if (NowMs() >= until) return false;
+    Pump(20);
+  }
+}
+
+bool PtyScreen::WaitForText(std::string_view text, int timeoutMs) {
+  return WaitUntil([&] { return Text().find(text) != std::string::npos; }, timeoutMs);
+}
+
+bool PtyScreen::WaitForRow(int row, std::string_view text, int timeoutMs) {
+  return WaitUntil([&] { return RowRaw(row).find(text) != std::string::npos; }, timeoutMs);
+}
+
+PtyCell PtyScreen::Cell(int row, int col) const {
+  PtyCell c;
+  if (!vs_ || row < 1 || row > rows_ || col < 1 || col > cols_) return c;
+  VTermScreenCell vc;
+  std::memset(&vc, 0, sizeof vc);
+  VTermPos pos = {row - 1, col - 1};
+  if (!vterm_screen_get_cell(vs_, pos, &vc)) return c;
+  c.glyph = vc.chars[0] ? vc.chars[0] : U' ';
+  int b = ks::UnicodeToCp437(c.glyph);
+  c.ch = b < 0 ? '?' : static_cast<uint8_t>(b);
+  c.fg = VTERM_COLOR_IS_DEFAULT_FG(&vc.fg) || !VTERM_COLOR_IS_INDEXED(&vc.fg) ? -1 : vc.fg.indexed.idx;
+  c.bg = VTERM_COLOR_IS_DEFAULT_BG(&vc.bg) || !VTERM_COLOR_IS_INDEXED(&vc.bg) ? -1 : vc.bg.indexed.idx;
+  c.bold = vc.attrs.bold;
+  c.blink = vc.attrs.blink;
+  c.reverse = vc.attrs.reverse;
+  return c;
+}
+
+std::string PtyScreen::RowRaw(int row) const {
+  std::string s;
+  for (int c = 1; c <= cols_; ++c) s.push_back(static_cast<char>(Cell(row, c).ch));
+  return s;
+}
+
+std::string PtyScreen::Row(int row) const {
+  std::string s = RowRaw(row);
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+std::string PtyScreen::Text() const {
+  std::string s;
+  for (int r = 1; r <= rows_; ++r) {
+    if (r > 1) s += "\n";
+    s += Row(r);
+  }
+  return s;
+}
+
+void PtyScreen::Resize(int rows, int cols) {
+  rows_ = rows;
+  cols_ = cols;
+  vterm_set_size(vt_, rows, cols);
+  struct winsize ws = {};
+  ws.ws_row = static_cast<unsigned short>(rows);
+  ws.ws_col = static_cast<unsigned short>(cols);
+  if (master_ >= 0) ioctl(master_, TIOCSWINSZ, &ws);  // the kernel sends SIGWINCH
+  Pump(20);
+}
+
+void PtyScreen::Signal(int sig) {
+  if (pid_ > 0 && !exited_) kill(pid_, sig);
+}
+
+void PtyScreen::Reap(bool block) {
+  if (pid_ <= 0 || exited_) return;
+  int st = 0;
+  pid_t r;
+  do {
+    r = waitpid(pid_, &st, block ? 0 : WNOHANG);
+  } while (r < 0 && errno == EINTR);
+  if (r == pid_) {
+    exited_ = true;
+    status_ = WIFEXITED(st) ? WEXITSTATUS(st) : (WIFSIGNALED(st) ? 128 + WTERMSIG(st) : -1);
+  } else if (r < 0) {
+    exited_ = true;
+  }
+}
+
+int PtyScreen::WaitExit(int timeoutMs) {
+  long long until = NowMs() + timeoutMs;
+  while (!exited_) {
+    Reap(false);
+    if (exited_) break;
+    if (NowMs() >= until) return -1;
+    Pump(20);
+  }
+  Pump(0);
+  return status_;
+}
+
+}  // namespace kstest
