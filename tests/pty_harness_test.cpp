@@ -22,9 +22,10 @@ class PtyDemo : public ::testing::Test {
     std::filesystem::create_directories(dir);
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
-  void Launch(std::vector<std::string> args = {}) {
+  void Launch(std::vector<std::string> args = {}, std::map<std::string, std::string> env = {}) {
     PtyOptions o;
     o.args = std::move(args);
+    o.env = std::move(env);
     o.cwd = dir.string();
     ASSERT_TRUE(t.Start(kDemo, o));
     ASSERT_TRUE(t.WaitForText("pty demo")) << t.Text();
@@ -94,13 +95,21 @@ TEST_F(PtyDemo, KeysArriveAsPcCodes) {
       {"A", "65"},          {"\xC3\xA9", "130"},      {"\x03", "3"},
   };
   for (const auto& [bytes, code] : keys) Expect(bytes, code);
+  // A key that changes one line sends that line's cells, not the screen.
+  size_t before = t.Output().size();
+  Expect(xkey::F(3), "0 61");
+  EXPECT_LT(t.Output().size() - before, 120u);
+  t.Pump(100);  // idle flushes send nothing
+  size_t idle = t.Output().size();
+  t.Pump(100);
+  EXPECT_EQ(t.Output().size(), idle);
   // Several keys in one write all arrive, in order.
   t.Send(xkey::F(1) + "z" + xkey::Down);
-  EXPECT_TRUE(t.WaitForRow(11, "Keys: 36"));
+  EXPECT_TRUE(t.WaitForRow(11, "Keys: 37"));
   EXPECT_TRUE(t.WaitForRow(10, "Last key: 0 80 "));
   t.SendEsc();
   EXPECT_EQ(t.WaitExit(), 3);
-  EXPECT_NE(t.Output().find("pty demo ended after 36 keys"), std::string::npos);
+  EXPECT_NE(t.Output().find("pty demo ended after 37 keys"), std::string::npos);
   EXPECT_FALSE(t.AltScreen());
 }
 
@@ -136,6 +145,29 @@ TEST_F(PtyDemo, TerminationRequestGoesThroughHangupHook) {
   EXPECT_EQ(t.WaitExit(), 4);
   EXPECT_TRUE(std::filesystem::exists(dir / "hangup"));
   EXPECT_FALSE(t.AltScreen());
+}
+
+TEST_F(PtyDemo, ClosedTerminalGoesThroughHangupHook) {
+  Launch();
+  t.Hangup();
+  EXPECT_EQ(t.WaitExit(), 4);
+  EXPECT_TRUE(std::filesystem::exists(dir / "hangup"));
+}
+
+TEST_F(PtyDemo, EightColourTerminalShowsBrightAsBold) {
+  Launch({}, {{"TERM", "xterm"}});
+  PtyCell title = t.Cell(2, 3);
+  EXPECT_EQ(title.PcFg(), 6);  // yellow is brown + bold
+  EXPECT_TRUE(title.bold);
+  EXPECT_EQ(title.PcBg(), 1);
+  EXPECT_EQ(t.Row(8).substr(0, 8), "\xBA colour");
+}
+
+TEST_F(PtyDemo, TerminalWithoutColoursIsMonochrome) {
+  Launch({}, {{"TERM", "vt100"}});
+  EXPECT_EQ(t.Row(8).substr(0, 6), "\xBA mono");
+  Expect(xkey::F(1), "0 59");
+  Expect(xkey::Up, "0 72");
 }
 
 TEST_F(PtyDemo, FatalSignalRestoresTerminal) {

@@ -299,6 +299,11 @@ void PtyScreen::Signal(int sig) {
   if (pid_ > 0 && !exited_) kill(pid_, sig);
 }
 
+void PtyScreen::Hangup() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+}
+
 void PtyScreen::Reap(bool block) {
   if (pid_ <= 0 || exited_) return;
   int st = 0;

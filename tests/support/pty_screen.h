@@ -90,6 +90,8 @@ class PtyScreen {
   void Resize(int rows, int cols);
   // Sends a signal to the program.
   void Signal(int sig);
+  // Closes the terminal as a closed window does (the program gets SIGHUP).
+  void Hangup();
   // Waits for the program to end: its exit status, 128 + the signal that
   // killed it, or -1 when it still runs after timeoutMs.
   int WaitExit(int timeoutMs = 5000);
