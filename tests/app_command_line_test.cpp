@@ -1,0 +1,101 @@
+// The command line parser, the base name rules and the usage text.
+#include <gtest/gtest.h>
+
+#include "app/kestrune.h"
+#include "store/store.h"
+
+namespace {
+
+using ks::ParseCommandLine;
+using ks::Switches;
+
+struct ParseCase {
+  std::vector<std::string> args;
+  std::string base;
+  std::string flags;  // letters of the switches expected on, "V" for --version
+};
+
+std::string FlagsOf(const Switches& s) {
+  std::string f;
+  if (s.usage) f += '?';
+  if (s.quiet) f += 'X';
+  if (s.popDown) f += 'P';
+  if (s.manual) f += 'M';
+  if (s.open) f += 'O';
+  if (s.keys) f += 'K';
+  if (s.noOpen) f += 'N';
+  if (s.stopMatching) f += 'S';
+  if (s.close) f += 'C';
+  if (s.diskSwap) f += 'E';
+  if (s.debug) f += 'D';
+  if (s.version) f += 'V';
+  return f;
+}
+
+TEST(AppCommandLine, ParsesSwitchGroupsAndTheBaseName) {
+  const ParseCase cases[] = {
+      {{}, "", ""},
+      {{"/X"}, "", "X"},
+      {{"/x", "/o"}, "", "XO"},
+      {{"/X/O"}, "", "XO"},
+      {{"-X", "-c"}, "", "XC"},
+      {{"/?"}, "", "?"},
+      {{"--help"}, "", "?"},
+      {{"-h"}, "", "?"},
+      {{"--version"}, "", "V"},
+      {{"work", "/X", "/O"}, "work", "XO"},
+      {{"/X", "work.abc"}, "work.abc", "X"},
+      {{"/home/me/time/work", "/K/N/S/E/D/M/P"}, "/home/me/time/work", "PMKNSED"},
+      {{"  spaced  ", "/X"}, "spaced", "X"},
+      {{"/XO"}, "/XO", ""},         // not made only of switches: a name
+      {{"/Xq"}, "/Xq", ""},
+      {{"first", "second"}, "first", ""},
+      {{"", "work"}, "work", ""},
+  };
+  for (const ParseCase& c : cases) {
+    Switches s = ParseCommandLine(c.args);
+    std::string joined;
+    for (const std::string& a : c.args) joined += "[" + a + "]";
+    EXPECT_EQ(s.baseArg, c.base) << joined;
+    EXPECT_EQ(FlagsOf(s), c.flags) << joined;
+  }
+}
+
+TEST(AppCommandLine, ReportsUnknownSwitchesAndSecondNames) {
+  EXPECT_EQ(ks::CommandLineProblem({"work", "/X", "-O"}), "");
+  EXPECT_NE(ks::CommandLineProblem({"-q"}), "");
+  EXPECT_NE(ks::CommandLineProblem({"--quiet"}), "");
+  EXPECT_NE(ks::CommandLineProblem({"one", "two"}), "");
+  EXPECT_EQ(ks::CommandLineProblem({"/abs/path/work", "/X"}), "");
+}
+
+TEST(AppCommandLine, BaseNameCutsOnlyTheLastComponent) {
+  struct Case {
+    const char *def, *env, *arg, *want;
+  } cases[] = {
+      {"/opt/ks/kestrune", "", "", "/opt/ks/kestrune"},
+      {"/opt/ks/kestrune", "/data/mine.dat", "", "/data/mine"},
+      {"/opt/ks/kestrune", "/data/mine", "work.abc", "work"},
+      {"/home/u/.local/share/kestrune/kestrune", "", "", "/home/u/.local/share/kestrune/kestrune"},
+      {"", "", "/home/u/.config/time.x.y", "/home/u/.config/time"},
+      {"", "", "./work.abc", "./work"},
+      {"", "", ".hidden", ".hidden"},
+      {"", "", "dir.d/.hidden.dat", "dir.d/.hidden.dat"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ks::ChooseBaseName(c.def, c.env, c.arg), c.want) << c.arg;
+}
+
+TEST(AppCommandLine, UsageTextFitsTheScreenAndNamesEverySwitch) {
+  std::vector<std::string> lines = ks::UsageText();
+  std::string all;
+  for (const std::string& l : lines) {
+    EXPECT_LE(l.size(), 80u);
+    EXPECT_TRUE(l.empty() || l.back() != ' ');
+    all += l + "\n";
+  }
+  for (const char* sw : {"/?", "/X", "/P", "/M", "/O", "/K", "/N", "/S", "/C", "/E", "/D", "KSK1",
+                         "KESTRUNE"})
+    EXPECT_NE(all.find(sw), std::string::npos) << sw;
+}
+
+}  // namespace

@@ -1,0 +1,325 @@
+// Start-up on real files: new data files, base names, fatal ends and switches.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app_fixture_test.h"
+#include "store/store.h"
+
+namespace {
+
+using apptest::DateOf;
+using apptest::MakeRecord;
+using apptest::ReadAll;
+using apptest::Slots;
+using apptest::StartOf;
+using apptest::StartWorld;
+using apptest::StopOf;
+
+const int kToday = ks::DayNumber(2026, 12, 20);
+
+std::string Key1(const std::string& rec) {
+  std::string k = rec.substr(0, 10);
+  while (!k.empty() && (k.back() == ' ' || k.back() == '\0')) k.pop_back();
+  return k;
+}
+
+// The slots of the data file whose primary key is key1.
+std::vector<std::string> WithKey(const std::string& bytes, const std::string& key1) {
+  std::vector<std::string> out;
+  for (const std::string& s : Slots(bytes))
+    if (Key1(s) == key1) out.push_back(s);
+  return out;
+}
+
+bool Exists(const std::string& p) { return std::filesystem::exists(p); }
+
+TEST(StartupNewFile, QuietOpenWritesSamplesAnOpenRecordAndTheFirstRunFiles) {
+  StartWorld w;
+  ASSERT_FALSE(w.st.exePath.empty()) << "the test HelpStore was not built";
+  EXPECT_EQ(w.Run({w.Path("work"), "/X", "/O"}), 0);
+  std::string bytes = ReadAll(w.Path("work.dat"));
+  ASSERT_EQ(bytes.size(), 80u * (8 + 50));
+  int samples = 0, open = 0;
+  for (const std::string& s : Slots(bytes)) {
+    if (s == std::string(62, '\0')) continue;
+    if (DateOf(s) == kToday - 1) ++samples;
+    if (DateOf(s) == kToday && StopOf(s) == 0) {
+      ++open;
+      EXPECT_EQ(StartOf(s), 9 * 180);
+    }
+  }
+  EXPECT_EQ(samples, 16);
+  EXPECT_EQ(open, 1);
+  int firstSample = 0;  // the first sample line, with its times
+  for (const std::string& s : WithKey(bytes, "Internal"))
+    if (s.compare(24, 21, "Mail and day planning") == 0) {
+      ++firstSample;
+      EXPECT_EQ(StartOf(s), 8 * 180);
+      EXPECT_EQ(StopOf(s), 8 * 180 + 25 * 3);
+    }
+  EXPECT_EQ(firstSample, 1);
+
+  std::string doc = ReadAll(w.Path("kestrune.doc"));
+  EXPECT_NE(doc.find("/X"), std::string::npos);
+  std::string script = ReadAll(w.Path("ks"));
+  EXPECT_EQ(script.rfind("#!/bin/sh\n", 0), 0u);
+  EXPECT_NE(script.find(w.st.exePath), std::string::npos);
+  EXPECT_NE(script.find("\"$@\""), std::string::npos);
+  EXPECT_EQ(access(w.Path("ks").c_str(), X_OK), 0);
+}
+
+TEST(StartupNewFile, NoSwitchOpensARecordAndNKeepsItClosed) {
+  for (bool noOpen : {false, true}) {
+    StartWorld w;
+    std::vector<std::string> args = {w.Path("work"), "/X"};
+    if (noOpen) args.push_back("/N");
+    EXPECT_EQ(w.Run(args), 0);
+    int open = 0;
+    for (const std::string& s : Slots(ReadAll(w.Path("work.dat"))))
+      if (DateOf(s) == kToday && StopOf(s) == 0) ++open;
+    EXPECT_EQ(open, noOpen ? 0 : 1) << noOpen;
+  }
+}
+
+TEST(StartupNewFile, ExistingScriptIsKeptAndTheSecondRunWritesNoFiles) {
+  StartWorld w;
+  { std::ofstream(w.Path("ks")) << "my own script\n"; }
+  EXPECT_EQ(w.Run({w.Path("work"), "/X", "/N"}), 0);
+  EXPECT_EQ(ReadAll(w.Path("ks")), "my own script\n");
+  std::filesystem::remove(w.Path("kestrune.doc"));
+  w.NewRun();
+  EXPECT_EQ(w.Run({w.Path("work"), "/X", "/N"}), 0);
+  EXPECT_FALSE(Exists(w.Path("kestrune.doc")));  // not a new file any more
+}
+
+TEST(StartupBaseName, WordBeforeTheSwitchesNamesTheDataFile) {
+  StartWorld w;
+  EXPECT_EQ(w.Run({w.Path("work.abc"), "/X", "/O"}), 0);
+  EXPECT_TRUE(Exists(w.Path("work.dat")));
+  EXPECT_FALSE(Exists(w.Path("work.abc.dat")));
+  EXPECT_FALSE(Exists(w.Path("kestrune.dat")));
+}
+
+TEST(StartupBaseName, RelativeNameIsInTheCurrentDirectory) {
+  StartWorld w;
+  std::filesystem::path old = std::filesystem::current_path();
+  std::filesystem::current_path(w.dir);
+  int status = w.Run({"rel.x", "/X"});
+  std::filesystem::current_path(old);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(Exists(w.Path("rel.dat")));
+}
+
+TEST(StartupBaseName, EnvironmentNameComesBeforeTheDefault) {
+  StartWorld w;
+  w.env["KESTRUNE"] = w.Path("fromenv.txt");
+  EXPECT_EQ(w.Run({"/X"}), 0);
+  EXPECT_TRUE(Exists(w.Path("fromenv.dat")));
+  EXPECT_FALSE(Exists(w.Path("kestrune.dat")));
+}
+
+TEST(StartupBaseName, UnwritableProgramDirectoryMovesTheDefaultToTheUserDataDir) {
+  StartWorld w;
+  w.st.progDir = w.Path("missing") + "/";
+  w.env["XDG_DATA_HOME"] = w.Path("xdg");
+  EXPECT_EQ(w.Run({"/X", "/N"}), 0);
+  EXPECT_TRUE(Exists(w.Path("xdg/kestrune/kestrune.dat")));
+  struct stat sb {};
+  ASSERT_EQ(stat(w.Path("xdg/kestrune").c_str(), &sb), 0);
+  EXPECT_EQ(sb.st_mode & 0777, 0700u);
+}
+
+TEST(StartupBaseName, HomeIsUsedWithoutXdgDataHome) {
+  StartWorld w;
+  w.st.progDir = w.Path("missing") + "/";
+  w.env["HOME"] = w.Path("home");
+  std::filesystem::create_directory(w.Path("home"));
+  EXPECT_EQ(w.Run({"/X", "/N"}), 0);
+  EXPECT_TRUE(Exists(w.Path("home/.local/share/kestrune/kestrune.dat")));
+}
+
+TEST(StartupFatal, LongBaseNameEndsWithStatusOneAndNoFile) {
+  StartWorld w;
+  std::string name = w.Path(std::string(70, 'a'));
+  EXPECT_EQ(w.Run({name}), 1);
+  EXPECT_FALSE(Exists(name + ".dat"));
+  std::string rows;
+  for (int r = 12; r <= 17; ++r) rows += w.Row(r) + "\n";
+  EXPECT_NE(rows.find("longer than can be handled"), std::string::npos) << rows;
+}
+
+TEST(StartupFatal, MissingOrDamagedHelpStoreEndsCleanly) {
+  for (bool present : {false, true}) {
+    StartWorld w;
+    w.st.exePath = w.Path("kestrune");
+    if (present) {
+      std::ofstream out(w.st.exePath, std::ios::binary);
+      for (int i = 0; i < 40; ++i) out << std::string(80, 'x');
+    }
+    EXPECT_EQ(w.Run({w.Path("work"), "/X", "/O"}), 1) << present;
+    EXPECT_FALSE(Exists(w.Path("work.dat"))) << present;
+  }
+}
+
+// Records left in the file from earlier days, checked at the next start.
+TEST(StartupRecordCheck, YesterdaysOpenRecordsAreCappedOrKeptAndOldOnesExpire) {
+  StartWorld w;
+  ASSERT_EQ(w.Run({w.Path("work"), "/X", "/N"}), 0);
+  const std::string file = w.Path("work.dat");
+  const int y = kToday;  // the next run is one day later
+  apptest::WriteRecord(file, 9, MakeRecord("Slot1", "", "", y + 1 - 400, 100, 200));
+  apptest::WriteRecord(file, 40, MakeRecord("Late", "", "", y, 23 * 180, 0));
+  apptest::WriteRecord(file, 41, MakeRecord("Early", "", "", y, 7 * 180, 0));
+  apptest::WriteRecord(file, 42, MakeRecord("TwoDays", "", "", y - 1, 23 * 180, 0));
+  apptest::WriteRecord(file, 43, MakeRecord("Expired", "", "", y + 1 - 385, 100, 200));
+  apptest::WriteRecord(file, 44, MakeRecord("YearAgo", "", "", y + 1 - 384, 100, 200));
+  w.NewRun();
+  w.clock.Set(2026, 12, 21, 8, 0, 0);
+  ASSERT_EQ(w.Run({w.Path("work"), "/X", "/N"}), 0);
+  std::string bytes = ReadAll(file);
+  ASSERT_EQ(WithKey(bytes, "Late").size(), 1u);
+  EXPECT_EQ(StopOf(WithKey(bytes, "Late")[0]), 0);
+  ASSERT_EQ(WithKey(bytes, "Early").size(), 1u);
+  EXPECT_EQ(StopOf(WithKey(bytes, "Early")[0]), ks::TicksOf(6, 59, 40));
+  ASSERT_EQ(WithKey(bytes, "TwoDays").size(), 1u);
+  EXPECT_EQ(StopOf(WithKey(bytes, "TwoDays")[0]), ks::TicksOf(22, 59, 40));
+  EXPECT_TRUE(WithKey(bytes, "Expired").empty());
+  EXPECT_EQ(WithKey(bytes, "YearAgo").size(), 1u);
+  EXPECT_EQ(WithKey(bytes, "Slot1").size(), 1u);  // slot 1 is never cleared
+}
+
+TEST(StartupRecordCheck, RecordFromTheLastDayOfTheMonthIsYesterdayOnTheFirst) {
+  kstest::World w;
+  w.Defaults();
+  w.clock.Set(2026, 12, 1, 8, 0, 0);
+  w.st.slot[50] = MakeRecord("Late", "", "", ks::DayNumber(2026, 11, 30), 23 * 180, 0);
+  w.st.slot[49] = MakeRecord("Early", "", "", ks::DayNumber(2026, 11, 30), 7 * 180, 0);
+  std::string raw[4];
+  ks::StartOfRunCheck(w.st, ks::TodayNumber(w.pf), ks::YesterdayNumber(w.pf),
+                      ks::NowTicks(w.pf), false, raw);
+  EXPECT_EQ(StopOf(w.st.slot[50]), 0);
+  EXPECT_EQ(StopOf(w.st.slot[49]), ks::TicksOf(6, 59, 40));
+}
+
+// A right-aligned tertiary key: separator column one right of the field.
+void RightAlignKey3(kstest::World& w) {
+  ks::SetByte(w.st.sb, ks::pos::kKey3SepCol, 25);
+  ks::BuildFieldTable(w.st);
+}
+
+TEST(StartupRecordCheck, StopSwitchMatchesNonEmptyKeysAfterFormatting) {
+  kstest::World w;
+  w.Defaults();
+  RightAlignKey3(w);
+  w.st.slot[50] = MakeRecord("Acme", "Design", "    7", kToday, 8 * 180, 0);
+  w.st.slot[49] = MakeRecord("Acme", "Phone", "    7", kToday, 7 * 180, 0);
+  w.st.slot[48] = MakeRecord("Acme", "Design", "    8", kToday, 6 * 180, 0);
+  w.st.slot[47] = MakeRecord("Harbor", "Design", "    7", kToday, 5 * 180, 0);
+  w.st.slot[46] = MakeRecord("Acme", "Design", "    7", kToday, 4 * 180, 4 * 180 + 9);
+  w.env["KSK1"] = "Acme";
+  w.env["KSK3"] = "7";
+  std::string raw[4];
+  ks::FormatEnvironmentKeys(w.st, w.pf, raw);
+  EXPECT_EQ(w.st.envKey[3], "    7");
+  const int now = ks::NowTicks(w.pf);
+  ks::StartOfRunCheck(w.st, kToday, kToday - 1, now, true, raw);
+  EXPECT_EQ(StopOf(w.st.slot[50]), now);
+  EXPECT_EQ(StopOf(w.st.slot[49]), now);  // empty KSK2 matches every task
+  EXPECT_EQ(StopOf(w.st.slot[48]), 0);
+  EXPECT_EQ(StopOf(w.st.slot[47]), 0);
+  EXPECT_EQ(StopOf(w.st.slot[46]), 4 * 180 + 9);  // closed records keep their stop
+}
+
+// A data file with only its headers, with the tertiary key right-aligned.
+void WriteRightAlignedFile(StartWorld& w, const std::string& base) {
+  kstest::World scratch;
+  scratch.Defaults();
+  RightAlignKey3(scratch);
+  std::ofstream out(base + ".dat", std::ios::binary);
+  for (int k = 1; k <= 8; ++k) {
+    std::string h = scratch.st.sb.h[k];
+    h.resize(80, ' ');
+    out << h;
+  }
+  (void)w;
+}
+
+TEST(StartupSwitches, KeysSwitchOpensARecordWithFormattedEnvironmentKeys) {
+  StartWorld w;
+  WriteRightAlignedFile(w, w.Path("work"));
+  w.env["KSK1"] = "Acme";
+  w.env["KSK2"] = "Design";
+  w.env["KSK3"] = "7";
+  ASSERT_EQ(w.Run({w.Path("work"), "/X", "/K"}), 0);
+  std::vector<std::string> acme = WithKey(ReadAll(w.Path("work.dat")), "Acme");
+  ASSERT_EQ(acme.size(), 1u);
+  EXPECT_EQ(acme[0].substr(0, 24), "Acme      Design       7");
+  EXPECT_EQ(StopOf(acme[0]), 0);
+  EXPECT_EQ(DateOf(acme[0]), kToday);
+}
+
+TEST(StartupSwitches, CloseSwitchStopsTheCurrentRecord) {
+  StartWorld w;
+  ASSERT_EQ(w.Run({w.Path("work"), "/X", "/O"}), 0);
+  w.NewRun();
+  w.clock.Set(2026, 12, 20, 10, 0, 0);
+  ASSERT_EQ(w.Run({w.Path("work"), "/X", "/N", "/C"}), 0);
+  int open = 0, stopped = 0;
+  for (const std::string& s : Slots(ReadAll(w.Path("work.dat")))) {
+    if (DateOf(s) != kToday) continue;
+    if (StopOf(s) == 0) ++open;
+    if (StopOf(s) == 10 * 180) ++stopped;
+  }
+  EXPECT_EQ(open, 0);
+  EXPECT_EQ(stopped, 1);
+}
+
+TEST(StartupSwitches, OpenWithCloseClosesThePreviousRecord) {
+  StartWorld w;
+  ASSERT_EQ(w.Run({w.Path("work"), "/X", "/O"}), 0);
+  w.NewRun();
+  w.clock.Set(2026, 12, 20, 10, 0, 0);
+  ASSERT_EQ(w.Run({w.Path("work"), "/X", "/O", "/C"}), 0);
+  int open = 0, closedAtTen = 0;
+  for (const std::string& s : Slots(ReadAll(w.Path("work.dat")))) {
+    if (DateOf(s) != kToday) continue;
+    if (StopOf(s) == 0) {
+      ++open;
+      EXPECT_EQ(StartOf(s), 10 * 180);
+    }
+    if (StartOf(s) == 9 * 180 && StopOf(s) == 10 * 180) ++closedAtTen;
+  }
+  EXPECT_EQ(open, 1);
+  EXPECT_EQ(closedAtTen, 1);
+}
+
+TEST(StartupHelp, FirstHelpMessageFollowsTheDateChecks) {
+  struct Case {
+    int year;
+    int newestDate;   // slot N's date, 0 for none
+    const char* release;
+    int want;
+  } cases[] = {
+      {2026, 0, "92a", 13},
+      {2026, kToday, "92a", 13},
+      {2026, kToday + 1, "92a", 10},
+      {1990, 0, "92a", 58},
+      {1996, 0, "92a", 59},
+      {1995, 0, "92a", 59},
+      {1994, 0, "92a", 13},
+      {2026, 0, "23a", 59},
+  };
+  for (const Case& c : cases) {
+    kstest::World w;
+    w.Defaults();
+    w.clock.Set(c.year, 12, 20, 9, 0, 0);
+    ks::SetBytes(w.st.sb, ks::pos::kRelease, c.release);
+    if (c.newestDate) w.st.slot[w.st.N] = MakeRecord("x", "", "", c.newestDate, 100, 0);
+    EXPECT_EQ(ks::FirstHelpMessage(w.st, w.pf), c.want) << c.year << " " << c.newestDate;
+  }
+}
+
+}  // namespace
