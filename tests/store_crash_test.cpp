@@ -64,13 +64,18 @@ TEST(StoreCrash, KilledStoreLeavesOldOrNewContents) {
       _exit(127);
     }
     close(ready[1]);
-    char byte = 0;
-    ASSERT_EQ(read(ready[0], &byte, 1), 1) << "the loop did not start";
-    close(ready[0]);
+    // Wait for one or two finished stores, then kill at a random moment of
+    // the stores that follow, however fast they run.
+    int stores = 1 + static_cast<int>(rng() % 2);
+    for (int k = 0; k < stores; ++k) {
+      char byte = 0;
+      ASSERT_EQ(read(ready[0], &byte, 1), 1) << "the loop did not run";
+    }
     usleep(static_cast<useconds_t>(rng() % 3000));
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
+    close(ready[0]);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the loop ended by itself";
     char c = LoadAndClassify(base);
     ASSERT_TRUE(c == 'A' || c == 'B') << "round " << round << ": torn data file";

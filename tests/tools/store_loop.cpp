@@ -1,6 +1,6 @@
 // Test helper: stores a full 500-slot ring again and again, alternating two
-// contents, until it is killed. Writes one byte to standard output after the
-// first store so the test knows the loop is running.
+// contents, until it is killed. Writes one byte to standard output after
+// each store so the test knows how far the loop got.
 // Usage: store_loop <base name>
 #include <cstdio>
 #include <string>
@@ -50,6 +50,6 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "store failed: %d\n", err);
       return 1;
     }
-    if (n == 0 && write(1, "r", 1) != 1) return 1;
+    if (write(1, n % 2 ? "B" : "A", 1) != 1) return 1;
   }
 }
