@@ -1,6 +1,7 @@
 // The whole program on this machine: terminal or quiet run, start-up, loop.
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 #include "app/kestrune.h"
 #include "platform/platform.h"
@@ -32,6 +33,10 @@ int RunProgram(State& st, Platform& pf) {
     if (end) end(status);
     std::exit(status);
   };
+  if (!st.sw.quiet && (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))) {
+    std::fprintf(stderr, "kestrune: no terminal to run in (a run without a terminal needs /X)\n");
+    return 1;
+  }
   // The data file is claimed before the terminal is taken, so a refused
   // second copy leaves the terminal as it was and its message stays readable.
   FindExecutable(st);

@@ -1,0 +1,206 @@
+// The real program end to end: in a pseudo-terminal (keys, screen, a second
+// copy, a closed window) and without a terminal (quiet runs, refusals).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "app_fixture_test.h"
+#include "support/pty_screen.h"
+
+namespace {
+
+using apptest::ReadAll;
+using apptest::Slots;
+using apptest::StopOf;
+using kstest::PtyOptions;
+using kstest::PtyScreen;
+namespace xkey = kstest::xkey;
+
+std::string Trimmed(std::string s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+  return s;
+}
+
+// Each test gets a directory with its own copy of the program, so the
+// first-run files land there and the default data file is its own.
+class AppE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() /
+          ("ks_app_" + std::to_string(getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    binary = (dir / "kestrune").string();
+    std::filesystem::copy_file(KS_BINARY, binary);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  std::string Path(const std::string& name) const { return (dir / name).string(); }
+
+  // Starts the program in terminal t (at a fixed time of day unless told
+  // otherwise) and waits for the data screen, answering the welcome
+  // screen's question. Signal tests run the program itself: faketime is a
+  // parent process of its own.
+  void StartInTerminal(PtyScreen& t, std::vector<std::string> args, bool fixedTime = true) {
+    PtyOptions o;
+    if (fixedTime) o.args = {"2026-12-20 09:00:45", binary};
+    o.args.insert(o.args.end(), args.begin(), args.end());
+    o.cwd = dir.string();
+    o.env["HOME"] = dir.string();
+    ASSERT_TRUE(t.Start(fixedTime ? "/usr/bin/faketime" : binary, o));
+    ASSERT_TRUE(t.WaitForText("Welcome to Kestrune!")) << t.Text();
+    t.Send("n");
+    ASSERT_TRUE(t.WaitForRow(25, "[Esc]=Quit")) << t.Text();
+  }
+
+  // Runs the program with no terminal: standard input from /dev/null,
+  // standard error into err.txt. Returns the exit status.
+  int RunWithoutTerminal(const std::vector<std::string>& args) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(120);
+      int in = open("/dev/null", O_RDONLY);
+      int err = open(Path("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int out = open(Path("out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(in, 0);
+      dup2(out, 1);
+      dup2(err, 2);
+      std::vector<char*> argv;
+      argv.push_back(const_cast<char*>(binary.c_str()));
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(binary.c_str(), argv.data());
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  std::vector<std::string> WithKey(const std::string& key) {
+    std::vector<std::string> out;
+    for (const std::string& s : Slots(ReadAll(Path("work.dat"))))
+      if (Trimmed(s.substr(0, 10)) == key) out.push_back(s);
+    return out;
+  }
+
+  std::filesystem::path dir;
+  std::string binary;
+};
+
+TEST_F(AppE2E, StartTypeStopAndQuitStoresTheClosedRecord) {
+  PtyScreen t;
+  StartInTerminal(t, {"work"});
+  t.Send(xkey::F(5));
+  t.Pump(200);
+  t.Type("Zork");
+  t.Pump(200);
+  t.Send(xkey::F(6));
+  t.Pump(200);
+  t.SendEsc();
+  ASSERT_EQ(t.WaitExit(), 0) << t.Text();
+  std::vector<std::string> zork = WithKey("Zork");
+  ASSERT_EQ(zork.size(), 1u);
+  EXPECT_GT(StopOf(zork[0]), 0);
+  EXPECT_FALSE(t.AltScreen());  // the terminal was given back
+}
+
+TEST_F(AppE2E, DataScreenShowsTheKeyBarAndTheClockLine) {
+  PtyScreen t;
+  StartInTerminal(t, {"work"});
+  // The record opened at start runs, so the bar holds "[F6]=Stop" and its
+  // first line ends with the F7 caption.
+  EXPECT_EQ(t.Row(25).substr(0, 11), "[Esc]=Quit ") << t.Row(25);
+  EXPECT_NE(t.Row(25).find("[F5]=Start"), std::string::npos) << t.Row(25);
+  EXPECT_NE(t.Row(25).find("[F6]=Stop"), std::string::npos) << t.Row(25);
+  EXPECT_NE(t.Row(22).find("Help messages will appear"), std::string::npos) << t.Text();
+  std::string row1 = t.RowRaw(1);
+  EXPECT_EQ(row1.substr(72, 5), " 9:00") << row1;
+  EXPECT_EQ(row1.substr(0, 7), "20Dec26") << row1;
+  // Moving to the next field clears the help and the bar's second line shows.
+  t.Send(xkey::Enter);
+  ASSERT_TRUE(t.WaitForRow(24, "[F9]=Print")) << t.Text();
+  EXPECT_EQ(t.Row(24).find("[F8]=NewLine"), std::string::npos) << t.Row(24);  // not after help
+  EXPECT_NE(t.Row(24).find("[Home]"), std::string::npos) << t.Row(24);
+  // The clock moves on by itself.
+  EXPECT_TRUE(t.WaitUntil([&] { return t.RowRaw(1).substr(72, 5) == " 9:01"; }, 20000))
+      << t.Row(1);
+  t.SendEsc();
+  EXPECT_EQ(t.WaitExit(), 0);
+}
+
+TEST_F(AppE2E, SecondCopyOnTheSameFileIsRefused) {
+  PtyScreen first;
+  StartInTerminal(first, {"work"});
+  std::string before = ReadAll(Path("work.dat"));
+  PtyScreen second;
+  PtyOptions o;
+  o.args = {"work"};
+  o.cwd = dir.string();
+  ASSERT_TRUE(second.Start(binary, o));
+  EXPECT_EQ(second.WaitExit(), 1);
+  second.Pump(100);
+  EXPECT_NE(second.Text().find("in use by another run"), std::string::npos) << second.Text();
+  EXPECT_EQ(ReadAll(Path("work.dat")), before);
+  EXPECT_EQ(RunWithoutTerminal({"work", "/X", "/O"}), 1);
+  EXPECT_NE(ReadAll(Path("err.txt")).find("work.dat"), std::string::npos);
+  EXPECT_EQ(ReadAll(Path("work.dat")), before);
+  first.SendEsc();
+  EXPECT_EQ(first.WaitExit(), 0);
+}
+
+TEST_F(AppE2E, ClosedWindowStoresThePendingEdit) {
+  PtyScreen t;
+  StartInTerminal(t, {"work"}, false);
+  t.Send(xkey::F(5));
+  t.Pump(200);
+  t.Type("Zork");
+  t.Pump(300);
+  t.Hangup();
+  EXPECT_EQ(t.WaitExit(), 0);
+  std::vector<std::string> zork = WithKey("Zork");
+  EXPECT_EQ(zork.size(), 1u);
+}
+
+TEST_F(AppE2E, QuietOpenNeedsNoTerminal) {
+  ASSERT_EQ(RunWithoutTerminal({"work", "/X", "/O"}), 0) << ReadAll(Path("err.txt"));
+  int open = 0;
+  for (const std::string& s : Slots(ReadAll(Path("work.dat"))))
+    if (apptest::DateOf(s) > 0 && apptest::StartOf(s) > 0 && StopOf(s) == 0) ++open;
+  EXPECT_EQ(open, 1);
+  EXPECT_EQ(ReadAll(Path("err.txt")), "");
+  EXPECT_TRUE(std::filesystem::exists(Path("kestrune.doc")));
+  EXPECT_EQ(access(Path("ks").c_str(), X_OK), 0);
+}
+
+TEST_F(AppE2E, InteractiveRunWithoutATerminalEndsWithOneLine) {
+  EXPECT_EQ(RunWithoutTerminal({"work"}), 1);
+  std::string err = ReadAll(Path("err.txt"));
+  EXPECT_NE(err.find("/X"), std::string::npos) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_FALSE(std::filesystem::exists(Path("work.dat")));
+}
+
+TEST_F(AppE2E, UsageVersionAndBadSwitches) {
+  EXPECT_EQ(RunWithoutTerminal({"--help"}), 0);
+  EXPECT_NE(ReadAll(Path("out.txt")).find("/X"), std::string::npos);
+  EXPECT_EQ(RunWithoutTerminal({"--version"}), 0);
+  EXPECT_EQ(ReadAll(Path("out.txt")), "kestrune 1.0.0\n");
+  EXPECT_EQ(RunWithoutTerminal({"-q"}), 1);
+  EXPECT_NE(ReadAll(Path("err.txt")).find("-q"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(Path("kestrune.dat")));
+}
+
+TEST_F(AppE2E, DamagedHelpStoreEndsWithAMessage) {
+  // Cut the program short: its HelpStore block is gone.
+  std::filesystem::resize_file(binary, std::filesystem::file_size(binary) - 8000);
+  EXPECT_EQ(RunWithoutTerminal({"work", "/X"}), 1);
+  EXPECT_NE(ReadAll(Path("err.txt")).find("help texts"), std::string::npos)
+      << ReadAll(Path("err.txt"));
+}
+
+}  // namespace
