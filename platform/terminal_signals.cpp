@@ -6,6 +6,10 @@
 #include <cstring>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 namespace ks {
 
 namespace {
@@ -29,7 +33,7 @@ struct Saved {
   struct sigaction act;
 };
 Saved gSaved[16];
-int gSavedCount = 0;
+volatile sig_atomic_t gSavedCount = 0;
 bool gInstalled = false;
 struct sigaction gIntSaved, gQuitSaved;
 
@@ -39,31 +43,43 @@ void OnEndRequest(int sig) {
 
 void OnResize(int) { gResize = 1; }
 
-void OnFatal(int sig) {
-  if (gArmed) {
-    gArmed = 0;
-    ssize_t w = write(gFd, gRestore, gRestoreLen);
-    (void)w;
-    tcsetattr(gFd, TCSANOW, &gMode);
-  }
-  // SA_RESETHAND put the default action back: die by the same signal.
-  raise(sig);
+void OnFatal(int sig, siginfo_t* info, void*) {
+  EmergencyRestore();
+  // The handler found at install time (default, or a sanitizer's report)
+  // takes the signal from here. A fault returns to fault again, so that
+  // handler sees the real fault; a sent signal is sent again.
+  for (int i = 0; i < gSavedCount; ++i)
+    if (gSaved[i].sig == sig) sigaction(sig, &gSaved[i].act, nullptr);
+  if (info == nullptr || info->si_code <= 0) raise(sig);
 }
 
-void Install(int sig, void (*fn)(int), int flags) {
+void Install(int sig, void (*fn)(int), int flags, void (*info)(int, siginfo_t*, void*) = nullptr) {
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
-  sa.sa_handler = fn;
+  if (info) {
+    sa.sa_sigaction = info;
+    flags |= SA_SIGINFO;
+  } else {
+    sa.sa_handler = fn;
+  }
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = flags;
   if (gSavedCount < 16) {
     gSaved[gSavedCount].sig = sig;
     sigaction(sig, &sa, &gSaved[gSavedCount].act);
-    ++gSavedCount;
+    gSavedCount = gSavedCount + 1;
   }
 }
 
 }  // namespace
+
+void EmergencyRestore() {
+  if (!gArmed) return;
+  gArmed = 0;
+  ssize_t w = write(gFd, gRestore, gRestoreLen);
+  (void)w;
+  tcsetattr(gFd, TCSANOW, &gMode);
+}
 
 void InstallTerminalSignals(int fd, const std::string& restoreBytes, const termios& mode) {
   gFd = fd;
@@ -71,12 +87,16 @@ void InstallTerminalSignals(int fd, const std::string& restoreBytes, const termi
   std::memcpy(gRestore, restoreBytes.data(), gRestoreLen);
   gMode = mode;
   gArmed = 1;
+#if defined(__SANITIZE_ADDRESS__)
+  // A sanitizer's report ends the process without a signal or atexit.
+  __sanitizer_set_death_callback(EmergencyRestore);
+#endif
   if (gInstalled) return;
   gInstalled = true;
   gSavedCount = 0;
   for (int s : kNoted) Install(s, OnEndRequest, SA_RESTART);
   Install(SIGWINCH, OnResize, SA_RESTART);
-  for (int s : kFatal) Install(s, OnFatal, SA_RESETHAND | SA_NODEFER);
+  for (int s : kFatal) Install(s, nullptr, SA_NODEFER, OnFatal);
   for (int s : kIgnored) Install(s, SIG_IGN, 0);
 }
 

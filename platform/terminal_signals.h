@@ -11,6 +11,9 @@ namespace ks {
 // Installs the handlers; restoreBytes and mode are what the fatal-signal
 // handler writes to fd and sets on it (async-signal-safe calls only).
 void InstallTerminalSignals(int fd, const std::string& restoreBytes, const termios& mode);
+// Writes the restore bytes and mode once (async-signal-safe); for the
+// fatal-signal handler and a sanitizer's death callback.
+void EmergencyRestore();
 // Puts back the dispositions found at install time.
 void RemoveTerminalSignals();
 

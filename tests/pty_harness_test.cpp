@@ -29,6 +29,8 @@ class PtyDemo : public ::testing::Test {
     o.cwd = dir.string();
     ASSERT_TRUE(t.Start(kDemo, o));
     ASSERT_TRUE(t.WaitForText("pty demo")) << t.Text();
+    // The first screen may come in several reads: wait for its last cell.
+    ASSERT_TRUE(t.WaitUntil([&] { return t.Cell(25, 80).ch == 0xBC && t.CursorRow() == 12; })) << t.Text();
   }
   // Sends a key and waits for the demo's echo of its PC code.
   void Expect(const std::string& bytes, const std::string& code) {
@@ -176,6 +178,15 @@ TEST_F(PtyDemo, FatalSignalRestoresTerminal) {
   EXPECT_EQ(t.WaitExit(), 128 + SIGABRT);
   EXPECT_FALSE(t.AltScreen());
   EXPECT_TRUE(t.CursorVisible());
+}
+
+TEST_F(PtyDemo, FaultRestoresTerminal) {
+  Launch();
+  t.Send("#");
+  int status = t.WaitExit();
+  EXPECT_NE(status, 0);   // SIGSEGV, or a sanitizer's report in checked builds
+  EXPECT_NE(status, -1);
+  EXPECT_FALSE(t.AltScreen());
 }
 
 TEST_F(PtyDemo, NoTerminalIsReported) {

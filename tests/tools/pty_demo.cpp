@@ -1,8 +1,11 @@
 // A small terminal program for the pseudo-terminal harness test: draws a
 // frame in colours and code page 437 glyphs and echoes the PC key codes it
 // receives. Keys: Esc ends (status 3), "i"/"o" insert/overwrite cursor,
-// "h" hides the cursor, "b" rings the bell, "s" runs the shell, "!" aborts.
+// "h" hides the cursor, "b" rings the bell, "s" runs the shell, "!" aborts,
+// "#" faults.
 // SIGTERM or SIGHUP ends through the hang-up hook (status 4, writes "hangup").
+#include <sys/mman.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -75,6 +78,11 @@ int main(int argc, char** argv) {
     if (k == "b") Sound(pf, 1800, 3);
     if (k == "s") pf.display->RunShell();
     if (k == "!") std::abort();
+    if (k == "#") {
+      // A real fault (a page nothing may touch), for the fatal-signal restore.
+      void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      *static_cast<volatile int*>(page) = 1;
+    }
     ++count;
     Locate(s, 10, 3);
     Print(s, "Last key: " + KeyText(k) + "      ");
