@@ -1,4 +1,6 @@
 // Start-up: from the program's entry to the first key of the main loop.
+#include <iterator>
+
 #include "app/kestrune.h"
 #include "error_ck/error_ck.h"
 #include "help/help.h"
@@ -43,6 +45,28 @@ void OpenExecutable(State& st, Platform& pf) {
     FatalMessage(pf, 19, kHelpStoreDamagedText);
     PauseAndEnd(st, pf, 3);
   }
+}
+
+// The HelpStore bases, found once before the data file is touched and put
+// back after the start-up values (which hold the defaults for a block at its
+// nominal place).
+constexpr SPos kHelpStoreBases[] = {pos::kHelpBase,   pos::kWelcomeBase, pos::kQuickStartBase,
+                                    pos::kSampleBase, pos::kManualBase,  pos::kManualPosition};
+
+struct HelpStoreBases {
+  int value[std::size(kHelpStoreBases)] = {};
+};
+
+HelpStoreBases SaveBases(const State& st) {
+  HelpStoreBases b;
+  for (size_t i = 0; i < std::size(kHelpStoreBases); ++i)
+    b.value[i] = GetPair(st.sb, kHelpStoreBases[i]);
+  return b;
+}
+
+void RestoreBases(State& st, const HelpStoreBases& b) {
+  for (size_t i = 0; i < std::size(kHelpStoreBases); ++i)
+    SetPair(st.sb, kHelpStoreBases[i], b.value[i]);
 }
 
 void CheckBaseName(State& st, Platform& pf) {
@@ -161,6 +185,7 @@ void Startup(State& st, Platform& pf) {
   RoutineTag(st, pf, "hm" + st.progDir);
   CenterPrint(st, pf, 5, std::string(5, '\xaf') + st.exePath + std::string(5, '\xae'));
   OpenExecutable(st, pf);
+  HelpStoreBases bases = SaveBases(st);
   FormBaseName(st, pf);
   CheckBaseName(st, pf);
 
@@ -178,7 +203,7 @@ void Startup(State& st, Platform& pf) {
   GuardedKill(st, pf, st.baseName + ".0*", ignored);
 
   ApplyStartupValues(st);
-  LocateHelpStore(st, pf, 1);  // the bases of the block as it really lies
+  RestoreBases(st, bases);  // the block as it really lies
   RoutineTag(st, pf, "SF" + GetBytes(st.sb, pos::kRelease, 3) +
                          NumText(GetByte(st.sb, pos::kReserved38)));
   if (GetByte(st.sb, pos::kInsertMode) > 7) SetByte(st.sb, pos::kInsertMode, 4);
