@@ -75,6 +75,12 @@ bool TerminalDisplay::Start(std::string& error) {
     return false;
   }
   set_term(term_);
+  if (Capability("cup").empty()) {
+    endwin();
+    const char* t = std::getenv("TERM");
+    error = std::string("the terminal type \"") + (t ? t : "") + "\" cannot place the cursor";
+    return false;
+  }
   raw();
   noecho();
   nonl();

@@ -189,9 +189,17 @@ TEST_F(PtyDemo, FaultRestoresTerminal) {
   EXPECT_FALSE(t.AltScreen());
 }
 
-TEST_F(PtyDemo, NoTerminalIsReported) {
+TEST_F(PtyDemo, UnusableTerminalIsReported) {
   std::string cmd = kDemo + " </dev/null >/dev/null 2>" + (dir / "err").string();
   EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 2);
+  for (const char* term : {"dumb", "no-such-terminal"}) {
+    PtyScreen p;
+    PtyOptions o;
+    o.env["TERM"] = term;
+    ASSERT_TRUE(p.Start(kDemo, o));
+    EXPECT_EQ(p.WaitExit(), 2) << term;
+    EXPECT_NE(p.Output().find("pty_demo: "), std::string::npos) << term;
+  }
 }
 
 }  // namespace

@@ -173,7 +173,7 @@ void PtyScreen::Send(std::string_view bytes) {
 
 void PtyScreen::SendEsc() {
   Send(xkey::Esc);
-  Pump(80);
+  Pump(120);
 }
 
 void PtyScreen::OnAnswer(const char* s, size_t len) { answers_.append(s, len); }
