@@ -6,6 +6,7 @@
 #include <sstream>
 #include <sys/stat.h>
 
+#include "platform/data_lock.h"
 #include "platform/files.h"
 #include "support/fixture.h"
 
@@ -177,6 +178,27 @@ TEST(Files, InjectedFailureHitsTheNextOpenOrWriteOnce) {
   ft.injectErrno = EROFS;
   EXPECT_EQ(ks::FileWriteRecord(ft, 3, 1, "x"), ks::kErrPermissionDenied);
   EXPECT_EQ(ks::FileWriteRecord(ft, 3, 1, "x"), 0);
+}
+
+TEST(DataLock, SecondHolderIsRefusedUntilTheFirstLetsGo) {
+  World w;
+  std::string data = w.Path("kestrune.dat"), message;
+  EXPECT_EQ(ks::DataLockName(data), w.Path("kestrune.lck"));
+  int first = ks::AcquireDataLock(data, message);
+  ASSERT_GE(first, 0) << message;
+  EXPECT_EQ(message, "");
+  // A store renames a new data file over the old one; the lock stays held.
+  Touch(w.Path("kestrune.dat.tmp"));
+  std::filesystem::rename(w.Path("kestrune.dat.tmp"), data);
+  EXPECT_EQ(ks::AcquireDataLock(data, message), -1);
+  EXPECT_NE(message.find(data), std::string::npos) << message;
+  EXPECT_EQ(message.find('\n'), std::string::npos);
+  ks::ReleaseDataLock(first);
+  int again = ks::AcquireDataLock(data, message);
+  EXPECT_GE(again, 0) << message;
+  ks::ReleaseDataLock(again);
+  EXPECT_EQ(ks::AcquireDataLock(w.Path("nodir/kestrune.dat"), message), -1);
+  EXPECT_NE(message.find(w.Path("nodir/kestrune.lck")), std::string::npos) << message;
 }
 
 }  // namespace
