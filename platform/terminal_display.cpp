@@ -90,8 +90,11 @@ bool TerminalDisplay::Start(std::string& error) {
   leaveok(stdscr, FALSE);
   depth_ = ColourDepth::None;
   if (has_colors() && start_color() == OK) {
-    if (COLORS >= 16) depth_ = ColourDepth::Sixteen;
-    else if (COLORS >= 8) depth_ = ColourDepth::Eight;
+    // 16 colours take 128 pairs besides pair 0; 8 colours 64 (pair 0 is
+    // the terminal's default colours, so with only 64 pairs black on black
+    // has none: see DrawRun).
+    if (COLORS >= 16 && COLOR_PAIRS >= 129) depth_ = ColourDepth::Sixteen;
+    else if (COLORS >= 8 && COLOR_PAIRS >= 64) depth_ = ColourDepth::Eight;
     brightBackgrounds_ = depth_ == ColourDepth::Sixteen && COLOR_PAIRS >= 257;
   }
   setStyle_ = Capability("Ss");
@@ -117,7 +120,8 @@ short TerminalDisplay::PairFor(int fg, int bg) {
     cf = CursesColour(fg);
     cb = CursesColour(bg);
   } else {
-    pair = 1 + (fg & 7) * 8 + (bg & 7);
+    pair = (fg & 7) * 8 + (bg & 7);
+    if (COLOR_PAIRS >= 65) ++pair;
     cf = kPcToCurses[fg & 7];
     cb = kPcToCurses[bg & 7];
   }
@@ -133,14 +137,20 @@ void TerminalDisplay::DrawRun(const Screen& s, const CellRun& run) {
     const ShownCell& c = ShowCell(s.cells[run.row][run.col + i], s.blinkEnabled);
     attr_t a = c.blink ? A_BLINK : A_NORMAL;
     short pair = 0;
+    char32_t glyph = c.ch;
     if (depth_ == ColourDepth::None) {
       if (c.fg >= 8) a |= A_BOLD;
       if ((c.bg & 7) != 0) a |= A_REVERSE;
+    } else if (depth_ == ColourDepth::Eight && (c.fg & 7) == 0 && (c.bg & 7) == 0 && COLOR_PAIRS < 65) {
+      // No pair left for black on black: dark grey text shows as grey,
+      // black text (unseen anyway) as a blank.
+      pair = PairFor(7, 0);
+      if (c.fg == 0) glyph = U' ';
     } else {
       pair = PairFor(c.fg, c.bg);
       if (depth_ == ColourDepth::Eight && c.fg >= 8) a |= A_BOLD;
     }
-    wchar_t text[2] = {static_cast<wchar_t>(c.ch), L'\0'};
+    wchar_t text[2] = {static_cast<wchar_t>(glyph), L'\0'};
     cchar_t cc;
     setcchar(&cc, text, a, pair, nullptr);
     mvwadd_wch(stdscr, run.row, run.col + i, &cc);
@@ -242,8 +252,18 @@ void TerminalDisplay::RunShell() {
     _exit(127);
   }
   if (pid > 0) {
+    // An end request (window closed, SIGTERM) ends the shell too, so the
+    // program can go on to store its data.
+    bool told = false;
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    while (true) {
+      pid_t r = waitpid(pid, &status, WNOHANG);
+      if (r == pid || (r < 0 && errno != EINTR)) break;
+      if (PendingHangup() && !told) {
+        kill(pid, SIGHUP);
+        told = true;
+      }
+      usleep(20000);
     }
   }
   RestoreInterruptsAfterChild();

@@ -141,6 +141,16 @@ TEST_F(PtyDemo, ShellRunsAndScreenComesBack) {
   Expect(xkey::F(2), "0 60");
 }
 
+TEST_F(PtyDemo, TerminationDuringShellEndsShellAndProgram) {
+  Launch();
+  t.Send("s");
+  ASSERT_TRUE(t.WaitForText("Type exit to return")) << t.Text();
+  t.Pump(100);
+  t.Signal(SIGTERM);
+  EXPECT_EQ(t.WaitExit(), 4);
+  EXPECT_TRUE(std::filesystem::exists(dir / "hangup"));
+}
+
 TEST_F(PtyDemo, TerminationRequestGoesThroughHangupHook) {
   Launch();
   t.Signal(SIGTERM);
