@@ -113,7 +113,8 @@ int OpenSequential(FileTable& ft, int no, const std::string& name, FileMode mode
   f.mode = mode;
   f.device = device;
   f.path = path;
-  if (path[0] == '|') {
+  if (device && path[0] == '|') {
+    // Only a port's mapping may name a command; a typed file name never runs.
     fflush(nullptr);
     f.pipe = popen(path.c_str() + 1, "w");
     if (!f.pipe) return kErrDeviceTimeout;

@@ -121,6 +121,16 @@ TEST(Files, PrinterCommandReceivesTheLines) {
   EXPECT_EQ(ks::FileClose(w.pf.files, 4), 0);
   EXPECT_EQ(Slurp(out), "hello\r\n");
 
+  // A file name that looks like a command is only a file name.
+  std::string marker = w.Path("ran");
+  auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(w.dir);
+  EXPECT_EQ(ks::FileOpenOutput(w.pf.files, 4, "|touch ran"), 0);
+  ks::FileClose(w.pf.files, 4);
+  std::filesystem::current_path(cwd);
+  EXPECT_FALSE(std::filesystem::exists(marker));
+  EXPECT_TRUE(std::filesystem::exists(w.Path("|touch ran")));
+
   // A command that fails is a device error at the latest when it is closed;
   // one that stops reading must not end the program.
   w.env["KESTRUNE_LPT1"] = "|exit 3";
