@@ -5,6 +5,7 @@
 
 #include "error_ck/error_ck.h"
 #include "help/help.h"
+#include "platform/keys.h"
 #include "platform/platform.h"
 #include "store/store.h"
 #include "utility/utility.h"
@@ -16,9 +17,11 @@ namespace {
 constexpr int kHelpFile = 1;
 constexpr int kPrinterFile = 4;
 
+// "y" or "n"; Esc counts as "n", so the screen can always be left.
 std::string AskYesNo(State& st, Platform& pf) {
   while (true) {
     std::string k = WaitKey(pf);
+    if (k == kKeyEsc) return "n";
     if (k.size() == 1) k[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(k[0])));
     if (k == "y" || k == "n") return k;
     WarningBeep(st, pf);

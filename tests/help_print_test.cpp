@@ -123,6 +123,17 @@ TEST(WelcomeScreen, ShowsTheWelcomeTextAndLeavesOnN) {
   EXPECT_NE(w.Row(1).find("Welcome to Kestrune!"), std::string::npos);
 }
 
+TEST(WelcomeScreen, EscLeavesLikeN) {
+  kstest::World w;
+  helpfix::UseHelpStore(w);
+  w.env["KESTRUNE_LPT1"] = w.Path("lpt1.txt");
+  w.keys.Push(kKeyEsc);
+  w.keys.Push("y");  // not reached
+  WelcomeScreen(w.st, w.pf);
+  EXPECT_EQ(w.keys.queue.size(), 1u);
+  EXPECT_EQ(ReadAll(w.Path("lpt1.txt")), "");
+}
+
 TEST(WelcomeScreen, QuickStartGoesToThePrinterWithAFormFeed) {
   kstest::World w;
   HelpFixture f = helpfix::UseHelpStore(w);
