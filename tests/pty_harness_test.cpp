@@ -206,6 +206,8 @@ TEST_F(PtyDemo, UnusableTerminalIsReported) {
     PtyScreen p;
     PtyOptions o;
     o.env["TERM"] = term;
+    // libtinfo keeps a block it allocated when newterm fails; not ours to free.
+    o.env["ASAN_OPTIONS"] = "detect_leaks=0";
     ASSERT_TRUE(p.Start(kDemo, o));
     EXPECT_EQ(p.WaitExit(), 2) << term;
     EXPECT_NE(p.Output().find("pty_demo: "), std::string::npos) << term;
