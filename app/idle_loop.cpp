@@ -8,7 +8,7 @@
 namespace ks {
 
 // Pause between two polls of an idle keyboard.
-static constexpr int kIdlePollMs = 50;
+static constexpr int kIdlePollMs = 25;
 
 static void RunScreenSaver(State& st, Platform& pf) {
   StoreField(st, pf);

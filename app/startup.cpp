@@ -16,9 +16,9 @@ namespace ks {
 
 namespace {
 
-constexpr const char* kOpenFailureText = "Kestrune cannot open its own program file to read its help texts.";
+constexpr const char* kOpenFailureText = "Kestrune cannot open its own program file:";
 constexpr const char* kHelpStoreDamagedText =
-    "The help texts at the end of the program file are missing or damaged; reinstall Kestrune.";
+    "The help texts at the end of the program file are missing or damaged.";
 
 // The "/?" screen: the usage text in green on black.
 void ShowUsage(State& st, Platform& pf) {
@@ -36,7 +36,8 @@ void OpenExecutable(State& st, Platform& pf) {
   GuardedOpenRandom(st, pf, st.exePath, 1, "r", 80, error);
   if (error != 0) {
     SetColor(pf.screen, 31, 4);
-    FatalMessage(pf, 19, std::string(kOpenFailureText) + " (" + st.exePath + ")");
+    FatalMessage(pf, 18, kOpenFailureText);
+    FatalMessage(pf, 19, st.exePath);
     FatalMessage(pf, 20, NumText(error) + NumText(__LINE__));
     return PauseAndEnd(st, pf, 3);
   }

@@ -7,17 +7,14 @@ namespace {
 
 // One entry per line; every line fits in 80 columns.
 constexpr const char* kUsageLines[] = {
-    "Kestrune - a personal time tracker",
+    "Kestrune - a personal time tracker.   Usage: kestrune [name] [switches]",
     "",
-    "Usage: kestrune [name] [switches]",
-    "",
-    "  name   the data file to use, without its extension: name.dat holds all",
-    "         records and settings.  Without a name the variable KESTRUNE is used,",
-    "         else kestrune.dat beside the program (or in ~/.local/share/kestrune",
-    "         when the program's directory cannot be written).",
-    "",
-    "Switches (any order, upper or lower case, \"/\" or \"-\"; \"/X/O\" combines):",
-    "  /?     show this text and end (also --help or -h)",
+    "  name   the data file without its extension: name.dat holds all records and",
+    "         settings.  Without a name the variable KESTRUNE is used, else",
+    "         kestrune.dat beside the program (or in ~/.local/share/kestrune when",
+    "         the program's directory cannot be written).",
+    "Switches (any order and case, \"/\" or \"-\", combined as in /X/O):",
+    "  /?     show this text and end (also --help or -h; --version the version)",
     "  /X     quiet run: load, carry out the other switches, store and end",
     "         without drawing anything (no terminal is needed)",
     "  /P     go resident at once (pop down); no welcome screen",
@@ -30,13 +27,9 @@ constexpr const char* kUsageLines[] = {
     "         record current before the new one is closed",
     "  /E     when going resident, swap to disk files",
     "  /D     show the routine trace: every step waits for a key",
-    "  --version  show the version and end",
-    "",
-    "Environment: KESTRUNE (data file name), KSK1, KSK2, KSK3 (primary, secondary",
-    "and tertiary key for /K and /S).",
-    "",
-    "On the data screen: F5 starts a record, F6 stops it, F1 shows help, Esc",
-    "stores the records and ends.",
+    "Environment: KESTRUNE (data file name); KSK1, KSK2, KSK3 (primary, secondary",
+    "and tertiary key for /K and /S).  On the data screen F5 starts a record, F6",
+    "stops it, F1 shows help and Esc stores the records and ends.",
 };
 
 }  // namespace

@@ -88,6 +88,7 @@ TEST(AppCommandLine, BaseNameCutsOnlyTheLastComponent) {
 TEST(AppCommandLine, UsageTextFitsTheScreenAndNamesEverySwitch) {
   std::vector<std::string> lines = ks::UsageText();
   std::string all;
+  EXPECT_LE(lines.size(), 24u);  // one screen
   for (const std::string& l : lines) {
     EXPECT_LE(l.size(), 80u);
     EXPECT_TRUE(l.empty() || l.back() != ' ');

@@ -164,6 +164,13 @@ TEST(StartupFatal, MissingOrDamagedHelpStoreEndsCleanly) {
   }
 }
 
+TEST(StartupSwitches, UsageShowsTheTextAndEndsWithoutLoading) {
+  StartWorld w;
+  EXPECT_EQ(w.Run({w.Path("work"), "/?"}), 0);
+  EXPECT_EQ(w.Row(1), ks::UsageText()[0]);
+  EXPECT_FALSE(Exists(w.Path("work.dat")));
+}
+
 // Records left in the file from earlier days, checked at the next start.
 TEST(StartupRecordCheck, YesterdaysOpenRecordsAreCappedOrKeptAndOldOnesExpire) {
   StartWorld w;
