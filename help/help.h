@@ -26,6 +26,10 @@ inline constexpr int kManualOffset = 389;
 inline constexpr const char* kHelpStoreMarker = "KESTRUNE HELPSTORE 1 ";
 // Highest record number a settings pair can hold.
 inline constexpr long kMaxHelpRecord = 32767;
+// The help base the block gets when the file is large enough: records are
+// then numbered from a point inside the file, so a large executable (a
+// debugging build) still keeps every base within a settings pair.
+inline constexpr long kDefaultHelpBase = 1630;
 
 void ShowHelp(State& st, Platform& pf);
 void ShowHelpLines(State& st, Platform& pf, long first);

@@ -31,25 +31,34 @@ long MarkerCount(const std::string& rec) {
 }  // namespace
 
 bool LocateHelpStore(State& st, Platform& pf, int no) {
+  FileSkipBytes(pf.files, no, 0);
   long length = FileLength(pf.files, no);
   if (length < 80) return false;
   long total = length / 80;
-  // Every base is kept as a settings pair, so the whole block must lie
-  // below the pairs' limit.
-  if (total > kMaxHelpRecord) return false;
+  // The block must fit below the pairs' limit, so it starts no further back
+  // than that from the end.
+  long lowest = total > kMaxHelpRecord ? total - kMaxHelpRecord + 1 : 1;
   std::string rec;
-  for (long r = total; r >= 1; --r) {
+  for (long r = total; r >= lowest; --r) {
     if (FileReadRecord(pf.files, no, r, rec) != 0) return false;
     long count = MarkerCount(rec);
     if (count < 0 || count != total - r) continue;
     if (count <= kManualOffset) return false;  // too short to hold the manual
-    int h = static_cast<int>(r);
-    SetPair(st.sb, pos::kHelpBase, h);
-    SetPair(st.sb, pos::kWelcomeBase, h + kWelcomeOffset);
-    SetPair(st.sb, pos::kQuickStartBase, h + kQuickStartOffset);
-    SetPair(st.sb, pos::kSampleBase, h + kSampleOffset);
-    SetPair(st.sb, pos::kManualBase, h + kManualOffset);
-    SetPair(st.sb, pos::kManualPosition, h + kManualOffset);
+    long h = r;
+    if (r > kDefaultHelpBase) {
+      // Number the records so that the marker is the default help base.
+      if (FileSkipBytes(pf.files, no, static_cast<long long>(r - kDefaultHelpBase) * 80) != 0)
+        return false;
+      h = kDefaultHelpBase;
+    }
+    if (h + count > kMaxHelpRecord) return false;
+    int base = static_cast<int>(h);
+    SetPair(st.sb, pos::kHelpBase, base);
+    SetPair(st.sb, pos::kWelcomeBase, base + kWelcomeOffset);
+    SetPair(st.sb, pos::kQuickStartBase, base + kQuickStartOffset);
+    SetPair(st.sb, pos::kSampleBase, base + kSampleOffset);
+    SetPair(st.sb, pos::kManualBase, base + kManualOffset);
+    SetPair(st.sb, pos::kManualPosition, base + kManualOffset);
     return true;
   }
   return false;

@@ -236,7 +236,7 @@ int FileReadRecord(FileTable& ft, int no, long rec, std::string& out) {
   if (f.mode != FileMode::Random) return kErrBadFileMode;
   if (rec < 1) return kErrBadRecordNumber;
   out.assign(static_cast<size_t>(f.recLen), '\0');
-  off_t at = static_cast<off_t>(rec - 1) * f.recLen;
+  off_t at = static_cast<off_t>(f.skip) + static_cast<off_t>(rec - 1) * f.recLen;
   size_t got = 0;
   while (got < out.size()) {
     ssize_t r = pread(f.fd, out.data() + got, out.size() - got, at + static_cast<off_t>(got));
@@ -262,7 +262,7 @@ int FileWriteRecord(FileTable& ft, int no, long rec, const std::string& text) {
   if (int inj = TakeInjected(ft)) return ErrorFromErrno(inj, f.path);
   std::string buf = text.substr(0, static_cast<size_t>(f.recLen));
   buf.resize(static_cast<size_t>(f.recLen), ' ');
-  off_t at = static_cast<off_t>(rec - 1) * f.recLen;
+  off_t at = static_cast<off_t>(f.skip) + static_cast<off_t>(rec - 1) * f.recLen;
   size_t put = 0;
   while (put < buf.size()) {
     ssize_t w = pwrite(f.fd, buf.data() + put, buf.size() - put, at + static_cast<off_t>(put));
@@ -283,7 +283,17 @@ long FileLength(const FileTable& ft, int no) {
   if (it->second.pipe) return 0;
   struct stat sb;
   if (fstat(it->second.fd, &sb) != 0) return -1;
-  return S_ISREG(sb.st_mode) ? static_cast<long>(sb.st_size) : 0;
+  if (!S_ISREG(sb.st_mode)) return 0;
+  long long size = static_cast<long long>(sb.st_size) - it->second.skip;
+  return size > 0 ? static_cast<long>(size) : 0;
+}
+
+int FileSkipBytes(FileTable& ft, int no, long long bytes) {
+  auto it = ft.open.find(no);
+  if (it == ft.open.end()) return kErrBadFileNameOrNumber;
+  if (it->second.mode != FileMode::Random || bytes < 0) return kErrBadFileMode;
+  it->second.skip = bytes;
+  return 0;
 }
 
 int FileOpenOutput(FileTable& ft, int no, const std::string& name) {

@@ -37,6 +37,7 @@ struct OpenFile {
   bool device = false;    // printer or serial port
   int recLen = 80;
   long lastRecord = 0;    // record number last read or written
+  long long skip = 0;     // bytes of the file before record 1
   std::string path;       // host path (or command) actually opened
 };
 
@@ -65,7 +66,10 @@ int FileOpenRandom(FileTable& ft, int no, const std::string& name, bool readOnly
 int FileReadRecord(FileTable& ft, int no, long rec, std::string& out);
 // Writes text (cut or padded with spaces to recLen) as record rec.
 int FileWriteRecord(FileTable& ft, int no, long rec, const std::string& text);
-// Length in bytes (-1 when the file is not open).
+// Makes record 1 of an open random file start this many bytes into it
+// (the HelpStore numbers its records from a point inside the executable).
+int FileSkipBytes(FileTable& ft, int no, long long bytes);
+// Length in bytes after the skipped part (-1 when the file is not open).
 long FileLength(const FileTable& ft, int no);
 // Sequential output (created or emptied) and append (created when missing).
 int FileOpenOutput(FileTable& ft, int no, const std::string& name);

@@ -78,3 +78,35 @@ TEST(HelpStoreLocate, RealBlockHoldsTheTexts) {
   ASSERT_EQ(FileReadRecord(w.pf.files, 1, total, rec), 0);
   EXPECT_EQ(rec, std::string(80, '\xEC'));
 }
+
+// A block far into a large file (a debugging build of the program) is
+// numbered from inside the file, so its bases keep the defaults and fit a
+// settings pair.
+TEST(HelpStoreLocate, BlockDeepInALargeFileGetsTheDefaultBases) {
+  for (const std::string& path : {std::string(KS_BINARY), std::string()}) {
+    kstest::World w;
+    w.Defaults();
+    std::string file = path;
+    if (file.empty()) {
+      // Entry 0 is not written: records 1..39999 are the image, 40000 the marker.
+      std::vector<std::string> recs(40000, helpfix::Pad("image"));
+      recs.push_back(helpfix::Pad(std::string(kHelpStoreMarker) + "400"));
+      for (int i = 0; i < 400; ++i) recs.push_back(helpfix::Pad("line " + std::to_string(i + 1)));
+      file = w.Path("large.bin");
+      helpfix::WriteRecords(file, recs);
+    }
+    ASSERT_EQ(FileOpenRandom(w.pf.files, 1, file, true, 80), 0);
+    ASSERT_TRUE(LocateHelpStore(w.st, w.pf, 1)) << file;
+    EXPECT_EQ(GetPair(w.st.sb, pos::kHelpBase), 1630);
+    EXPECT_EQ(GetPair(w.st.sb, pos::kManualBase), 2019);
+    std::string rec;
+    ASSERT_EQ(FileReadRecord(w.pf.files, 1, 1630, rec), 0);
+    EXPECT_EQ(rec.compare(0, std::string(kHelpStoreMarker).size(), kHelpStoreMarker), 0);
+    ASSERT_EQ(FileReadRecord(w.pf.files, 1, 1631, rec), 0);
+    if (path.empty()) EXPECT_EQ(helpfix::Trim(rec), "line 1");
+    else EXPECT_EQ(helpfix::Trim(rec).substr(0, 24), "Please enter or change y");
+    long total = FileLength(w.pf.files, 1) / 80;
+    ASSERT_EQ(FileReadRecord(w.pf.files, 1, total, rec), 0);
+    EXPECT_EQ(helpfix::Trim(rec), path.empty() ? "line 400" : std::string(80, '\xEC'));
+  }
+}

@@ -273,9 +273,6 @@ TEST_F(HelpStoreBlock, ProgramCarriesTheSameBlockAtItsEnd) {
   ASSERT_GE(exe.size(), bytes.size());
   EXPECT_EQ(exe.size() % kW, 0u);
   EXPECT_TRUE(exe.compare(exe.size() - bytes.size(), bytes.size(), bytes) == 0);
-  // Every base must fit a settings pair, so the whole file must too.
-  EXPECT_LE(exe.size() / kW, static_cast<size_t>(ks::kMaxHelpRecord))
-      << "the program is too large for its HelpStore bases to fit a settings pair";
 }
 
 // The packer run on texts of a test's own.
