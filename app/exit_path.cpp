@@ -51,8 +51,15 @@ void HangupEnd(State& st, Platform& pf) {
   pf.display = nullptr;
   st.sw.quiet = true;
   st.sw.debug = false;
-  StoreField(st, pf);
-  StoreDataFile(st, pf);
+  // Before start-up has read the slots there is nothing of this session to
+  // keep, and a store would write empty slots over the file's records.
+  bool slotsRead = st.N >= 1 && st.N <= kMaxSlots &&
+                   st.slot[1].size() == static_cast<size_t>(kRecordLen) &&
+                   st.slot[static_cast<size_t>(st.N)].size() == static_cast<size_t>(kRecordLen);
+  if (slotsRead) {
+    StoreField(st, pf);
+    StoreDataFile(st, pf);
+  }
   FileCloseAll(pf.files);
   PauseAndEnd(st, pf, 0);
 }

@@ -204,3 +204,23 @@ TEST_F(AppE2E, DamagedHelpStoreEndsWithAMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+// A window closed while the welcome screen still waits: the records already
+// in the file are left as they are.
+TEST_F(AppE2E, ClosedWindowDuringTheWelcomeKeepsTheFile) {
+  ASSERT_EQ(RunWithoutTerminal({"work", "/X", "/O"}), 0);
+  std::string before = ReadAll(Path("work.dat"));
+  PtyScreen t;
+  PtyOptions o;
+  o.args = {"work"};
+  o.cwd = dir.string();
+  ASSERT_TRUE(t.Start(binary, o));
+  ASSERT_TRUE(t.WaitForText("Welcome to Kestrune!")) << t.Text();
+  t.Hangup();
+  EXPECT_EQ(t.WaitExit(), 0);
+  EXPECT_EQ(ReadAll(Path("work.dat")), before);
+}
+
+}  // namespace
