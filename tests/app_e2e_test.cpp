@@ -51,6 +51,8 @@ class AppE2E : public ::testing::Test {
     o.args.insert(o.args.end(), args.begin(), args.end());
     o.cwd = dir.string();
     o.env["HOME"] = dir.string();
+    // faketime preloads its library; a sanitizer build must accept that.
+    o.env["ASAN_OPTIONS"] = "verify_asan_link_order=0";
     ASSERT_TRUE(t.Start(fixedTime ? "/usr/bin/faketime" : binary, o));
     ASSERT_TRUE(t.WaitForText("Welcome to Kestrune!")) << t.Text();
     t.Send("n");
