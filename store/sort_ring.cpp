@@ -87,6 +87,7 @@ bool QuickPass(State& st, const SortKeys& key, int& low) {
     return From(a, tp) < From(b, tp);
   };
   bool done = true;
+  bool gap = false;
   low = 1;
   int empty = 0;
   const int datePos = Ft(st, kFDate, kFtRecPos);
@@ -100,7 +101,16 @@ bool QuickPass(State& st, const SortKeys& key, int& low) {
       low = c - 1;
     }
     if (CompareField(here, none, datePos, 8) == 0) ++empty;  // no date or times
+    // An empty slot above a record in use breaks the ring's order (empty
+    // slots belong at the low end, or F5 would reuse a record while slots
+    // are free). The pass itself moves only dated slots, so the main sort
+    // gathers the empty ones.
+    if (!SlotInUse(st, c) && SlotInUse(st, c - 1)) {
+      done = false;
+      gap = true;
+    }
   }
+  if (gap) low = 1;
   if (st.N >= 2 && From(st.slot[2], tp) < From(st.slot[1], tp)) low = 1;
   SetByte(st.sb, pos::kEmptySlots5, static_cast<uint8_t>(std::clamp(RoundToEven(empty / 5.0), 0, 255)));
   return done;

@@ -120,6 +120,27 @@ TEST(StoreRing, QuickPassNeverMovesDatelessRecordsButTheMainSortPutsThemFirst) {
   EXPECT_EQ(Keys(w.st, 16, 20), "..XAB");
 }
 
+// Records spread over the ring with empty slots between them (as a new
+// file's samples are laid out) are gathered at the top by the next sort, so
+// F5 reuses an empty slot rather than a record.
+TEST(StoreRing, EmptySlotsBetweenRecordsAreGatheredAtTheLowEnd) {
+  World w;
+  w.Defaults();
+  w.st.N = 20;
+  Put(w.st, 3, "A", 17005, 100);
+  Put(w.st, 6, "B", 17005, 200);
+  Put(w.st, 9, "C", 17005, 300);
+  Put(w.st, 12, "D", 17005, 400);
+  SetMarker(w);
+  ks::SortRing(w.st, w.pf);
+  EXPECT_EQ(Keys(w.st, 1, 20), "................ABCD");
+  EXPECT_FALSE(ks::OldestSlotInUse(w.st));
+  auto before = w.st.slot;
+  SetMarker(w);
+  ks::SortRing(w.st, w.pf);  // now in order: the quick pass leaves it alone
+  EXPECT_EQ(w.st.slot, before);
+}
+
 TEST(StoreRing, NewRecordOutOfOrderIsSortedAndTheSortIsShown) {
   World w;
   w.Defaults();
