@@ -53,22 +53,22 @@ TEST_F(Rows, RepeatingKeysBlankDittoOrShowAll) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
     SetByte(w.st.sb, pos::kRepeatingKeys, static_cast<uint8_t>(c.mode));
-    Put(10, "ALPHA", "one", kToday, T(8, 0), T(8, 30));
-    Put(11, "ALPHA", "two", kToday, T(8, 30), T(9, 0));
-    Put(12, "ALPHA", "two", kToday, T(9, 0), T(9, 30));
-    Put(13, "ALPHA", "two", kToday, T(9, 30), T(9, 45));
+    Put(45, "ALPHA", "one", kToday, T(8, 0), T(8, 30));
+    Put(46, "ALPHA", "two", kToday, T(8, 30), T(9, 0));
+    Put(47, "ALPHA", "two", kToday, T(9, 0), T(9, 30));
+    Put(48, "ALPHA", "two", kToday, T(9, 30), T(9, 45));
     std::string held(10, static_cast<char>(kPlaceholder));
-    Put(14, held, "", kToday, T(9, 45), T(9, 50));
-    Put(15, held, "", kToday, T(9, 50), T(9, 55));
-    Show(12);  // rows show records 5..20: record s on row s
-    ASSERT_EQ(GetWord(w.st.sb, pos::kTopIndex), 5);
-    EXPECT_EQ(Cells(10, 1, 10), "ALPHA     ");  // differs from the empty slot above
-    EXPECT_EQ(Cells(11, 1, 10), c.hidden);
-    EXPECT_EQ(Cells(11, 11, 9), "two      ");  // key 2 differs from record 10
-    EXPECT_EQ(Cells(12, 1, 10), "ALPHA     ");  // the cursor row shows its keys
-    EXPECT_EQ(Cells(13, 1, 10), c.hidden);
-    EXPECT_EQ(Cells(13, 11, 9), c.mode == 'a' ? "two      " : c.hidden.substr(0, 9));
-    EXPECT_EQ(Cells(15, 1, 10), held);  // placeholders are always shown
+    Put(49, held, "", kToday, T(9, 45), T(9, 50));
+    Put(50, held, "", kToday, T(9, 50), T(9, 55));
+    Show(47);  // rows show records 35..50: record s on row s - 30
+    ASSERT_EQ(GetWord(w.st.sb, pos::kTopIndex), 35);
+    EXPECT_EQ(Cells(15, 1, 10), "ALPHA     ");  // differs from the empty slot above
+    EXPECT_EQ(Cells(16, 1, 10), c.hidden);
+    EXPECT_EQ(Cells(16, 11, 9), "two      ");  // key 2 differs from record 45
+    EXPECT_EQ(Cells(17, 1, 10), "ALPHA     ");  // the cursor row shows its keys
+    EXPECT_EQ(Cells(18, 1, 10), c.hidden);
+    EXPECT_EQ(Cells(18, 11, 9), c.mode == 'a' ? "two      " : c.hidden.substr(0, 9));
+    EXPECT_EQ(Cells(20, 1, 10), held);  // placeholders are always shown
   }
 }
 
