@@ -1,5 +1,6 @@
 // Finding the HelpStore block at the end of a file and writing its bases
 // into the settings.
+#include <algorithm>
 #include <cstring>
 
 #include "help/help.h"
@@ -38,9 +39,17 @@ bool LocateHelpStore(State& st, Platform& pf, int no) {
   // The block must fit below the pairs' limit, so it starts no further back
   // than that from the end.
   long lowest = total > kMaxHelpRecord ? total - kMaxHelpRecord + 1 : 1;
-  std::string rec;
+  // Read back from the end a span of records at a time.
+  constexpr long kSpan = 1024;
+  std::string span;
+  long spanFirst = total + 1;
   for (long r = total; r >= lowest; --r) {
-    if (FileReadRecord(pf.files, no, r, rec) != 0) return false;
+    if (r < spanFirst) {
+      spanFirst = std::max(lowest, r - kSpan + 1);
+      if (FileReadSpan(pf.files, no, spanFirst, r - spanFirst + 1, span) != 0) return false;
+      if (static_cast<long>(span.size()) != (r - spanFirst + 1) * 80) return false;
+    }
+    std::string rec = span.substr(static_cast<size_t>(r - spanFirst) * 80, 80);
     long count = MarkerCount(rec);
     if (count < 0 || count != total - r) continue;
     if (count <= kManualOffset) return false;  // too short to hold the manual

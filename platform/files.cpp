@@ -252,6 +252,30 @@ int FileReadRecord(FileTable& ft, int no, long rec, std::string& out) {
   return got == 0 ? kErrPastEnd : 0;
 }
 
+int FileReadSpan(FileTable& ft, int no, long first, long count, std::string& out) {
+  auto it = ft.open.find(no);
+  if (it == ft.open.end()) return kErrBadFileNameOrNumber;
+  OpenFile& f = it->second;
+  if (f.mode != FileMode::Random) return kErrBadFileMode;
+  if (first < 1 || count < 1) return kErrBadRecordNumber;
+  out.assign(static_cast<size_t>(count) * static_cast<size_t>(f.recLen), '\0');
+  off_t at = static_cast<off_t>(f.skip) + static_cast<off_t>(first - 1) * f.recLen;
+  size_t got = 0;
+  while (got < out.size()) {
+    ssize_t r = pread(f.fd, out.data() + got, out.size() - got, at + static_cast<off_t>(got));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return ErrorFromErrno(errno, f.path);
+    }
+    if (r == 0) break;
+    got += static_cast<size_t>(r);
+  }
+  out.resize(got - got % static_cast<size_t>(f.recLen));
+  if (out.empty()) return kErrPastEnd;
+  f.lastRecord = first + static_cast<long>(out.size() / static_cast<size_t>(f.recLen)) - 1;
+  return 0;
+}
+
 int FileWriteRecord(FileTable& ft, int no, long rec, const std::string& text) {
   auto it = ft.open.find(no);
   if (it == ft.open.end()) return kErrBadFileNameOrNumber;

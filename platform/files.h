@@ -64,6 +64,9 @@ std::string ResolveName(const FileTable& ft, const std::string& name, int* error
 int FileOpenRandom(FileTable& ft, int no, const std::string& name, bool readOnly, int recLen);
 // Reads record rec (1-based) into out (recLen bytes). Past the end: 62.
 int FileReadRecord(FileTable& ft, int no, long rec, std::string& out);
+// Reads records first .. first + count - 1 in one go (fewer at the end of
+// the file); out holds whole records only. None there: 62.
+int FileReadSpan(FileTable& ft, int no, long first, long count, std::string& out);
 // Writes text (cut or padded with spaces to recLen) as record rec.
 int FileWriteRecord(FileTable& ft, int no, long rec, const std::string& text);
 // Makes record 1 of an open random file start this many bytes into it
