@@ -229,6 +229,23 @@ int FileOpenRandom(FileTable& ft, int no, const std::string& name, bool readOnly
   return 0;
 }
 
+// Reads up to out.size() bytes of a random file from record first on; *got
+// is how many arrived before the end of the file.
+static int ReadRecordsAt(OpenFile& f, long first, std::string& out, size_t* got) {
+  off_t at = static_cast<off_t>(f.skip) + static_cast<off_t>(first - 1) * f.recLen;
+  *got = 0;
+  while (*got < out.size()) {
+    ssize_t r = pread(f.fd, out.data() + *got, out.size() - *got, at + static_cast<off_t>(*got));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return ErrorFromErrno(errno, f.path);
+    }
+    if (r == 0) break;
+    *got += static_cast<size_t>(r);
+  }
+  return 0;
+}
+
 int FileReadRecord(FileTable& ft, int no, long rec, std::string& out) {
   auto it = ft.open.find(no);
   if (it == ft.open.end()) return kErrBadFileNameOrNumber;
@@ -236,17 +253,8 @@ int FileReadRecord(FileTable& ft, int no, long rec, std::string& out) {
   if (f.mode != FileMode::Random) return kErrBadFileMode;
   if (rec < 1) return kErrBadRecordNumber;
   out.assign(static_cast<size_t>(f.recLen), '\0');
-  off_t at = static_cast<off_t>(f.skip) + static_cast<off_t>(rec - 1) * f.recLen;
   size_t got = 0;
-  while (got < out.size()) {
-    ssize_t r = pread(f.fd, out.data() + got, out.size() - got, at + static_cast<off_t>(got));
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return ErrorFromErrno(errno, f.path);
-    }
-    if (r == 0) break;
-    got += static_cast<size_t>(r);
-  }
+  if (int err = ReadRecordsAt(f, rec, out, &got)) return err;
   f.lastRecord = rec;
   // A partial last record reads with NULs after its end; none at all is missing.
   return got == 0 ? kErrPastEnd : 0;
@@ -259,17 +267,8 @@ int FileReadSpan(FileTable& ft, int no, long first, long count, std::string& out
   if (f.mode != FileMode::Random) return kErrBadFileMode;
   if (first < 1 || count < 1) return kErrBadRecordNumber;
   out.assign(static_cast<size_t>(count) * static_cast<size_t>(f.recLen), '\0');
-  off_t at = static_cast<off_t>(f.skip) + static_cast<off_t>(first - 1) * f.recLen;
   size_t got = 0;
-  while (got < out.size()) {
-    ssize_t r = pread(f.fd, out.data() + got, out.size() - got, at + static_cast<off_t>(got));
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return ErrorFromErrno(errno, f.path);
-    }
-    if (r == 0) break;
-    got += static_cast<size_t>(r);
-  }
+  if (int err = ReadRecordsAt(f, first, out, &got)) return err;
   out.resize(got - got % static_cast<size_t>(f.recLen));
   if (out.empty()) return kErrPastEnd;
   f.lastRecord = first + static_cast<long>(out.size() / static_cast<size_t>(f.recLen)) - 1;
