@@ -275,20 +275,14 @@ int FileReadSpan(FileTable& ft, int no, long first, long count, std::string& out
   return 0;
 }
 
-int FileWriteRecord(FileTable& ft, int no, long rec, const std::string& text) {
-  auto it = ft.open.find(no);
-  if (it == ft.open.end()) return kErrBadFileNameOrNumber;
-  OpenFile& f = it->second;
-  if (f.mode != FileMode::Random) return kErrBadFileMode;
-  if (rec < 1) return kErrBadRecordNumber;
+// Writes data at record first of a random file.
+static int WriteRecordsAt(FileTable& ft, OpenFile& f, long first, const std::string& data) {
   if (f.readOnly) return kErrPermissionDenied;
   if (int inj = TakeInjected(ft)) return ErrorFromErrno(inj, f.path);
-  std::string buf = text.substr(0, static_cast<size_t>(f.recLen));
-  buf.resize(static_cast<size_t>(f.recLen), ' ');
-  off_t at = static_cast<off_t>(f.skip) + static_cast<off_t>(rec - 1) * f.recLen;
+  off_t at = static_cast<off_t>(f.skip) + static_cast<off_t>(first - 1) * f.recLen;
   size_t put = 0;
-  while (put < buf.size()) {
-    ssize_t w = pwrite(f.fd, buf.data() + put, buf.size() - put, at + static_cast<off_t>(put));
+  while (put < data.size()) {
+    ssize_t w = pwrite(f.fd, data.data() + put, data.size() - put, at + static_cast<off_t>(put));
     if (w < 0) {
       if (errno == EINTR) continue;
       return ErrorFromErrno(errno, f.path);
@@ -296,7 +290,31 @@ int FileWriteRecord(FileTable& ft, int no, long rec, const std::string& text) {
     if (w == 0) return kErrDiskFull;
     put += static_cast<size_t>(w);
   }
+  return 0;
+}
+
+int FileWriteRecord(FileTable& ft, int no, long rec, const std::string& text) {
+  auto it = ft.open.find(no);
+  if (it == ft.open.end()) return kErrBadFileNameOrNumber;
+  OpenFile& f = it->second;
+  if (f.mode != FileMode::Random) return kErrBadFileMode;
+  if (rec < 1) return kErrBadRecordNumber;
+  std::string buf = text.substr(0, static_cast<size_t>(f.recLen));
+  buf.resize(static_cast<size_t>(f.recLen), ' ');
+  if (int err = WriteRecordsAt(ft, f, rec, buf)) return err;
   f.lastRecord = rec;
+  return 0;
+}
+
+int FileWriteSpan(FileTable& ft, int no, long first, const std::string& data) {
+  auto it = ft.open.find(no);
+  if (it == ft.open.end()) return kErrBadFileNameOrNumber;
+  OpenFile& f = it->second;
+  if (f.mode != FileMode::Random) return kErrBadFileMode;
+  if (first < 1 || data.size() % static_cast<size_t>(f.recLen) != 0) return kErrBadRecordNumber;
+  if (data.empty()) return 0;
+  if (int err = WriteRecordsAt(ft, f, first, data)) return err;
+  f.lastRecord = first + static_cast<long>(data.size() / static_cast<size_t>(f.recLen)) - 1;
   return 0;
 }
 

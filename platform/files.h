@@ -72,6 +72,9 @@ int FileWriteRecord(FileTable& ft, int no, long rec, const std::string& text);
 // Makes record 1 of an open random file start this many bytes into it
 // (the HelpStore numbers its records from a point inside the executable).
 int FileSkipBytes(FileTable& ft, int no, long long bytes);
+// Writes whole records (data's length a multiple of recLen) from record
+// first on, in one go.
+int FileWriteSpan(FileTable& ft, int no, long first, const std::string& data);
 // Length in bytes after the skipped part (-1 when the file is not open).
 long FileLength(const FileTable& ft, int no);
 // Sequential output (created or emptied) and append (created when missing).

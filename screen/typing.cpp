@@ -121,7 +121,9 @@ void DeleteChar(State& st, Platform& pf) {
   Geometry g = Current(st);
   int row = Row(st), c = Col(st);
   if (g.first <= c && c <= g.sep) {
-    PutRun(st, pf, g.first, " " + ReadRun(pf, row, g.first, c - 1));
+    std::string run(1, ' ');
+    run += ReadRun(pf, row, g.first, c - 1);
+    PutRun(st, pf, g.first, run);
   } else if (g.sep < c && c <= g.last) {
     PutRun(st, pf, c, ReadRun(pf, row, c + 1, g.last) + " ");
   } else {

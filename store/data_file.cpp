@@ -90,11 +90,18 @@ void ReadSlots(State& st, Platform& pf) {
     long rest = length % kFileRecLen;
     if (rest * 2 > kFileRecLen || (rest * 2 == kFileRecLen && nrec % 2 == 1)) ++nrec;
   }
-  std::string rec;
+  // The whole records in one read; a partial last record on its own.
+  std::string span, rec;
+  long inSpan = 0;
+  if (nrec > kHeaderRecords && st.N > 0 &&
+      FileReadSpan(pf.files, kDataFileNo, kHeaderRecords + 1, st.N, span) == 0)
+    inSpan = static_cast<long>(span.size()) / kFileRecLen;
   for (int i = 1; i <= st.N; ++i) {
     long r = kHeaderRecords + i;
     std::string& s = st.slot[static_cast<size_t>(i)];
-    if (r <= nrec && FileReadRecord(pf.files, kDataFileNo, r, rec) == 0)
+    if (i <= inSpan)
+      s = span.substr(static_cast<size_t>(i - 1) * kFileRecLen, kRecordLen);
+    else if (r <= nrec && FileReadRecord(pf.files, kDataFileNo, r, rec) == 0)
       s = rec.substr(0, kRecordLen);
     else
       s = EmptyRecord();

@@ -84,18 +84,24 @@ void SyncDirectory(const std::string& dir) {
   close(fd);
 }
 
-// Writes headers and slots first..N to file 3 (already open).
+// Writes headers and slots first..N to file 3 (already open), in one go.
 int WriteRecords(State& st, Platform& pf, int first) {
-  for (int k = 1; k <= kHeaderRecords; ++k)
-    if (int err = FileWriteRecord(pf.files, kDataFileNo, k, st.sb.h[static_cast<size_t>(k)])) return err;
-  const std::string tail(20, '\0');
+  std::string image;
+  image.reserve(static_cast<size_t>(kHeaderRecords + st.N - first + 1) * kFileRecLen);
+  for (int k = 1; k <= kHeaderRecords; ++k) {
+    std::string h = st.sb.h[static_cast<size_t>(k)].substr(0, kFileRecLen);
+    h.resize(kFileRecLen, ' ');
+    image += h;
+  }
   for (int i = first; i <= st.N; ++i) {
     std::string& s = st.slot[static_cast<size_t>(i)];
     if (SlotInUse(st, i)) BlankTextNuls(s);
-    if (int err = FileWriteRecord(pf.files, kDataFileNo, i - first + kHeaderRecords + 1, s + tail))
-      return err;
+    // The slot and 20 NULs, as one 80-byte record (blank-padded, cut).
+    std::string rec = (s + std::string(20, '\0')).substr(0, kFileRecLen);
+    rec.resize(kFileRecLen, ' ');
+    image += rec;
   }
-  return 0;
+  return FileWriteSpan(pf.files, kDataFileNo, 1, image);
 }
 
 int FdOfDataFile(const Platform& pf) {
