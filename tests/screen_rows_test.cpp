@@ -14,9 +14,9 @@ using namespace ks;
 
 namespace {
 
-constexpr int kToday = (2026 - 1980) * 384 + 11 * 32 + 20;  // 20 December 2026
+using kstest::kToday;
 
-int T(int h, int m) { return h * 180 + m * 3; }
+using kstest::T;
 
 struct Rows : ::testing::Test {
   kstest::World w;

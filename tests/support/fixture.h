@@ -37,6 +37,11 @@ struct World {
   void Defaults(const std::string& base = "kestrune");
 };
 
+// The World's clock starts on 20 December 2026 at 9:00.
+inline constexpr int kToday = (2026 - 1980) * 384 + 11 * 32 + 20;
+// A time of day in ticks.
+constexpr int T(int h, int m) { return h * 180 + m * 3; }
+
 // Path of the HelpStore block the build makes for tests ("" if not built).
 std::string HelpStorePath();
 
