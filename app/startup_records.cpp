@@ -13,6 +13,8 @@ namespace ks {
 
 namespace {
 
+constexpr int kTicksPerDay = 4320;
+
 const std::string kNoPair(2, '\0');
 
 void PadSlot(State& st, int i) {
@@ -74,11 +76,18 @@ void StartOfRunCheck(State& st, int today, int yesterday, int now, bool stop,
     bool open = DateSet(st, i) && GetField(st, i, kFStop) == kNoPair;
     // Left open on an earlier day: capped at 24 hours less one tick, unless
     // it began yesterday later in the day than now.
-    if (open && date < todayPair && (RecStart(st, i) < now || date < yesterdayPair))
-      SetRecStop(st, i, RecStart(st, i) - 1);
+    if (open && date < todayPair && (RecStart(st, i) < now || date < yesterdayPair)) {
+      // A record started in the first tick of its day ends at midnight: one
+      // tick before it would be 0, which reads as no stop at all.
+      int cap = RecStart(st, i) - 1;
+      SetRecStop(st, i, cap >= 1 ? cap : kTicksPerDay);
+    }
     if (SlotInUse(st, i) && date < cutoffPair) st.slot[i] = EmptyRecord();
-    if (stop && KeysMatch(st, i, raw) && DateSet(st, i) && GetField(st, i, kFStop) == kNoPair)
-      SetRecStop(st, i, now);
+    if (stop && KeysMatch(st, i, raw) && DateSet(st, i) && GetField(st, i, kFStop) == kNoPair) {
+      // As F6 does: a stop in the start's own tick is one tick later, or the
+      // record would turn into a narrative line.
+      SetRecStop(st, i, now == RecStart(st, i) ? now + 1 : now);
+    }
   }
 }
 

@@ -211,6 +211,24 @@ TEST(StartupRecordCheck, RecordFromTheLastDayOfTheMonthIsYesterdayOnTheFirst) {
   EXPECT_EQ(StopOf(w.st.slot[49]), ks::TicksOf(6, 59, 40));
 }
 
+// Two stops that would leave a record without a usable stop time.
+TEST(StartupRecordCheck, StopsNeverLeaveARecordOpenOrTurnItIntoANarrativeLine) {
+  kstest::World w;
+  w.Defaults();
+  w.clock.Set(2026, 12, 20, 10, 0, 0);
+  const int now = ks::NowTicks(w.pf);
+  // Left open two days ago, started at 00:00:20: capped at midnight.
+  w.st.slot[49] = MakeRecord("Midnight", "", "", kToday - 2, 1, 0);
+  // Started in this very tick and stopped by "/S".
+  w.st.slot[50] = MakeRecord("Acme", "", "", kToday, now, 0);
+  w.env["KSK1"] = "Acme";
+  std::string raw[4];
+  ks::FormatEnvironmentKeys(w.st, w.pf, raw);
+  ks::StartOfRunCheck(w.st, kToday, kToday - 1, now, true, raw);
+  EXPECT_EQ(StopOf(w.st.slot[49]), 4320);
+  EXPECT_EQ(StopOf(w.st.slot[50]), now + 1);
+}
+
 // A right-aligned tertiary key: separator column one right of the field.
 void RightAlignKey3(kstest::World& w) {
   ks::SetByte(w.st.sb, ks::pos::kKey3SepCol, 25);
