@@ -2,6 +2,7 @@
 // order, then a shaker sort with a gap pass on the first sort field.
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -127,6 +128,18 @@ void ClearListRows(State& st, Platform& pf) {
 
 }  // namespace
 
+// The part of the ring already in place, as "###%": 100 * done / n rounded
+// half to even, worked in whole numbers so that a half (N = 40, 200, ...)
+// is exactly a half.
+std::string SortProgressText(int done, int n) {
+  if (n <= 0) return "  0%";
+  long num = 100L * done, q = num / n, rest = num % n;
+  if (2 * rest > n || (2 * rest == n && q % 2 == 1)) ++q;
+  std::string t = std::to_string(q);
+  if (t.size() < 3) t.insert(0, 3 - t.size(), ' ');
+  return t + "%";
+}
+
 void SortRing(State& st, Platform& pf) {
   RoutineTag(st, pf, "sr");
   st.N = std::clamp(st.N, 0, kMaxSlots);
@@ -182,8 +195,7 @@ void SortRing(State& st, Platform& pf) {
     }
     if (!st.sw.quiet && low < high && n > 0) {
       Locate(pf.screen, 11, 39);
-      double pct = (1.0 - static_cast<double>(high - low) / n) * 100.0;
-      Print(pf.screen, FormatNumber(pct, 3, 0, 0, true, '.', "") + "%");
+      Print(pf.screen, SortProgressText(n - (high - low), n));
     }
     done = true;
     const int stop = low + 1;  // loop bounds are taken once, before the loop

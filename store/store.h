@@ -158,6 +158,8 @@ void InsertAt(State& st, int p);
 void RemoveAt(State& st, int p);
 void PurgeThrough(State& st, int p);
 void SortRing(State& st, Platform& pf);
+// The sort's progress text: 100 * inPlace / n, half to even, as "###%".
+std::string SortProgressText(int inPlace, int n);
 bool OldestSlotInUse(const State& st);   // slot 1's date is set
 // Applies a new "Record count" (already stored at 1:31) to the ring; a
 // smaller count stores the file first (dropping the oldest slots).

@@ -169,6 +169,17 @@ TEST(StoreRing, NewRecordOutOfOrderIsSortedAndTheSortIsShown) {
   for (int r = 1; r <= 25; ++r) EXPECT_EQ(q.Row(r), "") << r;
 }
 
+// The progress shown during the sort rounds a half to even, exactly: with
+// 40 slots every odd count of unsorted slots lands on a half.
+TEST(StoreRing, SortProgressRoundsHalfToEven) {
+  EXPECT_EQ(ks::SortProgressText(37, 40), " 92%");  // 92.5
+  EXPECT_EQ(ks::SortProgressText(39, 40), " 98%");  // 97.5
+  EXPECT_EQ(ks::SortProgressText(1, 200), "  0%");  // 0.5
+  EXPECT_EQ(ks::SortProgressText(3, 200), "  2%");  // 1.5
+  EXPECT_EQ(ks::SortProgressText(1, 3), " 33%");
+  EXPECT_EQ(ks::SortProgressText(2, 3), " 67%");
+}
+
 // The main sort against a plain sort of the same keys.
 TEST(StoreRing, MainSortOrdersByTheChosenKeys) {
   struct Case {

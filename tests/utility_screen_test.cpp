@@ -172,3 +172,26 @@ TEST_F(UtilityScreen, WarningBeepFollowsTheSetting) {
 }
 
 }  // namespace
+
+namespace {
+
+// The traced formatters register their tags under "/D": the time text its
+// "n2t" with the value and the code, the number formatter "s#" and "S#".
+TEST_F(UtilityScreen, TracedFormattersRegisterTheirTags) {
+  for (int i = 0; i < 6; ++i) w.keys.Push("a");
+  w.st.sw.debug = true;
+  EXPECT_EQ(ks::FormatTicks(w.st, w.pf, 54, 'h', 0, 5, true), " 0.30");
+  EXPECT_EQ(Row(21), std::string(73, '-') + "n2t 54h");
+  EXPECT_EQ(w.keys.queue.size(), 5u);
+  EXPECT_EQ(ks::FormatTicks(w.st, w.pf, 54, 'd', 0, 5, true), "0.013");
+  EXPECT_EQ(Row(21), std::string(78, '-') + "S#");
+  EXPECT_EQ(w.keys.queue.size(), 2u);  // "n2t", "s#" and "S#"
+
+  // A width beyond the limit sounds the tone, "Warning sounds" or not.
+  w.st.sw.debug = false;
+  w.pf.lastSoundHz = 0;
+  EXPECT_EQ(ks::FormatNumber(w.st, w.pf, 5, 20, 2, 0, true, '.', ""), std::string(14, ' ') + "5.00");
+  EXPECT_EQ(w.pf.lastSoundHz, 1800);
+}
+
+}  // namespace

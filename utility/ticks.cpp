@@ -1,14 +1,34 @@
 // Text forms of a 20-second time count: clock time, hours and minutes,
 // units, decimal hours and decimal day.
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "store/store.h"
 #include "utility/utility.h"
 
 namespace ks {
 
-std::string FormatTicks(const SettingsBlock& sb, double value, uint8_t code, double unit,
-                        int width, bool plain) {
+namespace {
+
+// The value's text as the trace shows it: numtext for a whole number, else
+// up to seven significant digits after the sign place.
+std::string ValueText(double v) {
+  if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e15) return NumText(static_cast<long>(v));
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%s%.7g", v < 0 ? "" : " ", v);
+  return buf;
+}
+
+// Both forms of FormatTicks; with st and pf the trace is registered and the
+// numbers are formatted by the traced FormatNumber.
+std::string FormatTicksCore(const SettingsBlock& sb, double value, uint8_t code, double unit,
+                            int width, bool plain, State* st, Platform* pf) {
+  if (st && pf) RoutineTag(*st, *pf, "n2t" + ValueText(value) + static_cast<char>(code));
+  auto number = [&](double x, int q, int r, uint8_t delimiter, uint8_t decimal) {
+    return st && pf ? FormatNumber(*st, *pf, x, q, r, delimiter, true, decimal, "")
+                    : FormatNumber(x, q, r, delimiter, true, decimal, "");
+  };
   uint8_t dec = plain ? '.' : GetByte(sb, pos::kDecimalChar);
   uint8_t delim = plain ? 0 : GetByte(sb, pos::kThousandsDelimiter);
   double t = std::isnan(value) ? 0 : RoundHalfEven(value);
@@ -41,10 +61,12 @@ std::string FormatTicks(const SettingsBlock& sb, double value, uint8_t code, dou
       hoursAndMinutes(h < 1 ? 12 : h);
     }
   } else if (code == 'd') {
-    text = FormatNumber(t / 4320, 1, 3, delim, true, dec, "");
+    text = number(t / 4320, 1, 3, delim, dec);
     isBuilt = false;
   } else if (code == 'u') {
-    text = FormatNumber(unit > 0 ? t / unit : t, 5, 0, delim, true, dec, "");
+    // Without a unit the value goes to the formatter as it came.
+    double raw = std::isfinite(value) && value > 0 ? std::min(value, 1e15) : t;
+    text = number(unit > 0 ? t / unit : raw, 5, 0, delim, dec);
     isBuilt = false;
   } else if (code == 'h') {
     long hundredths = static_cast<long>(RoundHalfEven(rest * 100.0 / 180));
@@ -71,6 +93,18 @@ std::string FormatTicks(const SettingsBlock& sb, double value, uint8_t code, dou
   std::string out(w - trimmed.size(), ' ');
   out.append(trimmed);
   return out;
+}
+
+}  // namespace
+
+std::string FormatTicks(const SettingsBlock& sb, double value, uint8_t code, double unit,
+                        int width, bool plain) {
+  return FormatTicksCore(sb, value, code, unit, width, plain, nullptr, nullptr);
+}
+
+std::string FormatTicks(State& st, Platform& pf, double value, uint8_t code, double unit,
+                        int width, bool plain) {
+  return FormatTicksCore(st.sb, value, code, unit, width, plain, &st, &pf);
 }
 
 }  // namespace ks

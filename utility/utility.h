@@ -34,6 +34,12 @@ std::string FormatTicks(const SettingsBlock& sb, double value, uint8_t code, dou
 // clamped (the caller sounds the tone).
 std::string FormatNumber(double x, int q, int r, uint8_t delimiter, bool keepZero,
                          uint8_t decimal, std::string_view currency, bool* clamped = nullptr);
+// The same two with the routine trace ("n2t" with the value and the code;
+// "s#" at entry and "S#" at exit) and, for a clamped width, the 1800 Hz tone.
+std::string FormatTicks(State& st, Platform& pf, double value, uint8_t code, double unit,
+                        int width, bool plain);
+std::string FormatNumber(State& st, Platform& pf, double x, int q, int r, uint8_t delimiter,
+                         bool keepZero, uint8_t decimal, std::string_view currency);
 float ParseNumber(std::string_view text, uint8_t decimal);
 
 // --- Screen helpers ---
