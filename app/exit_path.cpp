@@ -42,6 +42,12 @@ void ExitPath(State& st, Platform& pf) {
   StoreDataFile(st, pf);
   FileCloseAll(pf.files);
   StatusLine(st, pf, kFarewellText);
+  // The terminal's own screen comes back at once and would hide the status
+  // line: the farewell is left on it instead.
+  if (pf.display && !st.sw.quiet) {
+    CloseTerminal(pf);
+    std::printf("%s\n", kFarewellText);
+  }
   PauseAndEnd(st, pf, 0);
 }
 

@@ -36,9 +36,11 @@ void OpenExecutable(State& st, Platform& pf) {
   GuardedOpenRandom(st, pf, st.exePath, 1, "r", 80, error);
   if (error != 0) {
     SetColor(pf.screen, 31, 4);
-    FatalMessage(pf, 18, kOpenFailureText);
-    FatalMessage(pf, 19, st.exePath);
+    FatalMessage(pf, 19, kOpenFailureText);
     FatalMessage(pf, 20, NumText(error) + NumText(__LINE__));
+    // The name is on row 5 already, except in a quiet run, which draws nothing
+    // until this end.
+    FatalMessage(pf, 21, st.exePath);
     return PauseAndEnd(st, pf, 3);
   }
   if (!LocateHelpStore(st, pf, 1)) {
@@ -84,7 +86,7 @@ void CheckBaseName(State& st, Platform& pf) {
 void ResidentCopyCheck(State& st, Platform& pf) {
   // No copy of the program answers as resident here: the answer is 0.
   RoutineTag(st, pf, "siKS 1013 0");
-  RoutineTag(st, pf, "SIKS 1013 0 0");
+  RoutineTag(st, pf, "SIKS 1013 0");
 }
 
 void WelcomeIfDue(State& st, Platform& pf) {
@@ -173,6 +175,8 @@ void FormBaseName(State& st, Platform& pf) {
 }
 
 void Startup(State& st, Platform& pf) {
+  // The main program's own tag, registered once before start-up proper.
+  RoutineTag(st, pf, "KSalive");
   if (!st.sw.quiet) Locate(pf.screen, 1, 1);
   RoutineTag(st, pf, "in");
   if (st.sw.usage) return ShowUsage(st, pf);
@@ -217,7 +221,9 @@ void Startup(State& st, Platform& pf) {
 
   ReadRecordSlots(st, pf);
   int today = TodayNumber(pf);
-  if (st.newFile) LoadSampleRecords(st, pf, today - 1);
+  // Dated the calendar day before today: "today - 1" would be day 0 of the
+  // month on the 1st, a date that does not exist.
+  if (st.newFile) LoadSampleRecords(st, pf, YesterdayNumber(pf));
   if (st.sw.manual && !st.sw.quiet) {
     SetByte(st.sb, pos::kHelpNumber, 0);
     ShowHelp(st, pf);

@@ -34,10 +34,11 @@ std::string Capability(const char* name) {
   return s;
 }
 
-// The PC's cursor: a tall one (insert mode) is a block, a thin one an
+// The PC's cursor: one taller than half the cell (insert mode, lines 0-7)
+// is a block; a half-height one (overwrite, lines 4-7) or a thin one is an
 // underline. DECSCUSR 1 = blinking block, 3 = blinking underline.
 int CursorStyle(const Screen& s) {
-  if (s.scanStart > s.scanEnd || s.scanEnd - s.scanStart >= 3) return 1;
+  if (s.scanStart > s.scanEnd || s.scanEnd - s.scanStart >= 4) return 1;
   return 3;
 }
 

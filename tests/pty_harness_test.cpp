@@ -68,7 +68,7 @@ TEST_F(PtyDemo, DrawsGlyphsColoursAndCursor) {
   EXPECT_EQ(t.CursorRow(), 12);
   EXPECT_EQ(t.CursorCol(), 14);
   EXPECT_TRUE(t.CursorVisible());
-  EXPECT_EQ(t.CursorShape(), 2);  // overwrite: underline
+  EXPECT_EQ(t.CursorShape(), 2);  // the normal cursor: underline
 
   t.Send("i");
   EXPECT_TRUE(t.WaitUntil([&] { return t.CursorShape() == 1; }));

@@ -71,6 +71,58 @@ TEST(StartupNewFile, QuietOpenWritesSamplesAnOpenRecordAndTheFirstRunFiles) {
   EXPECT_EQ(access(w.Path("ks").c_str(), X_OK), 0);
 }
 
+// On the 1st the samples are dated the last day of the month before, not
+// day 0 of this month.
+TEST(StartupNewFile, SamplesOnTheFirstOfTheMonthAreDatedTheDayBefore) {
+  StartWorld w;
+  w.clock.Set(2027, 3, 1, 9, 0, 0);
+  EXPECT_EQ(w.Run({w.Path("work"), "/X", "/N"}), 0);
+  int samples = 0;
+  for (const std::string& s : Slots(ReadAll(w.Path("work.dat"))))
+    if (s != std::string(62, '\0')) {
+      ++samples;
+      EXPECT_EQ(DateOf(s), ks::DayNumber(2027, 2, 28));
+    }
+  EXPECT_EQ(samples, 16);
+}
+
+// The trace of "/D": each tag as it stands on row 21 while it waits.
+struct TraceKeys : ks::KeySource {
+  ks::Platform* pf = nullptr;
+  std::vector<std::string> tags;
+  std::string Poll() override { return std::string(); }
+  std::string Wait() override {
+    std::string row = ks::RowText(pf->screen, 21);
+    size_t b = row.find_first_not_of('-');
+    size_t e = row.find_last_not_of(' ');
+    tags.push_back(b == std::string::npos ? std::string() : row.substr(b, e - b + 1));
+    return " ";
+  }
+  void Drain() override {}
+};
+
+TEST(StartupSwitches, TraceShowsTheStartUpTagsInOrder) {
+  StartWorld w;
+  TraceKeys trace;
+  trace.pf = &w.pf;
+  w.pf.keys = &trace;
+  EXPECT_EQ(w.Run({w.Path("work"), "/X", "/D", "/N"}), 0);
+  const std::string want[] = {"KSalive",      "in", "DM", "S1", "ph", "hm/",  "PH|/",
+                              "fg",           "FG", "siKS 1013 0", "SIKS 1013 0", "SF92a 0", "SF",
+                              "XD"};
+  size_t at = 0;
+  for (const std::string& tag : trace.tags)
+    if (at < std::size(want) &&
+        (want[at].back() == '/' ? tag.compare(0, want[at].size(), want[at]) == 0  // paths
+                                : tag == want[at]))
+      ++at;
+  std::string all;
+  for (const std::string& tag : trace.tags) all += tag + "\n";
+  EXPECT_EQ(at, std::size(want)) << "missing " << (at < std::size(want) ? want[at] : "") << "\n"
+                                 << all;
+  EXPECT_EQ(trace.tags.front(), "KSalive");
+}
+
 TEST(StartupNewFile, NoSwitchOpensARecordAndNKeepsItClosed) {
   for (bool noOpen : {false, true}) {
     StartWorld w;
@@ -161,6 +213,11 @@ TEST(StartupFatal, MissingOrDamagedHelpStoreEndsCleanly) {
     }
     EXPECT_EQ(w.Run({w.Path("work"), "/X", "/O"}), 1) << present;
     EXPECT_FALSE(Exists(w.Path("work.dat"))) << present;
+    // The open-failure text on row 19, the error and line numbers on row 20.
+    if (!present) {
+      EXPECT_NE(w.Row(19).find("cannot open"), std::string::npos) << w.Row(19);
+      EXPECT_EQ(w.Row(20).find(" 53 "), w.Row(20).find_first_not_of(' ') - 1) << w.Row(20);
+    }
   }
 }
 

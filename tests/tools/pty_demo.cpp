@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     std::string k = WaitKey(pf);
     if (k == kKeyEsc) break;
     if (k == "i") CursorShape(s, 0, 7);
-    if (k == "o") CursorShape(s, 6, 7);
+    if (k == "o") CursorShape(s, 4, 7);  // the data screen's overwrite cursor
     if (k == "h") Locate(s, 12, 14, false);
     if (k == "b") Sound(pf, 1800, 3);
     if (k == "s") pf.display->RunShell();
