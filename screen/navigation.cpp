@@ -62,8 +62,10 @@ void KeyPgDn(State& st, Platform& pf) {
     if (cur < TopRow(st)) cur = HalfEven(st.halfPage / 2.0);
     cur = cur - GetByte(st.sb, pos::kCursorRow) + st.halfPage + BottomRow(st);
     SetCurrentIndex(st, cur);
-    SafetyOn(st);
   }
+  // Also when the newest record is already on screen and nothing is
+  // redrawn: an armed F7 must not carry over to the record PgDn lands on.
+  SafetyOn(st);
   RefreshScreen(st, pf);
 }
 

@@ -125,6 +125,19 @@ TEST_F(Navigation, PgDnMovesByTheHalfPage) {
   EXPECT_EQ(CurrentIndex(st), cur - row + st.halfPage + 20);
 }
 
+TEST_F(Navigation, PgDnToTheNewestOnScreenPutsTheSafetyBack) {
+  st.N = 100;
+  Fill(1);
+  Show(97);  // record 100 is on the bottom row: PgDn does not redraw
+  DeleteOrArm(st, w.pf);
+  ASSERT_EQ(GetByte(st.sb, pos::kF7Safety), 'd');
+  KeyPgDn(st, w.pf);
+  EXPECT_EQ(CurrentIndex(st), 100);
+  EXPECT_EQ(GetByte(st.sb, pos::kF7Safety), 's');
+  DeleteOrArm(st, w.pf);  // only arms: record 100 stays
+  EXPECT_EQ(GetField(st, 100, kFKey1).substr(0, 4), "K100");
+}
+
 TEST_F(Navigation, HomeGoesToTheOldestRecordsInUse) {
   Fill(40);  // 11 records: too few
   Show(50);
