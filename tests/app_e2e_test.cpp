@@ -109,6 +109,7 @@ TEST_F(AppE2E, StartTypeStopAndQuitStoresTheClosedRecord) {
   ASSERT_EQ(zork.size(), 1u);
   EXPECT_GT(StopOf(zork[0]), 0);
   EXPECT_FALSE(t.AltScreen());  // the terminal was given back
+  EXPECT_NE(t.Text().find(ks::kFarewellText), std::string::npos) << t.Text();
 }
 
 TEST_F(AppE2E, DataScreenShowsTheKeyBarAndTheClockLine) {
