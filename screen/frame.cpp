@@ -39,7 +39,7 @@ void ShowClockLine(State& st, Platform& pf) {
   if (st.sw.quiet) return;
   uint8_t dateCode = GetByte(st.sb, pos::kShortDateFormat);
   PrintAt(st, pf, 1, 1, FormatDate(SystemDay(pf), dateCode, true));
-  std::string clock = FormatTicks(st.sb, SystemTicks(pf), GetByte(st.sb, pos::kClockType), 0, 5, false);
+  std::string clock = FormatTicks(st, pf, SystemTicks(pf), GetByte(st.sb, pos::kClockType), 0, 5, false);
   PrintAt(st, pf, 1, 73, clock);
 }
 

@@ -35,11 +35,11 @@ std::string KeyCell(const State& st, int rec, int k) {
 
 }  // namespace
 
-std::string ExpenseText(const State& st, float value) {
+std::string ExpenseText(State& st, Platform& pf, float value) {
   int q = 3, r = 2;
   ExpenseLayout(st, q, r);
   double x = std::isfinite(value) ? value : 0.0;
-  return FormatNumber(x, q, r, GetByte(st.sb, pos::kThousandsDelimiter), false,
+  return FormatNumber(st, pf, x, q, r, GetByte(st.sb, pos::kThousandsDelimiter), false,
                       GetByte(st.sb, pos::kDecimalChar), "");
 }
 
@@ -53,7 +53,7 @@ void DrawRow(State& st, Platform& pf, int row, int rec) {
     PrintAt(st, pf, row, col, (top || cursorRow) ? GetField(st, rec, k) : KeyCell(st, rec, k));
   }
   PrintAt(st, pf, row, Ft(st, kFUser, kFtStart), GetField(st, rec, kFUser));
-  PrintAt(st, pf, row, Ft(st, kFExpense, kFtStart), ExpenseText(st, RecExpense(st, rec)));
+  PrintAt(st, pf, row, Ft(st, kFExpense, kFtStart), ExpenseText(st, pf, RecExpense(st, rec)));
 
   int date = RecDate(st, rec);
   if (date > 0 && (top || GetField(st, rec, kFDate) != GetField(st, rec - 1, kFDate)))
@@ -67,9 +67,9 @@ void DrawRow(State& st, Platform& pf, int row, int rec) {
     return;
   }
   uint8_t clock = GetByte(st.sb, pos::kClockType);
-  PrintAt(st, pf, row, Ft(st, kFStart, kFtStart), FormatTicks(st.sb, start, clock, 0, 5, false));
+  PrintAt(st, pf, row, Ft(st, kFStart, kFtStart), FormatTicks(st, pf, start, clock, 0, 5, false));
   if (stop != 0)
-    PrintAt(st, pf, row, Ft(st, kFStop, kFtStart), FormatTicks(st.sb, stop, clock, 0, 5, false));
+    PrintAt(st, pf, row, Ft(st, kFStop, kFtStart), FormatTicks(st, pf, stop, clock, 0, 5, false));
   ComputeTotal(st, pf, row, rec);
 }
 

@@ -70,7 +70,7 @@ char RecordStateLetter(const State& st, int rec);
 // Selects help message n and shows it at once.
 void ShowHelpNow(State& st, Platform& pf, int n);
 // The six columns of the expense field for a value.
-std::string ExpenseText(const State& st, float value);
+std::string ExpenseText(State& st, Platform& pf, float value);
 // Draws record rec on screen row row (stores its total even under "/X").
 void DrawRow(State& st, Platform& pf, int row, int rec);
 // Stores key or user field f from the cursor row; returns the help message

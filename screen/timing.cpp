@@ -91,7 +91,7 @@ void StopRecord(State& st, Platform& pf) {
   int row = GetByte(st.sb, pos::kCursorRow);
   if (OnScreenRow(st, row))
     PrintAt(st, pf, row, Ft(st, kFStop, kFtStart),
-            FormatTicks(st.sb, now, GetByte(st.sb, pos::kClockType), 0, 5, false));
+            FormatTicks(st, pf, now, GetByte(st.sb, pos::kClockType), 0, 5, false));
   for (int r = row, rec = cur; r <= BottomRow(st) && rec <= st.N; ++r, ++rec)
     ComputeTotal(st, pf, r, rec);
   RefreshScreen(st, pf);

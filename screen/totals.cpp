@@ -115,7 +115,7 @@ void ComputeTotal(State& st, Platform& pf, int row, int rec) {
   total = ApplyUnits(st, total);
   if (OnScreenRow(st, row) && total > 0) {
     int unit = GetByte(st.sb, pos::kTimeUnit) * 3;
-    std::string text = FormatTicks(st.sb, total, GetByte(st.sb, pos::kTotalTimeFormat), unit, 5, false);
+    std::string text = FormatTicks(st, pf, total, GetByte(st.sb, pos::kTotalTimeFormat), unit, 5, false);
     if (text.compare(0, 2, " 0") == 0) text.replace(0, 2, "  ");
     PrintAt(st, pf, row, totalCol, text);
   }
