@@ -59,10 +59,7 @@ void HangupEnd(State& st, Platform& pf) {
   st.sw.debug = false;
   // Before start-up has read the slots there is nothing of this session to
   // keep, and a store would write empty slots over the file's records.
-  bool slotsRead = st.N >= 1 && st.N <= kMaxSlots &&
-                   st.slot[1].size() == static_cast<size_t>(kRecordLen) &&
-                   st.slot[static_cast<size_t>(st.N)].size() == static_cast<size_t>(kRecordLen);
-  if (slotsRead) {
+  if (st.slotsRead) {
     StoreField(st, pf);
     StoreDataFile(st, pf);
   }

@@ -110,6 +110,7 @@ void ReadSlots(State& st, Platform& pf) {
       Print(pf.screen, FormatNumber(i, 5, 0, ',', true, '.', ""));
     }
   }
+  st.slotsRead = true;
 }
 
 void StatusLine(State& st, Platform& pf, const std::string& text) {

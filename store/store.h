@@ -71,6 +71,7 @@ struct State {
   std::string baseName;       // base name of every data file name
   std::string envKey[4];      // KSK1..KSK3 as formatted for KeyFields 1..3
   bool newFile = false;       // the data file had no record 1
+  bool slotsRead = false;     // the slots hold this run's records
   bool resident = false;
   int firstRow = 5;           // record list rows (1:22, 1:23)
   int lastRow = 20;
