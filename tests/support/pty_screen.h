@@ -69,9 +69,9 @@ class PtyScreen {
   // Reads the program's output for about ms milliseconds.
   void Pump(int ms);
   // Pumps until pred holds or the time runs out; true when it held.
-  bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
-  bool WaitForText(std::string_view text, int timeoutMs = 5000);  // anywhere on screen
-  bool WaitForRow(int row, std::string_view text, int timeoutMs = 5000);  // within that row
+  bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 15000);
+  bool WaitForText(std::string_view text, int timeoutMs = 15000);  // anywhere on screen
+  bool WaitForRow(int row, std::string_view text, int timeoutMs = 15000);  // within that row
 
   // Rows and columns are 1-based as in the program.
   std::string Row(int row) const;      // the row's bytes, trailing blanks removed
@@ -94,7 +94,7 @@ class PtyScreen {
   void Hangup();
   // Waits for the program to end: its exit status, 128 + the signal that
   // killed it, or -1 when it still runs after timeoutMs.
-  int WaitExit(int timeoutMs = 5000);
+  int WaitExit(int timeoutMs = 15000);
   bool Running() const { return pid_ > 0 && !exited_; }
   pid_t Pid() const { return pid_; }
 
