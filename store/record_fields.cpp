@@ -19,9 +19,12 @@ static bool ValidSlot(const State& st, int slot) {
 std::string GetField(const State& st, int slot, int field) {
   int p = Ft(st, field, kFtRecPos), n = Ft(st, field, kFtRecLen);
   if (!ValidSlot(st, slot) || p < 1 || n < 1) return std::string();
-  std::string s = st.slot[static_cast<size_t>(slot)];
-  if (static_cast<int>(s.size()) < p - 1 + n) s.resize(static_cast<size_t>(p - 1 + n), '\0');
-  return s.substr(static_cast<size_t>(p - 1), static_cast<size_t>(n));
+  // Only the field's bytes are copied; those past a short record read as NULs.
+  const std::string& s = st.slot[static_cast<size_t>(slot)];
+  const size_t from = static_cast<size_t>(p - 1), len = static_cast<size_t>(n);
+  std::string out = from < s.size() ? s.substr(from, len) : std::string();
+  out.resize(len, '\0');
+  return out;
 }
 
 void SetField(State& st, int slot, int field, std::string_view value) {
