@@ -2,6 +2,7 @@
 // order, then a shaker sort with a gap pass on the first sort field.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -45,15 +46,21 @@ std::string Tail(const std::string& slot, int p, int n) {
   return out;
 }
 
-// Sort keys per slot, exchanged together with the slots.
+// The main sort's keys, all of one width, side by side; the passes exchange
+// only positions in `at` and the slots are moved into that order at the end.
 struct Keyed {
-  State& st;
-  std::vector<std::string> k, f;
-  void Swap(int a, int b) {
-    std::swap(st.slot[static_cast<size_t>(a)], st.slot[static_cast<size_t>(b)]);
-    std::swap(k[static_cast<size_t>(a)], k[static_cast<size_t>(b)]);
-    std::swap(f[static_cast<size_t>(a)], f[static_cast<size_t>(b)]);
+  std::vector<unsigned char> keys;  // K of the slot originally at i, at i * width
+  std::vector<int> at;              // at[i]: the original slot now at position i
+  size_t width = 0, fWidth = 0;     // K's length and F's (F is K's first bytes)
+  const unsigned char* K(int i) const { return keys.data() + static_cast<size_t>(at[static_cast<size_t>(i)]) * width; }
+  int CompareK(int a, int b) const { return Compare(K(a), K(b), width); }
+  int CompareF(int a, int b) const { return Compare(K(a), K(b), fWidth); }
+  static int Compare(const unsigned char* x, const unsigned char* y, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+      if (x[i] != y[i]) return x[i] < y[i] ? -1 : 1;
+    return 0;
   }
+  void Swap(int a, int b) { std::swap(at[static_cast<size_t>(a)], at[static_cast<size_t>(b)]); }
 };
 
 // Compares n bytes from record position p of two slots (missing bytes are
@@ -158,15 +165,22 @@ void SortRing(State& st, Platform& pf) {
     ClearListRows(st, pf);
     CenterPrint(st, pf, 10, "Sorting records");
   }
-  Keyed ks{st, std::vector<std::string>(static_cast<size_t>(n) + 1), std::vector<std::string>(static_cast<size_t>(n) + 1)};
+  // Every slot's field r and field s have the FieldTable's lengths, so every
+  // K has one width and comparing the bytes is comparing the strings.
   const int tp = Ft(st, key.t, kFtRecPos);
+  Keyed ks;
+  ks.at.resize(static_cast<size_t>(n) + 1);
   for (int i = 1; i <= n; ++i) {
-    ks.f[static_cast<size_t>(i)] = GetField(st, i, key.r);
-    ks.k[static_cast<size_t>(i)] =
-        ks.f[static_cast<size_t>(i)] + GetField(st, i, key.s) + Tail(st.slot[static_cast<size_t>(i)], tp, 6);
+    const std::string f = GetField(st, i, key.r);
+    const std::string k = f + GetField(st, i, key.s) + Tail(st.slot[static_cast<size_t>(i)], tp, 6);
+    if (i == 1) {
+      ks.width = k.size();
+      ks.fWidth = f.size();
+      ks.keys.resize((static_cast<size_t>(n) + 1) * ks.width);
+    }
+    std::memcpy(ks.keys.data() + static_cast<size_t>(i) * ks.width, k.data(), ks.width);
+    ks.at[static_cast<size_t>(i)] = i;
   }
-  auto K = [&](int i) -> const std::string& { return ks.k[static_cast<size_t>(i)]; };
-  auto F = [&](int i) -> const std::string& { return ks.f[static_cast<size_t>(i)]; };
 
   int high = n;
   int gap = RoundToEven((n - low) / 2.0);
@@ -175,7 +189,7 @@ void SortRing(State& st, Platform& pf) {
       gap = 0;
       int last = RoundToEven((high - low) / 2.0 - 1);
       for (int i = 0; i <= last; ++i) {
-        if (low + i >= 1 && high - i <= n && F(low + i) > F(high - i)) {
+        if (low + i >= 1 && high - i <= n && ks.CompareF(low + i, high - i) > 0) {
           ks.Swap(low + i, high - i);
           gap = RoundToEven(i / 7.0);
         }
@@ -184,11 +198,11 @@ void SortRing(State& st, Platform& pf) {
     if (gap > 0) {
       const int upTo = high - gap - 1;
       for (int i = low + 1; i <= upTo; ++i)
-        if (F(i) > F(i + gap)) ks.Swap(i, i + gap);
+        if (ks.CompareF(i, i + gap) > 0) ks.Swap(i, i + gap);
     }
     const int bound = high - 1;
     for (int i = low; i <= bound; ++i) {
-      if (K(i) > K(i + 1)) {
+      if (ks.CompareK(i, i + 1) > 0) {
         ks.Swap(i, i + 1);
         high = i + 1;
       }
@@ -200,13 +214,16 @@ void SortRing(State& st, Platform& pf) {
     done = true;
     const int stop = low + 1;  // loop bounds are taken once, before the loop
     for (int i = high; i >= stop; --i) {
-      if (K(i) < K(i - 1)) {
+      if (ks.CompareK(i, i - 1) < 0) {
         ks.Swap(i, i - 1);
         done = false;
         low = i - 1;
       }
     }
   }
+  std::vector<std::string> sorted(static_cast<size_t>(n) + 1);
+  for (int i = 1; i <= n; ++i) sorted[static_cast<size_t>(i)] = std::move(st.slot[static_cast<size_t>(ks.at[static_cast<size_t>(i)])]);
+  for (int i = 1; i <= n; ++i) st.slot[static_cast<size_t>(i)] = std::move(sorted[static_cast<size_t>(i)]);
 }
 
 }  // namespace ks
