@@ -16,18 +16,18 @@
 
 namespace ks {
 
-namespace {
-
-constexpr int kErrFileAlreadyOpen = 55;
-constexpr int kErrBadFileMode = 54;
-constexpr int kErrBadRecordNumber = 63;
-
 std::string ParentDir(const std::string& path) {
   size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
 }
+
+namespace {
+
+constexpr int kErrFileAlreadyOpen = 55;
+constexpr int kErrBadFileMode = 54;
+constexpr int kErrBadRecordNumber = 63;
 
 bool IsDirectory(const std::string& path) {
   struct stat sb;
@@ -387,7 +387,7 @@ int FileKill(FileTable& ft, const std::string& pattern) {
   if (resolveError) return resolveError;
   if (path.empty() || path.back() == '/') return kErrBadFileName;
   size_t slash = path.find_last_of('/');
-  std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  std::string dir = ParentDir(path);
   std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
   if (leaf.find_first_of("*?") == std::string::npos) {
     if (IsDirectory(path)) return kErrPathFileAccess;

@@ -50,6 +50,9 @@ struct FileTable {
   int injectErrno = 0;
 };
 
+// The directory holding path: "." when it has no "/", "/" for the root.
+std::string ParentDir(const std::string& path);
+
 // errno (after a failed call on path) to the program's error number.
 int ErrorFromErrno(int err, const std::string& path);
 

@@ -19,22 +19,12 @@ namespace ks {
 
 namespace {
 
-constexpr int kDataFileNo = 3;
-constexpr int kFileRecLen = 80;
-constexpr int kLastTextPos = 50;
-
 // The file the data file name stands for (a symbolic link is followed, so
 // the link survives the store).
 std::string TargetOf(const std::string& name) {
   char buf[PATH_MAX];
   if (realpath(name.c_str(), buf)) return buf;
   return name;
-}
-
-std::string DirOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // Blanks for the NULs among positions 1..49 of a record in use.
@@ -157,7 +147,7 @@ int WriteDataFile(State& st, Platform& pf, bool keepTail) {
     if (!inPlace) unlink(temp.c_str());
     return err;
   }
-  SyncDirectory(DirOf(target));
+  SyncDirectory(ParentDir(target));
 
   SetByte(st.sb, pos::kChanged, ' ');
   if (!st.sw.quiet) Print(pf.screen, kStoreDoneText);
