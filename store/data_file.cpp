@@ -10,9 +10,6 @@ namespace ks {
 
 namespace {
 
-constexpr int kDataFileNo = 3;
-constexpr int kFileRecLen = 80;
-
 std::string Trim(const std::string& s) {
   size_t b = s.find_first_not_of(' ');
   if (b == std::string::npos) return std::string();

@@ -34,9 +34,6 @@ constexpr TextFieldSettings kTextFields[5] = {
     {pos::kUserWidth, pos::kUserSepCol, pos::kUserSepChar},
 };
 
-// The text fields share positions 1..50 of the record, ahead of the expense.
-constexpr int kLastTextPos = 50;
-
 // Date separator by "Short date format" code; 0 means none.
 int DateSeparator(uint8_t code) {
   switch (code) {

@@ -118,6 +118,8 @@ inline constexpr SPos kBillingConstant{8, 31};  // single
 // Fixed values of the layout.
 inline constexpr int kHeaderRecords = 8;   // H
 inline constexpr int kRecordLen = 62;      // L
+inline constexpr int kFileRecLen = 80;     // a header or slot record in the file
+inline constexpr int kLastTextPos = 50;    // the text fields share positions 1..50
 inline constexpr int kMaxSlots = 500;
 inline constexpr int kMinSlots = 20;
 

@@ -123,6 +123,7 @@ bool DateSet(const State& st, int slot);
 std::string EmptyRecord();                     // L NULs
 
 // --- Data file ---
+inline constexpr int kDataFileNo = 3;  // the data file's number while it is open
 // The new-file values of every setting (base name into header string 2).
 void NewFileDefaults(State& st);
 // Opens base + ".dat" as file 3 and reads the headers. On failure prints the
