@@ -119,7 +119,6 @@ bool TakeResize() {
   gResize = 0;
   return true;
 }
-void NoteResize() { gResize = 1; }
 
 void IgnoreInterruptsForChild() {
   struct sigaction ign;

@@ -25,7 +25,6 @@ void ClearHangup();
 
 // True once after each resize (SIGWINCH).
 bool TakeResize();
-void NoteResize();
 
 // Interrupt and quit are ignored while a child (the user's shell) runs,
 // as system() does; the second call puts the handlers back.
