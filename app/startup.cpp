@@ -119,11 +119,10 @@ void ApplyOpenSwitches(State& st, Platform& pf) {
     return;
   }
   if (st.sw.noOpen) return;
-  StartRecord(st, pf, false);
-  if (st.sw.keys) {
-    for (int k = 1; k <= 3; ++k) SetField(st, st.N, k, st.envKey[k]);
-    SetByte(st.sb, pos::kRedraw, 'r');
-  }
+  // The keys go into the new record itself: its refresh re-sorts the ring,
+  // and slot N need not be the new record when another starts later today.
+  StartRecord(st, pf, false, st.sw.keys ? st.envKey : nullptr);
+  if (st.sw.keys) SetByte(st.sb, pos::kRedraw, 'r');
 }
 
 void FirstHelp(State& st, Platform& pf) {

@@ -84,9 +84,9 @@ void StartOfRunCheck(State& st, int today, int yesterday, int now, bool stop,
     }
     if (SlotInUse(st, i) && date < cutoffPair) st.slot[i] = EmptyRecord();
     if (stop && KeysMatch(st, i, raw) && DateSet(st, i) && GetField(st, i, kFStop) == kNoPair) {
-      // As F6 does: a stop in the start's own tick is one tick later, or the
-      // record would turn into a narrative line.
-      SetRecStop(st, i, now == RecStart(st, i) ? now + 1 : now);
+      // As F6 does: a stop in the start's own tick (or just before a start
+      // pushed ahead by the uniqueness rule) is one tick after the start.
+      SetRecStop(st, i, StopTicks(st, i, today, now));
     }
   }
 }

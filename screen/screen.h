@@ -40,7 +40,9 @@ void InvalidKey(State& st, Platform& pf);
 std::string FormatKeyValue(const State& st, int field, const std::string& value);
 
 // --- Timing ---
-void StartRecord(State& st, Platform& pf, bool backdate);
+// With keys (KeyFields 1..3 at keys[1..3]) the new record carries them from
+// the start, so the re-sort of the refresh cannot hand them to another record.
+void StartRecord(State& st, Platform& pf, bool backdate, const std::string* keys = nullptr);
 void StopRecord(State& st, Platform& pf);
 void DeleteOrArm(State& st, Platform& pf);
 void PurgeRecords(State& st, Platform& pf);
@@ -65,6 +67,11 @@ bool OnScreenRow(const State& st, int row);   // inside the record area and draw
 void PrintAt(State& st, Platform& pf, int row, int col, std::string_view text);
 int SystemDay(Platform& pf);                // DayNumber of the system date
 int SystemTicks(Platform& pf);                   // Ticks of the system time
+// The stop time for record rec stopped at time now (ticks) on day today: a
+// stop in the start's own tick is one tick later, and so is one that falls
+// up to ten ticks before a start that F5's uniqueness rule pushed past the
+// clock on the same day (otherwise the record would span 24 hours).
+int StopTicks(const State& st, int rec, int today, int now);
 // "e" empty, "o" running, "c" closed, " " partial.
 char RecordStateLetter(const State& st, int rec);
 // Selects help message n and shows it at once.

@@ -38,7 +38,7 @@ bool Running(const State& st, int rec) { return RecordStateLetter(st, rec) == 'o
 
 }  // namespace
 
-void StartRecord(State& st, Platform& pf, bool backdate) {
+void StartRecord(State& st, Platform& pf, bool backdate, const std::string* keys) {
   RoutineTag(st, pf, "f5");
   int offset = backdate ? GetByte(st.sb, pos::kTimeOutPopUp) * 3 : 0;
   StoreField(st, pf);
@@ -61,6 +61,8 @@ void StartRecord(State& st, Platform& pf, bool backdate) {
   for (int i = std::max(st.N - 9, 1); i <= st.N; ++i)
     if (RecDate(st, i) == today && RecStart(st, i) == now) ++now;
   SetRecStart(st, 1, now);
+  if (keys)
+    for (int k = kFKey1; k <= kFKey3; ++k) SetField(st, 1, k, keys[k]);
   InsertAt(st, st.N);
 
   CursorToField(st, kFKey1);
@@ -70,6 +72,16 @@ void StartRecord(State& st, Platform& pf, bool backdate) {
   SetByte(st.sb, pos::kHelpNumber, 1);
   MarkChanged(st);
   RefreshScreen(st, pf);
+}
+
+int StopTicks(const State& st, int rec, int today, int now) {
+  int start = RecStart(st, rec);
+  // Up to ten records started in one tick were spread over the following
+  // ticks; stopping one of them within that tick must not wrap past midnight.
+  constexpr int kUniqueSpread = 10;
+  bool sameDay = RecDate(st, rec) == today;
+  if (now == start || (sameDay && now < start && start - now <= kUniqueSpread)) return start + 1;
+  return now;
 }
 
 void StopRecord(State& st, Platform& pf) {
@@ -84,8 +96,7 @@ void StopRecord(State& st, Platform& pf) {
     return;
   }
   StoreField(st, pf);
-  int now = SystemTicks(pf);
-  if (now == RecStart(st, cur)) now = RecStart(st, cur) + 1;
+  int now = StopTicks(st, cur, SystemDay(pf), SystemTicks(pf));
   SetRecStop(st, cur, now);
   MarkChanged(st);
   int row = GetByte(st.sb, pos::kCursorRow);

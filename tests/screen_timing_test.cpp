@@ -79,6 +79,22 @@ TEST_F(Timing, StopInTheStartsTickAddsOneTick) {
   EXPECT_EQ(RecTotal(w.st, n), T(0, 1));
 }
 
+TEST_F(Timing, StopOfAStartPushedPastTheClockStaysOnItsDay) {
+  // Three starts in one tick take 9:00, 9:00+1 and 9:00+2; stopping the last
+  // in that same tick must not read as a stop on the next day.
+  for (int i = 0; i < 3; ++i) StartRecord(w.st, w.pf, false);
+  StopRecord(w.st, w.pf);
+  int n = w.st.N;
+  EXPECT_EQ(RecStop(w.st, n), T(9, 0) + 3);
+  EXPECT_LT(RecTotal(w.st, n), T(0, 2));
+  // A start typed well after the clock on the same day is left to the
+  // over-midnight rule.
+  SetRecStart(w.st, n - 1, T(9, 30));
+  SetCurrentIndex(w.st, n - 1);
+  StopRecord(w.st, w.pf);
+  EXPECT_EQ(RecStop(w.st, n - 1), T(9, 0));
+}
+
 TEST_F(Timing, RecordOverMidnight) {
   w.clock.Set(2026, 12, 20, 23, 58, 0);
   StartRecord(w.st, w.pf, false);

@@ -343,6 +343,25 @@ TEST(StartupSwitches, KeysSwitchOpensARecordWithFormattedEnvironmentKeys) {
   EXPECT_EQ(DateOf(acme[0]), kToday);
 }
 
+TEST(StartupSwitches, KeysSwitchKeysTheNewRecordWhenALaterOneExists) {
+  // A record of today that starts later than now sorts after the new one;
+  // the environment keys must still go to the new record.
+  StartWorld w;
+  w.clock.Set(2026, 12, 20, 17, 0, 0);
+  w.env["KSK1"] = "Later";
+  ASSERT_EQ(w.Run({w.Path("work"), "/X", "/K"}), 0);
+  w.NewRun();
+  w.clock.Set(2026, 12, 20, 10, 0, 0);
+  w.env["KSK1"] = "Zeta";
+  ASSERT_EQ(w.Run({w.Path("work"), "/X", "/K"}), 0);
+  std::string bytes = ReadAll(w.Path("work.dat"));
+  std::vector<std::string> later = WithKey(bytes, "Later"), zeta = WithKey(bytes, "Zeta");
+  ASSERT_EQ(later.size(), 1u);
+  EXPECT_EQ(StartOf(later[0]), 17 * 180);
+  ASSERT_EQ(zeta.size(), 1u);
+  EXPECT_EQ(StartOf(zeta[0]), 10 * 180);
+}
+
 TEST(StartupSwitches, CloseSwitchStopsTheCurrentRecord) {
   StartWorld w;
   ASSERT_EQ(w.Run({w.Path("work"), "/X", "/O"}), 0);
