@@ -5,31 +5,18 @@
 #include <string>
 #include <utility>
 
-#include "platform/platform.h"
+#include "bench/bench_world.h"
 #include "screen/screen.h"
 #include "store/store.h"
 
 namespace {
 
-struct Bench {
-  ks::HeadlessKeys keys;
-  ks::FixedClock clock;
-  ks::Platform pf;
-  ks::State st;
-
+// Records of the current month, forty to a day, on the data screen with
+// the current record in the middle of the ring.
+struct Bench : ksbench::BenchWorld {
   Bench() {
-    clock.Set(2026, 12, 20, 9, 0, 0);
-    ks::InitHeadless(pf, keys, clock);
-    pf.endProgram = [](int) {};
-    st.baseName = "/tmp/kestrune-bench";
-    ks::NewFileDefaults(st);
-    ks::ApplyStartupValues(st);
-    ks::SetByte(st.sb, ks::pos::kRecordCount5, 100);
-    st.N = 500;
-    ks::BuildFieldTable(st);
-    int day = (2026 - 1980) * 384 + 11 * 32 + 1;
+    const int day = ks::DayNumber(2026, 12, 1);
     for (int i = 1; i <= st.N; ++i) {
-      st.slot[i] = ks::EmptyRecord();
       std::string text = "PROJ" + std::to_string(i % 7) + "     TASK" + std::to_string(i % 3);
       text.resize(50, ' ');
       st.slot[i].replace(0, 50, text);

@@ -2,51 +2,30 @@
 // and sorting 500 slots that are in order, reversed or shuffled.
 #include <benchmark/benchmark.h>
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
-#include "platform/platform.h"
+#include "bench/bench_world.h"
 #include "store/store.h"
 
 namespace {
 
-struct BenchWorld {
-  ks::HeadlessKeys keys;
-  ks::FixedClock clock;
-  ks::Platform pf;
-  ks::State st;
-  std::filesystem::path dir;
-
-  BenchWorld() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "ks-bench-XXXXXX").string();
-    dir = mkdtemp(tmpl.data());
-    ks::InitHeadless(pf, keys, clock);
+// Records spread over a few days, three to a day, with keys and remarks.
+struct FilledWorld : ksbench::BenchWorld {
+  FilledWorld() {
     st.sw.quiet = true;
-    st.baseName = (dir / "kestrune").string();
-    ks::NewFileDefaults(st);
-    ks::ApplyStartupValues(st);
-    ks::SetByte(st.sb, ks::pos::kRecordCount5, ks::kMaxSlots / 5);
-    st.N = ks::kMaxSlots;
-    ks::BuildFieldTable(st);
     for (int i = 1; i <= st.N; ++i) {
-      st.slot[i] = ks::EmptyRecord();
       ks::SetField(st, i, ks::kFKey1, "P" + std::to_string(i % 37));
       ks::SetField(st, i, ks::kFUser, "remarks for record " + std::to_string(i));
       ks::SetRecDate(st, i, 16000 + i / 3);
       ks::SetRecStart(st, i, 100 + (i % 3) * 500);
     }
   }
-  ~BenchWorld() {
-    ks::FileCloseAll(pf.files);
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
 };
 
 void BM_LoadAndStore500(benchmark::State& state) {
-  BenchWorld w;
+  FilledWorld w;
   ks::MarkChanged(w.st);
   ks::WriteDataFile(w.st, w.pf, true);
   for (auto _ : state) {
@@ -65,7 +44,7 @@ BENCHMARK(BM_LoadAndStore500)->Unit(benchmark::kMillisecond);
 enum Order { kInOrder, kReversed, kShuffled };
 
 void BM_SortRing500(benchmark::State& state) {
-  BenchWorld w;
+  FilledWorld w;
   std::vector<std::string> sorted(w.st.slot.begin() + 1, w.st.slot.begin() + 1 + w.st.N);
   std::vector<std::string> input = sorted;
   if (state.range(0) == kReversed) std::reverse(input.begin(), input.end());
