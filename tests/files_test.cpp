@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <sys/stat.h>
 
 #include "platform/data_lock.h"
@@ -13,13 +12,6 @@
 namespace {
 
 using kstest::World;
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 void Touch(const std::string& path) { std::ofstream(path) << "x"; }
 
@@ -71,14 +63,14 @@ TEST(Files, OutputEndsLinesWithCrLfAndAppendKeepsWhatWasThere) {
   EXPECT_EQ(ks::FilePrintLine(ft, 4, "one"), 0);
   EXPECT_EQ(ks::FilePrintLine(ft, 4, "two", false), 0);
   ks::FileClose(ft, 4);
-  EXPECT_EQ(Slurp(p), "one\r\ntwo");
+  EXPECT_EQ(kstest::FileBytes(p), "one\r\ntwo");
   ASSERT_EQ(ks::FileOpenAppend(ft, 4, p), 0);
   EXPECT_EQ(ks::FilePrintLine(ft, 4, ""), 0);
   ks::FileClose(ft, 4);
-  EXPECT_EQ(Slurp(p), "one\r\ntwo\r\n");
+  EXPECT_EQ(kstest::FileBytes(p), "one\r\ntwo\r\n");
   ASSERT_EQ(ks::FileOpenOutput(ft, 4, p), 0);  // output empties the file
   ks::FileClose(ft, 4);
-  EXPECT_EQ(Slurp(p), "");
+  EXPECT_EQ(kstest::FileBytes(p), "");
   EXPECT_EQ(ks::FilePrintLine(ft, 4, "closed"), ks::kErrBadFileNameOrNumber);
 }
 
@@ -106,7 +98,7 @@ TEST(Files, DeviceNamesMapThroughTheEnvironment) {
   ASSERT_EQ(ks::FileOpenOutput(w.pf.files, 4, "Lpt2"), 0);  // a port is written on, not emptied
   EXPECT_EQ(ks::FilePrintLine(w.pf.files, 4, "more"), 0);
   ks::FileClose(w.pf.files, 4);
-  EXPECT_EQ(Slurp(w.Path("printer.txt")), "page\r\nmore\r\n");
+  EXPECT_EQ(kstest::FileBytes(w.Path("printer.txt")), "page\r\nmore\r\n");
 
   w.env["KESTRUNE_COM1"] = w.Path("no/such/port");
   EXPECT_EQ(ks::FileOpenOutput(w.pf.files, 4, "Com1"), ks::kErrDeviceTimeout);
@@ -119,7 +111,7 @@ TEST(Files, PrinterCommandReceivesTheLines) {
   ASSERT_EQ(ks::FileOpenOutput(w.pf.files, 4, "Lpt1"), 0);
   EXPECT_EQ(ks::FilePrintLine(w.pf.files, 4, "hello"), 0);
   EXPECT_EQ(ks::FileClose(w.pf.files, 4), 0);
-  EXPECT_EQ(Slurp(out), "hello\r\n");
+  EXPECT_EQ(kstest::FileBytes(out), "hello\r\n");
 
   // A file name that looks like a command is only a file name.
   std::string marker = w.Path("ran");

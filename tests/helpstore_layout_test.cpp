@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,11 +14,6 @@
 namespace {
 
 constexpr size_t kW = 80;
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 std::vector<std::string> Records(const std::string& bytes) {
   std::vector<std::string> r;
@@ -43,7 +37,7 @@ class HelpStoreBlock : public ::testing::Test {
   void SetUp() override {
     std::string path = kstest::HelpStorePath();
     ASSERT_FALSE(path.empty()) << "the build did not make help/helpstore.bin";
-    bytes = Slurp(path);
+    bytes = kstest::FileBytes(path);
     ASSERT_EQ(bytes.size() % kW, 0u);
     rec = Records(bytes);
     ASSERT_GT(rec.size(), static_cast<size_t>(ks::kManualOffset + 3));
@@ -269,7 +263,7 @@ TEST_F(HelpStoreBlock, SamplesMakeABelievableDayWithAnInterruption) {
 }
 
 TEST_F(HelpStoreBlock, ProgramCarriesTheSameBlockAtItsEnd) {
-  std::string exe = Slurp(KS_BINARY);
+  std::string exe = kstest::FileBytes(KS_BINARY);
   ASSERT_GE(exe.size(), bytes.size());
   EXPECT_EQ(exe.size() % kW, 0u);
   EXPECT_TRUE(exe.compare(exe.size() - bytes.size(), bytes.size(), bytes) == 0);
@@ -305,7 +299,7 @@ class Packer : public ::testing::Test {
     std::string cmd = std::string(KS_BUILD_DIR) + "/helpstore_pack " + args + " >" + w.Path("out.txt") +
                       " 2>&1";
     int rc = std::system(cmd.c_str());
-    output = Slurp(w.Path("out.txt"));
+    output = kstest::FileBytes(w.Path("out.txt"));
     return rc;
   }
   std::string Pack() { return dir.string() + " " + w.Path("block.bin"); }
@@ -317,7 +311,7 @@ class Packer : public ::testing::Test {
 TEST_F(Packer, WritesPagesWithFootersAndMapsCharacters) {
   Write("manual.txt", "Caf\xC3\xA9 \xE2\x96\x92\n<<page>>\nSecond page\n");
   ASSERT_EQ(Run(Pack()), 0) << output;
-  auto rec = Records(Slurp(w.Path("block.bin")));
+  auto rec = Records(kstest::FileBytes(w.Path("block.bin")));
   ASSERT_EQ(rec.size(), static_cast<size_t>(ks::kManualOffset) + 1 + 6);
   EXPECT_EQ(rec[ks::kManualOffset + 1].substr(0, 6), "Caf\x82 \xB1");
   EXPECT_EQ(Trim(rec[ks::kManualOffset + 2]), "* page 1");
@@ -365,7 +359,7 @@ TEST_F(Packer, MissingManualGivesPlaceholderAndWarning) {
   std::filesystem::remove(dir / "manual.txt");
   ASSERT_EQ(Run(Pack()), 0) << output;
   EXPECT_NE(output.find("warning"), std::string::npos);
-  auto rec = Records(Slurp(w.Path("block.bin")));
+  auto rec = Records(kstest::FileBytes(w.Path("block.bin")));
   EXPECT_EQ(Trim(rec[rec.size() - 2]), "* page 1");
   EXPECT_TRUE(IsPageBreak(rec.back()));
 }
@@ -375,14 +369,14 @@ TEST_F(Packer, AppendPadsAndReplacesAnEarlierBlock) {
   std::ofstream(w.Path("prog"), std::ios::binary) << image;
   ASSERT_EQ(Run("--append " + dir.string() + " " + w.Path("prog")), 0) << output;
   ASSERT_EQ(Run(Pack()), 0) << output;
-  std::string block = Slurp(w.Path("block.bin"));
-  std::string once = Slurp(w.Path("prog"));
+  std::string block = kstest::FileBytes(w.Path("block.bin"));
+  std::string once = kstest::FileBytes(w.Path("prog"));
   EXPECT_EQ(once, image + std::string(kW - image.size(), '\0') + block);
   // A changed text replaces the block instead of stacking a second one.
   Write("welcome.txt", Lines(26, "changed"));
   ASSERT_EQ(Run("--append " + dir.string() + " " + w.Path("prog")), 0) << output;
   ASSERT_EQ(Run(Pack()), 0) << output;
-  EXPECT_EQ(Slurp(w.Path("prog")), image + std::string(kW - image.size(), '\0') + Slurp(w.Path("block.bin")));
+  EXPECT_EQ(kstest::FileBytes(w.Path("prog")), image + std::string(kW - image.size(), '\0') + kstest::FileBytes(w.Path("block.bin")));
 }
 
 }  // namespace

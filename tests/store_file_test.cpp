@@ -5,7 +5,6 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <random>
-#include <sstream>
 #include <sys/resource.h>
 
 #include "store/store.h"
@@ -15,13 +14,6 @@ namespace {
 
 using kstest::ProgramEnded;
 using kstest::World;
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 void Spit(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
@@ -121,7 +113,7 @@ TEST(StoreFile, LoadThenStoreReproducesTheFile) {
 
   Load(w);
   ASSERT_EQ(ks::StoreDataFile(w.st, w.pf), 0);
-  EXPECT_EQ(Slurp(w.Path("kestrune.dat")), original);
+  EXPECT_EQ(kstest::FileBytes(w.Path("kestrune.dat")), original);
   EXPECT_EQ(ks::GetByte(w.st.sb, ks::pos::kChanged), ' ');
   EXPECT_FALSE(ks::FileIsOpen(w.pf.files, 3));
   EXPECT_FALSE(std::filesystem::exists(w.Path("kestrune.dat.tmp")));
@@ -138,7 +130,7 @@ TEST(StoreFile, StoreBlanksNulsInTheTextOfRecordsInUse) {
   ks::SetRecDate(w.st, 50, 17000);
   ks::SetField(w.st, 50, ks::kFKey1, "ab");
   ASSERT_EQ(ks::StoreDataFile(w.st, w.pf), 0);
-  std::string f = Slurp(w.Path("kestrune.dat"));
+  std::string f = kstest::FileBytes(w.Path("kestrune.dat"));
   ASSERT_EQ(f.size(), 58u * 80);
   std::string last = f.substr(57 * 80, 80);
   EXPECT_EQ(last.substr(0, 49), "ab" + std::string(47, ' '));
@@ -159,7 +151,7 @@ TEST(StoreFile, EmptyFileIsNewAndGetsTheDefaults) {
   EXPECT_EQ(ks::GetByte(w.st.sb, ks::pos::kScreenSaverDelay), 5);
   for (int i = 1; i <= 50; ++i) EXPECT_FALSE(ks::SlotInUse(w.st, i));
   ASSERT_EQ(ks::StoreDataFile(w.st, w.pf), 0);
-  EXPECT_EQ(Slurp(w.Path("kestrune.dat")).size(), 58u * 80);
+  EXPECT_EQ(kstest::FileBytes(w.Path("kestrune.dat")).size(), 58u * 80);
 }
 
 TEST(StoreFile, OldFileWithoutNewerSettingsGetsTheUpgradeDefaults) {
@@ -192,7 +184,7 @@ TEST(StoreFile, RecordCountOutsideTheLimitsIsHeldToThem) {
     Load(w);
     EXPECT_EQ(w.st.N, c.slots) << int(c.stored);
     ASSERT_EQ(ks::StoreDataFile(w.st, w.pf), 0);
-    std::string f = Slurp(w.Path("kestrune.dat"));
+    std::string f = kstest::FileBytes(w.Path("kestrune.dat"));
     EXPECT_EQ(static_cast<uint8_t>(f[30]), c.slots / 5) << int(c.stored);
     EXPECT_EQ(f.size(), static_cast<size_t>(8 + c.slots) * 80);
   }
@@ -216,14 +208,14 @@ TEST(StoreFile, FailedStoreLeavesTheOldFileAndReportsItsNumber) {
   w.Defaults();
   ks::SetRecDate(w.st, 50, 17000);
   ASSERT_EQ(ks::StoreDataFile(w.st, w.pf), 0);
-  const std::string before = Slurp(w.Path("kestrune.dat"));
+  const std::string before = kstest::FileBytes(w.Path("kestrune.dat"));
 
   // The new file cannot be made.
   ks::SetRecDate(w.st, 49, 16999);
   ks::MarkChanged(w.st);
   w.pf.files.injectErrno = ENOSPC;
   EXPECT_EQ(ks::WriteDataFile(w.st, w.pf, true), ks::kErrDiskFull);
-  EXPECT_EQ(Slurp(w.Path("kestrune.dat")), before);
+  EXPECT_EQ(kstest::FileBytes(w.Path("kestrune.dat")), before);
   EXPECT_EQ(ks::GetByte(w.st.sb, ks::pos::kChanged), 's') << "still to be stored";
 
   // The disk fills up halfway through the records.
@@ -244,7 +236,7 @@ TEST(StoreFile, FailedStoreLeavesTheOldFileAndReportsItsNumber) {
   std::signal(SIGXFSZ, previous);
   EXPECT_TRUE(ended) << "a failed store ends the program";
   EXPECT_EQ(w.Row(24).substr(76), " 61");
-  EXPECT_EQ(Slurp(w.Path("kestrune.dat")), before);
+  EXPECT_EQ(kstest::FileBytes(w.Path("kestrune.dat")), before);
   EXPECT_FALSE(std::filesystem::exists(w.Path("kestrune.dat.tmp")));
   EXPECT_FALSE(ks::FileIsOpen(w.pf.files, 3));
 }
@@ -278,7 +270,7 @@ TEST(StoreFile, LowerRecordCountKeepsTheNewestSlots) {
   // Storing with a lower count writes the newest slots and keeps the rest.
   ks::SetByte(w.st.sb, ks::pos::kRecordCount5, 4);
   ASSERT_EQ(ks::StoreDataFile(w.st, w.pf), 0);
-  std::string f = Slurp(w.Path("kestrune.dat"));
+  std::string f = kstest::FileBytes(w.Path("kestrune.dat"));
   EXPECT_EQ(f.size(), 58u * 80) << "a store never shortens the file";
   EXPECT_EQ(ks::UnpackInt255(f.substr(8 * 80 + 54, 2)), 17031);
 
@@ -288,7 +280,7 @@ TEST(StoreFile, LowerRecordCountKeepsTheNewestSlots) {
   EXPECT_EQ(ks::RecDate(w.st, 1), 17031);
   EXPECT_EQ(ks::RecDate(w.st, 20), 17050);
   EXPECT_FALSE(ks::SlotInUse(w.st, 21));
-  f = Slurp(w.Path("kestrune.dat"));
+  f = kstest::FileBytes(w.Path("kestrune.dat"));
   EXPECT_EQ(f.size(), 28u * 80);
   EXPECT_EQ(ks::UnpackInt255(f.substr(27 * 80 + 54, 2)), 17050);
 
@@ -309,7 +301,7 @@ TEST(StoreFile, LinkedDataFileStaysALink) {
   w.Defaults();
   ASSERT_EQ(ks::StoreDataFile(w.st, w.pf), 0);
   EXPECT_TRUE(std::filesystem::is_symlink(w.Path("kestrune.dat")));
-  EXPECT_EQ(Slurp(w.Path("real/data.dat")).size(), 58u * 80);
+  EXPECT_EQ(kstest::FileBytes(w.Path("real/data.dat")).size(), 58u * 80);
 }
 
 // Whatever a data file holds, loading, sorting and storing it stays inside

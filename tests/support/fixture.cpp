@@ -2,6 +2,8 @@
 #include "support/fixture.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <unistd.h>
 
 namespace kstest {
@@ -43,6 +45,11 @@ void World::Defaults(const std::string& base) {
   st.N = 5 * ks::GetByte(st.sb, ks::pos::kRecordCount5);
   for (int i = 0; i <= ks::kMaxSlots; ++i) st.slot[i] = ks::EmptyRecord();
   ks::BuildFieldTable(st);
+}
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::string HelpStorePath() {

@@ -42,6 +42,9 @@ inline constexpr int kToday = (2026 - 1980) * 384 + 11 * 32 + 20;
 // A time of day in ticks.
 constexpr int T(int h, int m) { return h * 180 + m * 3; }
 
+// Every byte of a file ("" when it cannot be read).
+std::string FileBytes(const std::string& path);
+
 // Path of the HelpStore block the build makes for tests ("" if not built).
 std::string HelpStorePath();
 
