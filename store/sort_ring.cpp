@@ -1,7 +1,6 @@
 // Sorting the RecordRing: a quick backward pass when the ring is nearly in
 // order, then a shaker sort with a gap pass on the first sort field.
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -16,7 +15,7 @@ namespace ks {
 
 namespace {
 
-int RoundToEven(double v) { return static_cast<int>(std::nearbyint(v)); }
+int RoundToEven(double v) { return static_cast<int>(RoundHalfEven(v)); }
 
 bool IsKeyField(int f) { return f >= 1 && f <= 4; }
 
