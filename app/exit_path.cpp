@@ -46,7 +46,9 @@ void ExitPath(State& st, Platform& pf) {
   // line: the farewell is left on it instead.
   if (pf.display && !st.sw.quiet) {
     CloseTerminal(pf);
-    std::printf("%s\n", kFarewellText);
+    // Padded to the width, so that a terminal without its own screen (vt100)
+    // shows no remnant of the key bar behind the farewell.
+    std::printf("\r%-79s\n", kFarewellText);
   }
   PauseAndEnd(st, pf, 0);
 }
