@@ -1,4 +1,5 @@
 // The ways the program ends: the exit path, the timed end and the hang-up.
+#include <algorithm>
 #include <cstdio>
 
 #include "app/kestrune.h"
@@ -26,8 +27,8 @@ void FatalMessage(Platform& pf, int row, const std::string& text) {
   Print(pf.screen, t);
 }
 
-void ReportScreenText(const Platform& pf, std::FILE* out) {
-  for (int row = 1; row <= kRows; ++row) {
+void ReportScreenText(const Platform& pf, std::FILE* out, int firstRow, int lastRow) {
+  for (int row = std::max(firstRow, 1); row <= std::min(lastRow, kRows); ++row) {
     std::string text = RowText(pf.screen, row);
     size_t end = text.find_last_not_of(' ');
     if (end == std::string::npos) continue;

@@ -31,7 +31,7 @@ void PauseAndEnd(State& st, Platform& pf, int seconds);
 void FatalMessage(Platform& pf, int row, const std::string& text);
 // Writes the screen's non-blank rows to out: how a run without a terminal
 // shows the message of a fatal end.
-void ReportScreenText(const Platform& pf, std::FILE* out);
+void ReportScreenText(const Platform& pf, std::FILE* out, int firstRow = 1, int lastRow = 25);
 // Takes the lock on the data file (base name + ".dat") for the rest of the
 // run; when another copy holds it, says so and ends (status 1).
 void TakeDataLock(State& st, Platform& pf);

@@ -15,6 +15,24 @@ static int PrintUsage() {
   return 0;
 }
 
+// Every end gives the terminal back first. The message of a fatal end
+// would go with the program's screen, so it is repeated on standard error:
+// the whole screen before the slots were read (the start-up messages), else
+// the help area that explains the end.
+static void EchoFatalEnds(State& st, Platform& pf) {
+  std::function<void(int)> end = pf.endProgram;
+  pf.endProgram = [&st, &pf, end](int status) {
+    CloseTerminal(pf);
+    if (status != 0) {
+      if (st.slotsRead) ReportScreenText(pf, stderr, 22, 24);
+      else ReportScreenText(pf, stderr);
+    }
+    std::fflush(stdout);
+    if (end) end(status);
+    std::exit(status);
+  };
+}
+
 int RunProgram(State& st, Platform& pf) {
   if (st.sw.version) {
     std::printf("kestrune %s\n", kVersion);
@@ -22,17 +40,7 @@ int RunProgram(State& st, Platform& pf) {
   }
   if (st.sw.usage) return PrintUsage();
   InitSystemPlatform(pf);
-  // Every end gives the terminal back first; without a terminal the message
-  // of a fatal end goes to standard error.
-  std::function<void(int)> end = pf.endProgram;
-  pf.endProgram = [&pf, end](int status) {
-    bool drawn = pf.display != nullptr;
-    CloseTerminal(pf);
-    if (!drawn && status != 0) ReportScreenText(pf, stderr);
-    std::fflush(stdout);
-    if (end) end(status);
-    std::exit(status);
-  };
+  EchoFatalEnds(st, pf);
   if (!st.sw.quiet && (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))) {
     std::fprintf(stderr, "kestrune: no terminal to run in (a run without a terminal needs /X)\n");
     return 1;
@@ -48,6 +56,7 @@ int RunProgram(State& st, Platform& pf) {
       std::fprintf(stderr, "kestrune: %s (a run without a terminal needs /X)\n", error.c_str());
       return 1;
     }
+    EchoFatalEnds(st, pf);  // the terminal brought its own end
   }
   pf.onHangup = [&st, &pf] { HangupEnd(st, pf); };
   Startup(st, pf);

@@ -204,6 +204,18 @@ TEST_F(AppE2E, DamagedHelpStoreEndsWithAMessage) {
   EXPECT_EQ(RunWithoutTerminal({"work", "/X"}), 1);
   EXPECT_NE(ReadAll(Path("err.txt")).find("help texts"), std::string::npos)
       << ReadAll(Path("err.txt"));
+
+  // In a terminal the message is shown, and stays readable on the terminal
+  // once the program has given it back.
+  PtyScreen t;
+  PtyOptions o;
+  o.args = {"work"};
+  o.cwd = dir.string();
+  ASSERT_TRUE(t.Start(binary, o));
+  EXPECT_EQ(t.WaitExit(), 1);
+  t.Pump(200);
+  EXPECT_FALSE(t.AltScreen());
+  EXPECT_NE(t.Text().find("help texts"), std::string::npos) << t.Text();
 }
 
 }  // namespace
