@@ -346,9 +346,9 @@ std::string Join(const std::vector<std::string>& block) {
   return out;
 }
 
-int WriteBlock(const std::string& path, const std::vector<std::string>& block) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  std::string bytes = Join(block);
+// Writes bytes to path, replacing it or appended to it.
+int WriteBytes(const std::string& path, const std::string& bytes, std::ios::openmode mode) {
+  std::ofstream out(path, std::ios::binary | mode);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();
   if (!out) {
@@ -356,6 +356,10 @@ int WriteBlock(const std::string& path, const std::vector<std::string>& block) {
     return 1;
   }
   return 0;
+}
+
+int WriteBlock(const std::string& path, const std::vector<std::string>& block) {
+  return WriteBytes(path, Join(block), std::ios::trunc);
 }
 
 int AppendBlock(const std::string& exe, const std::vector<std::string>& block) {
@@ -373,14 +377,7 @@ int AppendBlock(const std::string& exe, const std::vector<std::string>& block) {
   }
   std::string tail(image % kWidth == 0 ? 0 : kWidth - image % kWidth, '\0');
   tail += Join(block);
-  std::ofstream out(exe, std::ios::binary | std::ios::app);
-  out.write(tail.data(), static_cast<std::streamsize>(tail.size()));
-  out.close();
-  if (!out) {
-    Fail(exe + ": cannot be written");
-    return 1;
-  }
-  return 0;
+  return WriteBytes(exe, tail, std::ios::app);
 }
 
 }  // namespace
