@@ -26,6 +26,8 @@ void GuardedPrinterLine(State& st, Platform& pf, uint8_t printerCode, const std:
 void GuardedWriteRecord(State& st, Platform& pf, const std::string& text, int no, long rec,
                         int& error);
 void GuardedPrintLine(State& st, Platform& pf, int no, const std::string& text, int& error);
+// Makes the lines written to file no reach the disk.
+void GuardedSync(State& st, Platform& pf, int no, int& error);
 // Shows the help message for the error, its number at row 24 column 77, and
 // sets error back to 0.
 void ShowErrorMessage(State& st, Platform& pf, int& error);

@@ -359,6 +359,31 @@ int FilePrintLine(FileTable& ft, int no, const std::string& text, bool lineEnd) 
   return 0;
 }
 
+int FileSync(FileTable& ft, int no) {
+  auto it = ft.open.find(no);
+  if (it == ft.open.end()) return kErrBadFileNameOrNumber;
+  OpenFile& f = it->second;
+  if (f.device || f.pipe) return 0;
+  if (int inj = TakeInjected(ft)) return ErrorFromErrno(inj, f.path);
+  struct stat sb;
+  bool regular = fstat(f.fd, &sb) == 0 && S_ISREG(sb.st_mode);
+  if (fsync(f.fd) != 0) {
+    if (!regular && (errno == EINVAL || errno == ENOTSUP)) return 0;
+    return ErrorFromErrno(errno, f.path);
+  }
+  if (regular) {
+    // A file this run created is only found again once its directory is on
+    // the disk too; a directory that cannot be synced leaves the file's own
+    // sync standing.
+    int dir = open(ParentDir(f.path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+      fsync(dir);
+      close(dir);
+    }
+  }
+  return 0;
+}
+
 int FileClose(FileTable& ft, int no) {
   auto it = ft.open.find(no);
   if (it == ft.open.end()) return 0;

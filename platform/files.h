@@ -85,6 +85,10 @@ int FileOpenOutput(FileTable& ft, int no, const std::string& name);
 int FileOpenAppend(FileTable& ft, int no, const std::string& name);
 // Writes text followed by CR LF (or text alone with lineEnd false).
 int FilePrintLine(FileTable& ft, int no, const std::string& text, bool lineEnd = true);
+// Makes everything written to an open file reach the disk (the file and its
+// directory entry). 0 for printers, serial lines, commands and other
+// devices, which hold nothing to sync.
+int FileSync(FileTable& ft, int no);
 int FileClose(FileTable& ft, int no);
 void FileCloseAll(FileTable& ft);
 bool FileIsOpen(const FileTable& ft, int no);
