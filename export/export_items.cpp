@@ -2,6 +2,7 @@
 // layout; the export date range test and the export file name.
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "export/export.h"
 #include "store/store.h"
@@ -15,26 +16,28 @@ constexpr char kTab = '\t';
 constexpr size_t kIdWindow = 8;
 constexpr size_t kFixedLine = 89;
 
-std::string TrimBlanks(const std::string& s) {
+std::string_view TrimBlanks(std::string_view s) {
   size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
+  if (b == std::string_view::npos) return {};
   return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
-std::string TrimLeading(const std::string& s) {
+std::string_view TrimLeading(std::string_view s) {
   size_t b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b);
+  return b == std::string_view::npos ? std::string_view() : s.substr(b);
 }
 
-std::string Quoted(const std::string& s) { return '"' + s + '"'; }
+void AppendQuoted(std::string& line, std::string_view s) {
+  line += '"';
+  line += s;
+  line += '"';
+}
 
 // A key text for the comma layout: its quotes and commas cannot end the item.
-std::string CommaKey(std::string s) {
-  for (char& c : s) {
-    if (c == '"') c = '`';
-    else if (c == ',') c = ';';
-  }
-  return Quoted(TrimBlanks(s));
+void AppendCommaKey(std::string& line, std::string_view key) {
+  line += '"';
+  for (char c : TrimBlanks(key)) line += c == '"' ? '`' : c == ',' ? ';' : c;
+  line += '"';
 }
 
 // Copies item into the window of the fixed line at column col (1-based), cut
@@ -70,7 +73,7 @@ ExportFormat ReadExportFormat(const State& st) {
   ExpenseLayout(GetByte(st.sb, pos::kExpenseDecimalPos), f.expenseInt, f.expenseDec);
   const std::string& base = st.sb.h[2].empty() ? st.baseName : st.sb.h[2];
   f.id = TimekeeperId(base);
-  if (f.layout != 'f') f.id = TrimBlanks(f.id);
+  if (f.layout != 'f') f.id = std::string(TrimBlanks(f.id));
   return f;
 }
 
@@ -116,24 +119,30 @@ std::string ExportLine(const ExportItems& it, const ExportFormat& fmt) {
     return line;
   }
   std::string line;
+  line.reserve(128);
   if (fmt.layout == 't') {
     line = fmt.id;
-    for (const std::string& k : it.key) line += kTab + TrimBlanks(k);
+    for (const std::string& k : it.key) (line += kTab) += TrimBlanks(k);
     for (const std::string* s : {&it.expense, &it.date, &it.start, &it.stop, &it.elapsed})
-      line += kTab + TrimLeading(*s);
+      (line += kTab) += TrimLeading(*s);
     return line;
   }
   // Clock times keep their quotes and leading blank; numbers are bare.
-  auto clockOrNumber = [](const std::string& s, uint8_t code) {
-    return code < 32 ? Quoted(s) : TrimLeading(s);
+  auto clockOrNumber = [&line](const std::string& s, uint8_t code) {
+    line += ',';
+    if (code < 32) AppendQuoted(line, s);
+    else line += TrimLeading(s);
   };
-  line = Quoted(fmt.id);
-  for (const std::string& k : it.key) line += ',' + CommaKey(k);
-  line += ',' + TrimLeading(it.expense);
-  line += ',' + TrimLeading(it.date);
-  line += ',' + clockOrNumber(it.start, fmt.timeCode);
-  line += ',' + clockOrNumber(it.stop, fmt.timeCode);
-  line += ',' + clockOrNumber(it.elapsed, fmt.elapsedCode);
+  AppendQuoted(line, fmt.id);
+  for (const std::string& k : it.key) {
+    line += ',';
+    AppendCommaKey(line, k);
+  }
+  (line += ',') += TrimLeading(it.expense);
+  (line += ',') += TrimLeading(it.date);
+  clockOrNumber(it.start, fmt.timeCode);
+  clockOrNumber(it.stop, fmt.timeCode);
+  clockOrNumber(it.elapsed, fmt.elapsedCode);
   return line;
 }
 
