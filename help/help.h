@@ -32,6 +32,9 @@ inline constexpr long kMaxHelpRecord = 32767;
 inline constexpr long kDefaultHelpBase = 1630;
 
 void ShowHelp(State& st, Platform& pf);
+// A key the screen does not take: help 57 in bright white on black on the
+// help area, and the warning tone.
+void InvalidKey(State& st, Platform& pf);
 void ShowHelpLines(State& st, Platform& pf, long first);
 // The help-area tidy-up run by the store step: clears a shown message or
 // shows a pending one.

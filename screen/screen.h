@@ -34,7 +34,7 @@ void BackspaceKey(State& st, Platform& pf);
 void ToggleInsert(State& st, Platform& pf);
 void CycleKeyValue(State& st, Platform& pf, bool forwards);
 void StoreField(State& st, Platform& pf);
-void InvalidKey(State& st, Platform& pf);
+void InvalidKey(State& st, Platform& pf);  // lives in help/ with the other messages
 // Formats a typed key value into KeyField k as the key editor does
 // (right-aligned, split at the separator, or left-aligned).
 std::string FormatKeyValue(const State& st, int field, const std::string& value);

@@ -1,5 +1,5 @@
 // Labels of the "Printer" choice list.
-#include "options/printer_list.h"
+#include "options/editors/printer_list.h"
 
 #include <iterator>
 
