@@ -1,5 +1,6 @@
 // The main loop: one key at a time to the handler of that key.
 #include "app/kestrune.h"
+#include "export/export.h"
 #include "help/help.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
@@ -37,9 +38,11 @@ void PopDownKey(State& st, Platform& pf) {
   RefreshScreen(st, pf);
 }
 
-// Reports, options and export are not part of this build yet: their keys
+// Reports and options are not part of this build yet: their keys
 // leave the data screen as it is.
 void NotYetKey(State& st, Platform&) { SetByte(st.sb, pos::kScreenCode, 'M'); }
+
+void ExportKey(State& st, Platform& pf) { ExportScreen(st, pf); }
 
 void ShellKey(State& st, Platform& pf) {
   if (pf.display) pf.display->RunShell();
@@ -80,7 +83,7 @@ const KeyAction kKeyTable[] = {
     {kKeyShiftTab, ShiftTabKey},
     {kKeyBackspace, BackspaceKey},
     {KeyF(1), HelpKey},
-    {KeyF(2), NotYetKey},
+    {KeyF(2), ExportKey},
     {KeyF(4), PopDownKey},
     {KeyF(5), StartKey},
     {KeyF(6), StopRecord},
