@@ -353,8 +353,16 @@ int FilePrintLine(FileTable& ft, int no, const std::string& text, bool lineEnd) 
   bool device = f.device || f.pipe;
   if (int inj = TakeInjected(ft)) return device ? kErrDeviceTimeout : ErrorFromErrno(inj, f.path);
   std::string line = lineEnd ? text + "\r\n" : text;
+  // A file that fills up in the middle of a line is cut back to where the
+  // line began: a later append must not continue a broken line.
+  struct stat sb;
+  off_t before = !device && fstat(f.fd, &sb) == 0 && S_ISREG(sb.st_mode) ? sb.st_size : -1;
   int err = WriteAll(f.fd, line.data(), line.size());
-  if (err) return device ? kErrDeviceTimeout : ErrorFromErrno(err, f.path);
+  if (err) {
+    // When the cut fails too, the write's own error is still the one reported.
+    if (before >= 0 && ftruncate(f.fd, before) == 0) lseek(f.fd, before, SEEK_SET);
+    return device ? kErrDeviceTimeout : ErrorFromErrno(err, f.path);
+  }
   ++f.lastRecord;
   return 0;
 }

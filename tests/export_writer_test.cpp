@@ -3,8 +3,11 @@
 // purge, a full device, a failed sync, a key that stops the run).
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -237,6 +240,31 @@ TEST(ExportRun, FullDeviceFailsAtTheFirstRecordAndPurgesNothing) {
   EXPECT_EQ(ks::ExportRun(w.st, w.pf), ks::kErrDiskFull);
   for (int i : {48, 49, 50}) EXPECT_TRUE(ks::SlotInUse(w.st, i)) << i;
   EXPECT_FALSE(ks::FileIsOpen(w.pf.files, 4));
+}
+
+TEST(ExportRun, ALineCutShortByAFullDiskIsTakenBackOut) {
+  RunWorld w;
+  ks::SetByte(w.st.sb, ks::pos::kPurgeExported, 'y');
+  const std::string earlier = "earlier\r\n";
+  const std::string first = "kestrune\tB\ty\t\t\t0.00\t5Mar91\t9:00\t10:00\t1:00\r\n";
+  {
+    std::ofstream old(w.Path("out.exp"), std::ios::binary);
+    old << earlier;
+  }
+  // The file may grow by the first line and a part of the second.
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = earlier.size() + first.size() + 10;
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  int error = ks::ExportRun(w.st, w.pf);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(error, ks::kErrDiskFull);
+  EXPECT_EQ(FileBytes(w.Path("out.exp")), earlier + first);
+  EXPECT_FALSE(ks::SlotInUse(w.st, 48));  // its line is in the file
+  EXPECT_TRUE(ks::SlotInUse(w.st, 49));
 }
 
 TEST(ExportRun, AWriteFailureKeepsEarlierPurgesAndStopsAtTheFailedRecord) {
