@@ -105,9 +105,11 @@ TEST(ExportItems, ExpenseIsSixColumnsByTheDecimalPosition) {
     ks::SetByte(w.st.sb, ks::pos::kExpenseDecimalPos, code);
     EXPECT_EQ(w.Items(ks::ReadExportFormat(w.st), 50).expense, text) << code;
   }
-  ks::SetRecExpense(w.st, 50, 0);
   ks::SetByte(w.st.sb, ks::pos::kExpenseDecimalPos, '6');
-  EXPECT_EQ(w.Items(ks::ReadExportFormat(w.st), 50).expense, "  0.00");
+  for (auto [value, text] : {std::pair<float, const char*>{0, "  0.00"}, {1234.5f, "1234.5"}}) {
+    ks::SetRecExpense(w.st, 50, value);
+    EXPECT_EQ(w.Items(ks::ReadExportFormat(w.st), 50).expense, text) << value;
+  }
 }
 
 TEST(ExportItems, TimekeeperIsTheBareBaseName) {
@@ -168,6 +170,17 @@ TEST(ExportLine, EmptyKeysGiveAdjacentQuotesAndANameLongerThanTheWindowIsCut) {
   ks::SetByte(w.st.sb, ks::pos::kExportFileFormat, 'f');
   f = ks::ReadExportFormat(w.st);
   EXPECT_EQ(ks::ExportLine(w.Items(f, 50), f).substr(0, 9), "timekeep ");
+}
+
+TEST(ExportLine, AKeyOfWidthZeroIsAnEmptyItem) {
+  ExportWorld w;
+  ks::SetByte(w.st.sb, ks::pos::kKey2Width, 0);
+  ks::BuildFieldTable(w.st);
+  w.Record(50, "Acme", "", kMarch5, T(9, 0), T(9, 30), 0, "C", "note");
+  ks::SetByte(w.st.sb, ks::pos::kExportFileFormat, 'c');
+  ks::ExportFormat f = ks::ReadExportFormat(w.st);
+  const std::string prefix = "\"kestrune\",\"Acme\",\"\",\"C\",\"note\",";
+  EXPECT_EQ(ks::ExportLine(w.Items(f, 50), f).substr(0, prefix.size()), prefix);
 }
 
 TEST(ExportFile, NameLosesTrailingControlsAndBlanks) {
