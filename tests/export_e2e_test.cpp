@@ -42,9 +42,17 @@ class ExportE2E : public ::testing::Test {
     ASSERT_TRUE(t.WaitForRow(25, "[Esc]=Quit")) << t.Text();
   }
 
-  static void Key(PtyScreen& t, const std::string& key) {
+  // One key at a time, each after the screen showed the last one's effect:
+  // keys typed ahead together would be one unknown key.
+  static bool Down(PtyScreen& t, int toRow) {
+    t.Send(xkey::Down);
+    return t.WaitUntil([&] { return t.Cell(toRow, 22).ch == 26; });
+  }
+  static bool EditName(PtyScreen& t, const std::string& key, const std::string& shown) {
     t.Send(key);
-    t.Pump(60);
+    std::string want = shown;
+    want.resize(20, ' ');
+    return t.WaitUntil([&] { return t.RowRaw(9).substr(22, 20) == want; });
   }
 
   std::filesystem::path dir;
@@ -58,9 +66,8 @@ TEST_F(ExportE2E, F2ChangeTheLayoutF2WritesTheFileAndReturns) {
   ASSERT_TRUE(t.WaitForRow(8, "Export file format:  Comma delimited")) << t.Text();
   EXPECT_NE(t.Row(1).find("Export"), std::string::npos) << t.Text();
   EXPECT_NE(t.Row(9).find("work.exp"), std::string::npos) << t.Text();
-  // One key at a time: keys typed ahead together are one unknown key.
-  for (int i = 0; i < 5; ++i) Key(t, xkey::Down);  // rows 3 to 8
-  Key(t, xkey::Right);
+  for (int row = 4; row <= 8; ++row) ASSERT_TRUE(Down(t, row)) << t.Text();
+  t.Send(xkey::Right);
   ASSERT_TRUE(t.WaitForRow(8, "Fixed length")) << t.Text();
   t.Send(xkey::F(2));
   ASSERT_TRUE(t.WaitForRow(25, "[Esc]=Quit")) << t.Text();
@@ -86,11 +93,13 @@ TEST_F(ExportE2E, AnUnwritableFileKeepsTheScreenAndShowsTheError) {
   Start(t);
   t.Send(xkey::F(2));
   ASSERT_TRUE(t.WaitForRow(9, "Export file name:")) << t.Text();
-  for (int i = 0; i < 6; ++i) Key(t, xkey::Down);  // the file name row
+  for (int row = 4; row <= 9; ++row) ASSERT_TRUE(Down(t, row)) << t.Text();
   // The name is replaced by one in a directory nobody may write.
-  for (int i = 0; i < 10; ++i) Key(t, xkey::Del);
-  for (char c : std::string("/sys/work.exp")) Key(t, std::string(1, c));
-  ASSERT_TRUE(t.WaitForRow(9, "/sys/work.exp")) << t.Text();
+  const std::string old = "work.exp", name = "/sys/work.exp";
+  for (size_t i = 1; i <= old.size(); ++i)
+    ASSERT_TRUE(EditName(t, xkey::Del, old.substr(i))) << t.Text();
+  for (size_t i = 1; i <= name.size(); ++i)
+    ASSERT_TRUE(EditName(t, name.substr(i - 1, 1), name.substr(0, i))) << t.Text();
   t.Send(xkey::F(2));
   ASSERT_TRUE(t.WaitUntil([&] { return t.Row(24).find("70") != std::string::npos; })) << t.Text();
   EXPECT_NE(t.Row(1).find("Export"), std::string::npos) << t.Text();
