@@ -5,8 +5,10 @@
 
 #include <vector>
 
+#include "app/kestrune.h"
 #include "export/export.h"
 #include "platform/keys.h"
+#include "screen/screen.h"
 #include "support/fixture.h"
 
 namespace {
@@ -131,6 +133,22 @@ TEST(ExportScreen, F3TakesInAllRecordsAgainAndASecondVisitKeepsTheRange) {
   w.Run({ks::KeyF(3), ks::kKeyEsc});
   EXPECT_EQ(ks::GetPair(w.st.sb, ks::pos::kExportBeginDate), kMarch5);
   EXPECT_EQ(ks::GetPair(w.st.sb, ks::pos::kExportEndDate), kMarch5 + 1);
+}
+
+TEST(ExportScreen, F2OnTheDataScreenStoresThePendingEditFirst) {
+  ScreenWorld w;
+  ks::SetCurrentIndex(w.st, 50);
+  ks::SetByte(w.st.sb, ks::pos::kCurrentField, 1);
+  ks::SetByte(w.st.sb, ks::pos::kCursorCol, 1);
+  ks::SetByte(w.st.sb, ks::pos::kRedraw, 'r');
+  ks::RefreshScreen(w.st, w.pf);
+  for (char c : std::string("Zed")) ks::TypeChar(w.st, w.pf, std::string(1, c));
+  ASSERT_NE(ks::GetByte(w.st.sb, ks::pos::kEditedField), 0);
+  ks::SetByte(w.st.sb, ks::pos::kExportFileFormat, 't');
+  w.script = {ks::KeyF(2)};
+  ks::DispatchKey(w.st, w.pf, ks::KeyF(2));
+  EXPECT_NE(FileBytes(w.Path("out.exp")).find("kestrune\tZedlow\t"), std::string::npos)
+      << FileBytes(w.Path("out.exp"));
 }
 
 }  // namespace
