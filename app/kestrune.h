@@ -49,9 +49,12 @@ std::string CommandLineProblem(const std::vector<std::string>& args);
 
 // --- Start-up pieces ---
 inline constexpr int kMaxBaseName = 64;
+// True when the program's directory is the home of its data and first-run
+// files: it can be written and is no installed program's bin directory.
+bool ProgramDirHoldsData(const std::string& progDir);
 // The default base name: the program directory + the first 8 characters of
 // the program name, or the per-user data directory when the program
-// directory cannot be written.
+// directory does not hold the data.
 std::string DefaultBaseName(const std::string& progDir, Platform& pf);
 // The base name from the default, "KESTRUNE" and the command-line name, cut
 // before the first "." of its last path component (a leading dot stays).
