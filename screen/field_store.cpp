@@ -116,7 +116,10 @@ int StorePending(State& st, Platform& pf) {
 
 void StoreField(State& st, Platform& pf) { StorePending(st, pf); }
 
-int LeaveDataScreen(State& st, Platform& pf) { return StorePending(st, pf); }
+bool LeaveDataScreen(State& st, Platform& pf) {
+  int requested = StorePending(st, pf);
+  return requested == 0 || requested == 9;  // 9 only notes a new key value, which is kept
+}
 
 std::string FormatKeyValue(const State& st, int field, const std::string& value) {
   int first = Ft(st, field, kFtStart), last = Ft(st, field, kFtEnd), sep = Ft(st, field, kFtSep);

@@ -38,10 +38,10 @@ void StoreField(State& st, Platform& pf);
 // screen (the manual, Alt-F4's shell, F4, the option, report and export
 // screens): an unstored edit lives only on the screen, so it is stored now,
 // while the screen still shows it, and never read back from whatever was
-// drawn over it. Returns the help message that store showed (9 a first-time
-// key 1 value, 12 a refused date, 7 or 8 a refused time), 0 for none; the
-// caller then stays on the data screen so the message can be read.
-int LeaveDataScreen(State& st, Platform& pf);
+// drawn over it. False when the store refused what was typed (a date or a
+// time that cannot be read) and shows why on the help rows: the caller then
+// stays on the data screen, so the message is read and the text corrected.
+bool LeaveDataScreen(State& st, Platform& pf);
 void InvalidKey(State& st, Platform& pf);
 // Formats a typed key value into KeyField k as the key editor does
 // (right-aligned, split at the separator, or left-aligned).
