@@ -117,16 +117,23 @@ TEST(UtilitySaverTime, TwelveHourText) {
 
 TEST_F(UtilityScreen, ClockSaverMovesEachMinuteAndEatsTheKey) {
   w.clock.Set(2026, 12, 20, 13, 5, 50);
-  int polls = 0;
+  int polls = 0, waits = 0;
   std::string firstScreen;
   w.keys.onEmptyPoll = [&] {
     if (++polls == 1) {
       for (int r = 1; r <= 25; ++r) firstScreen += Row(r);
     }
-    if (w.clock.seconds >= 13 * 3600 + 6 * 60 + 5) w.keys.Push("x");
+  };
+  // Each wait passes on the clock; the key comes once the minute turned.
+  w.keys.onWait = [&](int ms) {
+    ++waits;
+    w.clock.Advance(ms / 1000.0);
+    if (w.clock.seconds >= 13 * 3600 + 6 * 60) w.keys.Push("x");
   };
   ks::ScreenSaver(w.st, w.pf, 't');
   EXPECT_NE(firstScreen.find(" 1:05 pm"), std::string::npos);
+  EXPECT_EQ(waits, 1);  // one sleep, to just past the minute
+  EXPECT_LT(w.clock.seconds, 13 * 3600 + 6 * 60 + 1);
   std::string now;
   int row = 0;
   for (int r = 1; r <= 25; ++r) {
