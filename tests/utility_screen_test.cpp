@@ -202,3 +202,29 @@ TEST_F(UtilityScreen, TracedFormattersRegisterTheirTags) {
 }
 
 }  // namespace
+
+namespace {
+
+// A time of day that stands still (a frozen faked clock); only the time
+// slept moves on.
+struct FrozenClock : ks::FixedClock {
+  long long slept = 0;
+  void SleepMs(int ms) override { slept += ms; }
+  long long ElapsedMs() override { return slept; }
+};
+
+TEST(UtilityWaits, WaitSecondsEndsWhenTheTimeOfDayStandsStill) {
+  kstest::World w;
+  FrozenClock frozen;
+  w.pf.clock = &frozen;
+  ks::WaitSeconds(w.pf, 10);
+  EXPECT_GE(frozen.slept, 10000);
+  EXPECT_LE(frozen.slept, 10100);
+  // After a hang-up nothing waits at all.
+  frozen.slept = 0;
+  w.pf.endRequested = true;
+  ks::WaitSeconds(w.pf, 10);
+  EXPECT_EQ(frozen.slept, 0);
+}
+
+}  // namespace
