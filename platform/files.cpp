@@ -205,7 +205,6 @@ int OpenSequential(FileTable& ft, int no, const std::string& name, FileMode mode
   f.path = path;
   if (device && path[0] == '|') {
     // Only a port's mapping may name a command; a typed file name never runs.
-    ft.terminalTouched = true;
     if (int err = StartCommand(path.substr(1), f)) return err;
   } else if (device) {
     if (int err = OpenDevice(path, userSet, f)) return err;
@@ -452,7 +451,10 @@ int FileClose(FileTable& ft, int no) {
   if (it == ft.open.end()) return 0;
   OpenFile f = it->second;
   ft.open.erase(it);
-  if (f.command) return EndCommand(f);
+  if (f.command) {
+    ft.terminalTouched = true;  // whatever it did, it has done it now
+    return EndCommand(f);
+  }
   if (close(f.fd) != 0 && errno != EINTR) return f.device ? kErrDeviceTimeout : ErrorFromErrno(errno, f.path);
   return 0;
 }

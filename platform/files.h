@@ -48,7 +48,7 @@ struct FileTable {
   std::function<std::string(const std::string&)> getenv;
   // Test hook: when non-zero, the next write or open fails with this errno.
   int injectErrno = 0;
-  // Set when a printer command was started: something other than the
+  // Set when a printer command has ended: something other than the
   // screen's renderer may have reached the terminal (the next flush
   // repaints the whole screen and clears it).
   bool terminalTouched = false;
