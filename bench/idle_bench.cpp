@@ -68,6 +68,9 @@ void BM_IdleDataScreenWakeupsPerMinute(benchmark::State& state) {
   std::filesystem::path dir = std::filesystem::temp_directory_path() /
                               ("ks_idle_bench_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
+  // Its own copy, so the first-run files land beside it, not in the build.
+  std::filesystem::copy_file(program, dir / "kestrune", std::filesystem::copy_options::overwrite_existing);
+  program = (dir / "kestrune").string();
   for (auto _ : state) {
     int master = -1;
     struct winsize ws = {};
