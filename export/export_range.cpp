@@ -68,6 +68,7 @@ void AllRecordsExportRange(State& st, Platform& pf) {
     if (!st.sw.quiet) {
       Locate(pf.screen, 10, 38);
       Print(pf.screen, SortProgressText(i, st.N));
+      FlushProgress(pf);
     }
     std::string d = GetField(st, i, kFDate);
     if (d < low && d > kNone) low = d;

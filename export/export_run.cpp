@@ -59,6 +59,7 @@ int ExportRun(State& st, Platform& pf) {
     Locate(pf.screen, 25, 1);
     Print(pf.screen, std::string(kCols, ' '));  // the empty key bar
     CenterPrint(st, pf, 17, "Exporting Data.....");
+    FlushProgress(pf);
   }
   ExportSink sink;
   sink.line = [&](const std::string& line) {
@@ -70,6 +71,7 @@ int ExportRun(State& st, Platform& pf) {
     if (st.sw.quiet) return;
     Locate(pf.screen, 19, 38);
     Print(pf.screen, SortProgressText(r, n));
+    FlushProgress(pf);
   };
   sink.stop = [&] { return pf.keys && !pf.keys->Poll().empty(); };
   ExportResult result;

@@ -390,10 +390,25 @@ int FileSetMode(FileTable& ft, int no, mode_t mode) {
 int FileSync(FileTable& ft, int no) {
   auto it = ft.open.find(no);
   if (it == ft.open.end()) return kErrBadFileNameOrNumber;
-  if (int inj = TakeInjected(ft, no, FileFault::Sync)) return ErrorFromErrno(inj, it->second.path);
-  while (fsync(it->second.fd) != 0) {
+  OpenFile& f = it->second;
+  if (f.device || f.command) return 0;  // a printer or a serial line holds nothing to sync
+  if (int inj = TakeInjected(ft, no, FileFault::Sync)) return ErrorFromErrno(inj, f.path);
+  struct stat sb;
+  const bool regular = fstat(f.fd, &sb) == 0 && S_ISREG(sb.st_mode);
+  while (fsync(f.fd) != 0) {
     if (errno == EINTR) continue;
-    return ErrorFromErrno(errno, it->second.path);
+    if (!regular && (errno == EINVAL || errno == ENOTSUP)) return 0;  // /dev/null and the like
+    return ErrorFromErrno(errno, f.path);
+  }
+  if (regular && f.mode != FileMode::Random) {
+    // A report or export file may have been created by its open: it is only
+    // found again once its directory entry is on the disk too. A directory
+    // that refuses the sync leaves the file's own sync standing.
+    int dir = open(ParentDir(f.path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+      fsync(dir);
+      close(dir);
+    }
   }
   return 0;
 }
@@ -534,31 +549,6 @@ int FilePrintLine(FileTable& ft, int no, const std::string& text, bool lineEnd) 
     return device ? kErrDeviceTimeout : ErrorFromErrno(err, f.path);
   }
   ++f.lastRecord;
-  return 0;
-}
-
-int FileSync(FileTable& ft, int no) {
-  auto it = ft.open.find(no);
-  if (it == ft.open.end()) return kErrBadFileNameOrNumber;
-  OpenFile& f = it->second;
-  if (f.device || f.pipe) return 0;
-  if (int inj = TakeInjected(ft)) return ErrorFromErrno(inj, f.path);
-  struct stat sb;
-  bool regular = fstat(f.fd, &sb) == 0 && S_ISREG(sb.st_mode);
-  if (fsync(f.fd) != 0) {
-    if (!regular && (errno == EINVAL || errno == ENOTSUP)) return 0;
-    return ErrorFromErrno(errno, f.path);
-  }
-  if (regular) {
-    // A file this run created is only found again once its directory is on
-    // the disk too; a directory that cannot be synced leaves the file's own
-    // sync standing.
-    int dir = open(ParentDir(f.path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-      fsync(dir);
-      close(dir);
-    }
-  }
   return 0;
 }
 

@@ -304,12 +304,8 @@ TEST(ExportRun, AWriteFailureKeepsEarlierPurgesAndStopsAtTheFailedRecord) {
 TEST(ExportRun, ASyncThatFailsPutsThePurgedRecordsBack) {
   RunWorld w;
   ks::SetByte(w.st.sb, ks::pos::kPurgeExported, 'y');
-  // The run polls for a key after every slot; after the last one the next
-  // file operation is the sync, and it fails.
-  int polls = 0;
-  w.keys.onEmptyPoll = [&] {
-    if (++polls == w.st.N) w.pf.files.injectErrno = EIO;
-  };
+  w.pf.files.injectOn = ks::FileFault::Sync;
+  w.pf.files.injectErrno = EIO;
   EXPECT_EQ(ks::ExportRun(w.st, w.pf), ks::kErrDeviceIo);
   for (int i : {48, 49, 50}) EXPECT_TRUE(ks::SlotInUse(w.st, i)) << i;
   EXPECT_FALSE(ks::FileIsOpen(w.pf.files, 4));
