@@ -93,6 +93,7 @@ TEST(ExportScreen, F2WritesTheChosenLayoutAndReturnsToTheDataScreen) {
   ScreenWorld w;
   ks::SetByte(w.st.sb, ks::pos::kHelpNumber, 13);
   ks::SetByte(w.st.sb, ks::pos::kReportTotal, 1);  // the file in key order
+  ks::SetByte(w.st.sb, ks::pos::kF7Safety, 'd');    // armed before F2
   // Begin one date on, then down to the layout and on to "Tab delimited".
   w.Run({ks::kKeyRight, ks::kKeyDown, ks::kKeyDown, ks::kKeyDown, ks::kKeyDown, ks::kKeyDown,
          ks::kKeyLeft, ks::KeyF(2)});
@@ -101,6 +102,8 @@ TEST(ExportScreen, F2WritesTheChosenLayoutAndReturnsToTheDataScreen) {
   EXPECT_NE(ks::GetByte(w.st.sb, ks::pos::kChanged), ' ');
   EXPECT_EQ(ks::GetByte(w.st.sb, ks::pos::kScreenCode), 'M');
   EXPECT_EQ(ks::GetByte(w.st.sb, ks::pos::kHelpNumber), 13);
+  // The records may have moved: the next F7 only arms the delete again.
+  EXPECT_EQ(ks::GetByte(w.st.sb, ks::pos::kF7Safety), 's');
   EXPECT_NE(w.Row(25).find("[Esc]=Quit"), std::string::npos) << w.Row(25);
   // The data screen shows the ring in its own order again.
   EXPECT_EQ(ks::GetField(w.st, 48, ks::kFKey1).substr(0, 6), "Harbor");
