@@ -159,6 +159,12 @@ void ShellScreen::Answer(const char* s, size_t len) {
   }
 }
 
+std::string ShellScreen::CursorBytes() {
+  VTermPos cursor;
+  vterm_state_get_cursorpos(vterm_obtain_state(vt), &cursor);
+  return "\x1b[" + std::to_string(cursor.row + 1) + ";" + std::to_string(cursor.col + 1) + "H";
+}
+
 std::string ShellScreen::Repaint(const OutputModes& m) {
   Drain();
   std::string out = "\x1b[?25l\x1b[0m";

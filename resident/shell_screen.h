@@ -45,6 +45,8 @@ struct ShellScreen {
   // first), with the lines that scrolled off while popped up pushed into
   // the terminal's history, and the shell's modes, region and cursor back.
   std::string Repaint(const OutputModes& m);
+  // The bytes that put the cursor where the shell has it (no origin mode).
+  std::string CursorBytes();
 };
 
 }  // namespace ks
