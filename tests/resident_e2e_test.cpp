@@ -285,3 +285,56 @@ TEST_F(ResidentE2E, IdleTimeOutUnderAFastClockPopsUpWithABackdatedRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ResidentE2E, ClosedTerminalWhilePoppedUpStoresWhatTheProgramHolds) {
+  PtyScreen t;
+  Start(t, Options());
+  GoResident(t);
+  PopUp(t);
+  t.Send(xkey::F(5));
+  t.Send("Hangup");
+  t.Pump(300);
+  t.Hangup();
+  EXPECT_GE(t.WaitExit(), 0);
+  struct stat s;
+  for (int i = 0; i < 100 && lstat(Socket().c_str(), &s) == 0; ++i) usleep(20'000);
+  EXPECT_NE(lstat(Socket().c_str(), &s), 0);
+  bool found = false;
+  for (const std::string& slot : apptest::Slots(apptest::ReadAll(data + ".dat")))
+    found = found || slot.rfind("Hangup", 0) == 0;
+  EXPECT_TRUE(found);
+}
+
+TEST_F(ResidentE2E, ShellEndingOnItsOwnUnloads) {
+  PtyScreen t;
+  Start(t, Options());
+  GoResident(t);
+  t.Send("exit\r");
+  EXPECT_EQ(t.WaitExit(), 0) << t.Text();
+  struct stat s;
+  EXPECT_NE(lstat(Socket().c_str(), &s), 0);
+}
+
+TEST_F(ResidentE2E, HotKeyDuringAHalfWrittenSequencePopsUpAtItsEnd) {
+  PtyScreen t;
+  Start(t, Options());
+  GoResident(t);
+  // The shell's output stops inside a colour sequence for a while.
+  t.Send("sleep 0.5; printf 'A\\033[3'; sleep 0.3; printf '1mR''ED\\033[0m\\n'\r");
+  t.Pump(700);
+  t.Send(kHotKey);
+  ASSERT_TRUE(t.WaitForRow(25, "[Esc]=Quit", 5000)) << t.Text();
+  t.Send(xkey::F(4));
+  ASSERT_TRUE(t.WaitForText("ARED", 5000)) << t.Text();
+  std::string text = t.Text();
+  size_t at = text.find("ARED");
+  ASSERT_NE(at, std::string::npos);
+  // The sequence reached the shell's screen whole: "RED" is in red.
+  int row = static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n')) + 1;
+  int col = static_cast<int>(t.Row(row).find("RED")) + 1;
+  EXPECT_EQ(t.Cell(row, col).PcFg(), 4);
+}
+
+}  // namespace
