@@ -151,11 +151,13 @@ TEST_F(ResidentE2E, LinesThatScrollOffWhilePoppedUpReachTheHistory) {
   // The shell goes on writing while the program is up.
   t.Send(xkey::F(4));
   ASSERT_TRUE(t.WaitUntil([&] { return t.Row(1) == "$"; })) << t.Text();
-  t.Send("sleep 1; seq 1 60\r");
+  // The shell writes its lines once the program is up.
+  t.Send("while [ ! -e go ]; do sleep 0.05; done; seq 1 60\r");
   PopUp(t);
-  t.Pump(1500);
+  std::ofstream((dir / "go").string()).put('\n');
+  t.Pump(1000);
   t.Send(xkey::F(4));
-  ASSERT_TRUE(t.WaitForText("60")) << t.Text();
+  ASSERT_TRUE(t.WaitUntil([&] { return t.Row(24) == "60"; })) << t.Text();
   bool found = false;
   for (const std::string& l : t.Scrollback()) found = found || l == "30";
   EXPECT_TRUE(found);
