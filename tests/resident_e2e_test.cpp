@@ -340,3 +340,25 @@ TEST_F(ResidentE2E, HotKeyDuringAHalfWrittenSequencePopsUpAtItsEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ResidentE2E, BootPopDownGoesResidentRightAfterStartUp) {
+  {
+    PtyScreen t;
+    Start(t, Options());
+    t.SendEsc();
+    ASSERT_EQ(t.WaitExit(), 0);
+  }
+  std::string header8 = apptest::Record(apptest::ReadAll(data + ".dat"), 8);
+  header8[16] = 'y';  // "Boot pop down"
+  apptest::WriteRecord(data + ".dat", 8, header8);
+  PtyScreen t;
+  ASSERT_TRUE(t.Start(binary, Options()));
+  ASSERT_TRUE(t.WaitUntil([&] { return t.Row(1).rfind("$", 0) == 0 && !t.AltScreen(); })) << t.Text();
+  struct stat s;
+  EXPECT_EQ(lstat(Socket().c_str(), &s), 0);
+  PopUp(t);
+}
+
+}  // namespace
