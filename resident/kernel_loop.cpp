@@ -242,7 +242,10 @@ void KernelLoop(Kernel& k) {
     int r = poll(fds, static_cast<nfds_t>(n), TimeoutMs(k));
     if (r < 0 && errno != EINTR) break;
     if (r <= 0) {
-      if (k.screen.Queued()) k.screen.Feed(kFeedStep);
+      if (k.screen.Queued()) {
+        k.screen.SkipPlainLines(!k.modes.scrollTop && !k.modes.scrollBottom && !k.modes.originMode);
+        k.screen.Feed(kFeedStep);
+      }
       Deadlines(k);
       continue;
     }

@@ -96,7 +96,7 @@ void PopUp(Kernel& k, int reason, int status) {
   std::string image;
   if (!LoadImage(k, image)) return;  // no image to carry on from: stay down
   k.screen.Drain();
-  k.screen.poppedUp = true;
+  k.screen.SetPoppedUp(true);
   k.screen.answerFd = k.ho.masterFd;
   // Plain modes for the program; the region reset homes the cursor, which
   // goes back where the shell had it (the program's end leaves it there).
@@ -117,7 +117,7 @@ void PopUp(Kernel& k, int reason, int status) {
   if (pid < 0) {
     close(sv[0]);
     tcsetattr(STDIN_FILENO, TCSADRAIN, &k.raw);
-    k.screen.poppedUp = false;
+    k.screen.SetPoppedUp(false);
     return;
   }
   k.ui = pid;
@@ -179,7 +179,7 @@ void UiEnded(Kernel& k, int waitStatus) {
   // and the program stays resident with the newest image it has.
   tcsetattr(STDIN_FILENO, TCSADRAIN, &k.raw);
   WriteTerminal(k, k.screen.Repaint(k.modes));
-  k.screen.poppedUp = false;
+  k.screen.SetPoppedUp(false);
   k.screen.answerFd = -1;
   int64_t tick = k.clock.TickAt(MonotonicNs());
   NoteActivity(k.wake, tick);

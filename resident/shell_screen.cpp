@@ -24,8 +24,12 @@ int PushLineCb(int cols, const VTermScreenCell* cells, void* user) {
 
 void AnswerCb(const char* s, size_t len, void* user) { static_cast<ShellScreen*>(user)->Answer(s, len); }
 
-const VTermScreenCallbacks kCallbacks = {
+// While popped down no line is kept, and libvterm is spared building them.
+const VTermScreenCallbacks kCallbacksUp = {
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, PushLineCb, nullptr,
+};
+const VTermScreenCallbacks kCallbacksDown = {
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
 };
 
 void PutUtf8(std::string& out, uint32_t c) {
@@ -118,8 +122,13 @@ void ShellScreen::Open(int r, int c) {
   vterm_output_set_callback(vt, AnswerCb, this);
   vs = vterm_obtain_screen(vt);
   vterm_screen_enable_altscreen(vs, 1);
-  vterm_screen_set_callbacks(vs, &kCallbacks, this);
+  vterm_screen_set_callbacks(vs, poppedUp ? &kCallbacksUp : &kCallbacksDown, this);
   vterm_screen_reset(vs, 1);
+}
+
+void ShellScreen::SetPoppedUp(bool up) {
+  poppedUp = up;
+  if (vs) vterm_screen_set_callbacks(vs, up ? &kCallbacksUp : &kCallbacksDown, this);
 }
 
 void ShellScreen::Resize(int r, int c) {
@@ -135,11 +144,42 @@ void ShellScreen::Feed(size_t max) {
   queueHead += n;
   if (queueHead == queue.size()) {
     queue.clear();
+    if (queue.capacity() > (1u << 20)) queue.shrink_to_fit();  // idle memory stays small
     queueHead = 0;
   } else if (queueHead > (1u << 20)) {
     queue.erase(0, queueHead);
     queueHead = 0;
   }
+}
+
+void ShellScreen::SkipPlainLines(bool plainScroll) {
+  constexpr size_t kWorthIt = 256 * 1024;
+  if (poppedUp || !plainScroll || Queued() < kWorthIt || !vt) return;
+  const char* b = queue.data() + queueHead;
+  size_t n = Queued();
+  size_t start = n;
+  while (start > 0) {
+    auto c = static_cast<unsigned char>(b[start - 1]);
+    bool plain = (c >= 0x20 && c < 0x7f) || c == '\r' || c == '\n' || c == '\t' || c == '\b';
+    if (!plain) break;
+    --start;
+  }
+  // The bytes up to the first line end still finish the sequence before them.
+  while (start < n && b[start] != '\n') ++start;
+  if (start < n) ++start;
+  // Enough lines are kept that every row the screen had before them has
+  // scrolled away, wherever the cursor stood.
+  size_t keep = static_cast<size_t>(2 * rows + 2);
+  size_t cut = n;
+  while (cut > start && keep > 0) {
+    --cut;
+    if (b[cut] == '\n') --keep;
+  }
+  if (keep > 0 || cut <= start + kWorthIt / 2) return;
+  ++cut;  // just past that line end
+  if (start) vterm_input_write(vt, b, start);
+  vterm_input_write(vt, "\r", 1);  // the column the passed-over text ended in
+  queueHead += cut;
 }
 
 void ShellScreen::PushLine(std::string painted) {

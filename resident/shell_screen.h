@@ -32,9 +32,16 @@ struct ShellScreen {
   ~ShellScreen();
 
   void Open(int rows, int cols);
+  // Popped up or down (lines that scroll off are kept only while up).
+  void SetPoppedUp(bool up);
   void Resize(int rows, int cols);
   void Queue(const char* data, size_t n) { queue.append(data, n); }
   size_t Queued() const { return queue.size() - queueHead; }
+  // While popped down, a long run of plain text lines at the end of the
+  // queue (no sequence, no control but CR, LF, Tab and BS) only leaves
+  // its last lines on the screen: the lines before them are passed over.
+  // Only when no scroll region or origin mode is in force (plainScroll).
+  void SkipPlainLines(bool plainScroll);
   // Feeds at most max queued bytes; Drain feeds them all.
   void Feed(size_t max);
   void Drain() { Feed(Queued()); }
