@@ -362,3 +362,29 @@ TEST_F(ResidentE2E, BootPopDownGoesResidentRightAfterStartUp) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ResidentE2E, AfterACrashTheNextPopUpTakesADataFileStoredAfterTheImage) {
+  PtyScreen t;
+  Start(t, Options());
+  GoResident(t);
+  PopUp(t);
+  // The program stores the data file while up (as before the screen
+  // saver), then dies.
+  std::string file = apptest::ReadAll(data + ".dat");
+  long slots = static_cast<long>(apptest::Slots(file).size());
+  time_t now = time(nullptr);
+  struct tm lt;
+  localtime_r(&now, &lt);
+  int today = ks::DayNumber(lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday);
+  apptest::WriteRecord(data + ".dat", 8 + slots, apptest::MakeRecord("Newer", "Stored", "", today, 100, 110));
+  pid_t ui = UiPid(t.Pid());
+  ASSERT_GT(ui, 0);
+  kill(ui, SIGKILL);
+  ASSERT_TRUE(t.WaitUntil([&] { return !t.AltScreen(); })) << t.Text();
+  PopUp(t);
+  EXPECT_TRUE(t.WaitForText("Newer")) << t.Text();
+}
+
+}  // namespace
