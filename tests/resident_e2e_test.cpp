@@ -388,3 +388,22 @@ TEST_F(ResidentE2E, AfterACrashTheNextPopUpTakesADataFileStoredAfterTheImage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ResidentE2E, TerminalResizeReachesTheShellAndTheRepaint) {
+  PtyScreen t;
+  Start(t, Options());
+  GoResident(t);
+  t.Resize(30, 100);
+  t.Pump(200);
+  t.Send("stty size\r");
+  ASSERT_TRUE(t.WaitForText("30 100")) << t.Text();
+  ASSERT_TRUE(t.WaitUntil([&] { return t.CursorRow() == 3; })) << t.Text();
+  std::string before = t.Snapshot();
+  PopUp(t);
+  t.Send(xkey::F(4));
+  ASSERT_TRUE(t.WaitUntil([&] { return t.Snapshot() == before; }, 5000)) << t.Snapshot() << "\n---\n" << before;
+}
+
+}  // namespace
