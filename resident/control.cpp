@@ -39,7 +39,6 @@ struct PopDownPlan {
 };
 
 void TsrSetHeapReserve(long) {}
-void TsrEnableMouseSave() {}
 int TsrSetupEms() { return 0; }  // the kernel's own memory always takes the image
 void TsrReuseSwapNames() {}
 void TsrDisableScreenSave() {}
@@ -219,6 +218,11 @@ PopDownPlan PlanOf(State& st, Platform& pf) {
 }
 
 }  // namespace
+
+void TsrEnableRefusalCodes() {}
+void TsrEnableMouseSave() {}
+void TsrEnableRefusalBeep() {}
+void TsrRequestFastScreenCopy() {}
 
 ResidentStep F4PopDown(State& st, Platform& pf) {
   RoutineTag(st, pf, "f4" + NumText(st.popDownReady) + NumText(GetByte(st.sb, pos::kVideoMode)));

@@ -16,6 +16,15 @@ enum class ResidentStep {
   Unload,  // unload agreed: the program ends through its exit path
 };
 
+// Set-up calls of the start-up. They stand for DOS mechanics that have no
+// counterpart here (refused DOS calls while up, the refusal beep, the mouse
+// driver's state, the adapter's fast screen copy): each keeps its place in
+// the start-up and does nothing.
+void TsrEnableRefusalCodes();
+void TsrEnableMouseSave();
+void TsrEnableRefusalBeep();
+void TsrRequestFastScreenCopy();
+
 // F4 on the data screen.
 ResidentStep F4PopDown(State& st, Platform& pf);
 // A UI process carries on where the pop-down left off: the return of the
