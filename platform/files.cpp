@@ -9,10 +9,14 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace ks {
 
@@ -61,11 +65,50 @@ int DeviceNumber(const std::string& name, bool* lpt) {
   return 0;
 }
 
-// Takes a pending injected failure (the test hook), 0 when none.
-int TakeInjected(FileTable& ft) {
+// Takes a pending injected failure of this kind (the test hook), 0 when none.
+int TakeInjected(FileTable& ft, int no, FileFault kind = FileFault::OpenOrWrite) {
+  if (ft.injectErrno == 0 || ft.injectOn != kind) return 0;
+  if (ft.injectNo != 0 && ft.injectNo != no) return 0;
+  if (ft.injectSkip > 0) {
+    --ft.injectSkip;
+    return 0;
+  }
   int e = ft.injectErrno;
   ft.injectErrno = 0;
+  ft.injectOn = FileFault::OpenOrWrite;
+  ft.injectNo = 0;
   return e;
+}
+
+// Enters an open random-access descriptor in the table.
+void EnterRandom(FileTable& ft, int no, int fd, bool readOnly, int recLen, const std::string& path) {
+  OpenFile f;
+  f.fd = fd;
+  f.mode = FileMode::Random;
+  f.readOnly = readOnly;
+  f.recLen = recLen;
+  f.path = path;
+  ft.open[no] = f;
+}
+
+// Six letters or digits, different at every call.
+std::string RandomSuffix() {
+  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static unsigned long long counter = 0;
+  unsigned char bytes[6] = {};
+  if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    unsigned long long v = static_cast<unsigned long long>(ts.tv_nsec) ^
+                           (static_cast<unsigned long long>(getpid()) << 20) ^ (++counter * 0x9e3779b97f4a7c15ull);
+    for (unsigned char& b : bytes) {
+      b = static_cast<unsigned char>(v);
+      v = (v >> 8) | (v << 56);
+    }
+  }
+  std::string s;
+  for (unsigned char b : bytes) s += kAlphabet[b % (sizeof kAlphabet - 1)];
+  return s;
 }
 
 // Writes all of data to fd, retrying short writes; a closed pipe reports
@@ -98,16 +141,103 @@ int WriteAll(int fd, const char* data, size_t n) {
   return err;
 }
 
+// Starts a printer command with /bin/sh; the write end of a pipe to its
+// standard input goes into f. The command runs in a session of its own with
+// its output thrown away, so nothing it says can reach the program's
+// terminal, and with the signals the program changed back at their defaults.
+int StartCommand(const std::string& command, OpenFile& f) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return kErrDeviceTimeout;
+  if (fds[0] <= STDERR_FILENO) {
+    // Its standard input must come from a descriptor above the three.
+    int moved = fcntl(fds[0], F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    close(fds[0]);
+    fds[0] = moved;
+    if (moved < 0) {
+      close(fds[1]);
+      return kErrDeviceTimeout;
+    }
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults, none;
+  sigemptyset(&defaults);
+  for (int s : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGCHLD, SIGWINCH, SIGTSTP, SIGTTIN, SIGTTOU})
+    sigaddset(&defaults, s);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setsigmask(&attr, &none);
+  short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+#ifdef POSIX_SPAWN_SETSID
+  flags |= POSIX_SPAWN_SETSID;
+#endif
+  posix_spawnattr_setflags(&attr, flags);
+  std::string text = command;
+  char sh[] = "sh", dashC[] = "-c";
+  char* argv[] = {sh, dashC, text.data(), nullptr};
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, "/bin/sh", &actions, &attr, argv, environ);
+  posix_spawnattr_destroy(&attr);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[0]);
+  if (rc != 0) {
+    close(fds[1]);
+    return kErrDeviceTimeout;
+  }
+  f.fd = fds[1];
+  f.command = pid;
+  return 0;
+}
+
+// Closes a command's pipe and waits for it: a non-zero status failed the print.
+int EndCommand(const OpenFile& f) {
+  close(f.fd);
+  int status = 0;
+  pid_t r;
+  do {
+    r = waitpid(f.command, &status, 0);
+  } while (r < 0 && errno == EINTR);
+  bool ok = r == f.command && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return ok ? 0 : kErrDeviceTimeout;
+}
+
+// Opens a port's device for output. A default device must exist and be a
+// device (an absent printer is a timeout, never a new file); a path the
+// user mapped the port to may be a plain file, created and appended to.
+// The open never waits for a modem line or takes the device as the
+// program's terminal; writes then wait as a printer does.
+int OpenDevice(const std::string& path, bool userSet, OpenFile& f) {
+  int flags = O_WRONLY | O_APPEND | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+  if (userSet) flags |= O_CREAT;
+  int fd = open(path.c_str(), flags, 0666);
+  if (fd < 0) return kErrDeviceTimeout;
+  struct stat sb;
+  if (!userSet && (fstat(fd, &sb) != 0 || !S_ISCHR(sb.st_mode))) {
+    close(fd);
+    return kErrDeviceTimeout;
+  }
+  int fl = fcntl(fd, F_GETFL);
+  if (fl >= 0) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  f.fd = fd;
+  return 0;
+}
+
 // Opens a host path (or "|command") for sequential output into a table entry.
 int OpenSequential(FileTable& ft, int no, const std::string& name, FileMode mode) {
   if (ft.open.count(no)) return kErrFileAlreadyOpen;
   int resolveError = 0;
-  std::string path = ResolveName(ft, name, &resolveError);
+  bool userSet = false;
+  std::string path = ResolveName(ft, name, &resolveError, &userSet);
   if (resolveError) return resolveError;
   bool lpt = false;
   bool device = DeviceNumber(name, &lpt) != 0;
   if (path.empty()) return kErrBadFileName;
-  if (int inj = TakeInjected(ft)) return device ? kErrDeviceTimeout : ErrorFromErrno(inj, path);
+  if (int inj = TakeInjected(ft, no)) return device ? kErrDeviceTimeout : ErrorFromErrno(inj, path);
 
   OpenFile f;
   f.mode = mode;
@@ -115,16 +245,9 @@ int OpenSequential(FileTable& ft, int no, const std::string& name, FileMode mode
   f.path = path;
   if (device && path[0] == '|') {
     // Only a port's mapping may name a command; a typed file name never runs.
-    fflush(nullptr);
-    f.pipe = popen(path.c_str() + 1, "w");
-    if (!f.pipe) return kErrDeviceTimeout;
-    f.fd = fileno(f.pipe);
+    if (int err = StartCommand(path.substr(1), f)) return err;
   } else if (device) {
-    // A port stand-in may be a plain file; output to it is appended.
-    f.fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (f.fd < 0) return kErrDeviceTimeout;
-    int fl = fcntl(f.fd, F_GETFL);
-    if (fl >= 0) fcntl(f.fd, F_SETFL, fl & ~O_NONBLOCK);
+    if (int err = OpenDevice(path, userSet, f)) return err;
   } else {
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == FileMode::Append ? O_APPEND : O_TRUNC);
     f.fd = open(path.c_str(), flags, 0666);
@@ -177,18 +300,24 @@ int ErrorFromErrno(int err, const std::string& path) {
   }
 }
 
-std::string ResolveName(const FileTable& ft, const std::string& name, int* error) {
+std::string ResolveName(const FileTable& ft, const std::string& name, int* error, bool* userSet) {
   if (error) *error = 0;
+  if (userSet) *userSet = false;
   bool lpt = false;
   if (int d = DeviceNumber(name, &lpt)) {
     std::string var = std::string(lpt ? "KESTRUNE_LPT" : "KESTRUNE_COM") + char('0' + d);
     std::string v = Env(ft, var);
-    if (!v.empty()) return v;
+    if (!v.empty()) {
+      if (userSet) *userSet = true;
+      return v;
+    }
     return lpt ? "/dev/lp" + std::to_string(d - 1) : "/dev/ttyS" + std::to_string(d - 1);
   }
   if (name.size() >= 2 && (name[0] == 'a' || name[0] == 'A') && name[1] == ':') {
     std::string root = Env(ft, "KESTRUNE_A");
-    if (root.empty()) {
+    // No drive mapped, or its directory absent (an unmounted stick): a
+    // drive with no diskette.
+    if (root.empty() || !IsDirectory(root)) {
       if (error) *error = kErrDiskNotReady;
       return std::string();
     }
@@ -202,7 +331,8 @@ std::string ResolveName(const FileTable& ft, const std::string& name, int* error
   return name;
 }
 
-int FileOpenRandom(FileTable& ft, int no, const std::string& name, bool readOnly, int recLen) {
+int FileOpenRandom(FileTable& ft, int no, const std::string& name, bool readOnly, int recLen,
+                   mode_t createMode) {
   if (ft.open.count(no)) return kErrFileAlreadyOpen;
   if (recLen < 1) return kErrBadRecordNumber;
   int resolveError = 0;
@@ -211,29 +341,69 @@ int FileOpenRandom(FileTable& ft, int no, const std::string& name, bool readOnly
   if (path.empty()) return kErrBadFileName;
   bool lpt = false;
   if (DeviceNumber(name, &lpt) || path[0] == '|') return kErrBadFileName;
-  if (int inj = TakeInjected(ft)) return ErrorFromErrno(inj, path);
-  int fd = open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR | O_CREAT) | O_CLOEXEC, 0666);
-  if (fd < 0) return ErrorFromErrno(errno, path);
+  if (int inj = TakeInjected(ft, no)) return ErrorFromErrno(inj, path);
+  // Anything but a regular file is refused before it is opened (opening a
+  // device may already act on it); the check after opening closes the gap.
   struct stat sb;
-  if (fstat(fd, &sb) == 0 && S_ISDIR(sb.st_mode)) {
+  if (stat(path.c_str(), &sb) == 0 && !S_ISREG(sb.st_mode)) return kErrPathFileAccess;
+  int flags = (readOnly ? O_RDONLY : O_RDWR | O_CREAT) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  int fd = open(path.c_str(), flags, createMode);
+  if (fd < 0) return ErrorFromErrno(errno, path);
+  if (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
     close(fd);
     return kErrPathFileAccess;
   }
-  OpenFile f;
-  f.fd = fd;
-  f.mode = FileMode::Random;
-  f.readOnly = readOnly;
-  f.recLen = recLen;
-  f.path = path;
-  ft.open[no] = f;
+  int fl = fcntl(fd, F_GETFL);
+  if (fl >= 0) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  EnterRandom(ft, no, fd, readOnly, recLen, path);
+  return 0;
+}
+
+int FileCreateUnique(FileTable& ft, int no, const std::string& prefix, int recLen, std::string* made) {
+  if (made) made->clear();
+  if (ft.open.count(no)) return kErrFileAlreadyOpen;
+  if (recLen < 1) return kErrBadRecordNumber;
+  if (prefix.empty()) return kErrBadFileName;
+  if (int inj = TakeInjected(ft, no)) return ErrorFromErrno(inj, prefix);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string path = prefix + (ft.nameSuffix ? ft.nameSuffix() : RandomSuffix());
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST || errno == EINTR) continue;
+      return ErrorFromErrno(errno, path);
+    }
+    EnterRandom(ft, no, fd, false, recLen, path);
+    if (made) *made = path;
+    return 0;
+  }
+  return kErrPathFileAccess;
+}
+
+int FileSetMode(FileTable& ft, int no, mode_t mode) {
+  auto it = ft.open.find(no);
+  if (it == ft.open.end()) return kErrBadFileNameOrNumber;
+  if (int inj = TakeInjected(ft, no, FileFault::SetMode)) return ErrorFromErrno(inj, it->second.path);
+  if (fchmod(it->second.fd, mode) != 0) return ErrorFromErrno(errno, it->second.path);
+  return 0;
+}
+
+int FileSync(FileTable& ft, int no) {
+  auto it = ft.open.find(no);
+  if (it == ft.open.end()) return kErrBadFileNameOrNumber;
+  if (int inj = TakeInjected(ft, no, FileFault::Sync)) return ErrorFromErrno(inj, it->second.path);
+  while (fsync(it->second.fd) != 0) {
+    if (errno == EINTR) continue;
+    return ErrorFromErrno(errno, it->second.path);
+  }
   return 0;
 }
 
 // Reads up to out.size() bytes of a random file from record first on; *got
 // is how many arrived before the end of the file.
-static int ReadRecordsAt(OpenFile& f, long first, std::string& out, size_t* got) {
-  off_t at = static_cast<off_t>(f.skip) + static_cast<off_t>(first - 1) * f.recLen;
+static int ReadRecordsAt(FileTable& ft, int no, OpenFile& f, long first, std::string& out, size_t* got) {
   *got = 0;
+  if (int inj = TakeInjected(ft, no, FileFault::Read)) return ErrorFromErrno(inj, f.path);
+  off_t at = static_cast<off_t>(f.skip) + static_cast<off_t>(first - 1) * f.recLen;
   while (*got < out.size()) {
     ssize_t r = pread(f.fd, out.data() + *got, out.size() - *got, at + static_cast<off_t>(*got));
     if (r < 0) {
@@ -254,7 +424,7 @@ int FileReadRecord(FileTable& ft, int no, long rec, std::string& out) {
   if (rec < 1) return kErrBadRecordNumber;
   out.assign(static_cast<size_t>(f.recLen), '\0');
   size_t got = 0;
-  if (int err = ReadRecordsAt(f, rec, out, &got)) return err;
+  if (int err = ReadRecordsAt(ft, no, f, rec, out, &got)) return err;
   f.lastRecord = rec;
   // A partial last record reads with NULs after its end; none at all is missing.
   return got == 0 ? kErrPastEnd : 0;
@@ -268,7 +438,7 @@ int FileReadSpan(FileTable& ft, int no, long first, long count, std::string& out
   if (first < 1 || count < 1) return kErrBadRecordNumber;
   out.assign(static_cast<size_t>(count) * static_cast<size_t>(f.recLen), '\0');
   size_t got = 0;
-  if (int err = ReadRecordsAt(f, first, out, &got)) return err;
+  if (int err = ReadRecordsAt(ft, no, f, first, out, &got)) return err;
   out.resize(got - got % static_cast<size_t>(f.recLen));
   if (out.empty()) return kErrPastEnd;
   f.lastRecord = first + static_cast<long>(out.size() / static_cast<size_t>(f.recLen)) - 1;
@@ -276,9 +446,9 @@ int FileReadSpan(FileTable& ft, int no, long first, long count, std::string& out
 }
 
 // Writes data at record first of a random file.
-static int WriteRecordsAt(FileTable& ft, OpenFile& f, long first, const std::string& data) {
+static int WriteRecordsAt(FileTable& ft, int no, OpenFile& f, long first, const std::string& data) {
   if (f.readOnly) return kErrPermissionDenied;
-  if (int inj = TakeInjected(ft)) return ErrorFromErrno(inj, f.path);
+  if (int inj = TakeInjected(ft, no)) return ErrorFromErrno(inj, f.path);
   off_t at = static_cast<off_t>(f.skip) + static_cast<off_t>(first - 1) * f.recLen;
   size_t put = 0;
   while (put < data.size()) {
@@ -301,7 +471,7 @@ int FileWriteRecord(FileTable& ft, int no, long rec, const std::string& text) {
   if (rec < 1) return kErrBadRecordNumber;
   std::string buf = text.substr(0, static_cast<size_t>(f.recLen));
   buf.resize(static_cast<size_t>(f.recLen), ' ');
-  if (int err = WriteRecordsAt(ft, f, rec, buf)) return err;
+  if (int err = WriteRecordsAt(ft, no, f, rec, buf)) return err;
   f.lastRecord = rec;
   return 0;
 }
@@ -313,7 +483,7 @@ int FileWriteSpan(FileTable& ft, int no, long first, const std::string& data) {
   if (f.mode != FileMode::Random) return kErrBadFileMode;
   if (first < 1 || data.size() % static_cast<size_t>(f.recLen) != 0) return kErrBadRecordNumber;
   if (data.empty()) return 0;
-  if (int err = WriteRecordsAt(ft, f, first, data)) return err;
+  if (int err = WriteRecordsAt(ft, no, f, first, data)) return err;
   f.lastRecord = first + static_cast<long>(data.size() / static_cast<size_t>(f.recLen)) - 1;
   return 0;
 }
@@ -321,7 +491,7 @@ int FileWriteSpan(FileTable& ft, int no, long first, const std::string& data) {
 long FileLength(const FileTable& ft, int no) {
   auto it = ft.open.find(no);
   if (it == ft.open.end()) return -1;
-  if (it->second.pipe) return 0;
+  if (it->second.command) return 0;
   struct stat sb;
   if (fstat(it->second.fd, &sb) != 0) return -1;
   if (!S_ISREG(sb.st_mode)) return 0;
@@ -350,8 +520,8 @@ int FilePrintLine(FileTable& ft, int no, const std::string& text, bool lineEnd) 
   if (it == ft.open.end()) return kErrBadFileNameOrNumber;
   OpenFile& f = it->second;
   if (f.mode == FileMode::Random) return kErrBadFileMode;
-  bool device = f.device || f.pipe;
-  if (int inj = TakeInjected(ft)) return device ? kErrDeviceTimeout : ErrorFromErrno(inj, f.path);
+  bool device = f.device || f.command;
+  if (int inj = TakeInjected(ft, no)) return device ? kErrDeviceTimeout : ErrorFromErrno(inj, f.path);
   std::string line = lineEnd ? text + "\r\n" : text;
   int err = WriteAll(f.fd, line.data(), line.size());
   if (err) return device ? kErrDeviceTimeout : ErrorFromErrno(err, f.path);
@@ -364,10 +534,9 @@ int FileClose(FileTable& ft, int no) {
   if (it == ft.open.end()) return 0;
   OpenFile f = it->second;
   ft.open.erase(it);
-  if (f.pipe) {
-    int status = pclose(f.pipe);
-    bool ok = status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return ok ? 0 : kErrDeviceTimeout;
+  if (f.command) {
+    ft.terminalTouched = true;  // whatever it did, it has done it now
+    return EndCommand(f);
   }
   if (close(f.fd) != 0 && errno != EINTR) return f.device ? kErrDeviceTimeout : ErrorFromErrno(errno, f.path);
   return 0;

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <sys/types.h>
 #include <map>
 #include <string>
 
@@ -31,7 +32,7 @@ enum class FileMode { Random, Output, Append };
 
 struct OpenFile {
   int fd = -1;
-  FILE* pipe = nullptr;   // a printer that is a command ("|lp")
+  int command = 0;        // a printer that is a command ("|lp"): its process id
   FileMode mode = FileMode::Random;
   bool readOnly = false;
   bool device = false;    // printer or serial port
@@ -41,13 +42,28 @@ struct OpenFile {
   std::string path;       // host path (or command) actually opened
 };
 
+// The operations the test hook can make fail.
+enum class FileFault { OpenOrWrite, Read, SetMode, Sync };
+
 struct FileTable {
   std::map<int, OpenFile> open;
   // Environment for the device mapping (KESTRUNE_LPT1.., KESTRUNE_COM1..,
   // KESTRUNE_A); "" when unset.
   std::function<std::string(const std::string&)> getenv;
-  // Test hook: when non-zero, the next write or open fails with this errno.
+  // Test hook: when non-zero, an operation of the kind injectOn (on file
+  // number injectNo, 0 for any) fails with this errno, once, after
+  // injectSkip of them have gone through (by default the next write or
+  // open of any file).
   int injectErrno = 0;
+  FileFault injectOn = FileFault::OpenOrWrite;
+  int injectSkip = 0;
+  int injectNo = 0;
+  // Test hook: the name endings FileCreateUnique tries (random when unset).
+  std::function<std::string()> nameSuffix;
+  // Set when a printer command has ended: something other than the
+  // screen's renderer may have reached the terminal (the next flush
+  // repaints the whole screen and clears it).
+  bool terminalTouched = false;
 };
 
 // The directory holding path: "." when it has no "/", "/" for the root.
@@ -59,12 +75,26 @@ int ErrorFromErrno(int err, const std::string& path);
 // The host path (or "|command") for a program file or device name:
 // "Lpt1".."Lpt5", "Com1".."Com4" (any case, optional ":") and "A:..." map
 // through the environment; other names are POSIX paths. Returns "" with
-// *error = 71 for drive A when no drive is mapped.
-std::string ResolveName(const FileTable& ft, const std::string& name, int* error);
+// *error = 71 for drive A when no drive is mapped or its directory is absent.
+// *userSet (when given) tells a port mapped by the environment from a port's
+// default device.
+std::string ResolveName(const FileTable& ft, const std::string& name, int* error,
+                        bool* userSet = nullptr);
 
-// Random access with fixed-length records; a missing file is created unless
-// read-only.
-int FileOpenRandom(FileTable& ft, int no, const std::string& name, bool readOnly, int recLen);
+// Random access with fixed-length records; a missing file is created (with
+// createMode, less the umask) unless read-only. Only a regular file opens:
+// a directory, device, FIFO or socket (also behind a link) is refused with
+// 75 before anything is read or written.
+int FileOpenRandom(FileTable& ft, int no, const std::string& name, bool readOnly, int recLen,
+                   mode_t createMode = 0666);
+// Creates a new random file under a name that did not exist: prefix + six
+// random letters, with O_EXCL and O_NOFOLLOW (never an existing file or a
+// planted link), mode 0600. *made is the name created.
+int FileCreateUnique(FileTable& ft, int no, const std::string& prefix, int recLen, std::string* made);
+// Sets the permission bits of an open file.
+int FileSetMode(FileTable& ft, int no, mode_t mode);
+// Makes an open file's contents durable.
+int FileSync(FileTable& ft, int no);
 // Reads record rec (1-based) into out (recLen bytes). Past the end: 62.
 int FileReadRecord(FileTable& ft, int no, long rec, std::string& out);
 // Reads records first .. first + count - 1 in one go (fewer at the end of
@@ -81,6 +111,12 @@ int FileWriteSpan(FileTable& ft, int no, long first, const std::string& data);
 // Length in bytes after the skipped part (-1 when the file is not open).
 long FileLength(const FileTable& ft, int no);
 // Sequential output (created or emptied) and append (created when missing).
+// A port opens its device: a default device (/dev/lp0, /dev/ttyS0, ...)
+// must exist as a device, else 24; a path set in the environment is
+// appended to and may be created; "|command" runs the command with the
+// output on its standard input and its own output thrown away (a command
+// that cannot run or ends with a non-zero status fails with 24, at the
+// latest when the file is closed).
 int FileOpenOutput(FileTable& ft, int no, const std::string& name);
 int FileOpenAppend(FileTable& ft, int no, const std::string& name);
 // Writes text followed by CR LF (or text alone with lineEnd false).

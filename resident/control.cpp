@@ -92,11 +92,13 @@ int TsrSetRingPort(Platform& pf, int port, PopDownPlan& plan) {
   return 0;
 }
 
-std::string HandOverBytes(const PopDownPlan& plan, const std::string& image, const std::string& sock) {
+std::string HandOverBytes(const PopDownPlan& plan, const std::string& image, const std::string& sock,
+                          const std::string& dataFile) {
   std::string out;
   PutText(out, PackSettings(plan.set));
   PutText(out, image);
   PutText(out, sock);
+  PutText(out, dataFile);
   return out;
 }
 
@@ -119,7 +121,7 @@ int BecomeKernel(State& st, Platform& pf, const PopDownPlan& plan) {
     return kStatusNoMemory;
   }
   std::string image = PackImage(st, StampOf(DataFileName(st)));
-  std::string bytes = HandOverBytes(plan, image, sock);
+  std::string bytes = HandOverBytes(plan, image, sock, DataFileName(st));
   int memFd = memfd_create("kestrune-image", 0);
   bool written = memFd >= 0 && write(memFd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
   if (!written) {
@@ -128,15 +130,18 @@ int BecomeKernel(State& st, Platform& pf, const PopDownPlan& plan) {
     unlink(sock.c_str());
     return kStatusNoMemory;
   }
-  for (int fd : {st.dataLock, listenFd, master, slave}) ClearCloseOnExec(fd);
+  // The kernel keeps the data file's lock: its descriptors outlive the exec.
+  st.dataLock.KeepAcrossExec(true);
+  for (int fd : {listenFd, master, slave}) ClearCloseOnExec(fd);
   FileCloseAll(pf.files);
   CloseTerminal(pf);
-  std::string a[5] = {std::to_string(memFd), std::to_string(st.dataLock), std::to_string(listenFd),
+  std::string a[5] = {std::to_string(memFd), std::to_string(st.dataLock.Fd()), std::to_string(listenFd),
                       std::to_string(master), std::to_string(slave)};
   const char* argv[] = {"kestrune", kKernelMode, a[0].c_str(), a[1].c_str(), a[2].c_str(),
                         a[3].c_str(), a[4].c_str(), nullptr};
   execv("/proc/self/exe", const_cast<char* const*>(argv));
   // Still here: the program stays in the foreground.
+  st.dataLock.KeepAcrossExec(false);
   for (int fd : {memFd, listenFd, master, slave}) close(fd);
   unlink(sock.c_str());
   std::string error;
@@ -165,7 +170,7 @@ void DrawAfterPopUp(State& st, Platform& pf, int reason, int status) {
     SetByte(st.sb, pos::kHelpNumber, kHelpCannotPopDown);
     SetByte(st.sb, pos::kHelpState, 'h');
   }
-  FunctionKeyBar(st, pf, kMainKeyBar, GetByte(st.sb, pos::kColors));
+  FunctionKeyBar(st, pf, SafetyBarLetters(st, kMainKeyBar), GetByte(st.sb, pos::kColors));
   DrawFrame(st, pf);
   if (GetByte(st.sb, pos::kPopUpOpenRec) == 'y') {
     StartRecord(st, pf, reason == 202);
@@ -297,7 +302,7 @@ ResidentStep ResidentEsc(State& st, Platform& pf) {
     if (SendMessage(st.kernelLink, kMsgUnload, "")) return ResidentStep::Unload;
   }
   SetByte(st.sb, pos::kHelpNumber, kHelpJobRunning);
-  FunctionKeyBar(st, pf, kMainKeyBar, GetByte(st.sb, pos::kColors));
+  FunctionKeyBar(st, pf, SafetyBarLetters(st, kMainKeyBar), GetByte(st.sb, pos::kColors));
   ShowHelp(st, pf);
   if (GetByte(st.sb, pos::kSavedHelpNumber) == 0) {
     DrawFrame(st, pf);

@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/terminal_signals.h"
 #include "resident/jobs.h"
@@ -43,6 +45,7 @@ void EndShell(Kernel& k) {
   ReleaseSwapFiles(k.swap);
   k.modems.CloseAll();
   if (k.ho.lockFd >= 0) close(k.ho.lockFd);
+  k.lock.Release();
   std::_Exit(status);
 }
 
@@ -177,6 +180,7 @@ void UiEnded(Kernel& k, int waitStatus) {
   if (k.unloadAsked && clean) Unload(k);
   // A pop-down, or a UI that died: the shell's screen comes back either way,
   // and the program stays resident with the newest image it has.
+  KeepDataLock(k);
   tcsetattr(STDIN_FILENO, TCSADRAIN, &k.raw);
   WriteTerminal(k, k.screen.Repaint(k.modes));
   k.screen.SetPoppedUp(false);
@@ -188,6 +192,19 @@ void UiEnded(Kernel& k, int waitStatus) {
 }
 
 void Unload(Kernel& k) { Finish(k, 0); }
+
+void KeepDataLock(Kernel& k) {
+  int held = k.lock.Held() ? k.lock.Fd() : k.ho.lockFd;
+  struct stat name, locked;
+  if (held < 0 || k.ho.dataFile.empty() || stat(k.ho.dataFile.c_str(), &name) != 0) return;
+  if (fstat(held, &locked) == 0 && locked.st_dev == name.st_dev && locked.st_ino == name.st_ino) return;
+  DataLock fresh;
+  bool inUse = false;
+  if (AcquireDataLock(k.ho.dataFile, fresh, &inUse) != 0 || !fresh.Held()) return;  // kept on the old file
+  k.lock = std::move(fresh);
+  if (k.ho.lockFd >= 0) close(k.ho.lockFd);  // the file locked at start is no longer the data file
+  k.ho.lockFd = -1;
+}
 
 void EndAfterHangup(Kernel& k) {
   // The terminal is gone: a UI still up stores what it holds and ends.

@@ -1,5 +1,6 @@
 // The kernel's start: the hand-over read, the terminal put in raw mode, the
 // shell started in its pseudo-terminal.
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -35,6 +36,7 @@ bool ReadHandOver(Kernel& k) {
   std::string settings = u.Text();
   std::string image = u.Text();
   k.ho.socketPath = u.Text();
+  k.ho.dataFile = u.Text();
   if (!u.ok || !UnpackSettings(settings, k.set)) return false;
   k.swap.name[0] = k.set.swapName[0];
   k.swap.name[1] = k.set.swapName[1];
@@ -44,6 +46,18 @@ bool ReadHandOver(Kernel& k) {
 
 void CloseOnExec(int fd) {
   if (fd >= 0) fcntl(fd, F_SETFD, FD_CLOEXEC);
+}
+
+// Nothing the program had open reaches the shell or a UI unasked (the data
+// file lock's other descriptors among them).
+void CloseOnExecAbove2() {
+  DIR* d = opendir("/proc/self/fd");
+  if (!d) return;
+  while (dirent* e = readdir(d)) {
+    int fd = std::atoi(e->d_name);
+    if (fd > 2 && fd != dirfd(d)) CloseOnExec(fd);
+  }
+  closedir(d);
 }
 
 bool StartShell(Kernel& k) {
@@ -95,7 +109,7 @@ int RunKernel(int argc, char** argv) {
   k.ho.listenFd = std::atoi(argv[2]);
   k.ho.masterFd = std::atoi(argv[3]);
   k.ho.slaveFd = std::atoi(argv[4]);
-  for (int fd : {k.ho.lockFd, k.ho.listenFd, k.ho.masterFd, k.ho.slaveFd}) CloseOnExec(fd);
+  CloseOnExecAbove2();
   prctl(PR_SET_NAME, "kestrune");
   k.clock.originNs = MonotonicNs();
   k.clock.rate = ClockRate();

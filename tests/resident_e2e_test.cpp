@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "app_fixture_test.h"
+#include "platform/data_lock.h"
 #include "store/store.h"
 #include "support/pty_screen.h"
 
@@ -404,6 +405,34 @@ TEST_F(ResidentE2E, TerminalResizeReachesTheShellAndTheRepaint) {
   PopUp(t);
   t.Send(xkey::F(4));
   ASSERT_TRUE(t.WaitUntil([&] { return t.Snapshot() == before; }, 5000)) << t.Snapshot() << "\n---\n" << before;
+}
+
+}  // namespace
+
+namespace {
+
+bool LockedByAnother(const std::string& path) {
+  ks::DataLock lock;
+  bool inUse = false;
+  return ks::AcquireDataLock(path, lock, &inUse) == 0 && inUse;
+}
+
+TEST_F(ResidentE2E, TheDataFileStaysLockedWhileResidentAlsoAfterAStoreReplacedIt) {
+  PtyScreen t;
+  Start(t, Options());
+  GoResident(t);
+  EXPECT_TRUE(LockedByAnother(data + ".dat"));
+  PopUp(t);
+  t.Send(xkey::F(5));
+  t.Pump(200);
+  t.Send(xkey::F(4));  // stores the file: a new file takes the name
+  ASSERT_TRUE(t.WaitUntil([&] { return !t.AltScreen(); })) << t.Text();
+  t.Pump(200);
+  EXPECT_TRUE(LockedByAnother(data + ".dat"));
+  PopUp(t);
+  t.SendEsc();
+  ASSERT_EQ(t.WaitExit(), 0) << t.Text();
+  EXPECT_FALSE(LockedByAnother(data + ".dat"));
 }
 
 }  // namespace
