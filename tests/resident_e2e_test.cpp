@@ -436,3 +436,21 @@ TEST_F(ResidentE2E, TheDataFileStaysLockedWhileResidentAlsoAfterAStoreReplacedIt
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ResidentE2E, PresenceDirectoryOpenToOthersIsRefusedAndTheProgramStaysUp) {
+  std::filesystem::create_directories(dir / "run" / "kestrune");
+  chmod((dir / "run" / "kestrune").c_str(), 0755);
+  PtyScreen t;
+  Start(t, Options());
+  t.Send(xkey::F(4));
+  ASSERT_TRUE(t.WaitUntil([&] { return t.Row(23).size() >= 71 && t.Row(23).substr(69, 2) == " 3"; })) << t.Text();
+  EXPECT_TRUE(t.AltScreen());  // still the program's own screen
+  t.Send(xkey::Right);
+  EXPECT_TRUE(t.WaitForText("not able to pop down")) << t.Text();
+  t.SendEsc();
+  EXPECT_EQ(t.WaitExit(), 0);
+}
+
+}  // namespace
