@@ -145,41 +145,89 @@ void ShellScreen::Feed(size_t max) {
   if (queueHead == queue.size()) {
     queue.clear();
     if (queue.capacity() > (1u << 20)) queue.shrink_to_fit();  // idle memory stays small
-    queueHead = 0;
+    queueHead = scanAt = segStart = 0;
   } else if (queueHead > (1u << 20)) {
     queue.erase(0, queueHead);
+    scanAt = scanAt > queueHead ? scanAt - queueHead : 0;
+    segStart = segStart > queueHead ? segStart - queueHead : 0;
     queueHead = 0;
   }
+}
+
+namespace {
+
+bool PlainByte(unsigned char c) {
+  return (c >= 0x20 && c < 0x7f) || c == '\r' || c == '\n' || c == '\t' || c == '\b';
+}
+
+// A colour or erase-line sequence (CSI digits m / K) starting at i; its
+// length, 0 when it is none, -1 when the queue ends inside it.
+long PenSequence(const std::string& q, size_t i) {
+  if (i + 1 >= q.size()) return -1;
+  if (q[i + 1] != '[') return 0;
+  size_t j = i + 2;
+  while (j < q.size() && ((q[j] >= '0' && q[j] <= '9') || q[j] == ';' || q[j] == ':')) ++j;
+  if (j >= q.size()) return j - i > 32 ? 0 : -1;
+  return (q[j] == 'm' || q[j] == 'K') ? static_cast<long>(j + 1 - i) : 0;
+}
+
+}  // namespace
+
+void ShellScreen::ScanQueue() {
+  size_t i = scanAt < queueHead ? queueHead : scanAt;
+  if (segStart < queueHead) segStart = queueHead;
+  while (i < queue.size()) {
+    auto c = static_cast<unsigned char>(queue[i]);
+    if (PlainByte(c)) {
+      ++i;
+      continue;
+    }
+    if (c == 0x1b) {
+      long len = PenSequence(queue, i);
+      if (len < 0) break;  // the rest of it has not come yet
+      if (len > 0) {
+        i += static_cast<size_t>(len);
+        continue;
+      }
+    }
+    segStart = ++i;
+  }
+  scanAt = i;
 }
 
 void ShellScreen::SkipPlainLines(bool plainScroll) {
   constexpr size_t kWorthIt = 256 * 1024;
   if (poppedUp || !plainScroll || Queued() < kWorthIt || !vt) return;
-  const char* b = queue.data() + queueHead;
-  size_t n = Queued();
-  size_t start = n;
-  while (start > 0) {
-    auto c = static_cast<unsigned char>(b[start - 1]);
-    bool plain = (c >= 0x20 && c < 0x7f) || c == '\r' || c == '\n' || c == '\t' || c == '\b';
-    if (!plain) break;
-    --start;
-  }
-  // The bytes up to the first line end still finish the sequence before them.
-  while (start < n && b[start] != '\n') ++start;
-  if (start < n) ++start;
+  ScanQueue();
+  // The bytes up to the first line end still finish what came before them.
+  size_t start = segStart;
+  while (start < scanAt && queue[start] != '\n') ++start;
+  if (start >= scanAt) return;
+  ++start;
   // Enough lines are kept that every row the screen had before them has
   // scrolled away, wherever the cursor stood.
   size_t keep = static_cast<size_t>(2 * rows + 2);
-  size_t cut = n;
+  size_t cut = scanAt;
   while (cut > start && keep > 0) {
     --cut;
-    if (b[cut] == '\n') --keep;
+    if (queue[cut] == '\n') --keep;
   }
   if (keep > 0 || cut <= start + kWorthIt / 2) return;
   ++cut;  // just past that line end
-  if (start) vterm_input_write(vt, b, start);
-  vterm_input_write(vt, "\r", 1);  // the column the passed-over text ended in
-  queueHead += cut;
+  if (start > queueHead) vterm_input_write(vt, queue.data() + queueHead, start - queueHead);
+  // Of the lines passed over only their colour changes count: the pen they
+  // leave is the pen the kept lines start with.
+  std::string pen;
+  for (size_t i = start; i < cut; ++i) {
+    if (queue[i] != 0x1b) continue;
+    long len = PenSequence(queue, i);
+    if (len > 0 && queue[i + static_cast<size_t>(len) - 1] == 'm') pen.append(queue, i, static_cast<size_t>(len));
+    if (len > 0) i += static_cast<size_t>(len) - 1;
+  }
+  pen += '\r';  // the column the passed-over text ended in
+  vterm_input_write(vt, pen.data(), pen.size());
+  passedOver += cut - start;
+  queueHead = cut;
 }
 
 void ShellScreen::PushLine(std::string painted) {

@@ -25,6 +25,9 @@ struct ShellScreen {
   // Output waiting to be fed (the forwarding path never waits for the parser).
   std::string queue;
   size_t queueHead = 0;
+  size_t scanAt = 0;     // how far the queue has been looked at for a run of lines
+  size_t segStart = 0;   // where the run of text lines at its end begins
+  size_t passedOver = 0; // bytes never parsed (for the tests)
 
   ShellScreen() = default;
   ShellScreen(const ShellScreen&) = delete;
@@ -37,11 +40,13 @@ struct ShellScreen {
   void Resize(int rows, int cols);
   void Queue(const char* data, size_t n) { queue.append(data, n); }
   size_t Queued() const { return queue.size() - queueHead; }
-  // While popped down, a long run of plain text lines at the end of the
-  // queue (no sequence, no control but CR, LF, Tab and BS) only leaves
-  // its last lines on the screen: the lines before them are passed over.
+  // While popped down, a long run of text lines at the end of the queue (no
+  // control but CR, LF, Tab and BS, no sequence but colours and erase-line)
+  // only leaves its last lines on the screen: the lines before them are
+  // passed over, all but their colour changes.
   // Only when no scroll region or origin mode is in force (plainScroll).
   void SkipPlainLines(bool plainScroll);
+  void ScanQueue();
   // Feeds at most max queued bytes; Drain feeds them all.
   void Feed(size_t max);
   void Drain() { Feed(Queued()); }

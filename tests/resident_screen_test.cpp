@@ -3,6 +3,7 @@
 // popped up are replayed into the terminal's history.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "resident/output_modes.h"
@@ -11,20 +12,24 @@
 namespace ks {
 namespace {
 
-std::string PlainLines(size_t bytes, bool bareNewlines) {
+std::string PlainLines(size_t bytes, bool bareNewlines, bool colours = false) {
   std::string s;
   for (int i = 0; s.size() < bytes; ++i) {
+    if (colours) s += "\x1b[" + std::to_string(31 + i % 7) + (i % 11 == 0 ? ";1;44m" : "m") + (i % 13 == 0 ? "\x1b[K" : "");
     s += "line " + std::to_string(i) + (i % 7 == 0 ? std::string(150, 'w') : "") + (i % 5 == 0 ? "\tt" : "");
+    if (colours && i % 3 == 0) s += "\x1b[0m";
     s += bareNewlines && i % 3 == 0 ? "\n" : "\r\n";
   }
   return s;
 }
 
 TEST(ShellScreenCopy, PassingOverPlainLinesLeavesTheSameScreen) {
-  for (bool bare : {false, true}) {
+  for (int variant = 0; variant < 4; ++variant) {
+    bool bare = variant == 1;
     // A screen with colours and text below the cursor, then a long run of text.
     std::string stream = "\x1b[2J\x1b[5;1H\x1b[31mred rows\x1b[0m\x1b[20;3Hlow text\x1b]0;title\x07\x1b[3;7H\x1b[1m";
-    stream += PlainLines(600 * 1024, bare);
+    if (variant == 3) stream += PlainLines(1000, false) + "\x1b[1;35m";  // one pen for all that follows
+    stream += PlainLines(600 * 1024, bare, variant == 2);
     stream += "tail without end";
     ShellScreen all, skipped;
     all.Open(25, 80);
@@ -33,11 +38,34 @@ TEST(ShellScreenCopy, PassingOverPlainLinesLeavesTheSameScreen) {
     all.Drain();
     skipped.Queue(stream.data(), stream.size());
     skipped.SkipPlainLines(true);
-    EXPECT_LT(skipped.Queued(), 64u * 1024) << "nothing was passed over";
+    EXPECT_GT(skipped.passedOver, 500u * 1024) << "variant " << variant;
     skipped.Drain();
     OutputModes m;
-    EXPECT_EQ(all.Repaint(m), skipped.Repaint(m)) << (bare ? "bare line feeds" : "CR LF");
+    EXPECT_EQ(all.Repaint(m), skipped.Repaint(m)) << "variant " << variant;
   }
+}
+
+TEST(ShellScreenCopy, QueueArrivingInPiecesIsPassedOverAtItsLineEnds) {
+  std::string stream = "\x1b[1;33mstart\r\n" + PlainLines(900 * 1024, false, true) + "\x1b[4";
+  ShellScreen all, skipped;
+  all.Open(25, 80);
+  skipped.Open(25, 80);
+  all.Queue(stream.data(), stream.size());
+  all.Drain();
+  // Pieces that cut sequences in two, fed and passed over as they come.
+  for (size_t at = 0; at < stream.size(); at += 70001) {
+    size_t n = std::min<size_t>(70001, stream.size() - at);
+    skipped.Queue(stream.data() + at, n);
+    skipped.SkipPlainLines(true);
+    skipped.Feed(20000);
+  }
+  skipped.Drain();
+  EXPECT_GT(skipped.passedOver, stream.size() / 2);
+  std::string more = "1mend\x1b[0m";
+  all.Queue(more.data(), more.size());
+  skipped.Queue(more.data(), more.size());
+  OutputModes m;
+  EXPECT_EQ(all.Repaint(m), skipped.Repaint(m));
 }
 
 TEST(ShellScreenCopy, NothingIsPassedOverWithARegionOrWhilePoppedUp) {
