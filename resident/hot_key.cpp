@@ -212,6 +212,13 @@ InputScan ScanInput(std::string_view buf, bool cprExpected, TermKey& out) {
   return InputScan::Prefix;
 }
 
+bool PasteMarker(std::string_view seq, bool& inPaste) {
+  if (seq == "\x1b[200~") inPaste = true;
+  else if (seq == "\x1b[201~") inPaste = false;
+  else return false;
+  return true;
+}
+
 bool HotKeyMatches(const HotKey& hk, const TermKey& key) {
   if (HotKeyEmpty(hk)) return false;
   int want = ModsOfMask(hk.mask);

@@ -48,6 +48,11 @@ enum class InputScan {
 // has the same bytes.
 InputScan ScanInput(std::string_view buf, bool cprExpected, TermKey& out);
 
+// Follows bracketed paste in the input: true when seq (an Other of
+// ScanInput) starts or ends a paste, with inPaste set to match. Nothing
+// pasted is ever taken for the hot key.
+bool PasteMarker(std::string_view seq, bool& inPaste);
+
 // True when the key is the hot key. A press key of 0 ("None") matches any
 // key that comes with exactly the mask's modifiers.
 bool HotKeyMatches(const HotKey& hk, const TermKey& key);

@@ -72,6 +72,7 @@ struct Kernel {
   int64_t lastRingTick = -1;
 
   std::string held;            // input that may still become the hot key
+  bool inPaste = false;        // between the terminal's paste brackets
   int64_t heldSinceNs = 0;
   int64_t cprAskedNs = 0;
 

@@ -58,12 +58,14 @@ void ProcessHeld(Kernel& k, bool timedOut) {
     std::string_view rest(k.held.data() + i, k.held.size() - i);
     InputScan r = ScanInput(rest, CprExpected(k, now), key);
     if (r == InputScan::Prefix) {
-      if (!timedOut) break;
+      // Without a live hot key nothing needs to wait.
+      if (!timedOut && live) break;
       out.append(rest);
       i = k.held.size();
       break;
     }
-    if (r == InputScan::Key && live && HotKeyMatches(k.set.hotKey, key)) {
+    if (r == InputScan::Other) PasteMarker(rest.substr(0, key.len), k.inPaste);
+    if (r == InputScan::Key && live && !k.inPaste && HotKeyMatches(k.set.hotKey, key)) {
       WriteAll(k.ho.masterFd, out.data(), out.size());
       k.held.clear();  // the hot key goes, with whatever was typed after it
       RequestPopUp(k, kReasonHotKey);

@@ -91,6 +91,19 @@ TEST(HotKeyBytes, IncompleteSequencesAreHeldAndTheRestPassesAsItCame) {
   EXPECT_EQ(ScanInput("\x1b[" + std::string(40, '1'), false, k), InputScan::Other);
 }
 
+TEST(HotKeyBytes, PastedTextIsBracketed) {
+  bool inPaste = false;
+  TermKey k;
+  std::string in = "\x1b[200~\x01pasted\x1b[201~";
+  ASSERT_EQ(ScanInput(in, false, k), InputScan::Other);
+  EXPECT_TRUE(PasteMarker(in.substr(0, k.len), inPaste));
+  EXPECT_TRUE(inPaste);
+  EXPECT_FALSE(PasteMarker("\x1b[2~", inPaste));
+  EXPECT_TRUE(inPaste);
+  EXPECT_TRUE(PasteMarker("\x1b[201~", inPaste));
+  EXPECT_FALSE(inPaste);
+}
+
 TEST(HotKeyBytes, ScanTranslationFollowsTheMaskRanges) {
   EXPECT_EQ(TranslatedScan(68, 4), 103);
   EXPECT_EQ(TranslatedScan(59, 10), 104);
