@@ -1,6 +1,7 @@
 // Entry point: runs the program on the real terminal, or one of the two
 // processes of the resident program.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/kestrune.h"
@@ -13,6 +14,8 @@ int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], ks::kUiMode) == 0) {
     ks::State st;
     ks::Platform pf;
+    // The data file's lock, shared with the kernel.
+    if (argc >= 3) st.dataLock.Adopt(std::atoi(argv[2]));
     return ks::RunResidentUi(st, pf);
   }
   std::vector<std::string> args(argv + 1, argv + argc);

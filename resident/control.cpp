@@ -160,7 +160,8 @@ int TsrPopDown(State& st, Platform& pf, const PopDownPlan& plan, bool& gone) {
   std::string body;
   PutText(body, PackSettings(plan.set));
   PutText(body, PackImage(st, StampOf(DataFileName(st))));
-  if (!SendMessage(st.kernelLink, kMsgPopDown, body)) return kStatusCannotStay;
+  // The lock of the data file as this UI's stores left it goes with the image.
+  if (!SendMessage(st.kernelLink, kMsgPopDown, body, st.dataLock.Fd())) return kStatusCannotStay;
   gone = true;
   return 0;
 }

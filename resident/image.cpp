@@ -2,10 +2,12 @@
 #include "resident/image.h"
 
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "store/store.h"
 
@@ -198,16 +200,63 @@ bool UnpackSettings(std::string_view bytes, KernelSettings& k) {
   return true;
 }
 
-bool SendMessage(int fd, char type, std::string_view body) {
+bool SendMessage(int fd, char type, std::string_view body, int passFd) {
   std::string head(1, type);
   auto n = static_cast<uint32_t>(body.size());
   for (int i = 0; i < 4; ++i) head += static_cast<char>((n >> (8 * i)) & 0xff);
+  if (passFd >= 0) {
+    // The type byte carries the descriptor.
+    iovec iov{head.data(), 1};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr msg{};
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    cmsghdr* c = CMSG_FIRSTHDR(&msg);
+    c->cmsg_level = SOL_SOCKET;
+    c->cmsg_type = SCM_RIGHTS;
+    c->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(c), &passFd, sizeof(int));
+    ssize_t w;
+    do w = sendmsg(fd, &msg, MSG_NOSIGNAL);
+    while (w < 0 && errno == EINTR);
+    if (w != 1) return false;
+    head.erase(0, 1);
+  }
   return WriteAll(fd, head.data(), head.size()) && WriteAll(fd, body.data(), body.size());
 }
 
-bool ReadMessage(int fd, char& type, std::string& body, int timeoutMs) {
+bool ReadMessage(int fd, char& type, std::string& body, int timeoutMs, int* passedFd) {
+  if (passedFd) *passedFd = -1;
   char head[5];
-  if (!ReadAll(fd, head, 5, timeoutMs)) return false;
+  {
+    // The first byte may bring a descriptor along.
+    pollfd pfd{fd, POLLIN, 0};
+    int r;
+    do r = poll(&pfd, 1, timeoutMs);
+    while (r < 0 && errno == EINTR);
+    if (r <= 0) return false;
+    iovec iov{head, 1};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr msg{};
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    ssize_t got;
+    do got = recvmsg(fd, &msg, MSG_CMSG_CLOEXEC);
+    while (got < 0 && errno == EINTR);
+    if (got != 1) return false;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
+      if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
+      int passed = -1;
+      std::memcpy(&passed, CMSG_DATA(c), sizeof(int));
+      if (passedFd && *passedFd < 0) *passedFd = passed;
+      else close(passed);
+    }
+  }
+  if (!ReadAll(fd, head + 1, 4, timeoutMs)) return false;
   type = head[0];
   uint32_t n = 0;
   for (int i = 0; i < 4; ++i) n |= static_cast<uint32_t>(static_cast<unsigned char>(head[1 + i])) << (8 * i);

@@ -46,9 +46,11 @@ enum : char {
   kMsgUnloadAnswer = 'q',
   kMsgUnload = 'U',    // UI -> kernel: unload when this UI has ended well
 };
-bool SendMessage(int fd, char type, std::string_view body);
-// Waits at most timeoutMs (-1 for ever). False on end of stream or error.
-bool ReadMessage(int fd, char& type, std::string& body, int timeoutMs);
+// passFd (when >= 0) travels with the message as a descriptor of its own.
+bool SendMessage(int fd, char type, std::string_view body, int passFd = -1);
+// Waits at most timeoutMs (-1 for ever). False on end of stream or error. A
+// descriptor that came with the message goes to *passedFd (else closed).
+bool ReadMessage(int fd, char& type, std::string& body, int timeoutMs, int* passedFd = nullptr);
 
 // Little helpers for the packed forms.
 void PutNumber(std::string& out, int64_t v);

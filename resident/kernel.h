@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/data_lock.h"
 #include "resident/image.h"
 #include "resident/output_modes.h"
 #include "resident/serial_ports.h"
@@ -29,7 +28,7 @@ inline constexpr int kUiSocketFd = 3;
 // stay open across the re-execution, and the first image.
 struct HandOver {
   int imageFd = -1;     // the settings and image (a memory file)
-  int lockFd = -1;      // the data file lock taken at start, kept while resident
+  int lockFd = -1;      // the data file's lock, kept while resident (each UI shares it)
   int listenFd = -1;    // the presence socket
   int masterFd = -1, slaveFd = -1;  // the shell's pseudo-terminal
   std::string socketPath;
@@ -41,7 +40,6 @@ int RunKernel(int argc, char** argv);
 
 struct Kernel {
   HandOver ho;
-  DataLock lock;               // the lock taken again after a UI replaced the file
   KernelSettings set;
   std::string image;           // the memory medium (empty with swap files)
   SwapPair swap;
@@ -89,8 +87,9 @@ void PopUp(Kernel& k, int reason, int status);
 void UiEnded(Kernel& k, int waitStatus);
 void HandleUiMessage(Kernel& k);
 void Unload(Kernel& k);
-// After a UI stored the data file (a new file under the name), the lock is
-// taken on the file the name now stands for.
+// After a UI ended: the lock is held again (a UI that ended badly may have
+// given it back), on the file the name now stands for (a UI that died after
+// a store could not hand over the new file's lock).
 void KeepDataLock(Kernel& k);
 void EndAfterHangup(Kernel& k);
 void KernelLoop(Kernel& k);

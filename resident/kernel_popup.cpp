@@ -2,6 +2,7 @@
 // transitions, and the image kept in memory or in the swap files.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -45,7 +46,6 @@ void EndShell(Kernel& k) {
   ReleaseSwapFiles(k.swap);
   k.modems.CloseAll();
   if (k.ho.lockFd >= 0) close(k.ho.lockFd);
-  k.lock.Release();
   std::_Exit(status);
 }
 
@@ -107,12 +107,15 @@ void PopUp(Kernel& k, int reason, int status) {
   tcsetattr(STDIN_FILENO, TCSADRAIN, &k.original);
   int sv[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return;
+  std::string lockArg = std::to_string(k.ho.lockFd == kUiSocketFd ? -1 : k.ho.lockFd);
   pid_t pid = fork();
   if (pid == 0) {
     if (sv[1] == kUiSocketFd) fcntl(sv[1], F_SETFD, 0);
     else dup2(sv[1], kUiSocketFd);
+    // The UI works under the kernel's lock: it shares the locked file.
+    if (k.ho.lockFd >= 0 && k.ho.lockFd != kUiSocketFd) fcntl(k.ho.lockFd, F_SETFD, 0);
     ResetSignalsForExec();
-    const char* argv[] = {"kestrune", kUiMode, nullptr};
+    const char* argv[] = {"kestrune", kUiMode, lockArg.c_str(), nullptr};
     execv("/proc/self/exe", const_cast<char* const*>(argv));
     _exit(127);
   }
@@ -139,7 +142,9 @@ void PopUp(Kernel& k, int reason, int status) {
 void HandleUiMessage(Kernel& k) {
   char type = 0;
   std::string body;
-  if (!ReadMessage(k.uiSock, type, body, 2000)) {
+  int passed = -1;
+  if (!ReadMessage(k.uiSock, type, body, 2000, &passed)) {
+    if (passed >= 0) close(passed);
     close(k.uiSock);
     k.uiSock = -1;
     return;
@@ -153,6 +158,12 @@ void HandleUiMessage(Kernel& k) {
       if (u.ok && UnpackSettings(settings, s)) {
         ApplySettings(k, s);
         k.uiPoppedDown = StoreImage(k, image);
+      }
+      // The lock on the file the UI's last store made: the kernel keeps it.
+      if (passed >= 0) {
+        if (k.ho.lockFd >= 0) close(k.ho.lockFd);
+        k.ho.lockFd = passed;
+        passed = -1;
       }
       break;
     }
@@ -168,6 +179,7 @@ void HandleUiMessage(Kernel& k) {
     default:
       break;
   }
+  if (passed >= 0) close(passed);
 }
 
 void UiEnded(Kernel& k, int waitStatus) {
@@ -194,16 +206,21 @@ void UiEnded(Kernel& k, int waitStatus) {
 void Unload(Kernel& k) { Finish(k, 0); }
 
 void KeepDataLock(Kernel& k) {
-  int held = k.lock.Held() ? k.lock.Fd() : k.ho.lockFd;
   struct stat name, locked;
-  if (held < 0 || k.ho.dataFile.empty() || stat(k.ho.dataFile.c_str(), &name) != 0) return;
-  if (fstat(held, &locked) == 0 && locked.st_dev == name.st_dev && locked.st_ino == name.st_ino) return;
-  DataLock fresh;
-  bool inUse = false;
-  if (AcquireDataLock(k.ho.dataFile, fresh, &inUse) != 0 || !fresh.Held()) return;  // kept on the old file
-  k.lock = std::move(fresh);
-  if (k.ho.lockFd >= 0) close(k.ho.lockFd);  // the file locked at start is no longer the data file
-  k.ho.lockFd = -1;
+  if (k.ho.lockFd >= 0) {
+    while (flock(k.ho.lockFd, LOCK_EX | LOCK_NB) != 0 && errno == EINTR) {
+    }
+    if (k.ho.dataFile.empty() || stat(k.ho.dataFile.c_str(), &name) != 0) return;
+    if (fstat(k.ho.lockFd, &locked) == 0 && locked.st_dev == name.st_dev && locked.st_ino == name.st_ino) return;
+  }
+  int fd = open(k.ho.dataFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return;
+  if (fstat(fd, &locked) != 0 || !S_ISREG(locked.st_mode) || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    close(fd);
+    return;  // kept on the old file
+  }
+  if (k.ho.lockFd >= 0) close(k.ho.lockFd);
+  k.ho.lockFd = fd;
 }
 
 void EndAfterHangup(Kernel& k) {
