@@ -194,7 +194,7 @@ void BM_ResidentCat(benchmark::State& state) {
   if (!r.ok) return state.SkipWithError("the program did not go resident");
   CatThrough(state, r.t, "cat " + file + "; " + kMarkerCommand, false);
 }
-BENCHMARK(BM_ResidentCat)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ResidentCat)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
 
 void BM_ScriptCat(benchmark::State& state) {
   const std::string& file = state.range(0) ? TheFiles().colour : TheFiles().plain;
@@ -206,7 +206,7 @@ void BM_ScriptCat(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * (50 << 20));
 }
-BENCHMARK(BM_ScriptCat)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ScriptCat)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
 
 void BM_TmuxPaneCat(benchmark::State& state) {
   const std::string& file = state.range(0) ? TheFiles().colour : TheFiles().plain;
@@ -223,7 +223,7 @@ void BM_TmuxPaneCat(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * (50 << 20));
 }
-BENCHMARK(BM_TmuxPaneCat)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_TmuxPaneCat)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
 
 void RoundTrips(benchmark::State& state, RawTerm& t) {
   t.Send("stty raw -echo; cat\r");
@@ -239,7 +239,7 @@ void BM_ResidentKeystrokeRoundTrip(benchmark::State& state) {
   if (!r.ok) return state.SkipWithError("the program did not go resident");
   RoundTrips(state, r.t);
 }
-BENCHMARK(BM_ResidentKeystrokeRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ResidentKeystrokeRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 
 void BM_ScriptKeystrokeRoundTrip(benchmark::State& state) {
   RawTerm t;
@@ -247,7 +247,7 @@ void BM_ScriptKeystrokeRoundTrip(benchmark::State& state) {
   t.Quiet(300);
   RoundTrips(state, t);
 }
-BENCHMARK(BM_ScriptKeystrokeRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ScriptKeystrokeRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 
 long StatusField(pid_t pid, const std::string& file, const std::string& field) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
@@ -299,6 +299,6 @@ void BM_ResidentPopUpOn500Slots(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_ResidentPopUpOn500Slots)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_ResidentPopUpOn500Slots)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10)->Repetitions(3)->ReportAggregatesOnly(true);
 
 }  // namespace
