@@ -548,6 +548,8 @@ void FileCloseAll(FileTable& ft) {
   for (int no : numbers) FileClose(ft, no);
 }
 
+FileTable::~FileTable() { FileCloseAll(*this); }
+
 bool FileIsOpen(const FileTable& ft, int no) { return ft.open.count(no) != 0; }
 
 int FileKill(FileTable& ft, const std::string& pattern) {

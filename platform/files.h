@@ -45,7 +45,12 @@ struct OpenFile {
 // The operations the test hook can make fail.
 enum class FileFault { OpenOrWrite, Read, SetMode, Sync };
 
+// Closes every file it still holds when it goes.
 struct FileTable {
+  FileTable() = default;
+  FileTable(const FileTable&) = delete;
+  FileTable& operator=(const FileTable&) = delete;
+  ~FileTable();
   std::map<int, OpenFile> open;
   // Environment for the device mapping (KESTRUNE_LPT1.., KESTRUNE_COM1..,
   // KESTRUNE_A); "" when unset.

@@ -134,6 +134,8 @@ struct Display {
   virtual void RepaintAll() {}
 };
 
+struct TerminalSession;
+
 // Everything the program asks of the machine. A test builds one with a
 // headless key queue and a fixed clock.
 struct Platform {
@@ -142,6 +144,8 @@ struct Platform {
   Clock* clock = nullptr;
   Display* display = nullptr;
   FileTable files;
+  // The user's terminal once taken (OpenTerminal); nullptr before.
+  TerminalSession* terminal = nullptr;
   std::function<std::string(const std::string&)> getenv;  // "" when unset
   std::mt19937 rng{12345};
   int sounds = 0;            // tones made (each one rings the bell)

@@ -12,8 +12,6 @@
 
 namespace ks {
 
-namespace {
-
 struct TerminalSession {
   TerminalDisplay display;
   TerminalKeys keys;
@@ -22,8 +20,11 @@ struct TerminalSession {
   bool active = false;
 };
 
+namespace {
+
 // One terminal per process; it lives until the process ends (never freed,
-// so the exit-time restore can always reach it).
+// so the exit-time restore can always reach it). Only the exit-time
+// restore reaches it here: everything else goes through pf.terminal.
 TerminalSession* gSession = nullptr;
 
 void RestoreAtExit() {
@@ -38,6 +39,7 @@ void RestoreAtExit() {
 
 bool OpenTerminal(Platform& pf, std::string& error) {
   if (!gSession) gSession = new TerminalSession();
+  pf.terminal = gSession;
   TerminalSession& t = *gSession;
   if (t.active) return true;
   termios original{};
@@ -53,6 +55,7 @@ bool OpenTerminal(Platform& pf, std::string& error) {
   }
   ClearHangup();
   InstallTerminalSignals(STDOUT_FILENO, t.display.RestoreBytes(), original);
+  t.display.getenv = pf.getenv;
   t.keys.pf = &pf;
   t.keys.display = &t.display;
   t.keys.fd = STDIN_FILENO;
@@ -71,8 +74,8 @@ bool OpenTerminal(Platform& pf, std::string& error) {
 }
 
 void CloseTerminal(Platform& pf) {
-  if (!gSession || !gSession->active) return;
-  TerminalSession& t = *gSession;
+  if (!pf.terminal || !pf.terminal->active) return;
+  TerminalSession& t = *pf.terminal;
   t.display.Restore();
   RemoveTerminalSignals();
   t.active = false;
@@ -81,9 +84,8 @@ void CloseTerminal(Platform& pf) {
 }
 
 bool TerminalHasColour(const Platform& pf) {
-  (void)pf;
-  if (!gSession || !gSession->active) return true;
-  return gSession->display.Depth() != ColourDepth::None;
+  if (!pf.terminal || !pf.terminal->active) return true;
+  return pf.terminal->display.Depth() != ColourDepth::None;
 }
 
 }  // namespace ks

@@ -62,6 +62,10 @@ void WriteRaw(const std::string& bytes) {
 
 }  // namespace
 
+std::string TerminalDisplay::Env(const std::string& name) const {
+  return getenv ? getenv(name) : std::string();
+}
+
 bool TerminalDisplay::Start(std::string& error) {
   if (open_) return true;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
@@ -71,15 +75,13 @@ bool TerminalDisplay::Start(std::string& error) {
   ChooseUtf8Locale();
   if (!term_) term_ = newterm(nullptr, stdout, stdin);
   if (!term_) {
-    const char* t = std::getenv("TERM");
-    error = std::string("cannot use the terminal type \"") + (t ? t : "") + "\"";
+    error = "cannot use the terminal type \"" + Env("TERM") + "\"";
     return false;
   }
   set_term(term_);
   if (Capability("cup").empty()) {
     endwin();
-    const char* t = std::getenv("TERM");
-    error = std::string("the terminal type \"") + (t ? t : "") + "\" cannot place the cursor";
+    error = "the terminal type \"" + Env("TERM") + "\" cannot place the cursor";
     return false;
   }
   raw();
@@ -247,8 +249,8 @@ void TerminalDisplay::RunShell() {
   def_prog_mode();
   endwin();
   WriteRaw(resetStyle_);
-  const char* shell = std::getenv("SHELL");
-  if (!shell || !*shell) shell = "/bin/sh";
+  const std::string shellName = Env("SHELL");
+  const char* shell = shellName.empty() ? "/bin/sh" : shellName.c_str();
   std::fputs("Type exit to return to Kestrune.\n", stdout);
   std::fflush(stdout);
   IgnoreInterruptsForChild();

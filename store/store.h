@@ -59,27 +59,37 @@ struct Switches {
   std::string baseArg;       // the command-line name, "" when none
 };
 
-// The program's state for one run: created once and passed by reference.
-struct State {
+// The part of the program's state that would travel with the program from
+// one process to the next (a resident run carries it): settings, slots,
+// their count, the switches and the help state (inside the settings).
+struct ProgramImage {
   SettingsBlock sb;
   std::vector<std::string> slot = std::vector<std::string>(kMaxSlots + 1);  // slot[1..N]
   int N = 50;
   FieldTable ft;
   Switches sw;
   std::string key;            // the key the main loop acts on next
-  std::string progDir;        // the program's directory, ending in "/"
-  std::string exePath;        // the running executable
-  std::string baseName;       // base name of every data file name
   std::string envKey[4];      // KSK1..KSK3 as formatted for KeyFields 1..3
   bool newFile = false;       // the data file had no record 1
-  bool slotsRead = false;     // the slots hold this run's records
   bool resident = false;
   int firstRow = 5;           // record list rows (1:22, 1:23)
   int lastRow = 20;
   int halfPage = 6;
+};
+
+// The facts of this process alone: where it runs from, its data file's
+// name and lock, whether the slots were read, and how it ends.
+struct ProcessFacts {
+  std::string progDir;        // the program's directory, ending in "/"
+  std::string exePath;        // the running executable
+  std::string baseName;       // base name of every data file name
+  bool slotsRead = false;     // the slots hold this run's records
   int exitStatus = 0;
   DataLock dataLock;          // the data file lock held by this run
 };
+
+// The program's state for one run: created once and passed by reference.
+struct State : ProgramImage, ProcessFacts {};
 
 // --- Settings access (positions in settings_layout.h) ---
 uint8_t GetByte(const SettingsBlock& sb, SPos p);        // 0 past the string's end
