@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "utility/utility.h"
+
 namespace ks {
 
 struct State;
@@ -23,10 +25,7 @@ std::vector<std::string> UsageText();
 void Startup(State& st, Platform& pf);
 // The main loop, until Esc; ends through the exit path.
 void MainLoop(State& st, Platform& pf);
-// Waits the seconds and ends the program. A timed end (seconds > 0) other
-// than after the usage text is a fatal end: exit status 1; otherwise the
-// status is st.exitStatus.
-void PauseAndEnd(State& st, Platform& pf, int seconds);
+// PauseAndEnd, the one way deep code ends the program, is in utility.h.
 // The message of a fatal end, centred on the row; printed also under "/X".
 void FatalMessage(Platform& pf, int row, const std::string& text);
 // Writes the text of rows firstRow..lastRow to out, how standard error

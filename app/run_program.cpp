@@ -19,28 +19,18 @@ static int PrintUsage() {
 // would go with the program's screen, so it is repeated on standard error:
 // the whole screen before the slots were read (the start-up messages), else
 // the help area that explains the end.
-static void EchoFatalEnds(State& st, Platform& pf) {
-  std::function<void(int)> end = pf.endProgram;
-  pf.endProgram = [&st, &pf, end](int status) {
-    CloseTerminal(pf);
-    if (status != 0) {
-      if (st.slotsRead) ReportScreenText(pf, stderr, 22, 24);
-      else ReportScreenText(pf, stderr);
-    }
-    std::fflush(stdout);
-    if (end) end(status);
-    std::exit(status);
-  };
+static int EndOfRun(State& st, Platform& pf, int status) {
+  CloseTerminal(pf);
+  if (status != 0) {
+    if (st.slotsRead) ReportScreenText(pf, stderr, 22, 24);
+    else ReportScreenText(pf, stderr);
+  }
+  std::fflush(stdout);
+  GiveBackDataLock(st);
+  return status;
 }
 
-int RunProgram(State& st, Platform& pf) {
-  if (st.sw.version) {
-    std::printf("kestrune %s\n", kVersion);
-    return 0;
-  }
-  if (st.sw.usage) return PrintUsage();
-  InitSystemPlatform(pf);
-  EchoFatalEnds(st, pf);
+static int RunOnThisMachine(State& st, Platform& pf) {
   if (!st.sw.quiet && (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))) {
     std::fprintf(stderr, "kestrune: no terminal to run in (a run without a terminal needs /X)\n");
     return 1;
@@ -56,13 +46,27 @@ int RunProgram(State& st, Platform& pf) {
       std::fprintf(stderr, "kestrune: %s (a run without a terminal needs /X)\n", error.c_str());
       return 1;
     }
-    EchoFatalEnds(st, pf);  // the terminal brought its own end
   }
   pf.onHangup = [&st, &pf] { HangupEnd(st, pf); };
   Startup(st, pf);
   MainLoop(st, pf);
   CloseTerminal(pf);
   return st.exitStatus;
+}
+
+int RunProgram(State& st, Platform& pf) {
+  if (st.sw.version) {
+    std::printf("kestrune %s\n", kVersion);
+    return 0;
+  }
+  if (st.sw.usage) return PrintUsage();
+  InitSystemPlatform(pf);
+  // Every end of the program, from however deep, arrives here.
+  try {
+    return RunOnThisMachine(st, pf);
+  } catch (const ProgramEnd& end) {
+    return EndOfRun(st, pf, end.status);
+  }
 }
 
 }  // namespace ks

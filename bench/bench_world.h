@@ -28,7 +28,6 @@ struct BenchWorld {
     dir = tmpl;
     clock.Set(2026, 12, 20, 9, 0, 0);
     ks::InitHeadless(pf, keys, clock);
-    pf.endProgram = [](int) {};
     st.baseName = (dir / "kestrune").string();
     ks::NewFileDefaults(st);
     ks::ApplyStartupValues(st);

@@ -1,6 +1,5 @@
 // Context help: the selected help message on rows 22 to 24, the manual on a
 // second F1, and the tidy-up of the help area before a key is handled.
-#include "app/kestrune.h"
 #include "error_ck/error_ck.h"
 #include "help/help.h"
 #include "platform/platform.h"

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/files.h"
+#include "platform/program_end.h"
 
 namespace ks {
 
@@ -150,12 +151,10 @@ struct Platform {
   std::mt19937 rng{12345};
   int sounds = 0;            // tones made (each one rings the bell)
   int lastSoundHz = 0;
-  // Ends the program with an exit status. Production restores the terminal
-  // and exits; tests replace it (for example to throw a marker of their own).
-  std::function<void(int status)> endProgram;
   // Called from a key wait (never from a signal handler) after the terminal
   // went away (SIGHUP) or the program was asked to end (SIGTERM): the
-  // program stores its data and ends.
+  // program stores its data and ends (EndProgram). Without it, or should it
+  // return, the wait ends the program itself.
   std::function<void()> onHangup;
   // Called as the program begins to end (exit path, hang-up): production
   // keeps hang-up and end requests from interrupting the store from then on.

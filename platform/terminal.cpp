@@ -1,6 +1,6 @@
 // Taking and giving back the user's terminal: the session of display, keys
 // and signal handlers, and the restore on every way out (normal end,
-// endProgram, exit, fatal signals).
+// the program's end, exit, fatal signals).
 #include "platform/terminal.h"
 
 #include <cstdlib>
@@ -63,11 +63,6 @@ bool OpenTerminal(Platform& pf, std::string& error) {
   t.displayBefore = pf.display;
   pf.keys = &t.keys;
   pf.display = &t.display;
-  Platform* p = &pf;
-  pf.endProgram = [p](int status) {
-    CloseTerminal(*p);
-    std::exit(status);
-  };
   t.active = true;
   t.display.Flush(pf.screen);
   return true;

@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/kestrune.h"
 #include "error_ck/error_ck.h"
 #include "platform/platform.h"
 #include "store/store.h"

@@ -59,6 +59,11 @@ std::string SaverTimeText(std::string_view hhmmss);
 void WarningBeep(State& st, Platform& pf);
 // Sets the screen colour from a colour byte (fg = b div 8, bg = b mod 8).
 void SetColorByte(Platform& pf, uint8_t b);
+// Waits the seconds and ends the program: gives the data lock back and
+// hands the end up to RunProgram (it never returns). A timed end (seconds
+// > 0) other than after the usage text is a fatal end: exit status 1;
+// otherwise the status is st.exitStatus.
+[[noreturn]] void PauseAndEnd(State& st, Platform& pf, int seconds);
 // Waits the given seconds, counted as changes of the clock's last seconds digit.
 void WaitSeconds(Platform& pf, int seconds);
 

@@ -32,7 +32,6 @@ World::World() : dir(MakeTempDir()) {
     return it == env.end() ? std::string() : it->second;
   };
   pf.files.getenv = pf.getenv;
-  pf.endProgram = [](int status) { throw ProgramEnded{status}; };
   st.progDir = dir.string() + "/";
 }
 
