@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "store/basics.h"
+
 namespace ks {
 
 struct State;
@@ -97,7 +99,7 @@ int StoreStart(State& st, Platform& pf);
 int StoreStop(State& st, Platform& pf);
 // ComputeTotal for every row of the record area, top to bottom.
 void ComputeVisibleTotals(State& st, Platform& pf);
-// Rounding to a whole number, half to even.
-int HalfEven(double v);
+// RoundHalfEven as a whole number.
+inline int HalfEven(double v) { return static_cast<int>(RoundHalfEven(v)); }
 
 }  // namespace ks

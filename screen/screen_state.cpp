@@ -11,15 +11,6 @@
 
 namespace ks {
 
-int HalfEven(double v) {
-  double f = std::floor(v);
-  double diff = v - f;
-  if (diff > 0.5) return static_cast<int>(f) + 1;
-  if (diff < 0.5) return static_cast<int>(f);
-  long i = static_cast<long>(f);
-  return static_cast<int>(i % 2 == 0 ? i : i + 1);
-}
-
 int CurrentIndex(const State& st) {
   return std::clamp(GetWord(st.sb, pos::kCurrentIndex), 1, std::max(st.N, 1));
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/data_lock.h"
+#include "store/basics.h"
 #include "store/settings_layout.h"
 
 namespace ks {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "store/basics.h"
+
 namespace ks {
 
 struct State;
@@ -20,8 +22,6 @@ int PutNumText(char* out, long n);
 // blanks are skipped anywhere, an optional sign, digits and one point; it
 // stops at the first other character and is 0 when there is no number.
 double TextValue(std::string_view text);
-// Rounding to a whole number, half to even.
-double RoundHalfEven(double v);
 
 // --- Dates, times, numbers ---
 int ParseDate(std::string_view text, uint8_t code);          // DayNumber or -1
