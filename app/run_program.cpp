@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "app/kestrune.h"
+#include "error_ck/error_ck.h"
 #include "platform/platform.h"
 #include "platform/terminal.h"
 #include "store/store.h"
@@ -31,6 +32,7 @@ static int EndOfRun(State& st, Platform& pf, int status) {
 }
 
 static int RunOnThisMachine(State& st, Platform& pf) {
+  ShowStoreWork(st);
   if (!st.sw.quiet && (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))) {
     std::fprintf(stderr, "kestrune: no terminal to run in (a run without a terminal needs /X)\n");
     return 1;

@@ -35,6 +35,10 @@ void GuardedPrintLine(State& st, Platform& pf, int no, const std::string& text, 
 void ShowErrorMessage(State& st, Platform& pf, int& error);
 // The help message that explains an error number (31 when none fits).
 int ErrorHelpMessage(int error);
+// Fills st.storeEvents with the screen's: the store's texts on the status
+// line, the sort and load progress, the routine trace, and for a failed
+// store the error message and the end.
+void ShowStoreWork(State& st);
 // Attribute bit 7 means blink.
 void EnableBlink(Platform& pf);
 

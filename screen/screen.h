@@ -99,7 +99,5 @@ int StoreStart(State& st, Platform& pf);
 int StoreStop(State& st, Platform& pf);
 // ComputeTotal for every row of the record area, top to bottom.
 void ComputeVisibleTotals(State& st, Platform& pf);
-// RoundHalfEven as a whole number.
-inline int HalfEven(double v) { return static_cast<int>(RoundHalfEven(v)); }
 
 }  // namespace ks

@@ -1,10 +1,9 @@
 // Loading the data file at start-up: the header records, the upgrade
-// defaults and the record slots; and the status line of the store.
+// defaults and the record slots.
 #include <algorithm>
 
 #include "platform/platform.h"
 #include "store/store.h"
-#include "utility/utility.h"
 
 namespace ks {
 
@@ -103,25 +102,10 @@ int ReadSlots(State& st, Platform& pf) {
       if (!err) s = rec.substr(0, kRecordLen);
     }
     if (err) s = EmptyRecord();
-    if (!st.sw.quiet) {
-      Locate(pf.screen, 1, 1);
-      Print(pf.screen, FormatNumber(i, 5, 0, ',', true, '.', ""));
-      FlushProgress(pf);
-    }
+    if (st.storeEvents.slotRead) st.storeEvents.slotRead(st, pf, i);
   }
   st.slotsRead = true;
   return 0;
-}
-
-void StatusLine(State& st, Platform& pf, const std::string& text) {
-  if (st.sw.quiet) return;
-  if (pf.screen.row >= 23) {
-    Print(pf.screen, "", true);
-  } else {
-    Locate(pf.screen, pf.screen.row + 2, 1, false);
-  }
-  Print(pf.screen, text);
-  FlushScreen(pf);  // the store's texts show while it works
 }
 
 }  // namespace ks

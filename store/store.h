@@ -78,6 +78,23 @@ struct ProgramImage {
   int halfPage = 6;
 };
 
+struct State;
+
+// What the store tells whoever shows its work: it never draws or ends the
+// program itself. Any of them may be left empty (the store then works
+// without a word); ShowStoreWork (error_ck.h) fills in the screen's.
+struct StoreEvents {
+  void (*trace)(State&, Platform&, std::string_view tag) = nullptr;  // the routine trace
+  void (*status)(State&, Platform&, const std::string& text) = nullptr;      // a status line
+  void (*statusMore)(State&, Platform&, const std::string& text) = nullptr;  // added to it
+  void (*sortBegins)(State&, Platform&) = nullptr;  // a sort that moves records starts
+  void (*sortProgress)(State&, Platform&, int inPlace, int n) = nullptr;
+  void (*slotRead)(State&, Platform&, int slot) = nullptr;  // slot 1..N read at start-up
+  // A store failed with the error number (nothing was stored): the screen
+  // shows why and ends the program.
+  void (*storeFailed)(State&, Platform&, int error) = nullptr;
+};
+
 // The facts of this process alone: where it runs from, its data file's
 // name and lock, whether the slots were read, and how it ends.
 struct ProcessFacts {
@@ -87,6 +104,7 @@ struct ProcessFacts {
   bool slotsRead = false;     // the slots hold this run's records
   int exitStatus = 0;
   DataLock dataLock;          // the data file lock held by this run
+  StoreEvents storeEvents;    // who shows the store's work
 };
 
 // The program's state for one run: created once and passed by reference.
@@ -151,14 +169,13 @@ void ApplyStartupValues(State& st);
 // slot past the end of the file is empty. Returns 0, or the error number of
 // a read that failed: the slots then do not count as read.
 int ReadSlots(State& st, Platform& pf);
-// Writes the whole file when the changed flag is set; a failure shows the
-// error message and ends the program. Returns the error number (0 = stored).
+// Writes the whole file when the changed flag is set; a failure is reported
+// (storeEvents.storeFailed: on the screen, the error message and the end).
+// Returns the error number (0 = stored).
 int StoreDataFile(State& st, Platform& pf);
 // As StoreDataFile, but the stored file holds only the records written (the
 // old file's later records are dropped): used when the record count falls.
 int StoreDataFileEmptied(State& st, Platform& pf);
-// Prints a text on the status line (nothing when quiet).
-void StatusLine(State& st, Platform& pf, const std::string& text);
 // The data file's name: header string 2 (the base name), trimmed, + ".dat".
 std::string DataFileName(const State& st);
 // Header string 6 of a new file: 20 blanks, base + ".exp", blanks; 80 long.

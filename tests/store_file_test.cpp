@@ -10,6 +10,7 @@
 
 #include "store/store.h"
 #include "support/fixture.h"
+#include "utility/utility.h"
 
 namespace {
 

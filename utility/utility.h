@@ -50,6 +50,8 @@ void FunctionKeyBar(State& st, Platform& pf, std::string_view letters, uint8_t c
 // F7's caption offers the delete and the purge ("S" for "7") and F8's goes.
 std::string SafetyBarLetters(const State& st, std::string_view letters);
 void CenterPrint(State& st, Platform& pf, int row, std::string_view text);
+// Prints a text on the status line (nothing when quiet).
+void StatusLine(State& st, Platform& pf, const std::string& text);
 void RoutineTag(State& st, Platform& pf, std::string_view tag);
 void ScreenSaver(State& st, Platform& pf, uint8_t code);
 // The screen saver's clock text for a "hh:mm:ss" time: 8 characters on the

@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "error_ck/error_ck.h"
 #include "platform/platform.h"
 #include "store/store.h"
 
@@ -49,6 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ks::Platform pf;
   ks::InitHeadless(pf, keys, clock);
   ks::State st;
+  ks::ShowStoreWork(st);
   // The last byte picks a quiet run and whether the start-up values apply,
   // so the file's own screen state and sort fields are also tried.
   uint8_t mode = size ? data[size - 1] : 0;

@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "error_ck/error_ck.h"
+
 namespace kstest {
 
 // A directory of the test's own: when none can be made the test fails
@@ -33,6 +35,7 @@ World::World() : dir(MakeTempDir()) {
   };
   pf.files.getenv = pf.getenv;
   st.progDir = dir.string() + "/";
+  ks::ShowStoreWork(st);
 }
 
 World::~World() {

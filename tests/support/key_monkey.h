@@ -11,6 +11,7 @@
 
 #include "app/kestrune.h"
 #include "platform/keys.h"
+#include "error_ck/error_ck.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
 #include "store/store.h"
@@ -46,6 +47,7 @@ inline bool RunKeyMonkey(const uint8_t* data, size_t size, bool keepLayout = fal
   ks::Platform pf;
   ks::InitHeadless(pf, keys, clock);
   ks::State st;
+  ks::ShowStoreWork(st);
   st.sw.quiet = size > 0 && (data[0] & 1);
   st.baseName = "/nonexistent/kestrune-monkey";
   ks::NewFileDefaults(st);
