@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "error_ck/error_ck.h"
+
 namespace ks {
 
 struct State;
@@ -32,7 +34,10 @@ inline constexpr long kMaxHelpRecord = 32767;
 inline constexpr long kDefaultHelpBase = 1630;
 
 void ShowHelp(State& st, Platform& pf);
-void ShowHelpLines(State& st, Platform& pf, long first);
+// Selects help message n and shows it at once.
+void ShowHelpNow(State& st, Platform& pf, int n);
+// The answer to a key that means nothing here: its help message and the tone.
+void InvalidKey(State& st, Platform& pf);
 // The help-area tidy-up run by the store step: clears a shown message or
 // shows a pending one.
 void HelpTidy(State& st, Platform& pf);

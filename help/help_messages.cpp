@@ -45,25 +45,12 @@ void ShowHelp(State& st, Platform& pf) {
       uint8_t c = GetByte(st.sb, pos::kColors);
       SetColor(pf.screen, c / 8 + 16, c % 8);
     }
-    ShowHelpLines(st, pf, GetPair(st.sb, pos::kHelpBase) + 3L * n - 3);
-    SetByte(st.sb, pos::kSavedHelpNumber, static_cast<uint8_t>(n));
-    SetByte(st.sb, pos::kHelpNumber, 0);
+    ShowHelpMessage(st, pf, n);
   } else {
     OpenManual(st, pf);
   }
   if (fatal) PauseAndEnd(st, pf, 3);
   SetByte(st.sb, pos::kHelpState, 's');
-}
-
-void ShowHelpLines(State& st, Platform& pf, long first) {
-  for (int k = 1; k <= 3; ++k) {
-    // A record the file does not hold shows as a blank line.
-    std::string buffer(80, ' ');
-    int error = 0;
-    GuardedReadRecord(st, pf, buffer, kHelpFile, first + k, error);
-    Locate(pf.screen, 21 + k, 1);
-    Print(pf.screen, buffer);
-  }
 }
 
 void HelpTidy(State& st, Platform& pf) {

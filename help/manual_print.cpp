@@ -5,7 +5,7 @@
 
 #include "error_ck/error_ck.h"
 #include "help/help.h"
-#include "options/printer_list.h"
+#include "error_ck/printer_list.h"
 #include "platform/platform.h"
 #include "store/store.h"
 

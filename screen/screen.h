@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "help/help.h"
 #include "store/basics.h"
 
 namespace ks {
@@ -44,7 +45,7 @@ void StoreField(State& st, Platform& pf);
 // time that cannot be read) and shows why on the help rows: the caller then
 // stays on the data screen, so the message is read and the text corrected.
 bool LeaveDataScreen(State& st, Platform& pf);
-void InvalidKey(State& st, Platform& pf);
+// InvalidKey and ShowHelpNow are in help/help.h.
 // Formats a typed key value into KeyField k as the key editor does
 // (right-aligned, split at the separator, or left-aligned).
 std::string FormatKeyValue(const State& st, int field, const std::string& value);
@@ -84,8 +85,6 @@ int SystemTicks(Platform& pf);                   // Ticks of the system time
 int StopTicks(const State& st, int rec, int today, int now);
 // "e" empty, "o" running, "c" closed, " " partial.
 char RecordStateLetter(const State& st, int rec);
-// Selects help message n and shows it at once.
-void ShowHelpNow(State& st, Platform& pf, int n);
 // The six columns of the expense field for a value.
 std::string ExpenseText(State& st, Platform& pf, float value);
 // Draws record rec on screen row row (stores its total even under "/X").

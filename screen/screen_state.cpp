@@ -56,9 +56,4 @@ char RecordStateLetter(const State& st, int rec) {
   return ' ';
 }
 
-void ShowHelpNow(State& st, Platform& pf, int n) {
-  SetByte(st.sb, pos::kHelpNumber, static_cast<uint8_t>(n));
-  ShowHelp(st, pf);
-}
-
 }  // namespace ks
