@@ -49,7 +49,7 @@ void RunScreenSaver(State& st, Platform& pf) {
   SetColorByte(pf, GetByte(st.sb, pos::kColors));
   Cls(pf.screen);
   DrawFrame(st, pf);
-  SetByte(st.sb, pos::kRedraw, 'r');
+  SetByte(st.sb, pos::kRedraw, val::kRedrawAll);
   RefreshScreen(st, pf);
 }
 

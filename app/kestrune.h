@@ -85,10 +85,7 @@ void StartOfRunCheck(State& st, int today, int yesterday, int now, bool stop,
 // The first help message: 10, 58, 59 or 13.
 int FirstHelpMessage(const State& st, Platform& pf);
 
-// Today's DayNumber, the calendar day before it, and the time in Ticks.
-int TodayNumber(Platform& pf);
-int YesterdayNumber(Platform& pf);
-int NowTicks(Platform& pf);
+// TodayNumber, YesterdayNumber and NowTicks are in utility/utility.h.
 
 // --- Main loop pieces ---
 // Acts on one key of the data screen.

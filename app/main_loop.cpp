@@ -27,7 +27,7 @@ void HelpKey(State& st, Platform& pf) {
   ShowHelp(st, pf);
   if (GetByte(st.sb, pos::kSavedHelpNumber) == 0) {
     DrawFrame(st, pf);
-    SetByte(st.sb, pos::kRedraw, 'r');
+    SetByte(st.sb, pos::kRedraw, val::kRedrawAll);
     RefreshScreen(st, pf);
   }
   st.key.clear();  // the help display's own keys are not for the loop
@@ -38,10 +38,10 @@ void HelpKey(State& st, Platform& pf) {
 void PopDownKey(State& st, Platform& pf) {
   if (!LeaveDataScreen(st, pf)) return;
   SetByte(st.sb, pos::kHelpNumber, 66);
-  SetByte(st.sb, pos::kHelpState, 'h');
+  SetByte(st.sb, pos::kHelpState, val::kHelpPending);
   FunctionKeyBar(st, pf, SafetyBarLetters(st, kHelpKeyBar), GetByte(st.sb, pos::kColors));
   DrawFrame(st, pf);
-  SetByte(st.sb, pos::kRedraw, 'r');
+  SetByte(st.sb, pos::kRedraw, val::kRedrawAll);
   RefreshScreen(st, pf);
 }
 
@@ -52,7 +52,7 @@ void NotYetKey(State& st, Platform&) { SetByte(st.sb, pos::kScreenCode, 'M'); }
 void ShellKey(State& st, Platform& pf) {
   if (!LeaveDataScreen(st, pf)) return;
   if (pf.display) pf.display->RunShell();
-  SetByte(st.sb, pos::kRedraw, 'r');
+  SetByte(st.sb, pos::kRedraw, val::kRedrawAll);
   RefreshScreen(st, pf);
 }
 

@@ -122,7 +122,7 @@ void ApplyOpenSwitches(State& st, Platform& pf) {
   // The keys go into the new record itself: its refresh re-sorts the ring,
   // and slot N need not be the new record when another starts later today.
   StartRecord(st, pf, false, st.sw.keys ? st.envKey : nullptr);
-  if (st.sw.keys) SetByte(st.sb, pos::kRedraw, 'r');
+  if (st.sw.keys) SetByte(st.sb, pos::kRedraw, val::kRedrawAll);
 }
 
 void FirstHelp(State& st, Platform& pf) {

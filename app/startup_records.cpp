@@ -55,7 +55,7 @@ void FormatEnvironmentKeys(State& st, Platform& pf, std::string raw[4]) {
     raw[k] = pf.getenv ? pf.getenv(kNames[k]) : std::string();
     st.envKey[k] = FormatKeyValue(st, k, raw[k]);
   }
-  SetByte(st.sb, pos::kRedraw, 'r');
+  SetByte(st.sb, pos::kRedraw, val::kRedrawAll);
 }
 
 static bool KeysMatch(const State& st, int i, const std::string raw[4]) {

@@ -59,7 +59,7 @@ void ShowErrorMessage(State& st, Platform& pf, int& error) {
   // program).
   RoutineTag(st, pf, "FK1");
   ShowHelpMessage(st, pf, n);
-  SetByte(st.sb, pos::kHelpState, 's');
+  SetByte(st.sb, pos::kHelpState, val::kHelpShowing);
   char number[16];
   std::snprintf(number, sizeof number, "%3d", error);
   Locate(pf.screen, 24, 77);

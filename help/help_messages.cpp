@@ -50,19 +50,19 @@ void ShowHelp(State& st, Platform& pf) {
     OpenManual(st, pf);
   }
   if (fatal) PauseAndEnd(st, pf, 3);
-  SetByte(st.sb, pos::kHelpState, 's');
+  SetByte(st.sb, pos::kHelpState, val::kHelpShowing);
 }
 
 void HelpTidy(State& st, Platform& pf) {
   uint8_t state = GetByte(st.sb, pos::kHelpState);
-  if (state == 's') {
+  if (state == val::kHelpShowing) {
     Locate(pf.screen, 22, 1);
     Print(pf.screen, std::string(240, ' '));
-    SetByte(st.sb, pos::kHelpState, ' ');
+    SetByte(st.sb, pos::kHelpState, val::kHelpClear);
     std::string letters = kClearedBarLetters;
-    if (GetByte(st.sb, pos::kRecordState) == 'o') letters += '6';
+    if (GetByte(st.sb, pos::kRecordState) == val::kRecordOpen) letters += '6';
     FunctionKeyBar(st, pf, SafetyBarLetters(st, letters), GetByte(st.sb, pos::kColors));
-  } else if (state == 'h') {
+  } else if (state == val::kHelpPending) {
     ShowHelp(st, pf);
   }
 }

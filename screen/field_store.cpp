@@ -106,8 +106,8 @@ int StorePending(State& st, Platform& pf) {
     else requested = StoreStop(st, pf);
   }
   uint8_t help = GetByte(st.sb, pos::kHelpState);
-  if (help == 's' && st.sw.quiet) SetByte(st.sb, pos::kHelpState, ' ');
-  else if (help == 's' || help == 'h') HelpTidy(st, pf);
+  if (help == val::kHelpShowing && st.sw.quiet) SetByte(st.sb, pos::kHelpState, val::kHelpClear);
+  else if (help == val::kHelpShowing || help == val::kHelpPending) HelpTidy(st, pf);
   if (requested != 0) ShowHelpNow(st, pf, requested);
   return requested;
 }

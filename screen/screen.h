@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "help/help.h"
+#include "utility/utility.h"
 #include "store/basics.h"
 
 namespace ks {
@@ -76,8 +77,7 @@ int BottomRow(const State& st);
 bool OnScreenRow(const State& st, int row);   // inside the record area and drawing
 // Prints at row, column with the cursor hidden; nothing under "/X".
 void PrintAt(State& st, Platform& pf, int row, int col, std::string_view text);
-int SystemDay(Platform& pf);                // DayNumber of the system date
-int SystemTicks(Platform& pf);                   // Ticks of the system time
+// SystemDay and SystemTicks (today and now) are in utility/utility.h.
 // The stop time for record rec stopped at time now (ticks) on day today: a
 // stop in the start's own tick is one tick later, and so is one that falls
 // up to ten ticks before a start that F5's uniqueness rule pushed past the

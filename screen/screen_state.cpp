@@ -42,18 +42,11 @@ void PrintAt(State& st, Platform& pf, int row, int col, std::string_view text) {
   Print(pf.screen, text);
 }
 
-int SystemDay(Platform& pf) { return ParseDate(pf.clock->DateText(), 0); }
-
-int SystemTicks(Platform& pf) {
-  int t = ParseTime(pf.clock->TimeText());
-  return t < 0 ? 0 : t;
-}
-
 char RecordStateLetter(const State& st, int rec) {
   int date = RecDate(st, rec), start = RecStart(st, rec), stop = RecStop(st, rec);
-  if (date == 0 && start == 0 && stop == 0) return 'e';
-  if (date != 0 && start != 0) return stop != 0 ? 'c' : 'o';
-  return ' ';
+  if (date == 0 && start == 0 && stop == 0) return val::kRecordEmpty;
+  if (date != 0 && start != 0) return stop != 0 ? val::kRecordClosed : val::kRecordOpen;
+  return val::kRecordPartial;
 }
 
 }  // namespace ks

@@ -34,7 +34,7 @@ void CursorToField(State& st, int f) {
   SetByte(st.sb, pos::kCursorCol, static_cast<uint8_t>(col));
 }
 
-bool Running(const State& st, int rec) { return RecordStateLetter(st, rec) == 'o'; }
+bool Running(const State& st, int rec) { return RecordStateLetter(st, rec) == val::kRecordOpen; }
 
 }  // namespace
 
@@ -68,7 +68,7 @@ void StartRecord(State& st, Platform& pf, bool backdate, const std::string* keys
   CursorToField(st, kFKey1);
   SetWord(st.sb, pos::kPreviousIndex, CurrentIndex(st));
   SetCurrentIndex(st, st.N);
-  SetByte(st.sb, pos::kRedraw, 'r');
+  SetByte(st.sb, pos::kRedraw, val::kRedrawAll);
   SetByte(st.sb, pos::kHelpNumber, 1);
   MarkChanged(st);
   RefreshScreen(st, pf);
@@ -112,8 +112,8 @@ void DeleteOrArm(State& st, Platform& pf) {
   uint8_t safety = GetByte(st.sb, pos::kF7Safety);
   RoutineTag(st, pf, std::string("f7") + static_cast<char>(safety));
   int cur = CurrentIndex(st);
-  if (safety != 'd') {
-    SetByte(st.sb, pos::kF7Safety, 'd');
+  if (safety != val::kSafetyArmed) {
+    SetByte(st.sb, pos::kF7Safety, val::kSafetyArmed);
     std::string letters = kDataBarLetters;
     if (Running(st, cur)) letters += '6';
     FunctionKeyBar(st, pf, SafetyBarLetters(st, letters), GetByte(st.sb, pos::kColors));
@@ -121,15 +121,15 @@ void DeleteOrArm(State& st, Platform& pf) {
   }
   StoreField(st, pf);
   RemoveAt(st, CurrentIndex(st));
-  SetByte(st.sb, pos::kRedraw, 'r');
-  SetByte(st.sb, pos::kF7Safety, 's');
+  SetByte(st.sb, pos::kRedraw, val::kRedrawAll);
+  SetByte(st.sb, pos::kF7Safety, val::kSafetyOn);
   MarkChanged(st);
   RefreshScreen(st, pf);
 }
 
 void PurgeRecords(State& st, Platform& pf) {
   RoutineTag(st, pf, "ks7");
-  if (GetByte(st.sb, pos::kF7Safety) != 'd') {
+  if (GetByte(st.sb, pos::kF7Safety) != val::kSafetyArmed) {
     ShowHelpNow(st, pf, 16);
     WarningBeep(st, pf);
     return;
@@ -138,7 +138,7 @@ void PurgeRecords(State& st, Platform& pf) {
   // keeps the emptied slot empty instead of storing blanks into it.
   SetByte(st.sb, pos::kEditedField, 0);
   PurgeThrough(st, CurrentIndex(st));
-  SetByte(st.sb, pos::kRedraw, 'r');
+  SetByte(st.sb, pos::kRedraw, val::kRedrawAll);
   MarkChanged(st);
   RefreshScreen(st, pf);
 }
@@ -180,7 +180,7 @@ void NewLine(State& st, Platform& pf) {
   SetByte(st.sb, pos::kSortField2, 6);
   CursorToField(st, kFUser);
   SetWord(st.sb, pos::kPreviousIndex, cur);
-  SetByte(st.sb, pos::kRedraw, 'r');
+  SetByte(st.sb, pos::kRedraw, val::kRedrawAll);
   MarkChanged(st);
   RefreshScreen(st, pf);
 }

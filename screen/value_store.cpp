@@ -79,7 +79,7 @@ void RedrawInOrder(State& st, Platform& pf) {
     if (GetWord(st.sb, pos::kPreviousIndex) == cur) SetWord(st.sb, pos::kPreviousIndex, found);
     SetCurrentIndex(st, found);
   }
-  SetByte(st.sb, pos::kRedraw, 'r');
+  SetByte(st.sb, pos::kRedraw, val::kRedrawAll);
   RefreshScreen(st, pf);
 }
 

@@ -121,7 +121,7 @@ int GetPair(const SettingsBlock& sb, SPos p);             // UnpackInt255
 void SetPair(SettingsBlock& sb, SPos p, int v);           // PackInt255
 float GetSingle(const SettingsBlock& sb, SPos p);
 void SetSingle(SettingsBlock& sb, SPos p, float v);
-inline void MarkChanged(State& st) { SetByte(st.sb, pos::kChanged, 's'); }
+inline void MarkChanged(State& st) { SetByte(st.sb, pos::kChanged, val::kChangedStore); }
 
 // --- Encodings ---
 std::string PackInt255(int v);                 // v <= 0 gives two NULs

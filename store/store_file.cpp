@@ -121,10 +121,10 @@ int WriteDataFile(State& st, Platform& pf, bool keepTail) {
   int first = 1;
   int count = std::clamp(5 * GetByte(st.sb, pos::kRecordCount5), kMinSlots, kMaxSlots);
   if (count != st.N) {
-    SetByte(st.sb, pos::kChanged, 's');
+    SetByte(st.sb, pos::kChanged, val::kChangedStore);
     if (count < st.N) first = st.N - count + 1;
   }
-  if (GetByte(st.sb, pos::kChanged) == ' ') {
+  if (GetByte(st.sb, pos::kChanged) == val::kChangedClean) {
     if (st.storeEvents.status) st.storeEvents.status(st, pf, kStoreNoChangeText);
     return 0;
   }
@@ -166,7 +166,7 @@ int WriteDataFile(State& st, Platform& pf, bool keepTail) {
   st.dataLock.Commit();
   SyncDirectory(ParentDir(target));
 
-  SetByte(st.sb, pos::kChanged, ' ');
+  SetByte(st.sb, pos::kChanged, val::kChangedClean);
   if (st.storeEvents.statusMore) st.storeEvents.statusMore(st, pf, kStoreDoneText);
   return 0;
 }

@@ -55,7 +55,7 @@ std::string Spread(std::string line) {
 
 std::string SafetyBarLetters(const State& st, std::string_view letters) {
   std::string out(letters);
-  if (GetByte(st.sb, pos::kF7Safety) != 'd') return out;
+  if (GetByte(st.sb, pos::kF7Safety) != val::kSafetyArmed) return out;
   std::string armed;
   for (char c : out)
     if (c != '8') armed += c == '7' ? 'S' : c;

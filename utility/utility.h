@@ -61,6 +61,16 @@ std::string SaverTimeText(std::string_view hhmmss);
 void WarningBeep(State& st, Platform& pf);
 // Sets the screen colour from a colour byte (fg = b div 8, bg = b mod 8).
 void SetColorByte(Platform& pf, uint8_t b);
+// --- Today and now, from the clock ---
+// Today's DayNumber (whatever the year), the calendar day before it, and
+// the time of day in Ticks.
+int TodayNumber(Platform& pf);
+int YesterdayNumber(Platform& pf);
+int NowTicks(Platform& pf);
+// Today as a date field holds it: its DayNumber, -1 outside 1980..2050.
+int SystemDay(Platform& pf);
+inline int SystemTicks(Platform& pf) { return NowTicks(pf); }
+
 // Waits the seconds and ends the program: gives the data lock back and
 // hands the end up to RunProgram (it never returns). A timed end (seconds
 // > 0) other than after the usage text is a fatal end: exit status 1;
