@@ -11,7 +11,6 @@ namespace ks {
 
 namespace {
 
-constexpr const char* kHelpKeyBar = "12Q45790nsewudHEIDT";
 
 bool InKeyField(const State& st) { return GetByte(st.sb, pos::kCurrentField) < 4; }
 
@@ -23,12 +22,10 @@ void HelpKey(State& st, Platform& pf) {
     if (!LeaveDataScreen(st, pf)) return;
     SetByte(st.sb, pos::kSavedHelpNumber, explained);
   }
-  FunctionKeyBar(st, pf, SafetyBarLetters(st, kHelpKeyBar), GetByte(st.sb, pos::kColors));
+  FunctionKeyBar(st, pf, SafetyBarLetters(st, kHelpBarLetters), GetByte(st.sb, pos::kColors));
   ShowHelp(st, pf);
   if (GetByte(st.sb, pos::kSavedHelpNumber) == 0) {
-    DrawFrame(st, pf);
-    SetByte(st.sb, pos::kRedraw, val::kRedrawAll);
-    RefreshScreen(st, pf);
+    BackToDataScreen(st, pf);
   }
   st.key.clear();  // the help display's own keys are not for the loop
 }
@@ -39,10 +36,8 @@ void PopDownKey(State& st, Platform& pf) {
   if (!LeaveDataScreen(st, pf)) return;
   SetByte(st.sb, pos::kHelpNumber, 66);
   SetByte(st.sb, pos::kHelpState, val::kHelpPending);
-  FunctionKeyBar(st, pf, SafetyBarLetters(st, kHelpKeyBar), GetByte(st.sb, pos::kColors));
-  DrawFrame(st, pf);
-  SetByte(st.sb, pos::kRedraw, val::kRedrawAll);
-  RefreshScreen(st, pf);
+  FunctionKeyBar(st, pf, SafetyBarLetters(st, kHelpBarLetters), GetByte(st.sb, pos::kColors));
+  BackToDataScreen(st, pf);
 }
 
 // Reports, options and export are not part of this build yet: their keys

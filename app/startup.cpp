@@ -33,7 +33,7 @@ void ShowUsage(State& st, Platform& pf) {
 // Opens the executable as file 1 and checks that it holds the HelpStore.
 void OpenExecutable(State& st, Platform& pf) {
   int error = 0;
-  GuardedOpenRandom(st, pf, st.exePath, 1, "r", 80, error);
+  GuardedOpenRandom(st, pf, st.exePath, kHelpFileNo, "r", 80, error);
   if (error != 0) {
     SetColor(pf.screen, 31, 4);
     FatalMessage(pf, 19, kOpenFailureText);
@@ -43,7 +43,7 @@ void OpenExecutable(State& st, Platform& pf) {
     FatalMessage(pf, 21, st.exePath);
     return PauseAndEnd(st, pf, 3);
   }
-  if (!LocateHelpStore(st, pf, 1)) {
+  if (!LocateHelpStore(st, pf, kHelpFileNo)) {
     SetColor(pf.screen, 31, 4);
     FatalMessage(pf, 19, kHelpStoreDamagedText);
     PauseAndEnd(st, pf, 3);

@@ -37,7 +37,7 @@ void LoadSampleRecords(State& st, Platform& pf, int day) {
     s += 3;
     if (s > st.N) break;
     std::string line;
-    GuardedReadRecord(st, pf, line, 1, r, error);
+    GuardedReadRecord(st, pf, line, kHelpFileNo, r, error);
     if (error != 0) break;  // the HelpStore was checked at start; no samples then
     line.resize(80, ' ');
     PadSlot(st, s);

@@ -16,8 +16,7 @@ struct ErrorHelp {
   int message;
 };
 
-constexpr int kGeneralMessage = 31;
-constexpr int kHelpFile = 1;  // "There is a hardware problem ..."
+constexpr int kGeneralMessage = 31;  // "There is a hardware problem ..."
 
 constexpr ErrorHelp kErrorHelp[] = {
     {53, 53, 32}, {71, 71, 33}, {61, 61, 34}, {70, 70, 35}, {75, 75, 36},
@@ -38,7 +37,7 @@ void ShowHelpLines(State& st, Platform& pf, long first) {
     // A record the file does not hold shows as a blank line.
     std::string buffer(80, ' ');
     int error = 0;
-    GuardedReadRecord(st, pf, buffer, kHelpFile, first + k, error);
+    GuardedReadRecord(st, pf, buffer, kHelpFileNo, first + k, error);
     Locate(pf.screen, 21 + k, 1);
     Print(pf.screen, buffer);
   }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "error_ck/error_ck.h"
+#include "platform/files.h"
 
 namespace ks {
 
@@ -43,7 +44,7 @@ void InvalidKey(State& st, Platform& pf);
 void HelpTidy(State& st, Platform& pf);
 
 struct ViewerState {
-  int fileNo = 1;
+  int fileNo = kHelpFileNo;
   std::string key;
   long top = 0;
   long first = 0;

@@ -10,20 +10,17 @@ namespace ks {
 
 namespace {
 
-constexpr int kHelpFile = 1;
 // Messages for an implausible system date: shown blinking, then the end.
 constexpr int kTimeBackwards = 10;
 constexpr int kDateTooEarly = 58;
-constexpr const char* kManualLetters = "MnsudfpHE9";
-constexpr const char* kClearedBarLetters = "12Q45790nsewudHEIDT";
 
 void OpenManual(State& st, Platform& pf) {
   // Kept here rather than re-read afterwards: an error message shown inside
   // the viewer selects its own message and must not replace this one.
   uint8_t saved = GetByte(st.sb, pos::kSavedHelpNumber);
   ViewerState v;
-  v.fileNo = kHelpFile;
-  v.letters = kManualLetters;
+  v.fileNo = kHelpFileNo;
+  v.letters = kManualBarLetters;
   v.colour = GetByte(st.sb, pos::kColors);
   v.first = GetPair(st.sb, pos::kManualBase);
   v.top = GetPair(st.sb, pos::kManualPosition);
@@ -59,7 +56,7 @@ void HelpTidy(State& st, Platform& pf) {
     Locate(pf.screen, 22, 1);
     Print(pf.screen, std::string(240, ' '));
     SetByte(st.sb, pos::kHelpState, val::kHelpClear);
-    std::string letters = kClearedBarLetters;
+    std::string letters = kHelpBarLetters;
     if (GetByte(st.sb, pos::kRecordState) == val::kRecordOpen) letters += '6';
     FunctionKeyBar(st, pf, SafetyBarLetters(st, letters), GetByte(st.sb, pos::kColors));
   } else if (state == val::kHelpPending) {

@@ -28,6 +28,14 @@ enum : int {
   kErrPathNotFound = 76,
 };
 
+// The program's file numbers.
+enum : int {
+  kHelpFileNo = 1,     // the executable, open for its HelpStore block
+  kDataFileNo = 3,     // the data file while it is open
+  kPrinterFileNo = 4,  // a report, export or print run (printer or report file)
+  kCopyFileNo = 99,    // the target of a program copy
+};
+
 enum class FileMode { Random, Output, Append };
 
 struct OpenFile {

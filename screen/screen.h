@@ -16,6 +16,9 @@ struct Platform;
 
 // --- Layout and rows ---
 void DrawFrame(State& st, Platform& pf);
+// Back to the data screen from whatever was drawn over it: the frame, and
+// the record list drawn anew.
+void BackToDataScreen(State& st, Platform& pf);
 void ShowClockLine(State& st, Platform& pf);
 void RedrawRecords(State& st, Platform& pf);
 void RefreshScreen(State& st, Platform& pf);
@@ -66,9 +69,8 @@ int InterruptedTotal(State& st, int rec, bool& interrupted);
 
 // --- Helpers shared by the data screen's files ---
 inline constexpr uint8_t kPlaceholder = 177;   // key 1 of a record not yet keyed
-// Letter strings of the function-key bar on the data screen.
-inline constexpr const char* kDataBarLetters = "12Q457890nsewudHEIDT";
-inline constexpr const char* kArmedBarLetters = "12Q45S90nsewudHEIDT";
+// The data screen's bar letters (kDataBarLetters, kArmedBarLetters) are in
+// utility/utility.h with the other bars.
 int CurrentIndex(const State& st);            // 1:17-18 clamped to 1..N
 void SetCurrentIndex(State& st, int index);
 int CurrentField(const State& st);            // 1..8

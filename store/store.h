@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/data_lock.h"
+#include "platform/files.h"
 #include "store/basics.h"
 #include "store/settings_layout.h"
 
@@ -153,7 +154,7 @@ bool DateSet(const State& st, int slot);
 std::string EmptyRecord();                     // L NULs
 
 // --- Data file ---
-inline constexpr int kDataFileNo = 3;  // the data file's number while it is open
+// kDataFileNo, the data file's number while it is open, is in platform/files.h.
 // The new-file values of every setting (base name into header string 2).
 void NewFileDefaults(State& st);
 // Opens base + ".dat" as file 3 (created with mode 0600 when missing) and

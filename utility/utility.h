@@ -45,6 +45,12 @@ std::string FormatNumber(State& st, Platform& pf, double x, int q, int r, uint8_
 float ParseNumber(std::string_view text, uint8_t decimal);
 
 // --- Screen helpers ---
+// The letter strings of the function-key bars.
+inline constexpr const char* kDataBarLetters = "12Q457890nsewudHEIDT";   // the data screen
+inline constexpr const char* kArmedBarLetters = "12Q45S90nsewudHEIDT";   // the same, F7 armed
+inline constexpr const char* kHelpBarLetters = "12Q45790nsewudHEIDT";    // a help message shown
+inline constexpr const char* kManualBarLetters = "MnsudfpHE9";           // the manual viewer
+inline constexpr const char* kWelcomeBarLetters = "MnsudHE";             // the welcome pages
 void FunctionKeyBar(State& st, Platform& pf, std::string_view letters, uint8_t colour);
 // The data screen's bar letters as the F7 safety stands: while it is armed
 // F7's caption offers the delete and the purge ("S" for "7") and F8's goes.
