@@ -124,6 +124,20 @@ float GetSingle(const SettingsBlock& sb, SPos p);
 void SetSingle(SettingsBlock& sb, SPos p, float v);
 inline void MarkChanged(State& st) { SetByte(st.sb, pos::kChanged, val::kChangedStore); }
 
+// --- HelpStore record bases ---
+// Record distances from the help base.
+inline constexpr int kWelcomeOffset = 292;
+inline constexpr int kQuickStartOffset = 318;
+inline constexpr int kSampleOffset = 373;
+inline constexpr int kManualOffset = 389;
+// The help base the block gets when the file is large enough: records are
+// then numbered from a point inside the file, so a large executable (a
+// debugging build) still keeps every base within a settings pair.
+inline constexpr long kDefaultHelpBase = 1630;
+// Writes the bases (help, welcome, quick-start, sample, manual, manual
+// position) for the help base into the settings.
+void SetHelpBases(SettingsBlock& sb, int base);
+
 // --- Encodings ---
 std::string PackInt255(int v);                 // v <= 0 gives two NULs
 int UnpackInt255(std::string_view two);        // see the layout notes for negatives
