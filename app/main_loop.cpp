@@ -34,7 +34,7 @@ void HelpKey(State& st, Platform& pf) {
 // preparation that failed would, with help message 66 at the next key.
 void PopDownKey(State& st, Platform& pf) {
   if (!LeaveDataScreen(st, pf)) return;
-  SetByte(st.sb, pos::kHelpNumber, 66);
+  SetByte(st.sb, pos::kHelpNumber, msg::kCannotPopDown);
   SetByte(st.sb, pos::kHelpState, val::kHelpPending);
   FunctionKeyBar(st, pf, SafetyBarLetters(st, kHelpBarLetters), GetByte(st.sb, pos::kColors));
   BackToDataScreen(st, pf);

@@ -134,7 +134,7 @@ void FirstHelp(State& st, Platform& pf) {
   }
   ShowHelp(st, pf);
   pf.keys->Drain();
-  SetByte(st.sb, pos::kHelpNumber, 1);
+  SetByte(st.sb, pos::kHelpNumber, msg::kFirstField);
   RoutineTag(st, pf, "ID");
   st.key = (st.sw.popDown || GetByte(st.sb, pos::kBootPopDown) == 'y') ? KeyF(4) : std::string();
 }

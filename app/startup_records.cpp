@@ -93,13 +93,13 @@ void StartOfRunCheck(State& st, int today, int yesterday, int now, bool stop,
 
 int FirstHelpMessage(const State& st, Platform& pf) {
   int today = TodayNumber(pf);
-  if (GetField(st, st.N, kFDate) > PackInt255(today)) return 10;
-  if (today < 4225) return 58;
+  if (GetField(st, st.N, kFDate) > PackInt255(today)) return msg::kTimeBackwards;
+  if (today < 4225) return msg::kDateTooEarly;
   std::string date = pf.clock->DateText();
   int year2 = date.size() >= 10 ? std::atoi(date.substr(8, 2).c_str()) : 0;
   int release2 = std::atoi(GetBytes(st.sb, pos::kRelease, 2).c_str());
-  if (year2 - release2 > 2) return 59;
-  return 13;
+  if (year2 - release2 > 2) return msg::kOldRelease;
+  return msg::kHelpSpace;
 }
 
 }  // namespace ks

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "error_ck/help_numbers.h"
+
 namespace ks {
 
 struct State;

@@ -16,12 +16,11 @@ struct ErrorHelp {
   int message;
 };
 
-constexpr int kGeneralMessage = 31;  // "There is a hardware problem ..."
-
 constexpr ErrorHelp kErrorHelp[] = {
-    {53, 53, 32}, {71, 71, 33}, {61, 61, 34}, {70, 70, 35}, {75, 75, 36},
-    {67, 67, 37}, {57, 57, 38}, {52, 52, 64}, {64, 64, 64}, {76, 76, 64},
-    {22, 29, 54},
+    {53, 53, msg::kFileNotFound},  {71, 71, msg::kDriveNotReady}, {61, 61, msg::kDiskFull},
+    {70, 70, msg::kAccessDenied},  {75, 75, msg::kCannotReplace}, {67, 67, msg::kTooManyFiles},
+    {57, 57, msg::kDiskProblem},   {52, 52, msg::kBadFileName},   {64, 64, msg::kBadFileName},
+    {76, 76, msg::kBadFileName},   {22, 29, msg::kPrinterProblem},
 };
 
 }  // namespace
@@ -29,7 +28,7 @@ constexpr ErrorHelp kErrorHelp[] = {
 int ErrorHelpMessage(int error) {
   for (const ErrorHelp& e : kErrorHelp)
     if (error >= e.low && error <= e.high) return e.message;
-  return kGeneralMessage;
+  return msg::kHardwareProblem;
 }
 
 void ShowHelpLines(State& st, Platform& pf, long first) {

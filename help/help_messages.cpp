@@ -10,9 +10,6 @@ namespace ks {
 
 namespace {
 
-// Messages for an implausible system date: shown blinking, then the end.
-constexpr int kTimeBackwards = 10;
-constexpr int kDateTooEarly = 58;
 
 void OpenManual(State& st, Platform& pf) {
   // Kept here rather than re-read afterwards: an error message shown inside
@@ -36,7 +33,8 @@ void OpenManual(State& st, Platform& pf) {
 void ShowHelp(State& st, Platform& pf) {
   RoutineTag(st, pf, "FK1");
   int n = GetByte(st.sb, pos::kHelpNumber);
-  bool fatal = n == kTimeBackwards || n == kDateTooEarly;
+  // The messages for an implausible system date: shown blinking, then the end.
+  bool fatal = n == msg::kTimeBackwards || n == msg::kDateTooEarly;
   if (n > 0) {
     if (fatal) {
       uint8_t c = GetByte(st.sb, pos::kColors);

@@ -13,7 +13,7 @@ void ShowHelpNow(State& st, Platform& pf, int n) {
 
 void InvalidKey(State& st, Platform& pf) {
   if (!st.sw.quiet) SetColor(pf.screen, 15, 0);
-  ShowHelpNow(st, pf, 57);
+  ShowHelpNow(st, pf, msg::kInvalidKey);
   if (!st.sw.quiet) SetColorByte(pf, GetByte(st.sb, pos::kColors));
   WarningBeep(st, pf);
 }

@@ -78,7 +78,7 @@ int StoreKeyField(State& st, Platform& pf, int field, bool firstTimeCheck) {
   if (firstTimeCheck && field == kFKey1 && st.N > 16 && SlotInUse(st, st.N - 16) &&
       !KeyOneKnown(st, cur)) {
     WarningBeep(st, pf);
-    return 9;
+    return msg::kNewKeyValue;
   }
   return 0;
 }

@@ -57,11 +57,11 @@ void RefreshScreen(State& st, Platform& pf) {
       PrintAt(st, pf, cursorRow, Ft(st, f, kFtStart), GetField(st, cur, f));
   }
 
-  if (OldestSlotInUse(st)) ShowHelpNow(st, pf, 17);
+  if (OldestSlotInUse(st)) ShowHelpNow(st, pf, msg::kOldestSlotGoes);
 
   int prev = GetWord(st.sb, pos::kPreviousIndex);
   if (prev != 0 && prev != cur && LeftIncomplete(st, prev)) {
-    ShowHelpNow(st, pf, 11);
+    ShowHelpNow(st, pf, msg::kRecordIncomplete);
     WarningBeep(st, pf);
   }
   RoutineTag(st, pf, "NRC");

@@ -69,7 +69,7 @@ void StartRecord(State& st, Platform& pf, bool backdate, const std::string* keys
   SetWord(st.sb, pos::kPreviousIndex, CurrentIndex(st));
   SetCurrentIndex(st, st.N);
   SetByte(st.sb, pos::kRedraw, val::kRedrawAll);
-  SetByte(st.sb, pos::kHelpNumber, 1);
+  SetByte(st.sb, pos::kHelpNumber, msg::kFirstField);
   MarkChanged(st);
   RefreshScreen(st, pf);
 }
@@ -91,7 +91,7 @@ void StopRecord(State& st, Platform& pf) {
   // any refresh (the start-up switches) cannot act on a stale letter.
   SetByte(st.sb, pos::kRecordState, static_cast<uint8_t>(RecordStateLetter(st, cur)));
   if (!Running(st, cur)) {
-    ShowHelpNow(st, pf, 15);
+    ShowHelpNow(st, pf, msg::kNotRunning);
     WarningBeep(st, pf);
     return;
   }
@@ -130,7 +130,7 @@ void DeleteOrArm(State& st, Platform& pf) {
 void PurgeRecords(State& st, Platform& pf) {
   RoutineTag(st, pf, "ks7");
   if (GetByte(st.sb, pos::kF7Safety) != val::kSafetyArmed) {
-    ShowHelpNow(st, pf, 16);
+    ShowHelpNow(st, pf, msg::kSafetyOn);
     WarningBeep(st, pf);
     return;
   }

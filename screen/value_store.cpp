@@ -115,7 +115,7 @@ int StoreDate(State& st, Platform& pf) {
   if (today < typed) typed -= 384;  // the most recent such date not after today
   if (typed < today - 384) {
     WarningBeep(st, pf);
-    return 12;
+    return msg::kDateTooOld;
   }
   if (typed != RecDate(st, cur)) {
     SetRecDate(st, cur, typed);
