@@ -13,8 +13,6 @@ namespace ks {
 
 namespace {
 
-constexpr int kTicksPerDay = 4320;
-
 const std::string kNoPair(2, '\0');
 
 void PadSlot(State& st, int i) {

@@ -12,8 +12,6 @@ namespace ks {
 
 namespace {
 
-constexpr int kDay = 4320;
-
 // Puts each text field's separator character (when it has one inside the
 // field) into the record in slot 1.
 void PlaceSeparators(State& st) {
@@ -54,7 +52,7 @@ void StartRecord(State& st, Platform& pf, bool backdate, const std::string* keys
   ShowClockLine(st, pf);
   int now = SystemTicks(pf) - offset;
   if (now < 0) {
-    now += kDay;
+    now += kTicksPerDay;
     today = PreviousDay(today);
   }
   SetRecDate(st, 1, today);

@@ -14,7 +14,6 @@ namespace ks {
 
 namespace {
 
-constexpr int kHalfDay = 2160;
 constexpr int kSevenOClock = 1260;
 
 std::string ScreenText(const State& st, const Platform& pf, int from, int to) {
@@ -137,9 +136,9 @@ int StoreStart(State& st, Platform& pf) {
     t += 1;  // a typed start lies one tick after the typed minute
     if (TwelveHour(st)) {
       int stop = RecStop(st, cur);
-      if (t < kSevenOClock) t += kHalfDay;
-      if (stop != 0 && stop < t) t -= kHalfDay;
-      if (t < 1) t += kHalfDay;
+      if (t < kSevenOClock) t += kTicksPerHalfDay;
+      if (stop != 0 && stop < t) t -= kTicksPerHalfDay;
+      if (t < 1) t += kTicksPerHalfDay;
     }
   }
   SetRecStart(st, cur, t);
@@ -162,9 +161,9 @@ int StoreStop(State& st, Platform& pf) {
     RefreshScreen(st, pf);
   } else {
     if (TwelveHour(st)) {
-      if (t < kSevenOClock) t += kHalfDay;
-      if (t < RecStart(st, cur)) t += kHalfDay;
-      if (t > 4320) t -= kHalfDay;
+      if (t < kSevenOClock) t += kTicksPerHalfDay;
+      if (t < RecStart(st, cur)) t += kTicksPerHalfDay;
+      if (t > kTicksPerDay) t -= kTicksPerHalfDay;
     }
     SetRecStop(st, cur, t);
   }

@@ -147,6 +147,8 @@ std::string PackSingle(float v);
 float UnpackSingle(std::string_view four);
 int DayNumber(int year, int month, int day);   // (y-1980)*384 + (m-1)*32 + d
 int TicksOf(int hours, int minutes, int seconds);  // seconds / 20 truncated
+inline constexpr int kTicksPerDay = 4320;          // ticks are numbered 1..4320
+inline constexpr int kTicksPerHalfDay = kTicksPerDay / 2;
 
 // --- FieldTable and field access ---
 int Ft(const State& st, int field, int attr);
