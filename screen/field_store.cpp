@@ -52,8 +52,7 @@ int StoreKeyField(State& st, Platform& pf, int field, bool firstTimeCheck) {
   if (last < first) return 0;
   if (sep > first) {  // left part: right-justified
     int to = std::min(sep - 1, last);
-    std::string text = ReadScreen(pf, row, first, to, 32, 126);
-    while (!text.empty() && text.back() == ' ') text.pop_back();
+    std::string text = TrimRightBlanks(ReadScreen(pf, row, first, to, 32, 126));
     size_t width = static_cast<size_t>(to - first + 1);
     PutRecord(st, cur, field, first, std::string(width - text.size(), ' ') + text);
   }
@@ -126,8 +125,7 @@ std::string FormatKeyValue(const State& st, int field, const std::string& value)
   if (last < first) return std::string();
   size_t width = static_cast<size_t>(last - first + 1);
   if (sep >= last) {  // a number field: right-aligned
-    std::string v = value;
-    while (!v.empty() && v.back() == ' ') v.pop_back();
+    std::string v = TrimRightBlanks(value);
     if (v.size() > width) return v.substr(v.size() - width);
     return std::string(width - v.size(), ' ') + v;
   }
