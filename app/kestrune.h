@@ -15,6 +15,14 @@ struct Switches;
 
 inline constexpr const char* kProgramName = "kestrune.";  // stored program name
 inline constexpr const char* kVersion = "1.0.0";
+// The names the platform is given: the program's name in the terminal's
+// notices, the prefix of its device mapping variables, and its directory
+// under the per-user data directory.
+inline constexpr const char* kDisplayName = "Kestrune";
+inline constexpr const char* kDeviceEnvPrefix = "KESTRUNE_";
+inline constexpr const char* kDataDirName = "kestrune";
+// Gives the platform those names.
+void NameThePlatform(Platform& pf);
 
 // Reads the arguments one by one into the switches and the base name.
 Switches ParseCommandLine(const std::vector<std::string>& args);

@@ -11,6 +11,11 @@
 
 namespace ks {
 
+void NameThePlatform(Platform& pf) {
+  pf.programName = kDisplayName;
+  pf.files.envPrefix = kDeviceEnvPrefix;
+}
+
 static int PrintUsage() {
   for (const std::string& line : UsageText()) std::printf("%s\n", line.c_str());
   return 0;
@@ -63,6 +68,7 @@ int RunProgram(State& st, Platform& pf) {
   }
   if (st.sw.usage) return PrintUsage();
   InitSystemPlatform(pf);
+  NameThePlatform(pf);
   // Every end of the program, from however deep, arrives here.
   try {
     return RunOnThisMachine(st, pf);

@@ -60,9 +60,12 @@ struct FileTable {
   FileTable& operator=(const FileTable&) = delete;
   ~FileTable();
   std::map<int, OpenFile> open;
-  // Environment for the device mapping (KESTRUNE_LPT1.., KESTRUNE_COM1..,
-  // KESTRUNE_A); "" when unset.
+  // Environment for the device mapping (the variables envPrefix + "LPT1"..,
+  // + "COM1".., + "A"); "" when unset.
   std::function<std::string(const std::string&)> getenv;
+  // The program's prefix of those variables, given by the program; none
+  // (the ports' default devices, no drive A) when empty.
+  std::string envPrefix;
   // Test hook: when non-zero, an operation of the kind injectOn (on file
   // number injectNo, 0 for any) fails with this errno, once, after
   // injectSkip of them have gone through (by default the next write or

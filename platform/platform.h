@@ -145,6 +145,8 @@ struct Platform {
   Clock* clock = nullptr;
   Display* display = nullptr;
   FileTable files;
+  // The program's name in the terminal's own notices ("" for none).
+  std::string programName;
   // The user's terminal once taken (OpenTerminal); nullptr before.
   TerminalSession* terminal = nullptr;
   std::function<std::string(const std::string&)> getenv;  // "" when unset

@@ -56,6 +56,7 @@ bool OpenTerminal(Platform& pf, std::string& error) {
   ClearHangup();
   InstallTerminalSignals(STDOUT_FILENO, t.display.RestoreBytes(), original);
   t.display.getenv = pf.getenv;
+  t.display.programName = pf.programName;
   t.keys.pf = &pf;
   t.keys.display = &t.display;
   t.keys.fd = STDIN_FILENO;

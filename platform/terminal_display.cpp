@@ -206,8 +206,9 @@ void TerminalDisplay::CheckSize() {
 }
 
 void TerminalDisplay::ShowSmallNotice() {
-  char line1[64], line2[64];
-  std::snprintf(line1, sizeof line1, "Kestrune needs %d x %d.", kCols, kRows);
+  char line1[96], line2[64];
+  std::snprintf(line1, sizeof line1, "%.60s needs %d x %d.",
+                programName.empty() ? "The program" : programName.c_str(), kCols, kRows);
   std::snprintf(line2, sizeof line2, "This terminal: %d x %d.", cols_, rows_);
   werase(stdscr);
   curs_set(0);
@@ -251,7 +252,8 @@ void TerminalDisplay::RunShell() {
   WriteRaw(resetStyle_);
   const std::string shellName = Env("SHELL");
   const char* shell = shellName.empty() ? "/bin/sh" : shellName.c_str();
-  std::fputs("Type exit to return to Kestrune.\n", stdout);
+  const std::string back = "Type exit to return" + (programName.empty() ? "" : " to " + programName) + ".\n";
+  std::fputs(back.c_str(), stdout);
   std::fflush(stdout);
   IgnoreInterruptsForChild();
   pid_t pid = fork();

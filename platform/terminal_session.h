@@ -35,6 +35,7 @@ struct TerminalDisplay : Display {
   const Screen* last = nullptr;  // the screen last flushed (redrawn after a shell)
   // The environment as the platform sees it (TERM, SHELL); "" when unset.
   std::function<std::string(const std::string&)> getenv;
+  std::string programName;  // in the notices ("" for none)
 
  private:
   std::string Env(const std::string& name) const;

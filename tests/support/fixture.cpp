@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "app/kestrune.h"
 #include "error_ck/error_ck.h"
 
 namespace kstest {
@@ -34,6 +35,7 @@ World::World() : dir(MakeTempDir()) {
     return it == env.end() ? std::string() : it->second;
   };
   pf.files.getenv = pf.getenv;
+  ks::NameThePlatform(pf);
   st.progDir = dir.string() + "/";
   ks::ShowStoreWork(st);
 }
