@@ -12,7 +12,6 @@ namespace ks {
 
 namespace {
 
-constexpr const char* kHelpKeyBar = "12Q45790nsewudHEIDT";
 
 bool InKeyField(const State& st) { return GetByte(st.sb, pos::kCurrentField) < 4; }
 
@@ -24,12 +23,10 @@ void HelpKey(State& st, Platform& pf) {
     if (!LeaveDataScreen(st, pf)) return;
     SetByte(st.sb, pos::kSavedHelpNumber, explained);
   }
-  FunctionKeyBar(st, pf, SafetyBarLetters(st, kHelpKeyBar), GetByte(st.sb, pos::kColors));
+  FunctionKeyBar(st, pf, SafetyBarLetters(st, kHelpBarLetters), GetByte(st.sb, pos::kColors));
   ShowHelp(st, pf);
   if (GetByte(st.sb, pos::kSavedHelpNumber) == 0) {
-    DrawFrame(st, pf);
-    SetByte(st.sb, pos::kRedraw, 'r');
-    RefreshScreen(st, pf);
+    BackToDataScreen(st, pf);
   }
   st.key.clear();  // the help display's own keys are not for the loop
 }
@@ -48,7 +45,7 @@ void NotYetKey(State& st, Platform&) { SetByte(st.sb, pos::kScreenCode, 'M'); }
 void ShellKey(State& st, Platform& pf) {
   if (!LeaveDataScreen(st, pf)) return;
   if (pf.display) pf.display->RunShell();
-  SetByte(st.sb, pos::kRedraw, 'r');
+  SetByte(st.sb, pos::kRedraw, val::kRedrawAll);
   RefreshScreen(st, pf);
 }
 

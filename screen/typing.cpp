@@ -43,13 +43,6 @@ bool Inside(const Geometry& g) { return g.first < g.sep && g.sep < g.last; }
 
 }  // namespace
 
-void InvalidKey(State& st, Platform& pf) {
-  if (!st.sw.quiet) SetColor(pf.screen, 15, 0);
-  ShowHelpNow(st, pf, 57);
-  if (!st.sw.quiet) SetColorByte(pf, GetByte(st.sb, pos::kColors));
-  WarningBeep(st, pf);
-}
-
 void MoveRight(State& st, Platform& pf) {
   Geometry g = Current(st);
   int c = Col(st);
