@@ -1,6 +1,7 @@
 // The main loop: one key at a time to the handler of that key.
 #include "app/kestrune.h"
 #include "help/help.h"
+#include "options/options.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
@@ -37,7 +38,7 @@ void PopDownKey(State& st, Platform& pf) {
   RefreshScreen(st, pf);
 }
 
-// Reports, options and export are not part of this build yet: their keys
+// Reports and export are not part of this build yet: their keys
 // leave the data screen as it is.
 void NotYetKey(State& st, Platform&) { SetByte(st.sb, pos::kScreenCode, 'M'); }
 
@@ -88,7 +89,7 @@ const KeyAction kKeyTable[] = {
     {kKeyShiftF7, PurgeRecords},
     {KeyF(8), NewLine},
     {KeyF(9), NotYetKey},
-    {KeyF(10), NotYetKey},
+    {KeyF(10), OptionsMenu},
     {kKeyAltF4, ShellKey},
 };
 

@@ -201,15 +201,15 @@ struct RowSpec {
 
 struct ExtraKey {
   std::string key;
-  ScreenHookFn run;
+  ScreenHookFn run = nullptr;
 };
 
 struct ScreenSpec {
   char code = ' ';                   // current-screen code set at entry (1:63)
   const char* title = "";            // centred on row 1
   int help = 0;                      // shown when the screen is entered
-  std::span<const RowSpec> rows;     // in row order
-  std::span<const ExtraKey> keys;    // the screen's own keys
+  std::span<const RowSpec> rows{};   // in row order
+  std::span<const ExtraKey> keys{};  // the screen's own keys
   const char* tag = nullptr;         // routine tag registered at entry
   ScreenDrawFn drawExtra = nullptr;  // drawn after the rows (a diagram)
   ScreenHookFn afterRow = nullptr;   // after every row edit (before the key is acted on)
@@ -226,6 +226,7 @@ struct RowScreen {
   std::string key;        // the key the current row's editor returned (afterRow
                           // sees it as returned; extra keys see it joined)
   std::string lastMove;   // the last marker movement key (passes hidden rows)
+  int memo = 0;           // free for the screen's hooks (set it before the run)
 };
 
 // Draws the screen: clears it (unless told not to), the title, every shown
