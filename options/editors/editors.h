@@ -104,6 +104,8 @@ struct ListEntry {
 // are built from the column headings and the key-field lengths; "p" names
 // the report file after st.baseName. An unknown code gives an empty list.
 std::vector<ListEntry> OptionList(const State& st, char list);
+// List "p": the printer entries, the report file named after baseName.
+std::vector<ListEntry> PrinterEntries(const std::string& baseName);
 // The column headings label of text field k (1..4) as lists "B" and "s"
 // take it.
 std::string KeyFieldLabel(const State& st, int k);
