@@ -88,6 +88,33 @@ TEST_F(Options, ScreenLayoutOfOperationControl) {
   EXPECT_EQ(GetByte(st.sb, pos::kPartialUnits), 'r');
 }
 
+TEST_F(Options, ScreenLayoutsOfTheOtherScreens) {
+  struct Expect { const ScreenSpec& spec; std::vector<std::string> rows; };
+  const Expect screens[] = {
+      {DateTimeScreen(),
+       {std::string(33, ' ') + "Date & Time", "",
+        "  Short date format:  ddMmm", "         Clock type:  24 hour",
+        "  Total time format:  Hours & minutes", "  Show interrupt by:  Blinking"}},
+      {TsrControlScreen(),
+       {std::string(37, ' ') + "TSR", "", "   Hold down key(s):  Lshift/Ctrl",
+        "          Press key:  None", "         Phone line:  Com1", "      Boot pop down:  No",
+        "    Pop up open rec:  No", "    Time out pop up:  0"}},
+      {DataDefinitionScreen(),
+       {std::string(31, ' ') + "Data Definition", "",
+        "                        Project    Task   Code     Remarks"}},
+  };
+  for (const Expect& e : screens) {
+    DrawRowScreen(st, pf, e.spec);
+    for (size_t r = 0; r < e.rows.size(); ++r)
+      EXPECT_EQ(w.Row(static_cast<int>(r) + 1), e.rows[r]) << e.spec.title << " row " << r + 1;
+  }
+  EXPECT_EQ(w.Row(11), "   Numbers: decimal:  Period");
+  EXPECT_EQ(w.Row(12), " Numbers; delimiter:  Comma");
+  EXPECT_EQ(w.Row(13), "Expense decimal pos:  Two");
+  EXPECT_EQ(w.Row(14), "       Billing rate:  None");
+  EXPECT_EQ(w.Row(15), "");
+}
+
 // --- Leaving the menu with a new record count ---
 
 TEST_F(Options, SmallerCountKeepsTheNewestRecordsAndStoresTheFile) {
