@@ -27,16 +27,6 @@ void FatalMessage(Platform& pf, int row, const std::string& text) {
   Print(pf.screen, t);
 }
 
-void ReportScreenText(const Platform& pf, std::FILE* out, int firstRow, int lastRow) {
-  for (int row = std::max(firstRow, 1); row <= std::min(lastRow, kRows); ++row) {
-    std::string text = RowText(pf.screen, row);
-    size_t end = text.find_last_not_of(' ');
-    if (end == std::string::npos) continue;
-    size_t begin = text.find_first_not_of(' ');
-    std::fprintf(out, "kestrune: %s\n", text.substr(begin, end - begin + 1).c_str());
-  }
-}
-
 void ExitPath(State& st, Platform& pf) {
   RoutineTag(st, pf, "XD");
   if (!st.sw.quiet) StoreField(st, pf);

@@ -63,6 +63,10 @@ int DeviceNumber(const std::string& name, bool* lpt) {
 
 // Takes a pending injected failure (the test hook), 0 when none.
 int TakeInjected(FileTable& ft) {
+  if (ft.injectErrno != 0 && ft.injectSkip > 0) {
+    --ft.injectSkip;
+    return 0;
+  }
   int e = ft.injectErrno;
   ft.injectErrno = 0;
   return e;
@@ -188,7 +192,9 @@ std::string ResolveName(const FileTable& ft, const std::string& name, int* error
   }
   if (name.size() >= 2 && (name[0] == 'a' || name[0] == 'A') && name[1] == ':') {
     std::string root = Env(ft, "KESTRUNE_A");
-    if (root.empty()) {
+    // No drive mapped, or its directory absent (an unmounted stick): a
+    // drive with no diskette.
+    if (root.empty() || !IsDirectory(root)) {
       if (error) *error = kErrDiskNotReady;
       return std::string();
     }

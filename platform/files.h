@@ -46,8 +46,10 @@ struct FileTable {
   // Environment for the device mapping (KESTRUNE_LPT1.., KESTRUNE_COM1..,
   // KESTRUNE_A); "" when unset.
   std::function<std::string(const std::string&)> getenv;
-  // Test hook: when non-zero, the next write or open fails with this errno.
+  // Test hook: when non-zero, the next write or open fails with this errno
+  // (after injectSkip more of them have succeeded).
   int injectErrno = 0;
+  int injectSkip = 0;
 };
 
 // The directory holding path: "." when it has no "/", "/" for the root.
@@ -59,7 +61,7 @@ int ErrorFromErrno(int err, const std::string& path);
 // The host path (or "|command") for a program file or device name:
 // "Lpt1".."Lpt5", "Com1".."Com4" (any case, optional ":") and "A:..." map
 // through the environment; other names are POSIX paths. Returns "" with
-// *error = 71 for drive A when no drive is mapped.
+// *error = 71 for drive A when no drive is mapped or its directory is absent.
 std::string ResolveName(const FileTable& ft, const std::string& name, int* error);
 
 // Random access with fixed-length records; a missing file is created unless

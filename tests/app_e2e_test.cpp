@@ -239,3 +239,33 @@ TEST_F(AppE2E, ClosedWindowDuringTheWelcomeKeepsTheFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A key typed before F1 F1 opens the manual is what the file keeps, both
+// after Esc from the manual and when SIGTERM ends the program inside it:
+// the edit is never read back from the manual's page.
+TEST_F(AppE2E, EditTypedBeforeTheManualIsStored) {
+  for (bool terminate : {false, true}) {
+    std::filesystem::remove(Path("work.dat"));
+    PtyScreen t;
+    StartInTerminal(t, {"work"}, false);
+    t.Type("Zork");
+    ASSERT_TRUE(t.WaitForText("Zork")) << t.Text();
+    t.Send(xkey::F(1));
+    ASSERT_TRUE(t.WaitForRow(22, "primary key")) << t.Text();
+    t.Send(xkey::F(1));
+    ASSERT_TRUE(t.WaitForRow(25, "[f]=find")) << t.Text();
+    if (terminate) {
+      t.Signal(SIGTERM);
+    } else {
+      t.SendEsc();
+      ASSERT_TRUE(t.WaitForRow(25, "[Esc]=Quit")) << t.Text();
+      t.SendEsc();
+    }
+    ASSERT_EQ(t.WaitExit(), 0) << terminate;
+    EXPECT_EQ(WithKey("Zork").size(), 1u) << terminate;
+  }
+}
+
+}  // namespace

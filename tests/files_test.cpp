@@ -87,7 +87,11 @@ TEST(Files, DeviceNamesMapThroughTheEnvironment) {
   EXPECT_EQ(err, ks::kErrDiskNotReady);
   EXPECT_EQ(ks::FileOpenOutput(w.pf.files, 99, "A:\\kestrune"), ks::kErrDiskNotReady);
 
+  // A mapped drive whose directory is missing (a stick not mounted) is not ready.
   w.env["KESTRUNE_A"] = w.Path("floppy");
+  EXPECT_EQ(ks::ResolveName(w.pf.files, "a:\\kestrune", &err), "");
+  EXPECT_EQ(err, ks::kErrDiskNotReady);
+  std::filesystem::create_directory(w.Path("floppy"));
   w.env["KESTRUNE_LPT2"] = w.Path("printer.txt");
   EXPECT_EQ(ks::ResolveName(w.pf.files, "a:\\kestrune", &err), w.Path("floppy") + "/kestrune");
   EXPECT_EQ(err, 0);
