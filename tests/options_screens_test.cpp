@@ -175,6 +175,24 @@ TEST_F(Options, MenuLeavesWithHelp13AndTheNewCountApplied) {
             true);
 }
 
+TEST_F(Options, MenuWaitsWhileATypedDateCannotBeStored) {
+  Put(50, "A", T(8, 0));
+  SetCurrentIndex(st, 50);
+  SetByte(st.sb, pos::kRedraw, 'r');
+  SetByte(st.sb, pos::kCurrentField, kFDate);
+  SetByte(st.sb, pos::kCursorCol, static_cast<uint8_t>(Ft(st, kFDate, kFtStart)));
+  RefreshScreen(st, pf);
+  TypeChar(st, pf, "9");
+  TypeChar(st, pf, "9");
+  SetByte(st.sb, pos::kScreenCode, 'M');
+  keys.Keys({kKeyEsc});
+  OptionsMenu(st, pf);
+  EXPECT_EQ(keys.groups.size(), 1u);  // the menu never read a key
+  EXPECT_EQ(GetByte(st.sb, pos::kScreenCode), 'M');
+  EXPECT_EQ(GetByte(st.sb, pos::kSavedHelpNumber), 12);
+  EXPECT_EQ(RecDate(st, 50), kToday);
+}
+
 TEST_F(Options, MenuShowsItsHelpFirstWrapsAndRefusesOtherKeys) {
   std::vector<std::string> help;
   std::vector<int> marker;
