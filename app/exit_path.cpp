@@ -28,6 +28,8 @@ void FatalMessage(Platform& pf, int row, const std::string& text) {
 }
 
 void ExitPath(State& st, Platform& pf) {
+  // From here on a hang-up or an end request cannot cut the store short.
+  if (pf.beginEnd) pf.beginEnd();
   RoutineTag(st, pf, "XD");
   if (!st.sw.quiet) StoreField(st, pf);
   StoreDataFile(st, pf);
@@ -45,8 +47,13 @@ void ExitPath(State& st, Platform& pf) {
 }
 
 void HangupEnd(State& st, Platform& pf) {
-  // Nobody is looking any more: store without drawing or waiting for keys.
-  CloseTerminal(pf);
+  // Further hang-ups (the kernel's, the shell's) and end requests are only
+  // noted from now on: the store below runs to its end.
+  if (pf.beginEnd) pf.beginEnd();
+  pf.endRequested = true;
+  // Nobody is looking any more: store without drawing or waiting for keys
+  // (a failed store ends at once, with status 1). The terminal is given
+  // back after the store.
   pf.display = nullptr;
   st.sw.quiet = true;
   st.sw.debug = false;
@@ -57,6 +64,7 @@ void HangupEnd(State& st, Platform& pf) {
     StoreDataFile(st, pf);
   }
   FileCloseAll(pf.files);
+  CloseTerminal(pf);
   PauseAndEnd(st, pf, 0);
 }
 

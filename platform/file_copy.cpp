@@ -19,7 +19,7 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 // The open entry's descriptor, -1 when the number is not open (or a pipe).
 int Descriptor(const FileTable& ft, int no) {
   auto it = ft.open.find(no);
-  if (it == ft.open.end() || it->second.pipe) return -1;
+  if (it == ft.open.end() || it->second.command != 0) return -1;
   return it->second.fd;
 }
 

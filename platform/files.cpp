@@ -9,10 +9,13 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace ks {
 
@@ -102,11 +105,98 @@ int WriteAll(int fd, const char* data, size_t n) {
   return err;
 }
 
+// Starts a printer command with /bin/sh; the write end of a pipe to its
+// standard input goes into f. The command runs in a session of its own with
+// its output thrown away, so nothing it says can reach the program's
+// terminal, and with the signals the program changed back at their defaults.
+int StartCommand(const std::string& command, OpenFile& f) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return kErrDeviceTimeout;
+  if (fds[0] <= STDERR_FILENO) {
+    // Its standard input must come from a descriptor above the three.
+    int moved = fcntl(fds[0], F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    close(fds[0]);
+    fds[0] = moved;
+    if (moved < 0) {
+      close(fds[1]);
+      return kErrDeviceTimeout;
+    }
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults, none;
+  sigemptyset(&defaults);
+  for (int s : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGCHLD, SIGWINCH, SIGTSTP, SIGTTIN, SIGTTOU})
+    sigaddset(&defaults, s);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setsigmask(&attr, &none);
+  short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+#ifdef POSIX_SPAWN_SETSID
+  flags |= POSIX_SPAWN_SETSID;
+#endif
+  posix_spawnattr_setflags(&attr, flags);
+  std::string text = command;
+  char sh[] = "sh", dashC[] = "-c";
+  char* argv[] = {sh, dashC, text.data(), nullptr};
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, "/bin/sh", &actions, &attr, argv, environ);
+  posix_spawnattr_destroy(&attr);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[0]);
+  if (rc != 0) {
+    close(fds[1]);
+    return kErrDeviceTimeout;
+  }
+  f.fd = fds[1];
+  f.command = pid;
+  return 0;
+}
+
+// Closes a command's pipe and waits for it: a non-zero status failed the print.
+int EndCommand(const OpenFile& f) {
+  close(f.fd);
+  int status = 0;
+  pid_t r;
+  do {
+    r = waitpid(f.command, &status, 0);
+  } while (r < 0 && errno == EINTR);
+  bool ok = r == f.command && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return ok ? 0 : kErrDeviceTimeout;
+}
+
+// Opens a port's device for output. A default device must exist and be a
+// device (an absent printer is a timeout, never a new file); a path the
+// user mapped the port to may be a plain file, created and appended to.
+// The open never waits for a modem line or takes the device as the
+// program's terminal; writes then wait as a printer does.
+int OpenDevice(const std::string& path, bool userSet, OpenFile& f) {
+  int flags = O_WRONLY | O_APPEND | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+  if (userSet) flags |= O_CREAT;
+  int fd = open(path.c_str(), flags, 0666);
+  if (fd < 0) return kErrDeviceTimeout;
+  struct stat sb;
+  if (!userSet && (fstat(fd, &sb) != 0 || !S_ISCHR(sb.st_mode))) {
+    close(fd);
+    return kErrDeviceTimeout;
+  }
+  int fl = fcntl(fd, F_GETFL);
+  if (fl >= 0) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  f.fd = fd;
+  return 0;
+}
+
 // Opens a host path (or "|command") for sequential output into a table entry.
 int OpenSequential(FileTable& ft, int no, const std::string& name, FileMode mode) {
   if (ft.open.count(no)) return kErrFileAlreadyOpen;
   int resolveError = 0;
-  std::string path = ResolveName(ft, name, &resolveError);
+  bool userSet = false;
+  std::string path = ResolveName(ft, name, &resolveError, &userSet);
   if (resolveError) return resolveError;
   bool lpt = false;
   bool device = DeviceNumber(name, &lpt) != 0;
@@ -119,16 +209,9 @@ int OpenSequential(FileTable& ft, int no, const std::string& name, FileMode mode
   f.path = path;
   if (device && path[0] == '|') {
     // Only a port's mapping may name a command; a typed file name never runs.
-    fflush(nullptr);
-    f.pipe = popen(path.c_str() + 1, "w");
-    if (!f.pipe) return kErrDeviceTimeout;
-    f.fd = fileno(f.pipe);
+    if (int err = StartCommand(path.substr(1), f)) return err;
   } else if (device) {
-    // A port stand-in may be a plain file; output to it is appended.
-    f.fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (f.fd < 0) return kErrDeviceTimeout;
-    int fl = fcntl(f.fd, F_GETFL);
-    if (fl >= 0) fcntl(f.fd, F_SETFL, fl & ~O_NONBLOCK);
+    if (int err = OpenDevice(path, userSet, f)) return err;
   } else {
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == FileMode::Append ? O_APPEND : O_TRUNC);
     f.fd = open(path.c_str(), flags, 0666);
@@ -181,13 +264,17 @@ int ErrorFromErrno(int err, const std::string& path) {
   }
 }
 
-std::string ResolveName(const FileTable& ft, const std::string& name, int* error) {
+std::string ResolveName(const FileTable& ft, const std::string& name, int* error, bool* userSet) {
   if (error) *error = 0;
+  if (userSet) *userSet = false;
   bool lpt = false;
   if (int d = DeviceNumber(name, &lpt)) {
     std::string var = std::string(lpt ? "KESTRUNE_LPT" : "KESTRUNE_COM") + char('0' + d);
     std::string v = Env(ft, var);
-    if (!v.empty()) return v;
+    if (!v.empty()) {
+      if (userSet) *userSet = true;
+      return v;
+    }
     return lpt ? "/dev/lp" + std::to_string(d - 1) : "/dev/ttyS" + std::to_string(d - 1);
   }
   if (name.size() >= 2 && (name[0] == 'a' || name[0] == 'A') && name[1] == ':') {
@@ -327,7 +414,7 @@ int FileWriteSpan(FileTable& ft, int no, long first, const std::string& data) {
 long FileLength(const FileTable& ft, int no) {
   auto it = ft.open.find(no);
   if (it == ft.open.end()) return -1;
-  if (it->second.pipe) return 0;
+  if (it->second.command) return 0;
   struct stat sb;
   if (fstat(it->second.fd, &sb) != 0) return -1;
   if (!S_ISREG(sb.st_mode)) return 0;
@@ -356,7 +443,7 @@ int FilePrintLine(FileTable& ft, int no, const std::string& text, bool lineEnd) 
   if (it == ft.open.end()) return kErrBadFileNameOrNumber;
   OpenFile& f = it->second;
   if (f.mode == FileMode::Random) return kErrBadFileMode;
-  bool device = f.device || f.pipe;
+  bool device = f.device || f.command;
   if (int inj = TakeInjected(ft)) return device ? kErrDeviceTimeout : ErrorFromErrno(inj, f.path);
   std::string line = lineEnd ? text + "\r\n" : text;
   int err = WriteAll(f.fd, line.data(), line.size());
@@ -370,10 +457,9 @@ int FileClose(FileTable& ft, int no) {
   if (it == ft.open.end()) return 0;
   OpenFile f = it->second;
   ft.open.erase(it);
-  if (f.pipe) {
-    int status = pclose(f.pipe);
-    bool ok = status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return ok ? 0 : kErrDeviceTimeout;
+  if (f.command) {
+    ft.terminalTouched = true;  // whatever it did, it has done it now
+    return EndCommand(f);
   }
   if (close(f.fd) != 0 && errno != EINTR) return f.device ? kErrDeviceTimeout : ErrorFromErrno(errno, f.path);
   return 0;
