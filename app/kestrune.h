@@ -104,6 +104,14 @@ void ExitPath(State& st, Platform& pf);
 // The terminal went away or the program was told to end: stores the pending
 // edit and the data file, gives the terminal back and ends.
 void HangupEnd(State& st, Platform& pf);
+// After a pop-down: the kernel holds the image, so this UI process closes
+// its files, gives the terminal back and ends.
+void EndPoppedDown(State& st, Platform& pf);
+// A UI process started by the resident kernel at a pop-up: carries on from
+// the image the kernel sends and returns the exit status.
+int RunResidentUi(State& st, Platform& pf);
+// Routes every end of the program through giving the terminal back first.
+void EchoFatalEnds(State& st, Platform& pf);
 // The farewell line printed at the end of a run.
 inline constexpr const char* kFarewellText = "Your time records are stored.  Goodbye from Kestrune!";
 

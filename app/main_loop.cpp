@@ -4,6 +4,7 @@
 #include "options/options.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
+#include "resident/control.h"
 #include "screen/screen.h"
 #include "store/store.h"
 #include "utility/utility.h"
@@ -34,16 +35,11 @@ void HelpKey(State& st, Platform& pf) {
   st.key.clear();  // the help display's own keys are not for the loop
 }
 
-// Going resident is not available in this build: the key answers as a
-// preparation that failed would, with help message 66 at the next key.
+// F4: pop down (the first time the program goes resident). Once the kernel
+// holds the image this process has nothing left to do.
 void PopDownKey(State& st, Platform& pf) {
   if (!LeaveDataScreen(st, pf)) return;
-  SetByte(st.sb, pos::kHelpNumber, 66);
-  SetByte(st.sb, pos::kHelpState, 'h');
-  FunctionKeyBar(st, pf, SafetyBarLetters(st, kHelpKeyBar), GetByte(st.sb, pos::kColors));
-  DrawFrame(st, pf);
-  SetByte(st.sb, pos::kRedraw, 'r');
-  RefreshScreen(st, pf);
+  if (F4PopDown(st, pf) == ResidentStep::Gone) EndPoppedDown(st, pf);
 }
 
 // Reports and export are not part of this build yet: their keys
@@ -127,7 +123,12 @@ void DispatchKey(State& st, Platform& pf, const std::string& key) {
 void MainLoop(State& st, Platform& pf) {
   SetByte(st.sb, pos::kScreenCode, 'M');
   int shown = -1;
-  while (st.key != kKeyEsc) {
+  while (true) {
+    if (st.key == kKeyEsc) {
+      // While resident, Esc asks the kernel whether the program may go.
+      if (!st.resident || ResidentEsc(st, pf) == ResidentStep::Unload) break;
+      st.key.clear();
+    }
     PlaceCursor(st, pf);
     std::string key = st.key;
     st.key.clear();

@@ -6,6 +6,7 @@
 #include "app/kestrune.h"
 #include "platform/platform.h"
 #include "platform/terminal.h"
+#include "resident/control.h"
 #include "store/store.h"
 
 namespace ks {
@@ -19,7 +20,7 @@ static int PrintUsage() {
 // would go with the program's screen, so it is repeated on standard error:
 // the whole screen before the slots were read (the start-up messages), else
 // the help area that explains the end.
-static void EchoFatalEnds(State& st, Platform& pf) {
+void EchoFatalEnds(State& st, Platform& pf) {
   std::function<void(int)> end = pf.endProgram;
   pf.endProgram = [&st, &pf, end](int status) {
     CloseTerminal(pf);
@@ -49,7 +50,11 @@ int RunProgram(State& st, Platform& pf) {
   // second copy leaves the terminal as it was and its message stays readable.
   FindExecutable(st);
   FormBaseName(st, pf);
-  if (static_cast<int>(st.baseName.size()) <= kMaxBaseName) TakeDataLock(st, pf);
+  // A resident copy is asked before the data file is claimed (it holds the
+  // claim while resident), so a second copy always hears of it.
+  std::string hotKey, terminal;
+  bool resident = TsrRegisterInstance(pf, hotKey, terminal);
+  if (!resident && static_cast<int>(st.baseName.size()) <= kMaxBaseName) TakeDataLock(st, pf);
   if (!st.sw.quiet) {
     std::string error;
     if (!OpenTerminal(pf, error)) {
@@ -57,6 +62,11 @@ int RunProgram(State& st, Platform& pf) {
       return 1;
     }
     EchoFatalEnds(st, pf);  // the terminal brought its own end
+  }
+  if (resident) {
+    ShowAlreadyInstalled(st, pf, hotKey, terminal);
+    PauseAndEnd(st, pf, 3);
+    return 1;
   }
   pf.onHangup = [&st, &pf] { HangupEnd(st, pf); };
   Startup(st, pf);

@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
+#include "resident/control.h"
 #include "screen/screen.h"
 #include "store/store.h"
 #include "utility/utility.h"
@@ -180,6 +181,10 @@ void Startup(State& st, Platform& pf) {
   RoutineTag(st, pf, "in");
   if (st.sw.usage) return ShowUsage(st, pf);
   RoutineTag(st, pf, "DM");
+  TsrEnableRefusalCodes();
+  TsrEnableMouseSave();
+  TsrEnableRefusalBeep();
+  TsrRequestFastScreenCopy();
   RoutineTag(st, pf, "S1");
   RoutineTag(st, pf, "ph");
 

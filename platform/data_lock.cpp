@@ -98,6 +98,13 @@ void DataLock::Release() {
   current_ = -1;
 }
 
+void DataLock::Adopt(int fd) {
+  Release();
+  if (fd < 0) return;
+  first_ = current_ = fd;
+  SetExecFlag(fd, keep_);
+}
+
 int AcquireDataLock(const std::string& path, DataLock& lock, bool* inUse) {
   if (inUse) *inUse = false;
   lock.Release();

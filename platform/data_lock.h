@@ -37,6 +37,10 @@ class DataLock {
   void Abandon();
   // Gives the whole lock back.
   void Release();
+  // Takes over fd, a descriptor of the locked data file handed down by
+  // another process of the same run (the resident program's kernel): the
+  // lock is shared with it, not taken again.
+  void Adopt(int fd);
 
  private:
   friend int AcquireDataLock(const std::string& path, DataLock& lock, bool* inUse);

@@ -73,7 +73,9 @@ struct State {
   std::string envKey[4];      // KSK1..KSK3 as formatted for KeyFields 1..3
   bool newFile = false;       // the data file had no record 1
   bool slotsRead = false;     // the slots hold this run's records
-  bool resident = false;
+  bool resident = false;      // gone resident: Esc asks the kernel to unload
+  int popDownReady = 0;       // -1 once resident operation is prepared
+  int kernelLink = -1;        // the UI's socket to the resident kernel, -1 none
   int firstRow = 5;           // record list rows (1:22, 1:23)
   int lastRow = 20;
   int halfPage = 6;
