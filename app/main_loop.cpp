@@ -1,6 +1,7 @@
 // The main loop: one key at a time to the handler of that key.
 #include "app/kestrune.h"
 #include "help/help.h"
+#include "options/options.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "resident/control.h"
@@ -38,7 +39,7 @@ void PopDownKey(State& st, Platform& pf) {
   if (F4PopDown(st, pf) == ResidentStep::Gone) EndPoppedDown(st, pf);
 }
 
-// Reports, options and export are not part of this build yet: their keys
+// Reports and export are not part of this build yet: their keys
 // leave the data screen as it is.
 void NotYetKey(State& st, Platform&) { SetByte(st.sb, pos::kScreenCode, 'M'); }
 
@@ -90,7 +91,7 @@ const KeyAction kKeyTable[] = {
     {kKeyShiftF7, PurgeRecords},
     {KeyF(8), NewLine},
     {KeyF(9), NotYetKey},
-    {KeyF(10), NotYetKey},
+    {KeyF(10), OptionsMenu},
     {kKeyAltF4, ShellKey},
 };
 

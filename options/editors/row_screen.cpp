@@ -1,0 +1,196 @@
+// The one loop of every row screen: draw the rows, move the marker, edit the
+// current row, and act on the key its editor returned.
+#include "error_ck/error_ck.h"
+#include "options/editors/editors.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
+#include "store/store.h"
+#include "utility/utility.h"
+
+namespace ks {
+
+namespace {
+
+std::string LabelOf(const State& st, const RowSpec& row) {
+  if (row.labelOf) return row.labelOf(st, row);
+  return row.label ? row.label : "";
+}
+
+// The stored text of a line row.
+std::string LineValue(const State& st, const RowSpec& row) {
+  if (row.width > 0) return GetBytes(st.sb, row.at, row.width);
+  const std::string& h = st.sb.h[static_cast<size_t>(row.at.h)];
+  return row.at.p - 1 < static_cast<int>(h.size()) ? h.substr(static_cast<size_t>(row.at.p - 1))
+                                                    : std::string();
+}
+
+void StoreLine(State& st, const RowSpec& row, std::string text) {
+  if (row.width > 0) {
+    text.resize(static_cast<size_t>(row.width), ' ');
+    SetBytes(st.sb, row.at, text);
+    return;
+  }
+  std::string& h = st.sb.h[static_cast<size_t>(row.at.h)];
+  h.resize(static_cast<size_t>(row.at.p - 1), ' ');
+  h += TrimRight(text);
+}
+
+// Runs the row's editor in the mode; built-in kinds store their value.
+std::string RunEditor(State& st, Platform& pf, const RowSpec& row, int mode) {
+  switch (row.kind) {
+    case RowKind::kChooser: {
+      uint8_t v = GetByte(st.sb, row.at);
+      std::string key = OptionChooser(st, pf, row.list, row.row, kValueCol, v, mode);
+      SetByte(st.sb, row.at, v);
+      return key;
+    }
+    case RowKind::kStepper: {
+      double v = GetByte(st.sb, row.at);
+      std::string key = NumberStepper(st, pf, v, row.row, kValueCol, row.min, row.max, row.step, mode);
+      SetByte(st.sb, row.at, static_cast<uint8_t>(RoundHalfEven(v)));
+      return key;
+    }
+    case RowKind::kLine: {
+      std::string text = LineValue(st, row);
+      std::string key = LineEditor(st, pf, row.row, kValueCol, row.last, text, mode);
+      if (mode == kModeEdit) StoreLine(st, row, text);
+      return key;
+    }
+    case RowKind::kSpecial:
+      return row.edit ? row.edit(st, pf, row, mode) : (mode == kModeEdit ? WaitKey(pf) : "");
+  }
+  return "";
+}
+
+bool IsMove(const std::string& key) { return key == kKeyUp || key == kKeyDown || key == kKeyEnter; }
+
+int RowCount(const RowScreen& run) { return static_cast<int>(run.spec->rows.size()); }
+
+}  // namespace
+
+bool RowShown(const State& st, const RowSpec& row) { return !row.shown || row.shown(st, row); }
+
+void ShowRow(State& st, Platform& pf, const RowSpec& row) {
+  if (!RowShown(st, row)) {
+    if (!st.sw.quiet) {
+      Locate(pf.screen, row.row, 1, false);
+      Print(pf.screen, std::string(kCols, ' '));
+    }
+    return;
+  }
+  std::string label = LabelOf(st, row);
+  if (!label.empty() && !st.sw.quiet) {
+    if (label.size() > 19) label = label.substr(0, 19);
+    Locate(pf.screen, row.row, 20 - static_cast<int>(label.size()), false);
+    Print(pf.screen, label + ":");
+  }
+  RunEditor(st, pf, row, kModeDisplay);
+}
+
+std::string EditRow(State& st, Platform& pf, const RowSpec& row) {
+  if (row.help) SetByte(st.sb, pos::kHelpNumber, static_cast<uint8_t>(row.help));
+  return RunEditor(st, pf, row, kModeEdit);
+}
+
+void DrawRowScreen(State& st, Platform& pf, const ScreenSpec& spec, bool clear) {
+  SetColorByte(pf, GetByte(st.sb, pos::kColors));
+  if (clear && !st.sw.quiet) Cls(pf.screen);
+  CenterPrint(st, pf, 1, spec.title ? spec.title : "");
+  for (const RowSpec& row : spec.rows) ShowRow(st, pf, row);
+  if (spec.drawExtra) spec.drawExtra(st, pf);
+  SetColorByte(pf, GetByte(st.sb, pos::kColors));
+}
+
+void DrawMarker(State& st, Platform& pf, int row, bool on, int col, int marker) {
+  if (st.sw.quiet) return;
+  uint8_t c = GetByte(st.sb, pos::kColors);
+  SetColor(pf.screen, c / 8 + (on ? 16 : 0), c % 8);
+  Locate(pf.screen, row, col, false);
+  Print(pf.screen, std::string(1, on ? static_cast<char>(marker) : ' '));
+  SetColorByte(pf, c);
+}
+
+void ClearShownHelp(State& st, Platform& pf) {
+  if (GetByte(st.sb, pos::kHelpState) != 's') return;
+  if (!st.sw.quiet) {
+    Locate(pf.screen, 22, 1, false);
+    Print(pf.screen, std::string(3 * kCols, ' '));
+  }
+  SetByte(st.sb, pos::kHelpState, ' ');
+}
+
+bool HelpKeyOnScreen(State& st, Platform& pf, int& lastShown) {
+  int n = GetByte(st.sb, pos::kHelpNumber);
+  if (n != lastShown) {
+    ShowHelp(st, pf);
+    lastShown = n;
+    return false;
+  }
+  SetByte(st.sb, pos::kHelpNumber, 0);
+  ShowHelp(st, pf);
+  // The screen is drawn again without the message, so F1 shows it first.
+  lastShown = -1;
+  return true;
+}
+
+std::string RunRowScreen(State& st, Platform& pf, const ScreenSpec& spec, RowScreen& run) {
+  run.spec = &spec;
+  if (spec.tag) RoutineTag(st, pf, spec.tag);
+  if (spec.code != 0) SetByte(st.sb, pos::kScreenCode, static_cast<uint8_t>(spec.code));
+  DrawRowScreen(st, pf, spec);
+  if (spec.help) {
+    SetByte(st.sb, pos::kHelpNumber, static_cast<uint8_t>(spec.help));
+    ShowHelp(st, pf);
+    run.lastShown = spec.help;
+  }
+  const int n = RowCount(run);
+  if (n == 0) return kKeyEsc;
+  if (run.current < 0 || run.current >= n) run.current = 0;
+  int passed = 0;  // hidden rows passed in a row
+  for (;;) {
+    const RowSpec& row = spec.rows[static_cast<size_t>(run.current)];
+    std::string key;
+    if (RowShown(st, row)) {
+      passed = 0;
+      DrawMarker(st, pf, row.row, true);
+      key = EditRow(st, pf, row);
+    } else {
+      if (++passed > n) {  // nothing on the screen to edit
+        run.key = kKeyEsc;
+        break;
+      }
+      key = run.lastMove.empty() ? kKeyDown : run.lastMove;  // pass over the hidden row
+    }
+    if (spec.afterRow) {
+      run.key = key;
+      if (spec.afterRow(st, pf, run) == ScreenStep::kRedraw) DrawRowScreen(st, pf, spec, false);
+    }
+    key = JoinTypedAhead(pf, key);
+    run.key = key;
+    ClearShownHelp(st, pf);
+    const ExtraKey* extra = nullptr;
+    for (const ExtraKey& k : spec.keys)
+      if (k.key == key) extra = &k;
+    if (IsMove(key)) {
+      DrawMarker(st, pf, row.row, false);
+      run.current = key == kKeyUp ? (run.current == 0 ? n - 1 : run.current - 1)
+                                  : (run.current + 1 >= n ? 0 : run.current + 1);
+      run.lastMove = key;
+    } else if (key == kKeyEsc) {
+      if (!spec.mayLeave || spec.mayLeave(st, pf)) break;
+    } else if (key == KeyF(1)) {
+      if (HelpKeyOnScreen(st, pf, run.lastShown)) DrawRowScreen(st, pf, spec);
+    } else if (extra) {
+      ScreenStep s = extra->run(st, pf, run);
+      if (s == ScreenStep::kLeave) break;
+      if (s == ScreenStep::kRedraw) DrawRowScreen(st, pf, spec);
+    } else {
+      InvalidKey(st, pf);
+    }
+    if (run.error) ShowErrorMessage(st, pf, run.error);
+  }
+  if (!st.sw.quiet) Cls(pf.screen);
+  return run.key;
+}
+
+}  // namespace ks

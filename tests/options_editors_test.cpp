@@ -1,0 +1,290 @@
+// The shared row editors: the chooser's lists and wrap, the stepper's keys
+// and clipping, the line editor, and the row-screen loop they run in.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "options/editors/editors.h"
+#include "options_fixture_test.h"
+
+using namespace ks;
+
+namespace {
+
+std::vector<std::string> Labels(const std::vector<ListEntry>& l) {
+  std::vector<std::string> out;
+  for (const ListEntry& e : l) out.push_back(e.label);
+  return out;
+}
+
+struct Editors : ::testing::Test, optfix::OptionWorld {
+  std::string Value(int row) { return w.Row(row).substr(std::min<size_t>(22, w.Row(row).size())); }
+};
+
+// --- OptionChooser ---
+
+TEST_F(Editors, ChooserWrapsBothWaysAndStoresTheCodeShown) {
+  uint8_t v = '6';  // "dd-mm", the last entry of "D"
+  keys.Keys({kKeyRight, kKeyEnter});
+  EXPECT_EQ(OptionChooser(st, pf, 'D', 5, 23, v, kModeEdit), kKeyEnter);
+  EXPECT_EQ(v, '0');
+  EXPECT_EQ(Value(5), "ddMmm");
+  keys.Keys({kKeyLeft, kKeyLeft, kKeyUp});
+  EXPECT_EQ(OptionChooser(st, pf, 'D', 5, 23, v, kModeEdit), kKeyUp);
+  EXPECT_EQ(v, '5');
+  EXPECT_EQ(Value(5), "mm-dd");  // the longer label before it is blanked
+}
+
+TEST_F(Editors, ChooserShowsAnUnknownCodeAsTheFirstEntryAndRewritesIt) {
+  struct Case { char list; uint8_t stored, expect; const char* label; };
+  const Case cases[] = {
+      {'n', 0, 'y', "Yes"},     {'u', 'x', 24, "Hours & minutes"}, {'2', 0, '9', "None"},
+      {'b', 0, 0, "None"},      {'k', 6, 6, "Lshift/Ctrl"},        {'r', 1, 1, "Summary Only"},
+      {'c', 12, 12, "12 hour"}, {'o', 'q', 0, "Auto"},
+  };
+  for (const Case& c : cases) {
+    uint8_t v = c.stored;
+    EXPECT_EQ(OptionChooser(st, pf, c.list, 7, 23, v, kModeDisplay), "");
+    EXPECT_EQ(v, c.expect) << c.list;
+    EXPECT_EQ(Value(7), c.label) << c.list;
+    uint8_t again = c.stored;
+    EXPECT_EQ(OptionChooser(st, pf, c.list, 7, 23, again, kModeLookUp), c.label);
+  }
+}
+
+TEST_F(Editors, KeyFieldListsComeFromTheHeadingsAndSkipEmptyKeys) {
+  EXPECT_EQ(Labels(OptionList(st, 'B')),
+            (std::vector<std::string>{"Project", "Task", "Code", "Remarks"}));
+  EXPECT_EQ(Labels(OptionList(st, 's')),
+            (std::vector<std::string>{"Chronological", "Project", "Task", "Code"}));
+  // Key 2 of length 0: no entry, and key 3's label moves up with the lengths.
+  SetByte(st.sb, pos::kKey2Width, 0);
+  st.sb.h[pos::kHeadingsString] = "  Project  Code     Remarks";
+  std::vector<ListEntry> b = OptionList(st, 'B');
+  EXPECT_EQ(Labels(b), (std::vector<std::string>{"Project", "Code", "Remarks"}));
+  EXPECT_EQ(b[1].code, 3);
+  EXPECT_EQ(Labels(OptionList(st, 's')), (std::vector<std::string>{"Chronological", "Project", "Code"}));
+}
+
+TEST_F(Editors, PrinterListLooksUpTheScreenEntryAsTheReportFile) {
+  uint8_t v = 81;
+  EXPECT_EQ(OptionChooser(st, pf, 'p', 20, 23, v, kModeLookUp), st.baseName + ".Rpt");
+  EXPECT_EQ(OptionChooser(st, pf, 'p', 20, 23, v, kModeDisplay), "");
+  EXPECT_EQ(Value(20), "Screen");
+  v = 71;
+  EXPECT_EQ(OptionChooser(st, pf, 'p', 20, 23, v, kModeLookUp), st.baseName + ".Rpt");
+  v = 99;
+  EXPECT_EQ(OptionChooser(st, pf, 'p', 20, 23, v, kModeLookUp), "Lpt1");
+  EXPECT_EQ(v, 51);
+}
+
+TEST_F(Editors, ChooserKeyBarNamesThePrintAndExportKeysOnTheirScreens) {
+  uint8_t v = 'y';
+  SetByte(st.sb, pos::kScreenCode, 'P');
+  keys.Keys({kKeyEsc});
+  OptionChooser(st, pf, 'n', 5, 23, v, kModeEdit);
+  EXPECT_NE(w.Row(25).find("[F9]=Print"), std::string::npos) << w.Row(25);
+  SetByte(st.sb, pos::kScreenCode, 'E');
+  keys.Keys({kKeyEsc});
+  OptionChooser(st, pf, 'n', 5, 23, v, kModeEdit);
+  EXPECT_NE(w.Row(25).find("[F2]=Export"), std::string::npos) << w.Row(25);
+}
+
+// --- NumberStepper ---
+
+TEST(Stepper, KeysStepSetBoundsAppendAndDropDigits) {
+  struct Case { double start; std::string key; double expect; };
+  const Case cases[] = {
+      {50, kKeyRight, 55}, {50, kKeyLeft, 45}, {50, kKeyHome, 20}, {50, kKeyEnd, 500},
+      {50, "1", 501},      {12, kKeyBackspace, 1}, {7, kKeyBackspace, 0}, {0, "7", 7},
+  };
+  for (const Case& c : cases) {
+    double v = c.start;
+    EXPECT_TRUE(StepperKey(v, c.key, 20, 500, 5)) << c.key;
+    EXPECT_EQ(v, c.expect) << c.key;
+  }
+  double v = 50;
+  EXPECT_FALSE(StepperKey(v, kKeyUp, 20, 500, 5));
+  EXPECT_FALSE(StepperKey(v, "a", 20, 500, 5));
+  EXPECT_EQ(v, 50);
+  EXPECT_EQ(Clip(501, 20, 500), 500);
+  EXPECT_EQ(Clip(0, 20, 500), 20);
+}
+
+TEST_F(Editors, StepperClipsBeforeShowingAndAtItsMaximumStays) {
+  double v = 500;
+  keys.Keys({kKeyRight, "1", kKeyDown});
+  EXPECT_EQ(NumberStepper(st, pf, v, 3, 23, 20, 500, 5, kModeEdit), kKeyDown);
+  EXPECT_EQ(v, 500);
+  EXPECT_EQ(Value(3), "500");
+  v = 5;
+  keys.Keys({kKeyBackspace, kKeyEnter});
+  EXPECT_EQ(NumberStepper(st, pf, v, 9, 23, 0, 10, 1, kModeEdit), kKeyEnter);
+  EXPECT_EQ(v, 0);
+  EXPECT_EQ(Value(9), "0");
+  v = 1234;
+  SetByte(st.sb, pos::kThousandsDelimiter, '.');
+  EXPECT_EQ(NumberStepper(st, pf, v, 9, 23, 0, 9999, 1, kModeDisplay), "");
+  EXPECT_EQ(Value(9), "1.234");
+}
+
+// --- LineEditor ---
+
+TEST(Line, InsertDeletePushOutAndTheFirstColumn) {
+  LineEdit e{"abc", 0, 4};
+  EXPECT_EQ(LineKey(e, "x"), LineStep::kKeep);
+  EXPECT_EQ(e.text, "xabc");
+  EXPECT_EQ(LineKey(e, "y"), LineStep::kKeep);  // "c" is pushed out
+  EXPECT_EQ(e.text, "xyab");
+  EXPECT_EQ(e.cursor, 2);
+  EXPECT_EQ(LineKey(e, kKeyDel), LineStep::kKeep);
+  EXPECT_EQ(e.text, "xyb ");
+  EXPECT_EQ(LineKey(e, kKeyBackspace), LineStep::kKeep);
+  EXPECT_EQ(e.text, "xb  ");
+  EXPECT_EQ(e.cursor, 1);
+  LineKey(e, kKeyLeft);
+  LineKey(e, kKeyLeft);
+  EXPECT_EQ(e.cursor, 0);
+  EXPECT_EQ(LineKey(e, kKeyBackspace), LineStep::kInvalid);
+  for (int i = 0; i < 9; ++i) LineKey(e, kKeyRight);
+  EXPECT_EQ(e.cursor, 4);
+  EXPECT_EQ(LineKey(e, "z"), LineStep::kKeep);  // typed past the end: pushed out at once
+  EXPECT_EQ(e.text, "xb  ");
+  EXPECT_EQ(LineKey(e, kKeyEnter), LineStep::kEnd);
+  EXPECT_EQ(LineKey(e, "ab"), LineStep::kEnd);
+  EXPECT_EQ(LineKey(e, std::string(1, '\x07')), LineStep::kEnd);
+}
+
+TEST_F(Editors, LineEditorReturnsTrimmedTextAndEndsOnTypedAheadKeys) {
+  std::string text = "Joe";
+  keys.Keys({kKeyEnd});  // not a line key: ends at once
+  EXPECT_EQ(LineEditor(st, pf, 13, 23, 43, text, kModeEdit), kKeyEnd);
+  EXPECT_EQ(text, "Joe");
+  keys.Text("Ann ");
+  keys.Together({"B", "o"});
+  EXPECT_EQ(LineEditor(st, pf, 13, 23, 43, text, kModeEdit), "Bo");
+  EXPECT_EQ(text, "Ann Joe");
+  EXPECT_EQ(Value(13), "Ann Joe");
+  // Backspace at the first column is refused with the invalid-key message.
+  keys.Keys({kKeyBackspace, kKeyEnter});
+  EXPECT_EQ(LineEditor(st, pf, 13, 23, 26, text, kModeEdit), kKeyEnter);
+  EXPECT_EQ(HelpShown(), HelpLine(57));
+  EXPECT_EQ(text, "Ann");  // cut to the three columns
+}
+
+// --- The row-screen loop ---
+
+int gExtraRuns = 0;
+ScreenStep ExtraLeave(State&, Platform&, RowScreen&) { return ScreenStep::kLeave; }
+ScreenStep ExtraFails(State&, Platform&, RowScreen& run) {
+  ++gExtraRuns;
+  run.error = 61;
+  return ScreenStep::kStay;
+}
+int gRefusals = 0;
+bool RefuseOnce(State& st, Platform& pf) {
+  if (gRefusals++ > 0) return true;
+  SetByte(st.sb, pos::kHelpNumber, 70);
+  ShowHelp(st, pf);
+  return false;
+}
+bool HideRow4(const State& st, const RowSpec&) { return GetByte(st.sb, pos::kKey2Width) != 0; }
+
+const RowSpec kRows[] = {
+    {.row = 3, .label = "Warning sounds", .at = pos::kWarningSounds, .kind = RowKind::kChooser,
+     .list = 'n', .help = 92},
+    {.row = 4, .label = "Time unit", .at = pos::kTimeUnit, .kind = RowKind::kStepper, .min = 1,
+     .max = 60, .step = 1, .help = 19, .shown = HideRow4},
+    {.row = 5, .label = "Individual Name", .at = pos::kIndividualName, .kind = RowKind::kLine,
+     .last = 43, .width = 20, .help = 55},
+};
+const ExtraKey kKeys[] = {{KeyF(2), ExtraLeave}, {KeyF(3), ExtraFails}};
+const ScreenSpec kScreen{.code = 'E', .title = "Trial", .help = 63, .rows = kRows, .keys = kKeys};
+
+TEST_F(Editors, ScreenDrawsEveryRowAndTheMarkerWrapsBothWays) {
+  RowScreen run;
+  keys.Keys({kKeyUp});  // from the first row to the last
+  keys.Text("Ann");
+  keys.Keys({kKeyDown, kKeyRight, kKeyEnter, kKeyRight, kKeyEsc});
+  EXPECT_EQ(RunRowScreen(st, pf, kScreen, run), kKeyEsc);
+  EXPECT_EQ(GetBytes(st.sb, pos::kIndividualName, 20), "Ann" + std::string(17, ' '));
+  EXPECT_EQ(GetByte(st.sb, pos::kWarningSounds), 'n');
+  EXPECT_EQ(GetByte(st.sb, pos::kTimeUnit), 2);
+  EXPECT_EQ(run.current, 1);
+  EXPECT_EQ(GetByte(st.sb, pos::kScreenCode), 'E');
+}
+
+TEST_F(Editors, ScreenLayoutMarkerAndEntryHelp) {
+  RowScreen run;
+  DrawRowScreen(st, pf, kScreen);
+  EXPECT_EQ(w.Row(1), std::string(37, ' ') + "Trial");
+  EXPECT_EQ(w.Row(3), "     Warning sounds:  Yes");
+  EXPECT_EQ(w.Row(4), "          Time unit:  1");
+  EXPECT_EQ(w.Row(5), "    Individual Name:");
+  DrawMarker(st, pf, 4, true);
+  EXPECT_EQ(ReadChar(pf.screen, 4, 22), kRowMarker);
+  EXPECT_TRUE(pf.screen.cells[3][21].blink);
+  DrawMarker(st, pf, 4, false);
+  EXPECT_EQ(ReadChar(pf.screen, 4, 22), ' ');
+  keys.Keys({kKeyEsc});
+  RunRowScreen(st, pf, kScreen, run);
+  EXPECT_EQ(GetByte(st.sb, pos::kSavedHelpNumber), 63);
+}
+
+TEST_F(Editors, HiddenRowIsPassedInTheDirectionOfTravel) {
+  SetByte(st.sb, pos::kKey2Width, 0);
+  RowScreen run;
+  keys.Keys({kKeyDown, kKeyEsc});
+  RunRowScreen(st, pf, kScreen, run);
+  EXPECT_EQ(run.current, 2);
+  RowScreen back;
+  back.current = 2;
+  keys.Keys({kKeyUp, kKeyEsc});
+  RunRowScreen(st, pf, kScreen, back);
+  EXPECT_EQ(back.current, 0);
+  DrawRowScreen(st, pf, kScreen);
+  EXPECT_EQ(w.Row(4), "");
+  // A screen with nothing shown to edit gives up instead of circling.
+  ScreenSpec bare = kScreen;
+  bare.rows = std::span<const RowSpec>(&kRows[1], 1);
+  RowScreen none;
+  EXPECT_EQ(RunRowScreen(st, pf, bare, none), kKeyEsc);
+}
+
+TEST_F(Editors, ScreenKeysEscRefusalErrorsAndInvalidKeys) {
+  RowScreen run;
+  keys.Keys({KeyF(3)});
+  keys.Together({kKeyEnter, "x"});  // typed ahead: one unrecognised key
+  keys.Keys({KeyF(2)});
+  gExtraRuns = 0;
+  EXPECT_EQ(RunRowScreen(st, pf, kScreen, run), KeyF(2));
+  EXPECT_EQ(gExtraRuns, 1);
+  EXPECT_EQ(run.error, 0);  // shown and cleared
+  EXPECT_EQ(GetByte(st.sb, pos::kSavedHelpNumber), 57);  // shown last, then cleared by F2
+  EXPECT_EQ(run.current, 0);  // the joined Enter did not move the marker
+
+  // Esc refused once (the hook shows its message), then allowed.
+  ScreenSpec guarded = kScreen;
+  guarded.keys = {};
+  guarded.mayLeave = RefuseOnce;
+  gRefusals = 0;
+  RowScreen g;
+  keys.Keys({kKeyEsc});
+  EXPECT_EQ(RunRowScreen(st, pf, guarded, g), kKeyEsc);  // the second Esc: no keys left
+  EXPECT_EQ(gRefusals, 2);
+  EXPECT_EQ(GetByte(st.sb, pos::kSavedHelpNumber), 70);
+}
+
+TEST_F(Editors, SecondF1OnTheSameMessageOpensTheManualAndRedraws) {
+  RowScreen run;
+  keys.Keys({KeyF(1)});  // the row's own help, 92
+  EXPECT_EQ(run.lastShown, -1);
+  keys.Keys({KeyF(1)});  // the same again: the manual
+  keys.Keys({kKeyEsc});  // leaves the manual
+  keys.Keys({kKeyEsc});
+  RunRowScreen(st, pf, kScreen, run);
+  EXPECT_EQ(GetByte(st.sb, pos::kSavedHelpNumber), 0);  // the manual ran
+}
+
+}  // namespace
