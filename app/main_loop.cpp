@@ -1,5 +1,6 @@
 // The main loop: one key at a time to the handler of that key.
 #include "app/kestrune.h"
+#include "export/export.h"
 #include "help/help.h"
 #include "options/options.h"
 #include "platform/keys.h"
@@ -39,9 +40,14 @@ void PopDownKey(State& st, Platform& pf) {
   if (F4PopDown(st, pf) == ResidentStep::Gone) EndPoppedDown(st, pf);
 }
 
-// Reports and export are not part of this build yet: their keys
+// Reports are not part of this build yet: their key
 // leave the data screen as it is.
 void NotYetKey(State& st, Platform&) { SetByte(st.sb, pos::kScreenCode, 'M'); }
+
+void ExportKey(State& st, Platform& pf) {
+  if (!LeaveDataScreen(st, pf)) return;
+  ExportScreen(st, pf);
+}
 
 void ShellKey(State& st, Platform& pf) {
   if (!LeaveDataScreen(st, pf)) return;
@@ -83,7 +89,7 @@ const KeyAction kKeyTable[] = {
     {kKeyShiftTab, ShiftTabKey},
     {kKeyBackspace, BackspaceKey},
     {KeyF(1), HelpKey},
-    {KeyF(2), NotYetKey},
+    {KeyF(2), ExportKey},
     {KeyF(4), PopDownKey},
     {KeyF(5), StartKey},
     {KeyF(6), StopRecord},
