@@ -4,6 +4,7 @@
 #include "options/options.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
+#include "report/report.h"
 #include "screen/screen.h"
 #include "store/store.h"
 #include "utility/utility.h"
@@ -41,6 +42,13 @@ void PopDownKey(State& st, Platform& pf) {
 // Reports and export are not part of this build yet: their keys
 // leave the data screen as it is.
 void NotYetKey(State& st, Platform&) { SetByte(st.sb, pos::kScreenCode, 'M'); }
+
+// F9: the Print screen, after the pending field edit is stored.
+void ReportKey(State& st, Platform& pf) {
+  StoreField(st, pf);
+  ReportSettings(st, pf);
+  SetByte(st.sb, pos::kScreenCode, 'M');
+}
 
 void ShellKey(State& st, Platform& pf) {
   if (pf.display) pf.display->RunShell();
@@ -88,7 +96,7 @@ const KeyAction kKeyTable[] = {
     {KeyF(7), DeleteOrArm},
     {kKeyShiftF7, PurgeRecords},
     {KeyF(8), NewLine},
-    {KeyF(9), NotYetKey},
+    {KeyF(9), ReportKey},
     {KeyF(10), OptionsMenu},
     {kKeyAltF4, ShellKey},
 };
