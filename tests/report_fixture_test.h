@@ -61,11 +61,15 @@ inline void PutRec(ks::State& st, int slot, const Rec& r) {
 
 // A fresh file's settings with the ring in the newest slots and the
 // all-inclusive ranges set.
-inline void FillRing(kstest::World& w) {
-  w.Defaults();
+inline void PutRing(kstest::World& w) {
   const int n = static_cast<int>(std::size(kRing));
   for (int i = 0; i < n; ++i) PutRec(w.st, w.st.N - n + 1 + i, kRing[i]);
   ks::AllInclusiveRanges(w.st, w.pf, 9);
+}
+
+inline void FillRing(kstest::World& w) {
+  w.Defaults();
+  PutRing(w);
 }
 
 // The report's lines after sorting by its fields, as the Print screen runs it.
