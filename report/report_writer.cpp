@@ -2,6 +2,7 @@
 // inside the ranges and writes heading, detail lines, group lines and the
 // grand total to a line sink.
 #include <cmath>
+#include <vector>
 
 #include "error_ck/error_ck.h"
 #include "platform/platform.h"
@@ -15,15 +16,31 @@ namespace {
 
 constexpr int kSelectFields[] = {kFKey1, kFKey2, kFKey3, kFDate};
 
-// The record lies inside every key and date range (raw bytes compared).
-bool Selected(const State& st, int rec) {
-  const std::string& R = st.slot[static_cast<size_t>(rec)];
+// The ranges of the selection: each field's place and its two bounds, read
+// once for the run.
+struct Range {
+  size_t at, len;
+  std::string low, high;
+};
+
+std::vector<Range> ReadRanges(const State& st) {
+  std::vector<Range> out;
   for (int f : kSelectFields) {
     int p = Ft(st, f, kFtRecPos), n = Ft(st, f, kFtRecLen);
     if (n <= 0) continue;
-    std::string v = R.substr(static_cast<size_t>(p - 1), static_cast<size_t>(n));
-    if (v < GetBytes(st.sb, SPos{pos::kLowBoundsString, p}, n)) return false;
-    if (v > GetBytes(st.sb, SPos{pos::kHighBoundsString, p}, n)) return false;
+    out.push_back({static_cast<size_t>(p - 1), static_cast<size_t>(n),
+                   GetBytes(st.sb, SPos{pos::kLowBoundsString, p}, n),
+                   GetBytes(st.sb, SPos{pos::kHighBoundsString, p}, n)});
+  }
+  return out;
+}
+
+// The record lies inside every key and date range (raw bytes compared).
+bool Selected(const State& st, const std::vector<Range>& ranges, int rec) {
+  const std::string& R = st.slot[static_cast<size_t>(rec)];
+  for (const Range& g : ranges) {
+    if (R.compare(g.at, g.len, g.low) < 0) return false;
+    if (R.compare(g.at, g.len, g.high) > 0) return false;
   }
   return true;
 }
@@ -105,13 +122,14 @@ int GenerateReport(State& st, Platform& pf, const std::string& columns, ReportSi
   int subCount = -1, totCount = -1;
   bool keyStop = false;
   const int sLen = Ft(st, r.S, kFtRecLen);
+  const std::vector<Range> ranges = ReadRanges(st);
 
   for (int i = 1; i <= st.N && r.error == 0; ++i) {
     if (!st.sw.quiet) {
       Locate(pf.screen, 19, 38, false);
       Print(pf.screen, SortProgressText(i, st.N));
     }
-    if (Selected(st, i)) {
+    if (Selected(st, ranges, i)) {
       std::string tf = GetField(st, i, r.T), sf = GetField(st, i, r.S);
       if (!haveA) {
         A = tf;
