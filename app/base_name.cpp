@@ -9,8 +9,17 @@ namespace ks {
 
 static std::string DefaultFileName() { return std::string(kProgramName).substr(0, 8); }
 
+bool ProgramDirHoldsData(const std::string& progDir) {
+  // An installed program (one in a bin directory: /usr/local/bin, ~/bin)
+  // keeps its data per user, as one whose directory cannot be written.
+  std::string dir = progDir;
+  while (!dir.empty() && dir.back() == '/') dir.pop_back();
+  bool installed = dir == "bin" || (dir.size() > 4 && dir.compare(dir.size() - 4, 4, "/bin") == 0);
+  return !installed && DirectoryWritable(progDir);
+}
+
 std::string DefaultBaseName(const std::string& progDir, Platform& pf) {
-  if (DirectoryWritable(progDir)) return progDir + DefaultFileName();
+  if (ProgramDirHoldsData(progDir)) return progDir + DefaultFileName();
   std::string dataDir = UserDataDir(pf.getenv);
   // Without a home the program directory is still the best guess; the data
   // file's open then reports why it cannot be written.

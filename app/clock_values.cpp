@@ -25,12 +25,6 @@ Ymd Today(Platform& pf) {
   return r;
 }
 
-int DaysInMonth(int y, int m) {
-  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (m == 2 && y % 4 == 0) return 29;
-  return kDays[(m - 1) % 12];
-}
-
 }  // namespace
 
 int TodayNumber(Platform& pf) {
@@ -38,17 +32,7 @@ int TodayNumber(Platform& pf) {
   return DayNumber(t.y, t.m, t.d);
 }
 
-int YesterdayNumber(Platform& pf) {
-  Ymd t = Today(pf);
-  if (--t.d < 1) {
-    if (--t.m < 1) {
-      t.m = 12;
-      --t.y;
-    }
-    t.d = DaysInMonth(t.y, t.m);
-  }
-  return DayNumber(t.y, t.m, t.d);
-}
+int YesterdayNumber(Platform& pf) { return PreviousDay(TodayNumber(pf)); }
 
 int NowTicks(Platform& pf) {
   int t = ParseTime(pf.clock->TimeText());

@@ -27,17 +27,9 @@ void FatalMessage(Platform& pf, int row, const std::string& text) {
   Print(pf.screen, t);
 }
 
-void ReportScreenText(const Platform& pf, std::FILE* out, int firstRow, int lastRow) {
-  for (int row = std::max(firstRow, 1); row <= std::min(lastRow, kRows); ++row) {
-    std::string text = RowText(pf.screen, row);
-    size_t end = text.find_last_not_of(' ');
-    if (end == std::string::npos) continue;
-    size_t begin = text.find_first_not_of(' ');
-    std::fprintf(out, "kestrune: %s\n", text.substr(begin, end - begin + 1).c_str());
-  }
-}
-
 void ExitPath(State& st, Platform& pf) {
+  // From here on a hang-up or an end request cannot cut the store short.
+  if (pf.beginEnd) pf.beginEnd();
   RoutineTag(st, pf, "XD");
   if (!st.sw.quiet) StoreField(st, pf);
   StoreDataFile(st, pf);
@@ -55,8 +47,13 @@ void ExitPath(State& st, Platform& pf) {
 }
 
 void HangupEnd(State& st, Platform& pf) {
-  // Nobody is looking any more: store without drawing or waiting for keys.
-  CloseTerminal(pf);
+  // Further hang-ups (the kernel's, the shell's) and end requests are only
+  // noted from now on: the store below runs to its end.
+  if (pf.beginEnd) pf.beginEnd();
+  pf.endRequested = true;
+  // Nobody is looking any more: store without drawing or waiting for keys
+  // (a failed store ends at once, with status 1). The terminal is given
+  // back after the store.
   pf.display = nullptr;
   st.sw.quiet = true;
   st.sw.debug = false;
@@ -67,6 +64,7 @@ void HangupEnd(State& st, Platform& pf) {
     StoreDataFile(st, pf);
   }
   FileCloseAll(pf.files);
+  CloseTerminal(pf);
   PauseAndEnd(st, pf, 0);
 }
 

@@ -49,6 +49,8 @@ static void WriteScript(State& st, Platform& pf) {
 }
 
 void WriteFirstRunFiles(State& st, Platform& pf) {
+  // An installed program leaves its directory alone.
+  if (!ProgramDirHoldsData(st.progDir)) return;
   // Failures here are of no consequence to the run and are not reported.
   WriteDocument(st, pf);
   WriteScript(st, pf);

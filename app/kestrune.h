@@ -29,8 +29,9 @@ void MainLoop(State& st, Platform& pf);
 void PauseAndEnd(State& st, Platform& pf, int seconds);
 // The message of a fatal end, centred on the row; printed also under "/X".
 void FatalMessage(Platform& pf, int row, const std::string& text);
-// Writes the screen's non-blank rows to out: how a run without a terminal
-// shows the message of a fatal end.
+// Writes the text of rows firstRow..lastRow to out, how standard error
+// repeats the message of a fatal end: each run of non-blank rows as one
+// paragraph, wrapped at words within 79 columns, in UTF-8.
 void ReportScreenText(const Platform& pf, std::FILE* out, int firstRow = 1, int lastRow = 25);
 // Takes the lock on the data file (base name + ".dat") for the rest of the
 // run; when another copy holds it, says so and ends (status 1).
@@ -49,9 +50,12 @@ std::string CommandLineProblem(const std::vector<std::string>& args);
 
 // --- Start-up pieces ---
 inline constexpr int kMaxBaseName = 64;
+// True when the program's directory is the home of its data and first-run
+// files: it can be written and is no installed program's bin directory.
+bool ProgramDirHoldsData(const std::string& progDir);
 // The default base name: the program directory + the first 8 characters of
 // the program name, or the per-user data directory when the program
-// directory cannot be written.
+// directory does not hold the data.
 std::string DefaultBaseName(const std::string& progDir, Platform& pf);
 // The base name from the default, "KESTRUNE" and the command-line name, cut
 // before the first "." of its last path component (a leading dot stays).

@@ -18,7 +18,14 @@ constexpr const char* kHelpKeyBar = "12Q45790nsewudHEIDT";
 bool InKeyField(const State& st) { return GetByte(st.sb, pos::kCurrentField) < 4; }
 
 void HelpKey(State& st, Platform& pf) {
-  FunctionKeyBar(st, pf, kHelpKeyBar, GetByte(st.sb, pos::kColors));
+  // A second F1 opens the manual over the data screen; the message the
+  // first F1 showed is the one F1 shows again after the manual.
+  if (GetByte(st.sb, pos::kHelpNumber) == 0) {
+    uint8_t explained = GetByte(st.sb, pos::kSavedHelpNumber);
+    if (!LeaveDataScreen(st, pf)) return;
+    SetByte(st.sb, pos::kSavedHelpNumber, explained);
+  }
+  FunctionKeyBar(st, pf, SafetyBarLetters(st, kHelpKeyBar), GetByte(st.sb, pos::kColors));
   ShowHelp(st, pf);
   if (GetByte(st.sb, pos::kSavedHelpNumber) == 0) {
     DrawFrame(st, pf);
@@ -31,9 +38,10 @@ void HelpKey(State& st, Platform& pf) {
 // Going resident is not available in this build: the key answers as a
 // preparation that failed would, with help message 66 at the next key.
 void PopDownKey(State& st, Platform& pf) {
+  if (!LeaveDataScreen(st, pf)) return;
   SetByte(st.sb, pos::kHelpNumber, 66);
   SetByte(st.sb, pos::kHelpState, 'h');
-  FunctionKeyBar(st, pf, kHelpKeyBar, GetByte(st.sb, pos::kColors));
+  FunctionKeyBar(st, pf, SafetyBarLetters(st, kHelpKeyBar), GetByte(st.sb, pos::kColors));
   DrawFrame(st, pf);
   SetByte(st.sb, pos::kRedraw, 'r');
   RefreshScreen(st, pf);
@@ -45,12 +53,13 @@ void NotYetKey(State& st, Platform&) { SetByte(st.sb, pos::kScreenCode, 'M'); }
 
 // F9: the Print screen, after the pending field edit is stored.
 void ReportKey(State& st, Platform& pf) {
-  StoreField(st, pf);
+  if (!LeaveDataScreen(st, pf)) return;
   ReportSettings(st, pf);
   SetByte(st.sb, pos::kScreenCode, 'M');
 }
 
 void ShellKey(State& st, Platform& pf) {
+  if (!LeaveDataScreen(st, pf)) return;
   if (pf.display) pf.display->RunShell();
   SetByte(st.sb, pos::kRedraw, 'r');
   RefreshScreen(st, pf);

@@ -12,6 +12,10 @@ struct State;
 struct Platform;
 
 void GuardedClose(State& st, Platform& pf, int no);
+// Closes the file of a print run (file 4) like GuardedClose, but a failure
+// is handed back (when none is pending): a printer command tells whether it
+// printed only by its exit status, when its input is closed.
+void GuardedClosePrinter(State& st, Platform& pf, int no, int& error);
 void GuardedReadRecord(State& st, Platform& pf, std::string& buffer, int no, long rec, int& error);
 void GuardedKill(State& st, Platform& pf, const std::string& name, int& error);
 void GuardedOpenAppend(State& st, Platform& pf, const std::string& name, int no, int& error);

@@ -36,6 +36,14 @@ void GuardedClose(State& st, Platform& pf, int no) {
   if (trapped > 0) RoutineTag(st, pf, "CL" + NumText(no) + NumText(trapped));
 }
 
+void GuardedClosePrinter(State& st, Platform& pf, int no, int& error) {
+  RoutineTag(st, pf, "cl" + NumText(no));
+  int trapped = FileClose(pf.files, no);
+  if (trapped <= 0) return;
+  RoutineTag(st, pf, "CL" + NumText(no) + NumText(trapped));
+  if (error == 0) error = trapped;
+}
+
 void GuardedReadRecord(State& st, Platform& pf, std::string& buffer, int no, long rec,
                        int& error) {
   Guard(error, [&] {

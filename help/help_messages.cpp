@@ -75,7 +75,7 @@ void HelpTidy(State& st, Platform& pf) {
     SetByte(st.sb, pos::kHelpState, ' ');
     std::string letters = kClearedBarLetters;
     if (GetByte(st.sb, pos::kRecordState) == 'o') letters += '6';
-    FunctionKeyBar(st, pf, letters, GetByte(st.sb, pos::kColors));
+    FunctionKeyBar(st, pf, SafetyBarLetters(st, letters), GetByte(st.sb, pos::kColors));
   } else if (state == 'h') {
     ShowHelp(st, pf);
   }

@@ -65,8 +65,9 @@ void PrintManual(State& st, Platform& pf, int& error) {
     std::snprintf(text, sizeof text, "%3d%%", static_cast<int>(percent));
     Locate(pf.screen, 11, 38);
     Print(pf.screen, text);
+    FlushProgress(pf);
   }
-  GuardedClose(st, pf, kPrinterFile);
+  GuardedClosePrinter(st, pf, kPrinterFile, error);
 }
 
 }  // namespace ks

@@ -72,6 +72,7 @@ void FindText(State& st, Platform& pf, ViewerState& v) {
       for (long rec = from; rec <= to && v.error == 0; ++rec) {
         Locate(pf.screen, 12, 35);
         Print(pf.screen, Progress7(rec));
+        FlushProgress(pf);
         std::string buffer(80, ' ');
         GuardedReadRecord(st, pf, buffer, v.fileNo, rec, v.error);
         if (v.error != 0) return false;

@@ -44,6 +44,7 @@ void PrintQuickStart(State& st, Platform& pf, uint8_t colour, int& error) {
     std::snprintf(text, sizeof text, "%2ld", manual - rec);
     Locate(pf.screen, 12, 38);
     Print(pf.screen, text);
+    FlushProgress(pf);
   }
   GuardedPrinterLine(st, pf, code, "\f", error);
   if (code == kPrinterScreen && error == 0) {
@@ -56,7 +57,7 @@ void PrintQuickStart(State& st, Platform& pf, uint8_t colour, int& error) {
     ManualViewer(st, pf, v);
     error = v.error;
   }
-  GuardedClose(st, pf, kPrinterFile);
+  GuardedClosePrinter(st, pf, kPrinterFile, error);
 }
 
 }  // namespace

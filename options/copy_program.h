@@ -1,4 +1,5 @@
-// Copy of the running program to the directory that stands for drive A.
+// "Copy Kestrune": the running program, with its help texts and manual,
+// copied record by record to drive A (the directory KESTRUNE_A names).
 #pragma once
 
 namespace ks {
@@ -6,6 +7,9 @@ namespace ks {
 struct State;
 struct Platform;
 
+// Copies the program file (file 1) to "kestrune" on drive A as file 99,
+// showing the percentage on row 21; a failure shows the target's name and
+// the error's message. Returns to the caller, which redraws its screen.
 void CopyProgram(State& st, Platform& pf);
 
 }  // namespace ks

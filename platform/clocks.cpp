@@ -2,7 +2,10 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <sys/syscall.h>
 #include <thread>
+#include <time.h>
+#include <unistd.h>
 
 #include "platform/platform.h"
 
@@ -43,6 +46,12 @@ double SystemClock::SecondsSinceMidnight() {
 
 void SystemClock::SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+long long MonotonicMs() {
+  struct timespec ts{};
+  if (syscall(SYS_clock_gettime, CLOCK_MONOTONIC, &ts) != 0) clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
 static int DaysIn(int y, int m) {
   static const int d[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) return 29;
@@ -57,6 +66,7 @@ void FixedClock::Set(int y, int mo, int d, int h, int mi, int s) {
 }
 
 void FixedClock::Advance(double secs) {
+  if (secs > 0) elapsed += secs;
   seconds += secs;
   while (seconds >= 86400.0) {
     seconds -= 86400.0;

@@ -1,18 +1,24 @@
 // The numbered-file table on POSIX: random, output and append files, printer
 // and serial devices, "|command" printers, wildcard delete, errno mapping.
 #include "platform/files.h"
+#include "platform/platform.h"
 
 #include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <algorithm>
+#include <poll.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace ks {
 
@@ -63,23 +69,43 @@ int DeviceNumber(const std::string& name, bool* lpt) {
 
 // Takes a pending injected failure (the test hook), 0 when none.
 int TakeInjected(FileTable& ft) {
+  if (ft.injectErrno != 0 && ft.injectSkip > 0) {
+    --ft.injectSkip;
+    return 0;
+  }
   int e = ft.injectErrno;
   ft.injectErrno = 0;
   return e;
 }
 
-// Writes all of data to fd, retrying short writes; a closed pipe reports
-// EPIPE instead of killing the program.
-int WriteAll(int fd, const char* data, size_t n) {
+// Writes all of data to fd, retrying short writes. A device or command
+// (pipe) is written without blocking: a closed pipe reports EPIPE instead
+// of killing the program, and a write that cannot go on within timeoutMs
+// (a printer off line, a serial line without carrier, a command that reads
+// nothing) gives ETIMEDOUT rather than waiting for ever.
+int WriteAll(int fd, const char* data, size_t n, bool device, int timeoutMs) {
   sigset_t pipeSet, old;
-  sigemptyset(&pipeSet);
-  sigaddset(&pipeSet, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipeSet, &old);
+  if (device) {
+    sigemptyset(&pipeSet);
+    sigaddset(&pipeSet, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSet, &old);
+  }
+  const long long deadline = MonotonicMs() + timeoutMs;
   int err = 0;
   while (n > 0) {
     ssize_t w = write(fd, data, n);
     if (w < 0) {
       if (errno == EINTR) continue;
+      if (device && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        long long left = deadline - MonotonicMs();
+        if (left <= 0) {
+          err = ETIMEDOUT;
+          break;
+        }
+        pollfd p{fd, POLLOUT, 0};
+        poll(&p, 1, static_cast<int>(std::min<long long>(left, 1000)));
+        continue;
+      }
       err = errno;
       break;
     }
@@ -90,19 +116,109 @@ int WriteAll(int fd, const char* data, size_t n) {
     data += w;
     n -= static_cast<size_t>(w);
   }
-  if (err == EPIPE) {
-    timespec zero{0, 0};
-    sigtimedwait(&pipeSet, nullptr, &zero);  // discard the pending SIGPIPE
+  if (device) {
+    if (err == EPIPE) {
+      timespec zero{0, 0};
+      sigtimedwait(&pipeSet, nullptr, &zero);  // discard the pending SIGPIPE
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
   }
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
   return err;
+}
+
+// Starts a printer command with /bin/sh; the write end of a pipe to its
+// standard input goes into f. The command runs in a session of its own with
+// its output thrown away, so nothing it says can reach the program's
+// terminal, and with the signals the program changed back at their defaults.
+int StartCommand(const std::string& command, OpenFile& f) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return kErrDeviceTimeout;
+  if (fds[0] <= STDERR_FILENO) {
+    // Its standard input must come from a descriptor above the three.
+    int moved = fcntl(fds[0], F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    close(fds[0]);
+    fds[0] = moved;
+    if (moved < 0) {
+      close(fds[1]);
+      return kErrDeviceTimeout;
+    }
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults, none;
+  sigemptyset(&defaults);
+  for (int s : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGCHLD, SIGWINCH, SIGTSTP, SIGTTIN, SIGTTOU})
+    sigaddset(&defaults, s);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setsigmask(&attr, &none);
+  short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+#ifdef POSIX_SPAWN_SETSID
+  flags |= POSIX_SPAWN_SETSID;
+#endif
+  posix_spawnattr_setflags(&attr, flags);
+  std::string text = command;
+  char sh[] = "sh", dashC[] = "-c";
+  char* argv[] = {sh, dashC, text.data(), nullptr};
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, "/bin/sh", &actions, &attr, argv, environ);
+  posix_spawnattr_destroy(&attr);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[0]);
+  if (rc != 0) {
+    close(fds[1]);
+    return kErrDeviceTimeout;
+  }
+  int fl = fcntl(fds[1], F_GETFL);
+  if (fl >= 0) fcntl(fds[1], F_SETFL, fl | O_NONBLOCK);  // writes are timed (WriteAll)
+  f.fd = fds[1];
+  f.command = pid;
+  return 0;
+}
+
+// Closes a command's pipe and waits for it: a non-zero status failed the print.
+int EndCommand(const OpenFile& f) {
+  close(f.fd);
+  int status = 0;
+  pid_t r;
+  do {
+    r = waitpid(f.command, &status, 0);
+  } while (r < 0 && errno == EINTR);
+  bool ok = r == f.command && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return ok ? 0 : kErrDeviceTimeout;
+}
+
+// Opens a port's device for output. A default device must exist and be a
+// device (an absent printer is a timeout, never a new file); a path the
+// user mapped the port to may be a plain file, created and appended to.
+// The open never waits for a modem line or takes the device as the
+// program's terminal; a write waits a few seconds at most (WriteAll).
+int OpenDevice(const std::string& path, bool userSet, OpenFile& f) {
+  int flags = O_WRONLY | O_APPEND | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+  if (userSet) flags |= O_CREAT;
+  int fd = open(path.c_str(), flags, 0666);
+  if (fd < 0) return kErrDeviceTimeout;
+  struct stat sb;
+  if (!userSet && (fstat(fd, &sb) != 0 || !S_ISCHR(sb.st_mode))) {
+    close(fd);
+    return kErrDeviceTimeout;
+  }
+  // It stays non-blocking: a write that cannot go on is timed (WriteAll).
+  f.fd = fd;
+  return 0;
 }
 
 // Opens a host path (or "|command") for sequential output into a table entry.
 int OpenSequential(FileTable& ft, int no, const std::string& name, FileMode mode) {
   if (ft.open.count(no)) return kErrFileAlreadyOpen;
   int resolveError = 0;
-  std::string path = ResolveName(ft, name, &resolveError);
+  bool userSet = false;
+  std::string path = ResolveName(ft, name, &resolveError, &userSet);
   if (resolveError) return resolveError;
   bool lpt = false;
   bool device = DeviceNumber(name, &lpt) != 0;
@@ -115,16 +231,9 @@ int OpenSequential(FileTable& ft, int no, const std::string& name, FileMode mode
   f.path = path;
   if (device && path[0] == '|') {
     // Only a port's mapping may name a command; a typed file name never runs.
-    fflush(nullptr);
-    f.pipe = popen(path.c_str() + 1, "w");
-    if (!f.pipe) return kErrDeviceTimeout;
-    f.fd = fileno(f.pipe);
+    if (int err = StartCommand(path.substr(1), f)) return err;
   } else if (device) {
-    // A port stand-in may be a plain file; output to it is appended.
-    f.fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (f.fd < 0) return kErrDeviceTimeout;
-    int fl = fcntl(f.fd, F_GETFL);
-    if (fl >= 0) fcntl(f.fd, F_SETFL, fl & ~O_NONBLOCK);
+    if (int err = OpenDevice(path, userSet, f)) return err;
   } else {
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == FileMode::Append ? O_APPEND : O_TRUNC);
     f.fd = open(path.c_str(), flags, 0666);
@@ -177,18 +286,24 @@ int ErrorFromErrno(int err, const std::string& path) {
   }
 }
 
-std::string ResolveName(const FileTable& ft, const std::string& name, int* error) {
+std::string ResolveName(const FileTable& ft, const std::string& name, int* error, bool* userSet) {
   if (error) *error = 0;
+  if (userSet) *userSet = false;
   bool lpt = false;
   if (int d = DeviceNumber(name, &lpt)) {
     std::string var = std::string(lpt ? "KESTRUNE_LPT" : "KESTRUNE_COM") + char('0' + d);
     std::string v = Env(ft, var);
-    if (!v.empty()) return v;
+    if (!v.empty()) {
+      if (userSet) *userSet = true;
+      return v;
+    }
     return lpt ? "/dev/lp" + std::to_string(d - 1) : "/dev/ttyS" + std::to_string(d - 1);
   }
   if (name.size() >= 2 && (name[0] == 'a' || name[0] == 'A') && name[1] == ':') {
     std::string root = Env(ft, "KESTRUNE_A");
-    if (root.empty()) {
+    // No drive mapped, or its directory absent (an unmounted stick): a
+    // drive with no diskette.
+    if (root.empty() || !IsDirectory(root)) {
       if (error) *error = kErrDiskNotReady;
       return std::string();
     }
@@ -321,7 +436,7 @@ int FileWriteSpan(FileTable& ft, int no, long first, const std::string& data) {
 long FileLength(const FileTable& ft, int no) {
   auto it = ft.open.find(no);
   if (it == ft.open.end()) return -1;
-  if (it->second.pipe) return 0;
+  if (it->second.command) return 0;
   struct stat sb;
   if (fstat(it->second.fd, &sb) != 0) return -1;
   if (!S_ISREG(sb.st_mode)) return 0;
@@ -350,10 +465,10 @@ int FilePrintLine(FileTable& ft, int no, const std::string& text, bool lineEnd) 
   if (it == ft.open.end()) return kErrBadFileNameOrNumber;
   OpenFile& f = it->second;
   if (f.mode == FileMode::Random) return kErrBadFileMode;
-  bool device = f.device || f.pipe;
+  bool device = f.device || f.command;
   if (int inj = TakeInjected(ft)) return device ? kErrDeviceTimeout : ErrorFromErrno(inj, f.path);
   std::string line = lineEnd ? text + "\r\n" : text;
-  int err = WriteAll(f.fd, line.data(), line.size());
+  int err = WriteAll(f.fd, line.data(), line.size(), device, ft.deviceWriteTimeoutMs);
   if (err) return device ? kErrDeviceTimeout : ErrorFromErrno(err, f.path);
   ++f.lastRecord;
   return 0;
@@ -364,10 +479,9 @@ int FileClose(FileTable& ft, int no) {
   if (it == ft.open.end()) return 0;
   OpenFile f = it->second;
   ft.open.erase(it);
-  if (f.pipe) {
-    int status = pclose(f.pipe);
-    bool ok = status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return ok ? 0 : kErrDeviceTimeout;
+  if (f.command) {
+    ft.terminalTouched = true;  // whatever it did, it has done it now
+    return EndCommand(f);
   }
   if (close(f.fd) != 0 && errno != EINTR) return f.device ? kErrDeviceTimeout : ErrorFromErrno(errno, f.path);
   return 0;

@@ -31,7 +31,7 @@ enum class FileMode { Random, Output, Append };
 
 struct OpenFile {
   int fd = -1;
-  FILE* pipe = nullptr;   // a printer that is a command ("|lp")
+  int command = 0;        // a printer that is a command ("|lp"): its process id
   FileMode mode = FileMode::Random;
   bool readOnly = false;
   bool device = false;    // printer or serial port
@@ -46,8 +46,17 @@ struct FileTable {
   // Environment for the device mapping (KESTRUNE_LPT1.., KESTRUNE_COM1..,
   // KESTRUNE_A); "" when unset.
   std::function<std::string(const std::string&)> getenv;
-  // Test hook: when non-zero, the next write or open fails with this errno.
+  // Test hook: when non-zero, the next write or open fails with this errno
+  // (after injectSkip more of them have succeeded).
   int injectErrno = 0;
+  int injectSkip = 0;
+  // Set when a printer command has ended: something other than the
+  // screen's renderer may have reached the terminal (the next flush
+  // repaints the whole screen and clears it).
+  bool terminalTouched = false;
+  // How long a write to a port or a printer command may wait for the
+  // device to take data before it fails with 24.
+  int deviceWriteTimeoutMs = 5000;
 };
 
 // The directory holding path: "." when it has no "/", "/" for the root.
@@ -59,8 +68,11 @@ int ErrorFromErrno(int err, const std::string& path);
 // The host path (or "|command") for a program file or device name:
 // "Lpt1".."Lpt5", "Com1".."Com4" (any case, optional ":") and "A:..." map
 // through the environment; other names are POSIX paths. Returns "" with
-// *error = 71 for drive A when no drive is mapped.
-std::string ResolveName(const FileTable& ft, const std::string& name, int* error);
+// *error = 71 for drive A when no drive is mapped or its directory is absent.
+// *userSet (when given) tells a port mapped by the environment from a port's
+// default device.
+std::string ResolveName(const FileTable& ft, const std::string& name, int* error,
+                        bool* userSet = nullptr);
 
 // Random access with fixed-length records; a missing file is created unless
 // read-only.
@@ -81,6 +93,12 @@ int FileWriteSpan(FileTable& ft, int no, long first, const std::string& data);
 // Length in bytes after the skipped part (-1 when the file is not open).
 long FileLength(const FileTable& ft, int no);
 // Sequential output (created or emptied) and append (created when missing).
+// A port opens its device: a default device (/dev/lp0, /dev/ttyS0, ...)
+// must exist as a device, else 24; a path set in the environment is
+// appended to and may be created; "|command" runs the command with the
+// output on its standard input and its own output thrown away (a command
+// that cannot run or ends with a non-zero status fails with 24, at the
+// latest when the file is closed).
 int FileOpenOutput(FileTable& ft, int no, const std::string& name);
 int FileOpenAppend(FileTable& ft, int no, const std::string& name);
 // Writes text followed by CR LF (or text alone with lineEnd false).

@@ -24,6 +24,12 @@ std::string HeadlessKeys::Wait() {
   }
 }
 
+std::string HeadlessKeys::WaitFor(int ms) {
+  std::string k = Poll();
+  if (k.empty() && onWait) onWait(ms);
+  return k;
+}
+
 void HeadlessKeys::Drain() { queue.clear(); }
 
 void HeadlessKeys::Type(std::string_view text) {
@@ -47,7 +53,20 @@ void Sound(Platform& pf, int hz, int ticks) {
 }
 
 void FlushScreen(Platform& pf) {
-  if (pf.display) pf.display->Flush(pf.screen);
+  if (!pf.display) return;
+  if (pf.files.terminalTouched) {
+    pf.display->RepaintAll();
+    pf.files.terminalTouched = false;
+  }
+  pf.display->Flush(pf.screen);
+}
+
+void FlushProgress(Platform& pf) {
+  if (!pf.display) return;
+  long long now = pf.clock ? pf.clock->ElapsedMs() : MonotonicMs();
+  if (now - pf.lastProgressMs < kProgressFlushMs && now >= pf.lastProgressMs) return;
+  pf.lastProgressMs = now;
+  FlushScreen(pf);
 }
 
 std::string WaitKey(Platform& pf) {
@@ -58,6 +77,11 @@ std::string WaitKey(Platform& pf) {
 std::string PollKey(Platform& pf) {
   FlushScreen(pf);
   return pf.keys->Poll();
+}
+
+std::string WaitKeyFor(Platform& pf, int ms) {
+  FlushScreen(pf);
+  return pf.keys->WaitFor(ms);
 }
 
 }  // namespace ks

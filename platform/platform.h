@@ -57,6 +57,12 @@ struct KeySource {
   virtual std::string Poll() = 0;  // never waits
   virtual std::string Wait() = 0;  // blocks until a key arrives
   virtual void Drain() = 0;        // discard every key already typed
+  // Waits at most ms milliseconds for a key; "" when none came. A hang-up,
+  // an end request or a resize ends the wait early.
+  virtual std::string WaitFor(int ms) {
+    (void)ms;
+    return Poll();
+  }
 };
 
 // Keys fed by a test. An empty queue polls as "" and calls onEmptyPoll (a
@@ -65,13 +71,22 @@ struct KeySource {
 struct HeadlessKeys : KeySource {
   std::deque<std::string> queue;
   std::function<void()> onEmptyPoll;
+  // Called when a WaitFor found no key, with the time it would have waited
+  // (a test can count the waits or move its clock on by that much).
+  std::function<void(int ms)> onWait;
   long idleBudget = 100000;
   std::string Poll() override;
   std::string Wait() override;
+  std::string WaitFor(int ms) override;
   void Drain() override;
   void Push(const std::string& k) { queue.push_back(k); }
   void Type(std::string_view text);  // one key per character
 };
+
+// Milliseconds of the kernel's monotonic clock, read past the C library so
+// that a faked clock (faketime freezes or shifts every clock it can reach)
+// never stops a wait from ending. Only differences mean anything.
+long long MonotonicMs();
 
 // Local date and time, read in one place.
 struct Clock {
@@ -80,6 +95,9 @@ struct Clock {
   virtual std::string TimeText() = 0;       // "hh:mm:ss"
   virtual double SecondsSinceMidnight() = 0;
   virtual void SleepMs(int ms) = 0;
+  // Time that only moves forward, for timed waits and rate limits: every
+  // wait is counted in it, never in the time of day.
+  virtual long long ElapsedMs() { return MonotonicMs(); }
 };
 
 struct SystemClock : Clock {
@@ -100,6 +118,8 @@ struct FixedClock : Clock {
   std::string TimeText() override;
   double SecondsSinceMidnight() override { return seconds; }
   void SleepMs(int ms) override { Advance(ms / 1000.0); }
+  double elapsed = 0;  // seconds advanced since the clock was made
+  long long ElapsedMs() override { return static_cast<long long>(elapsed * 1000.0); }
 };
 
 // The user's terminal. Absent (nullptr) in headless runs and quiet runs.
@@ -109,6 +129,9 @@ struct Display {
   virtual void Bell() = 0;
   virtual void RunShell() = 0;              // leave the screen, run $SHELL, return
   virtual void Restore() = 0;               // give the terminal back (idempotent)
+  // Something besides the renderer may have written to the terminal: the
+  // next Flush sends every cell again.
+  virtual void RepaintAll() {}
 };
 
 // Everything the program asks of the machine. A test builds one with a
@@ -130,6 +153,13 @@ struct Platform {
   // went away (SIGHUP) or the program was asked to end (SIGTERM): the
   // program stores its data and ends.
   std::function<void()> onHangup;
+  // Called as the program begins to end (exit path, hang-up): production
+  // keeps hang-up and end requests from interrupting the store from then on.
+  std::function<void()> beginEnd;
+  // Set once an end was requested (hang-up, termination): nobody waits for
+  // the user any more, and timed pauses are skipped.
+  bool endRequested = false;
+  long long lastProgressMs = -1000000;  // when FlushProgress last sent the screen
 };
 
 // A platform for tests: headless screen, the given keys and clock, an
@@ -144,5 +174,14 @@ void FlushScreen(Platform& pf);
 std::string WaitKey(Platform& pf);
 // Poll for a key, flushing the screen first.
 std::string PollKey(Platform& pf);
+// Wait at most ms for a key ("" when none came), flushing the screen first.
+std::string WaitKeyFor(Platform& pf, int ms);
+
+// The one path by which the progress of a long run (printing, a search, the
+// sort, the store, the report and export runs) reaches the terminal: call it
+// after each progress update. It sends the screen at most every
+// kProgressFlushMs of ElapsedMs, so a fast run costs nothing.
+inline constexpr int kProgressFlushMs = 30;
+void FlushProgress(Platform& pf);
 
 }  // namespace ks

@@ -231,6 +231,13 @@ void TerminalDisplay::Flush(const Screen& s) {
   }
 }
 
+void TerminalDisplay::RepaintAll() {
+  if (!open_) return;
+  clearok(curscr, TRUE);
+  shadow_.valid = false;
+  cursorShown_ = cursorStyle_ = cursorRow_ = cursorCol_ = -1;
+}
+
 void TerminalDisplay::Bell() {
   if (open_) beep();
 }
@@ -254,15 +261,18 @@ void TerminalDisplay::RunShell() {
   }
   if (pid > 0) {
     // An end request (window closed, SIGTERM) ends the shell too, so the
-    // program can go on to store its data.
-    bool told = false;
+    // program can go on to store its data; a shell that stays is killed.
+    constexpr long long kShellGraceMs = 3000;
+    long long toldAt = -1;
     int status = 0;
     while (true) {
       pid_t r = waitpid(pid, &status, WNOHANG);
       if (r == pid || (r < 0 && errno != EINTR)) break;
-      if (PendingHangup() && !told) {
+      if (PendingHangup() && toldAt < 0) {
         kill(pid, SIGHUP);
-        told = true;
+        toldAt = MonotonicMs();
+      } else if (toldAt >= 0 && MonotonicMs() - toldAt > kShellGraceMs) {
+        kill(pid, SIGKILL);
       }
       usleep(20000);
     }

@@ -1,6 +1,7 @@
 // Keys from the user's terminal: raw bytes read without blocking, decoded
 // into PC keys, a lone Esc told from a sequence by a short delay; hang-up
 // and termination requests are acted on here, in normal program context.
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <poll.h>
@@ -16,17 +17,19 @@ namespace {
 
 // A sequence's bytes arrive together; a lone Esc is followed by nothing.
 constexpr int kEscDelayMs = 25;
-// Upper bound of one blocking wait, so a signal that slips in just before
-// poll() is seen soon anyway.
-constexpr int kWakeMs = 250;
 
 }  // namespace
 
+long long TerminalKeys::Now() const { return pf && pf->clock ? pf->clock->ElapsedMs() : MonotonicMs(); }
+
 bool TerminalKeys::ReadAvailable(int timeoutMs) {
-  struct pollfd p = {fd, POLLIN, 0};
-  int n = poll(&p, 1, timeoutMs);
+  // The signal pipe wakes the wait for a hang-up, an end request or a
+  // resize that arrives at any moment, even just before poll().
+  struct pollfd p[2] = {{fd, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
+  int n = poll(p, p[1].fd >= 0 ? 2 : 1, timeoutMs);
   if (n <= 0) return true;  // nothing, or a signal: the caller looks again
-  if (p.revents & POLLIN) {
+  if (p[1].fd >= 0 && p[1].revents) DrainSignalWake();
+  if (p[0].revents & POLLIN) {
     char buf[256];
     ssize_t got = read(fd, buf, sizeof buf);
     if (got > 0) {
@@ -36,7 +39,13 @@ bool TerminalKeys::ReadAvailable(int timeoutMs) {
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) return true;
     return false;
   }
-  return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
+  return (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
+}
+
+int TerminalKeys::PrefixWaitMs() {
+  if (!prefixPending_) return 0;
+  long long left = kEscDelayMs - (Now() - prefixSince_);
+  return left > 0 ? static_cast<int>(left) : 0;
 }
 
 bool TerminalKeys::Take(std::string& key) {
@@ -48,12 +57,12 @@ bool TerminalKeys::Take(std::string& key) {
     prefixPending_ = false;
     return false;
   }
-  auto now = std::chrono::steady_clock::now();
+  long long now = Now();
   if (!prefixPending_) {
     prefixPending_ = true;
     prefixSince_ = now;
   }
-  if (now - prefixSince_ < std::chrono::milliseconds(kEscDelayMs)) return false;
+  if (now - prefixSince_ < kEscDelayMs && now >= prefixSince_) return false;
   prefixPending_ = false;
   return NextKey(decoder_, true, key);
 }
@@ -68,6 +77,7 @@ bool TerminalKeys::HandleSignals(std::string& key) {
   }
   if (PendingHangup()) {
     ending_ = true;
+    pf->endRequested = true;
     if (pf->onHangup) {
       pf->onHangup();
       if (pf->endProgram) pf->endProgram(0);
@@ -77,7 +87,7 @@ bool TerminalKeys::HandleSignals(std::string& key) {
     key = kKeyEsc;
     return true;
   }
-  if (display->Open()) display->Flush(pf->screen);  // a resize redraws at once
+  if (display->Open()) FlushScreen(*pf);  // a resize redraws at once
   return false;
 }
 
@@ -96,7 +106,22 @@ std::string TerminalKeys::Wait() {
   while (true) {
     if (HandleSignals(key)) return key;
     if (!display->TooSmall() && Take(key)) return key;
-    int timeout = prefixPending_ ? kEscDelayMs : kWakeMs;
+    int timeout = prefixPending_ ? PrefixWaitMs() : -1;
+    if (!ReadAvailable(timeout)) NoteHangup(SIGHUP);
+  }
+}
+
+std::string TerminalKeys::WaitFor(int ms) {
+  const long long until = Now() + (ms > 0 ? ms : 0);
+  std::string key;
+  while (true) {
+    if (HandleSignals(key)) return key;
+    if (!display->TooSmall() && Take(key)) return key;
+    long long left = until - Now();
+    if (left <= 0) return std::string();
+    // Only a pending Esc shortens the wait: it becomes a key after the delay.
+    int timeout = static_cast<int>(left);
+    if (prefixPending_) timeout = std::min(timeout, PrefixWaitMs());
     if (!ReadAvailable(timeout)) NoteHangup(SIGHUP);
   }
 }

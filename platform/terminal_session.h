@@ -2,7 +2,6 @@
 // reader, shared by OpenTerminal and CloseTerminal.
 #pragma once
 
-#include <chrono>
 #include <string>
 
 #include "platform/key_decoder.h"
@@ -23,6 +22,7 @@ struct TerminalDisplay : Display {
   void Bell() override;
   void RunShell() override;
   void Restore() override;
+  void RepaintAll() override;
 
   bool Open() const { return open_; }
   bool TooSmall() const { return tooSmall_; }
@@ -62,16 +62,21 @@ struct TerminalKeys : KeySource {
 
   std::string Poll() override;
   std::string Wait() override;
+  std::string WaitFor(int ms) override;
   void Drain() override;
 
  private:
-  bool ReadAvailable(int timeoutMs);  // false when the terminal went away
+  // Waits up to timeoutMs (-1: no limit) for input or a signal; false when
+  // the terminal went away.
+  bool ReadAvailable(int timeoutMs);
   bool Take(std::string& key);
   bool HandleSignals(std::string& key);  // true when key must be returned at once
+  int PrefixWaitMs();  // what is left of the lone-Esc delay (0 when none is running)
+  long long Now() const;
 
   KeyDecoder decoder_;
   bool prefixPending_ = false;
-  std::chrono::steady_clock::time_point prefixSince_{};
+  long long prefixSince_ = 0;  // ElapsedMs when the pending prefix arrived
   bool ending_ = false;
 };
 

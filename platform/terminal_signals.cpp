@@ -2,8 +2,10 @@
 // fatal ones, which restore the terminal and die by the same signal.
 #include "platform/terminal_signals.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -16,6 +18,8 @@ namespace {
 
 volatile sig_atomic_t gHangup = 0;
 volatile sig_atomic_t gResize = 0;
+volatile sig_atomic_t gHolding = 0;  // the program has begun to end
+int gWake[2] = {-1, -1};             // read end, write end
 
 // What the fatal handler needs, prepared before any signal can arrive.
 volatile sig_atomic_t gArmed = 0;
@@ -37,11 +41,30 @@ volatile sig_atomic_t gSavedCount = 0;
 bool gInstalled = false;
 struct sigaction gIntSaved, gQuitSaved;
 
-void OnEndRequest(int sig) {
-  if (!gHangup) gHangup = sig;
+void Wake() {
+  if (gWake[1] < 0) return;
+  int saved = errno;
+  char b = 1;
+  ssize_t w = write(gWake[1], &b, 1);  // a full pipe already wakes the reader
+  (void)w;
+  errno = saved;
 }
 
-void OnResize(int) { gResize = 1; }
+void OnEndRequest(int sig) {
+  if (!gHangup) gHangup = sig;
+  Wake();
+}
+
+void OnResize(int) {
+  gResize = 1;
+  Wake();
+}
+
+bool IsNoted(int sig) {
+  for (int s : kNoted)
+    if (s == sig) return true;
+  return false;
+}
 
 void OnFatal(int sig, siginfo_t* info, void*) {
   EmergencyRestore();
@@ -87,6 +110,7 @@ void InstallTerminalSignals(int fd, const std::string& restoreBytes, const termi
   std::memcpy(gRestore, restoreBytes.data(), gRestoreLen);
   gMode = mode;
   gArmed = 1;
+  if (gWake[0] < 0 && pipe2(gWake, O_NONBLOCK | O_CLOEXEC) != 0) gWake[0] = gWake[1] = -1;
 #if defined(__SANITIZE_ADDRESS__)
   // A sanitizer's report ends the process without a signal or atexit.
   __sanitizer_set_death_callback(EmergencyRestore);
@@ -104,8 +128,28 @@ void RemoveTerminalSignals() {
   gArmed = 0;
   if (!gInstalled) return;
   gInstalled = false;
-  for (int i = 0; i < gSavedCount; ++i) sigaction(gSaved[i].sig, &gSaved[i].act, nullptr);
+  for (int i = 0; i < gSavedCount; ++i)
+    if (!(gHolding && IsNoted(gSaved[i].sig))) sigaction(gSaved[i].sig, &gSaved[i].act, nullptr);
   gSavedCount = 0;
+}
+
+void HoldEndRequests() {
+  gHolding = 1;
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = OnEndRequest;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  for (int s : kNoted) sigaction(s, &sa, nullptr);
+}
+
+int SignalWakeFd() { return gWake[0]; }
+
+void DrainSignalWake() {
+  if (gWake[0] < 0) return;
+  char buf[64];
+  while (read(gWake[0], buf, sizeof buf) > 0) {
+  }
 }
 
 int PendingHangup() { return gHangup; }

@@ -5,6 +5,7 @@
 #include "platform/keys.h"
 #include "platform/terminal.h"
 #include "platform/terminal_session.h"
+#include "platform/terminal_signals.h"
 
 namespace ks {
 
@@ -37,6 +38,7 @@ void InitSystemPlatform(Platform& pf) {
   pf.display = nullptr;
   pf.getenv = ProcessEnv;
   pf.files.getenv = ProcessEnv;
+  pf.beginEnd = HoldEndRequests;
   Platform* p = &pf;
   pf.endProgram = [p](int status) {
     CloseTerminal(*p);

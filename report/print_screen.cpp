@@ -146,9 +146,7 @@ int PrintReport(State& st, Platform& pf) {
     error = v.error;
   }
   // A printer command's exit status is known only once it is closed.
-  RoutineTag(st, pf, "cl" + NumText(kPrinterFile));
-  int closed = FileClose(pf.files, kPrinterFile);
-  if (error == 0) error = closed;
+  GuardedClosePrinter(st, pf, kPrinterFile, error);
   return error;
 }
 

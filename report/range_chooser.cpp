@@ -24,6 +24,7 @@ void Progress(State& st, Platform& pf, int i) {
   if (st.sw.quiet) return;
   Locate(pf.screen, 10, 38, false);
   Print(pf.screen, SortProgressText(i, st.N));
+  FlushProgress(pf);
 }
 
 }  // namespace

@@ -128,6 +128,7 @@ int GenerateReport(State& st, Platform& pf, const std::string& columns, ReportSi
     if (!st.sw.quiet) {
       Locate(pf.screen, 19, 38, false);
       Print(pf.screen, SortProgressText(i, st.N));
+      FlushProgress(pf);
     }
     if (Selected(st, ranges, i)) {
       std::string tf = GetField(st, i, r.T), sf = GetField(st, i, r.S);
@@ -167,7 +168,7 @@ int GenerateReport(State& st, Platform& pf, const std::string& columns, ReportSi
       AddTo(tot, expense, units, billing);
       AddTo(grand, expense, units, billing);
     }
-    if (!PollKey(pf).empty()) {
+    if (!pf.keys->Poll().empty()) {
       keyStop = true;
       break;
     }

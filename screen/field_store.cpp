@@ -68,6 +68,12 @@ int StoreKeyField(State& st, Platform& pf, int field, bool firstTimeCheck) {
   int sepChar = Ft(st, field, kFtSepChar);
   if (sep >= first && sep <= last && sepChar >= 33 && sepChar <= 125)
     PutRecord(st, cur, field, sep, std::string(1, static_cast<char>(sepChar)));
+  // The row shows what was stored at once: placeholders typed past become
+  // blanks and the justified text stands where the record has it.
+  if (OnScreenRow(st, row)) {
+    SetColorByte(pf, GetByte(st.sb, pos::kColors));
+    PrintAt(st, pf, row, first, GetField(st, cur, field));
+  }
 
   if (firstTimeCheck && field == kFKey1 && st.N > 16 && SlotInUse(st, st.N - 16) &&
       !KeyOneKnown(st, cur)) {
@@ -77,7 +83,11 @@ int StoreKeyField(State& st, Platform& pf, int field, bool firstTimeCheck) {
   return 0;
 }
 
-void StoreField(State& st, Platform& pf) {
+namespace {
+
+// The store step; returns the help message a store asked for (0 for none),
+// which has been shown.
+int StorePending(State& st, Platform& pf) {
   RoutineTag(st, pf, "s2f");
   int requested = 0;
   if (GetByte(st.sb, pos::kEditedField) != 0) {
@@ -99,6 +109,16 @@ void StoreField(State& st, Platform& pf) {
   if (help == 's' && st.sw.quiet) SetByte(st.sb, pos::kHelpState, ' ');
   else if (help == 's' || help == 'h') HelpTidy(st, pf);
   if (requested != 0) ShowHelpNow(st, pf, requested);
+  return requested;
+}
+
+}  // namespace
+
+void StoreField(State& st, Platform& pf) { StorePending(st, pf); }
+
+bool LeaveDataScreen(State& st, Platform& pf) {
+  int requested = StorePending(st, pf);
+  return requested == 0 || requested == 9;  // 9 only notes a new key value, which is kept
 }
 
 std::string FormatKeyValue(const State& st, int field, const std::string& value) {

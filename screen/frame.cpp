@@ -1,4 +1,5 @@
 // The data screen's frame: clock line, titles, column headings and rules.
+#include <algorithm>
 #include <string>
 
 #include "error_ck/error_ck.h"
@@ -39,7 +40,11 @@ void ShowClockLine(State& st, Platform& pf) {
   if (st.sw.quiet) return;
   uint8_t dateCode = GetByte(st.sb, pos::kShortDateFormat);
   PrintAt(st, pf, 1, 1, FormatDate(SystemDay(pf), dateCode, true));
-  std::string clock = FormatTicks(st, pf, SystemTicks(pf), GetByte(st.sb, pos::kClockType), 0, 5, false);
+  // The last ten seconds of the day round up to tick 4320, which would read
+  // as 24:00 of the day still shown beside it.
+  constexpr int kLastTick = 4319;
+  int now = std::min(SystemTicks(pf), kLastTick);
+  std::string clock = FormatTicks(st, pf, now, GetByte(st.sb, pos::kClockType), 0, 5, false);
   PrintAt(st, pf, 1, 73, clock);
 }
 

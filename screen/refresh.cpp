@@ -39,16 +39,18 @@ void RefreshScreen(State& st, Platform& pf) {
 
   char state = RecordStateLetter(st, cur);
   SetByte(st.sb, pos::kRecordState, static_cast<uint8_t>(state));
-  std::string letters = kDataBarLetters;
-  if (state == 'o') letters += '6';
-  FunctionKeyBar(st, pf, letters, GetByte(st.sb, pos::kColors));
-
   int cursorRow = GetByte(st.sb, pos::kCursorRow);
   bool redraw = GetByte(st.sb, pos::kRedraw) == 'r' || cursorRow < top || cursorRow > bottom ||
                 cur < topIndex || cur > bottomIndex;
+  // A full redraw puts the safety back; the bar shows the safety as it
+  // will stand.
+  if (redraw) SetByte(st.sb, pos::kF7Safety, 's');
+  std::string letters = kDataBarLetters;
+  if (state == 'o') letters += '6';
+  FunctionKeyBar(st, pf, SafetyBarLetters(st, letters), GetByte(st.sb, pos::kColors));
+
   if (redraw) {
     RedrawRecords(st, pf);
-    SetByte(st.sb, pos::kF7Safety, 's');
   } else {
     int f = CurrentField(st);
     if (f <= kFKey3 && cur > 1 && GetField(st, cur, f) == GetField(st, cur - 1, f))

@@ -34,7 +34,15 @@ void BackspaceKey(State& st, Platform& pf);
 void ToggleInsert(State& st, Platform& pf);
 void CycleKeyValue(State& st, Platform& pf, bool forwards);
 void StoreField(State& st, Platform& pf);
-void InvalidKey(State& st, Platform& pf);  // lives in help/ with the other messages
+// Called first by everything that draws over the data screen from the data
+// screen (the manual, Alt-F4's shell, F4, the option, report and export
+// screens): an unstored edit lives only on the screen, so it is stored now,
+// while the screen still shows it, and never read back from whatever was
+// drawn over it. False when the store refused what was typed (a date or a
+// time that cannot be read) and shows why on the help rows: the caller then
+// stays on the data screen, so the message is read and the text corrected.
+bool LeaveDataScreen(State& st, Platform& pf);
+void InvalidKey(State& st, Platform& pf);
 // Formats a typed key value into KeyField k as the key editor does
 // (right-aligned, split at the separator, or left-aligned).
 std::string FormatKeyValue(const State& st, int field, const std::string& value);

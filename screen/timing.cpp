@@ -55,7 +55,7 @@ void StartRecord(State& st, Platform& pf, bool backdate, const std::string* keys
   int now = SystemTicks(pf) - offset;
   if (now < 0) {
     now += kDay;
-    today -= 1;
+    today = PreviousDay(today);
   }
   SetRecDate(st, 1, today);
   for (int i = std::max(st.N - 9, 1); i <= st.N; ++i)
@@ -114,9 +114,9 @@ void DeleteOrArm(State& st, Platform& pf) {
   int cur = CurrentIndex(st);
   if (safety != 'd') {
     SetByte(st.sb, pos::kF7Safety, 'd');
-    std::string letters = kArmedBarLetters;
+    std::string letters = kDataBarLetters;
     if (Running(st, cur)) letters += '6';
-    FunctionKeyBar(st, pf, letters, GetByte(st.sb, pos::kColors));
+    FunctionKeyBar(st, pf, SafetyBarLetters(st, letters), GetByte(st.sb, pos::kColors));
     return;
   }
   StoreField(st, pf);

@@ -79,6 +79,13 @@ void TypeChar(State& st, Platform& pf, const std::string& key) {
   }
   Geometry g = Current(st);
   int row = Row(st), c = Col(st);
+  // A key or user field holds only what its store reads back (up to 126
+  // in a right-justified part, 128 in a left-justified one): any other
+  // character would be shown here and stored as a blank.
+  if (f <= kFUser && static_cast<uint8_t>(k[0]) > (c < g.sep ? 126 : 128)) {
+    InvalidKey(st, pf);
+    return;
+  }
   if (GetByte(st.sb, pos::kInsertMode) != 0) {  // overwrite
     PutRun(st, pf, c, k);
     MoveRight(st, pf);

@@ -2,6 +2,7 @@
 // year), start and stop times (with the 12-hour reading rules).
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "platform/platform.h"
@@ -31,22 +32,53 @@ double DigitValue(const std::string& s) {
   return v;
 }
 
-// The five screen characters of a time field, read as a time of day.
+// The five screen characters of a time field, read as a time of day: -1
+// for a time that cannot be read, -2 for a blanked field (0 also unsets).
 int TypedTime(const State& st, const Platform& pf, int field, int stored, bool& same) {
   int first = Ft(st, field, kFtStart);
   std::string typed = ScreenText(st, pf, first, first + 4);
   std::string shown = FormatTicks(st.sb, stored, GetByte(st.sb, pos::kClockType), 0, 5, false);
   same = typed == shown.substr(0, 5);
-  return ParseTime(typed + ":00");
+  int t = ParseTime(typed + ":00");
+  char sep = static_cast<char>(Ft(st, field, kFtSepChar));
+  bool blank = typed.find_first_not_of(std::string(" ") + sep) == std::string::npos;
+  return t < 0 && blank ? -2 : t;
+}
+
+// A time that cannot be read is refused: the record keeps its time, the
+// field shows it again, and the field's own help says how to type one.
+int RefuseTime(State& st, Platform& pf, int field, int stored) {
+  WarningBeep(st, pf);
+  int row = GetByte(st.sb, pos::kCursorRow);
+  if (OnScreenRow(st, row)) {
+    std::string shown = stored == 0 ? std::string(5, ' ')
+                                    : FormatTicks(st, pf, stored, GetByte(st.sb, pos::kClockType), 0, 5, false);
+    SetColorByte(pf, GetByte(st.sb, pos::kColors));
+    PrintAt(st, pf, row, Ft(st, field, kFtStart), shown);
+  }
+  return field;  // help messages 7 and 8 explain the start and the stop
 }
 
 std::string Stamp(const State& st, int rec) {
   return PackInt255(RecDate(st, rec)) + PackInt255(RecStart(st, rec));
 }
 
+// Re-sorts the ring after a store moved the current record out of order;
+// the cursor goes with the edited record to its new place.
 void RedrawInOrder(State& st, Platform& pf) {
+  int cur = CurrentIndex(st);
+  std::string edited = st.slot[static_cast<size_t>(cur)];
   SetByte(st.sb, pos::kSortField1, 5);
   SetByte(st.sb, pos::kSortField2, 6);
+  SortRing(st, pf);
+  int found = 0;
+  for (int i = 1; i <= st.N; ++i)
+    if (st.slot[static_cast<size_t>(i)] == edited && (found == 0 || std::abs(i - cur) < std::abs(found - cur)))
+      found = i;
+  if (found != 0 && found != cur) {
+    if (GetWord(st.sb, pos::kPreviousIndex) == cur) SetWord(st.sb, pos::kPreviousIndex, found);
+    SetCurrentIndex(st, found);
+  }
   SetByte(st.sb, pos::kRedraw, 'r');
   RefreshScreen(st, pf);
 }
@@ -98,6 +130,7 @@ int StoreStart(State& st, Platform& pf) {
   bool same = false;
   int t = TypedTime(st, pf, kFStart, RecStart(st, cur), same);
   if (same) return 0;
+  if (t == -1) return RefuseTime(st, pf, kFStart, RecStart(st, cur));
   if (t < 1) {
     t = 0;
   } else {
@@ -123,6 +156,7 @@ int StoreStop(State& st, Platform& pf) {
   bool same = false;
   int t = TypedTime(st, pf, kFStop, RecStop(st, cur), same);
   if (same) return 0;
+  if (t == -1) return RefuseTime(st, pf, kFStop, RecStop(st, cur));
   if (t < 1) {
     SetRecStop(st, cur, 0);  // running again
     RefreshScreen(st, pf);

@@ -105,6 +105,7 @@ void ReadSlots(State& st, Platform& pf) {
     if (!st.sw.quiet) {
       Locate(pf.screen, 1, 1);
       Print(pf.screen, FormatNumber(i, 5, 0, ',', true, '.', ""));
+      FlushProgress(pf);
     }
   }
   st.slotsRead = true;
@@ -118,6 +119,7 @@ void StatusLine(State& st, Platform& pf, const std::string& text) {
     Locate(pf.screen, pf.screen.row + 2, 1, false);
   }
   Print(pf.screen, text);
+  FlushScreen(pf);  // the store's texts show while it works
 }
 
 }  // namespace ks

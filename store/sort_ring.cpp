@@ -209,6 +209,7 @@ void SortRing(State& st, Platform& pf) {
     if (!st.sw.quiet && low < high && n > 0) {
       Locate(pf.screen, 11, 39);
       Print(pf.screen, SortProgressText(n - (high - low), n));
+      FlushProgress(pf);
     }
     done = true;
     const int stop = low + 1;  // loop bounds are taken once, before the loop

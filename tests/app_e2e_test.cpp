@@ -1,11 +1,13 @@
 // The real program end to end: in a pseudo-terminal (keys, screen, a second
 // copy, a closed window) and without a terminal (quiet runs, refusals).
 #include <fcntl.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 
 #include "app_fixture_test.h"
 #include "support/pty_screen.h"
@@ -41,19 +43,19 @@ class AppE2E : public ::testing::Test {
 
   std::string Path(const std::string& name) const { return (dir / name).string(); }
 
-  // Starts the program in terminal t (at a fixed time of day unless told
-  // otherwise) and waits for the data screen, answering the welcome
-  // screen's question. Signal tests run the program itself: faketime is a
-  // parent process of its own.
-  void StartInTerminal(PtyScreen& t, std::vector<std::string> args, bool fixedTime = true) {
+  // Starts the program in terminal t at a fixed time of day (standing still
+  // when frozen) and waits for the data screen, answering the welcome
+  // screen's question.
+  void StartInTerminal(PtyScreen& t, std::vector<std::string> args, bool frozen = false,
+                       std::map<std::string, std::string> env = {}) {
     PtyOptions o;
-    if (fixedTime) o.args = {"2026-12-20 09:00:45", binary};
-    o.args.insert(o.args.end(), args.begin(), args.end());
+    o.args = std::move(args);
+    o.fakeTime = "2026-12-20 09:00:45";
+    o.frozenTime = frozen;
     o.cwd = dir.string();
+    o.env = std::move(env);
     o.env["HOME"] = dir.string();
-    // faketime preloads its library; a sanitizer build must accept that.
-    o.env["ASAN_OPTIONS"] = "verify_asan_link_order=0";
-    ASSERT_TRUE(t.Start(fixedTime ? "/usr/bin/faketime" : binary, o));
+    ASSERT_TRUE(t.Start(binary, o));
     ASSERT_TRUE(t.WaitForText("Welcome to Kestrune!")) << t.Text();
     t.Send("n");
     ASSERT_TRUE(t.WaitForRow(25, "[Esc]=Quit")) << t.Text();
@@ -158,11 +160,10 @@ TEST_F(AppE2E, SecondCopyOnTheSameFileIsRefused) {
 
 TEST_F(AppE2E, ClosedWindowStoresThePendingEdit) {
   PtyScreen t;
-  StartInTerminal(t, {"work"}, false);
+  StartInTerminal(t, {"work"});
   t.Send(xkey::F(5));
-  t.Pump(200);
   t.Type("Zork");
-  t.Pump(300);
+  ASSERT_TRUE(t.WaitForText("Zork")) << t.Text();
   t.Hangup();
   EXPECT_EQ(t.WaitExit(), 0);
   std::vector<std::string> zork = WithKey("Zork");
@@ -236,6 +237,125 @@ TEST_F(AppE2E, ClosedWindowDuringTheWelcomeKeepsTheFile) {
   t.Hangup();
   EXPECT_EQ(t.WaitExit(), 0);
   EXPECT_EQ(ReadAll(Path("work.dat")), before);
+}
+
+}  // namespace
+
+namespace {
+
+// A key typed before F1 F1 opens the manual is what the file keeps, both
+// after Esc from the manual and when SIGTERM ends the program inside it:
+// the edit is never read back from the manual's page.
+TEST_F(AppE2E, EditTypedBeforeTheManualIsStored) {
+  for (bool terminate : {false, true}) {
+    std::filesystem::remove(Path("work.dat"));
+    PtyScreen t;
+    StartInTerminal(t, {"work"}, false);
+    t.Type("Zork");
+    ASSERT_TRUE(t.WaitForText("Zork")) << t.Text();
+    t.Send(xkey::F(1));
+    ASSERT_TRUE(t.WaitForRow(22, "primary key")) << t.Text();
+    t.Send(xkey::F(1));
+    ASSERT_TRUE(t.WaitForRow(25, "[f]=find")) << t.Text();
+    if (terminate) {
+      t.Signal(SIGTERM);
+    } else {
+      t.SendEsc();
+      ASSERT_TRUE(t.WaitForRow(25, "[Esc]=Quit")) << t.Text();
+      t.SendEsc();
+    }
+    ASSERT_EQ(t.WaitExit(), 0) << terminate;
+    EXPECT_EQ(WithKey("Zork").size(), 1u) << terminate;
+  }
+}
+
+// Sends sig (in turn with the others of the list) to the program until it
+// ends, as the kernel and the shell do when a window closes; its status.
+int SignalUntilEnd(PtyScreen& t, const std::vector<int>& sigs) {
+  for (int i = 0; i < 50000; ++i) {
+    if (i % 20 == 0 && t.WaitExit(0) >= 0) break;
+    t.Signal(sigs[static_cast<size_t>(i) % sigs.size()]);
+    usleep(100);
+  }
+  return t.WaitExit();
+}
+
+// The data file's directory holds the data file and its lock, nothing the
+// store left half done.
+std::vector<std::string> Leftovers(const std::filesystem::path& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    std::string name = e.path().filename().string();
+    if (name.rfind("work", 0) != 0 || name == "work.dat") continue;
+    if (name.size() > 4 && name.substr(name.size() - 4) == ".lck") continue;
+    out.push_back(name);
+  }
+  return out;
+}
+
+// End requests that keep coming while the program stores: the session is
+// stored whole, the program ends normally and gives the terminal back.
+TEST_F(AppE2E, RepeatedEndRequestsDoNotCutTheStoreShort) {
+  PtyScreen t;
+  StartInTerminal(t, {"work"});
+  t.Send(xkey::F(5));
+  t.Type("Zork");
+  ASSERT_TRUE(t.WaitForText("Zork")) << t.Text();
+  EXPECT_EQ(SignalUntilEnd(t, {SIGHUP, SIGTERM, SIGHUP, SIGINT, SIGQUIT}), 0);
+  EXPECT_EQ(WithKey("Zork").size(), 1u);
+  EXPECT_TRUE(Leftovers(dir).empty()) << Leftovers(dir)[0];
+  EXPECT_FALSE(t.AltScreen());  // the terminal was given back
+}
+
+// The window closes while the manual is open, and hang-ups keep coming.
+TEST_F(AppE2E, ClosedWindowWithTheManualOpenStoresTheSession) {
+  PtyScreen t;
+  StartInTerminal(t, {"work"});
+  t.Send(xkey::F(5));
+  t.Type("Zork");
+  ASSERT_TRUE(t.WaitForText("Zork")) << t.Text();
+  t.Send(xkey::Enter);
+  t.Send(xkey::F(1));
+  t.Send(xkey::F(1));
+  ASSERT_TRUE(t.WaitForText("K E S T R U N E")) << t.Text();
+  t.Hangup();
+  EXPECT_EQ(SignalUntilEnd(t, {SIGHUP}), 0);
+  EXPECT_EQ(WithKey("Zork").size(), 1u);
+  EXPECT_TRUE(Leftovers(dir).empty()) << Leftovers(dir)[0];
+}
+
+// After a hang-up nobody reads a message: a store that fails (the directory
+// is gone) ends the program at once with status 1, even though the time of
+// day stands still and cannot count the pause.
+TEST_F(AppE2E, FailedStoreAfterAHangupEndsAtOnce) {
+  PtyScreen t;
+  StartInTerminal(t, {"work"}, true);
+  t.Send(xkey::F(5));
+  t.Type("Zork");
+  ASSERT_TRUE(t.WaitForText("Zork")) << t.Text();
+  std::filesystem::remove_all(dir);
+  t.Hangup();
+  EXPECT_EQ(t.WaitExit(5000), 1);
+}
+
+// A printer command that is not there: the print fails with the printer
+// message, and nothing the shell said reaches the screen.
+TEST_F(AppE2E, PrinterCommandThatIsMissingFailsWithoutScramblingTheScreen) {
+  PtyScreen t;
+  std::filesystem::create_directories(dir / "bin");
+  StartInTerminal(t, {"work"}, false, {{"KESTRUNE_LPT1", "|lp"}, {"PATH", (dir / "bin").string()}});
+  t.Send(xkey::F(1));
+  t.Send(xkey::F(1));
+  ASSERT_TRUE(t.WaitForText("K E S T R U N E")) << t.Text();
+  t.Send(xkey::F(9));
+  ASSERT_TRUE(t.WaitForRow(24, " 24")) << t.Text();
+  EXPECT_NE(t.Text().find("printer"), std::string::npos) << t.Text();
+  EXPECT_EQ(t.Text().find("not found"), std::string::npos) << t.Text();
+  EXPECT_EQ(t.Output().find("not found"), std::string::npos);
+  t.SendEsc();
+  ASSERT_TRUE(t.WaitForRow(25, "[Esc]=Quit")) << t.Text();
+  t.SendEsc();
+  EXPECT_EQ(t.WaitExit(), 0);
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // The numbered-file table: records, sequential output, devices, wildcard
 // delete and the mapping of system errors to the program's error numbers.
 #include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/data_lock.h"
 #include "platform/files.h"
@@ -87,7 +90,11 @@ TEST(Files, DeviceNamesMapThroughTheEnvironment) {
   EXPECT_EQ(err, ks::kErrDiskNotReady);
   EXPECT_EQ(ks::FileOpenOutput(w.pf.files, 99, "A:\\kestrune"), ks::kErrDiskNotReady);
 
+  // A mapped drive whose directory is missing (a stick not mounted) is not ready.
   w.env["KESTRUNE_A"] = w.Path("floppy");
+  EXPECT_EQ(ks::ResolveName(w.pf.files, "a:\\kestrune", &err), "");
+  EXPECT_EQ(err, ks::kErrDiskNotReady);
+  std::filesystem::create_directory(w.Path("floppy"));
   w.env["KESTRUNE_LPT2"] = w.Path("printer.txt");
   EXPECT_EQ(ks::ResolveName(w.pf.files, "a:\\kestrune", &err), w.Path("floppy") + "/kestrune");
   EXPECT_EQ(err, 0);
@@ -131,6 +138,76 @@ TEST(Files, PrinterCommandReceivesTheLines) {
   for (int i = 0; i < 2000 && !err; ++i) err = ks::FilePrintLine(w.pf.files, 4, std::string(200, 'x'));
   int closeErr = ks::FileClose(w.pf.files, 4);
   EXPECT_TRUE(err == ks::kErrDeviceTimeout || closeErr == ks::kErrDeviceTimeout);
+}
+
+// Standard output and standard error of this process go to a file while
+// the object lives (what a printer command would have put on the terminal).
+struct CapturedOutput {
+  explicit CapturedOutput(const std::string& path) {
+    std::fflush(nullptr);
+    savedOut = dup(1);
+    savedErr = dup(2);
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(fd, 1);
+    dup2(fd, 2);
+    close(fd);
+  }
+  ~CapturedOutput() {
+    std::fflush(nullptr);
+    dup2(savedOut, 1);
+    dup2(savedErr, 2);
+    close(savedOut);
+    close(savedErr);
+  }
+  int savedOut, savedErr;
+};
+
+TEST(Files, PrinterCommandSaysNothingOnTheTerminal) {
+  World w;
+  std::string out = w.Path("piped.txt"), seen = w.Path("terminal.txt");
+  // What lp says, a shell's complaint, and a command that is not there.
+  w.env["KESTRUNE_LPT1"] = "|cat > '" + out + "'; echo request id is lp-7; echo warning >&2";
+  w.env["KESTRUNE_LPT2"] = "|no-such-printer-command-here";
+  int closeOk = -1, openMissing = -1, closeMissing = -1;
+  {
+    CapturedOutput capture(seen);
+    if (ks::FileOpenOutput(w.pf.files, 4, "Lpt1") == 0) {
+      ks::FilePrintLine(w.pf.files, 4, "hello");
+      closeOk = ks::FileClose(w.pf.files, 4);
+    }
+    openMissing = ks::FileOpenOutput(w.pf.files, 4, "Lpt2");
+    int err = openMissing;
+    for (int i = 0; i < 50 && !err; ++i) err = ks::FilePrintLine(w.pf.files, 4, "lost");
+    closeMissing = ks::FileClose(w.pf.files, 4);
+  }
+  EXPECT_EQ(kstest::FileBytes(seen), "");
+  EXPECT_EQ(closeOk, 0);
+  EXPECT_EQ(kstest::FileBytes(out), "hello\r\n");
+  EXPECT_EQ(openMissing, 0);
+  EXPECT_EQ(closeMissing, ks::kErrDeviceTimeout);  // status 127 is a failed print
+  EXPECT_TRUE(w.pf.files.terminalTouched);         // the next flush repaints
+}
+
+// A port's default device that is not there is a device timeout: nothing is
+// created in its place. A path the user mapped the port to may be created.
+TEST(Files, AbsentDefaultDeviceIsATimeoutAndNeverAFile) {
+  World w;
+  const char* const ports[] = {"Lpt1", "Lpt5", "Com4"};
+  for (const char* port : ports) {
+    std::string device = ks::ResolveName(w.pf.files, port, nullptr);
+    struct stat sb;
+    if (stat(device.c_str(), &sb) == 0) continue;  // this machine has that device
+    EXPECT_EQ(ks::FileOpenOutput(w.pf.files, 4, port), ks::kErrDeviceTimeout) << port;
+    EXPECT_EQ(ks::FileOpenAppend(w.pf.files, 4, port), ks::kErrDeviceTimeout) << port;
+    bool created = stat(device.c_str(), &sb) == 0;
+    EXPECT_FALSE(created) << device;
+    if (created && S_ISREG(sb.st_mode)) unlink(device.c_str());
+    ks::FileClose(w.pf.files, 4);
+  }
+  w.env["KESTRUNE_LPT3"] = w.Path("lpt3.prn");
+  ASSERT_EQ(ks::FileOpenOutput(w.pf.files, 4, "Lpt3"), 0);
+  ks::FileClose(w.pf.files, 4);
+  EXPECT_TRUE(std::filesystem::exists(w.Path("lpt3.prn")));
 }
 
 TEST(Files, KillMatchesDosWildcardsInTheLastComponentOnly) {

@@ -93,6 +93,24 @@ TEST(PrintManual, PrinterThatCannotBeOpenedShowsTheHardwareMessage) {
   EXPECT_FALSE(FileIsOpen(w.pf.files, 4));
 }
 
+// A printer command takes every line and then fails (lp refusing the job):
+// the print failed, and the failure is explained.
+TEST(PrintManual, PrinterCommandThatFailsIsAFailedPrint) {
+  kstest::World w;
+  HelpFixture f = helpfix::UseHelpStore(w);
+  w.env["KESTRUNE_LPT1"] = "|cat > '" + w.Path("taken.txt") + "'; exit 1";
+  SetByte(w.st.sb, pos::kPrinter, 51);
+  ViewerState v = Manual(w, f);
+  w.keys.Push(KeyF(9));
+  w.keys.Push(kKeyEsc);
+  ManualViewer(w.st, w.pf, v);
+  EXPECT_FALSE(ReadAll(w.Path("taken.txt")).empty());
+  EXPECT_EQ(v.key, kKeyEsc);  // still in the viewer, not left as after a print
+  EXPECT_EQ(w.Row(22), helpfix::MessageLine(54, 1));
+  EXPECT_EQ(RowText(w.pf.screen, 24).substr(76, 3), " 24");
+  EXPECT_TRUE(w.pf.files.terminalTouched);
+}
+
 TEST(PrintManual, F9OutsideTheManualOnlyBeeps) {
   kstest::World w;
   HelpFixture f = helpfix::UseHelpStore(w);

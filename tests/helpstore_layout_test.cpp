@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "help/help.h"
 #include "support/fixture.h"
@@ -126,6 +127,7 @@ TEST_F(HelpStoreBlock, EveryMessageOpensWithItsOwnFirstLine) {
     {53, "Please choose a format for the time of day that will be placed in the export"},
     {54, "DOS has reported a hardware problem, most probably with the printer; maybe with"},
     {55, "Enter the name (or other identification) of the person who will be using this"},
+    {57, "Please, please, please..."},
     {58, "Your system date is set to a date prior to the release date of this software."},
     {59, "This copy of Kestrune is at least 3 years old.  Kestrune will continue to work,"},
     {60, "Please select your preferred date format for export.  You'll probably want to"},
@@ -170,11 +172,6 @@ TEST_F(HelpStoreBlock, EveryMessageOpensWithItsOwnFirstLine) {
     std::string want = f.line;
     EXPECT_EQ(rec[Msg(f.n, 1)], want + std::string(kW - want.size(), ' ')) << "message " << f.n;
   }
-  // The refused-key message is centred.
-  const std::string& m57 = rec[Msg(57, 1)];
-  EXPECT_EQ(Trim(m57), "Please, please, please...");
-  size_t left = m57.find('P');
-  EXPECT_LE(left > 30 ? left - 30 : 30 - left, 3u);
   // Numbers the program never selects by name still hold a text.
   for (int n : {44, 45, 46, 47, 48, 49, 50, 51, 52, 56, 78})
     EXPECT_NE(Trim(rec[Msg(n, 1)]), "") << "message " << n;
@@ -267,6 +264,40 @@ TEST_F(HelpStoreBlock, ProgramCarriesTheSameBlockAtItsEnd) {
   ASSERT_GE(exe.size(), bytes.size());
   EXPECT_EQ(exe.size() % kW, 0u);
   EXPECT_TRUE(exe.compare(exe.size() - bytes.size(), bytes.size(), bytes) == 0);
+}
+
+// The manual's build chapter must keep up with the README's set-up lines.
+TEST(ManualText, BuildChapterNamesWhatTheSetUpInstallsAndBuilds) {
+  std::string readme = kstest::FileBytes(std::string(KS_SOURCE_DIR) + "/README.md");
+  std::string manual = kstest::FileBytes(std::string(KS_SOURCE_DIR) + "/help/text/manual.txt");
+  ASSERT_FALSE(readme.empty());
+  ASSERT_FALSE(manual.empty());
+  const std::string install = "apt-get install -y ";
+  std::vector<std::string> packages;
+  for (size_t at = readme.find(install); at != std::string::npos; at = readme.find(install, at + 1)) {
+    size_t from = at + install.size();
+    size_t end = readme.find_first_of("&\n", from);
+    std::string list = readme.substr(from, end - from);
+    for (size_t b = list.find_first_not_of(' '); b != std::string::npos; b = list.find_first_not_of(' ', b)) {
+      size_t e = list.find(' ', b);
+      packages.push_back(list.substr(b, e == std::string::npos ? std::string::npos : e - b));
+      b = e;
+    }
+  }
+  ASSERT_FALSE(packages.empty()) << "the README has no apt-get install line";
+  auto named = [&](const std::string& word) {
+    for (size_t at = manual.find(word); at != std::string::npos; at = manual.find(word, at + 1)) {
+      bool left = at == 0 || manual[at - 1] == ' ' || manual[at - 1] == '\n';
+      char after = at + word.size() < manual.size() ? manual[at + word.size()] : ' ';
+      if (left && (after == ' ' || after == '\n' || after == ',' || after == '.')) return true;
+    }
+    return false;
+  };
+  for (const std::string& p : packages) EXPECT_TRUE(named(p)) << p << " is not in the manual's build chapter";
+  std::string debug = std::string(KS_BUILD_DIR) + "/kestrune.debug";
+  if (access(debug.c_str(), F_OK) == 0) {
+    EXPECT_TRUE(named("kestrune.debug")) << "the build leaves kestrune.debug; the manual does not say so";
+  }
 }
 
 // The packer run on texts of a test's own.

@@ -1,5 +1,6 @@
 // The main loop on the headless screen: keys, the idle clock, the screen
 // saver and its midnight rule, and the F4 refusal.
+#include <algorithm>
 #include <cmath>
 
 #include "app_fixture_test.h"
@@ -73,6 +74,31 @@ TEST(MainLoop, ClockLineIsRedrawnOncePerTwentySecondStep) {
   EXPECT_FALSE(twiceInOneTick);
   EXPECT_GE(redraws, 9);   // 200 s of idling
   EXPECT_LE(redraws, 11);
+}
+
+// Left alone, the data screen sleeps from one clock step to the next: each
+// wait ends just after the 20-second value changes, three waits a minute.
+TEST(MainLoop, IdleDataScreenSleepsUntilTheNextClockStep) {
+  StartWorld w;
+  int waits = 0, longest = 0;
+  std::vector<int> ticks;
+  w.beforeLoop = [&] {
+    ks::SetByte(w.st.sb, ks::pos::kScreenSaverDelay, 60);
+    w.keys.onWait = [&](int ms) {
+      ++waits;
+      longest = std::max(longest, ms);
+      w.clock.Advance(ms / 1000.0);
+      if (w.clock.seconds >= 9 * 3600 + 10 * 60) w.keys.Push(ks::kKeyEsc);
+    };
+    w.keys.onEmptyPoll = [&] { ticks.push_back(ks::NowTicks(w.pf)); };
+  };
+  ASSERT_EQ(w.Run({w.Path("work")}), 0);
+  EXPECT_GE(waits, 29);  // ten minutes
+  EXPECT_LE(waits, 32);
+  EXPECT_LE(longest, 21 * 1000);
+  // Every wait ended on the next 20-second value, none skipped (the first
+  // two looks come before any wait: the loop's own poll and the idle loop's).
+  for (size_t i = 2; i < ticks.size(); ++i) EXPECT_EQ(ticks[i], ticks[i - 1] + 1) << i;
 }
 
 // Runs the loop idle from the given time with a one-way saver watch: when

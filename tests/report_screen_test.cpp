@@ -1,7 +1,10 @@
 // The Print screen: the range chooser and F3, the rows and their layout,
 // and the report run to the report file, the screen, a printer port and a
 // printer command.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "error_ck/error_ck.h"
 #include "options/editors/editors.h"
@@ -147,6 +150,16 @@ struct PrintScreen : ::testing::Test, optfix::OptionWorld {
       if (nl - at > 21 && static_cast<unsigned char>(s[at + 21]) == kRowMarker) return row;
     return 0;
   }
+  // Sixty records: a report longer than a printer page.
+  void FillSixty() {
+    const int n = 60;
+    st.N = n;
+    SetByte(st.sb, pos::kRecordCount5, n / 5);
+    for (int i = 1; i <= n; ++i)
+      reportfix::PutRec(st, i, {"Alpha", "Design", "40", "work", 0.0f, reportfix::kDec18,
+                                kstest::T(8, 0) + i, kstest::T(9, 0) + i, kstest::T(1, 0)});
+    AllInclusiveRanges(st, pf, 9);
+  }
   std::string ReportFile() const { return kstest::FileBytes(st.baseName + ".Rpt"); }
 };
 
@@ -237,13 +250,7 @@ TEST_F(PrintScreen, ScreenChoiceShowsTheReportAsRecordsInTheViewer) {
 }
 
 TEST_F(PrintScreen, PrinterPortMappedToAFileGetsPagesWithHeadings) {
-  const int n = 60;
-  st.N = n;
-  SetByte(st.sb, pos::kRecordCount5, n / 5);
-  for (int i = 1; i <= n; ++i)
-    reportfix::PutRec(st, i, {"Alpha", "Design", "40", "work", 0.0f, reportfix::kDec18, kstest::T(8, 0) + i,
-                              kstest::T(9, 0) + i, kstest::T(1, 0)});
-  AllInclusiveRanges(st, pf, 9);
+  FillSixty();
   std::string port = w.Path("lpt1.out");
   w.env["KESTRUNE_LPT1"] = port;
   SetByte(st.sb, pos::kPrinter, 51);
@@ -294,4 +301,23 @@ TEST_F(PrintScreen, PrinterCommandReceivesTheReport) {
   std::string bytes = kstest::FileBytes(out);
   EXPECT_NE(bytes.find(kReportTitle), std::string::npos);
   EXPECT_NE(bytes.find("Total for Report:"), std::string::npos);
+}
+
+TEST_F(PrintScreen, DeviceThatTakesNoDataFailsWithTwentyFourInsteadOfHanging) {
+  // A "printer" whose reader never reads: its small buffer fills, and the
+  // next write can never complete.
+  std::string fifo = w.Path("stuck");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  fcntl(reader, F_SETPIPE_SZ, 4096);
+  FillSixty();  // more than the buffer holds
+  w.env["KESTRUNE_LPT1"] = fifo;
+  pf.files.deviceWriteTimeoutMs = 200;
+  SetByte(st.sb, pos::kPrinter, 51);
+  Run({KeyF(9)});
+  close(reader);
+  ASSERT_GE(row24.size(), 2u);
+  EXPECT_EQ(row24[1].substr(76, 3), " 24");
+  EXPECT_NE(seen[1].find(optfix::OptionWorld::HelpLine(54)), std::string::npos) << seen[1];
 }

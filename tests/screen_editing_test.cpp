@@ -288,4 +288,110 @@ TEST_F(Editing, FormatKeyValueByFieldKind) {
   EXPECT_EQ(FormatKeyValue(st, kFKey3, "12"), "12-  ");
 }
 
+TEST_F(Editing, KeyTheFieldCannotStoreIsRefusedWhenTyped) {
+  SetByte(st.sb, pos::kKey2SepCol, 20);  // key 2 an integer field (right-justified)
+  BuildFieldTable(st);
+  Put(50, "Caf", kToday, T(9, 0), T(10, 0));
+  struct Case {
+    int field, col;
+    std::string key;  // code page 437, as the terminal's keys arrive
+    bool taken;
+  };
+  const Case cases[] = {
+      {kFKey1, 4, "\x82", false},  // e acute
+      {kFKey1, 4, "\x81", false},  // u umlaut
+      {kFKey1, 4, "\xe1", false},  // sharp s
+      {kFKey1, 4, "\x80", true},   // C cedilla: the highest an alphabetic field keeps
+      {kFKey1, 4, "~", true},
+      {kFKey2, 19, "\x80", false},  // an integer field keeps up to 126
+      {kFKey2, 19, "7", true},
+  };
+  for (const Case& c : cases) {
+    Edit(50, c.field, c.col, false);
+    SetByte(st.sb, pos::kSavedHelpNumber, 0);
+    std::string before = Cells(GetByte(st.sb, pos::kCursorRow), 1, 80);
+    TypeChar(st, w.pf, c.key);
+    std::string shown = Cells(GetByte(st.sb, pos::kCursorRow), c.col, 1);
+    StoreField(st, w.pf);
+    if (c.taken) {
+      EXPECT_EQ(shown, c.key) << c.field << " " << c.key;
+      EXPECT_NE(GetField(st, 50, c.field).find(c.key), std::string::npos) << c.key;
+    } else {
+      EXPECT_EQ(Saved(), 57) << c.key;
+      EXPECT_EQ(Cells(GetByte(st.sb, pos::kCursorRow), 1, 80), before) << c.key;
+    }
+    Put(50, "Caf", kToday, T(9, 0), T(10, 0));
+  }
+}
+
+TEST_F(Editing, UnreadableTimeIsRefusedAndTheOldTimeKept) {
+  struct Case {
+    int field;
+    std::string typed;
+    int start, stop, help;  // what the record holds afterwards, the message
+  };
+  const Case cases[] = {
+      {kFStart, "78:45", T(9, 0), T(10, 0), 7},
+      {kFStop, "25:00", T(9, 0), T(10, 0), 8},
+      {kFStop, "9:75", T(9, 0), T(10, 0), 8},
+      {kFStart, " 8:30", T(8, 30) + 1, T(10, 0), 0},  // a readable time is stored
+      {kFStop, "  :  ", T(9, 0), 0, 0},                // a blanked stop runs again
+  };
+  for (const Case& c : cases) {
+    Put(50, "A", kToday, T(9, 0), T(10, 0));
+    Edit(50, c.field, Ft(st, c.field, kFtStart), false);
+    SetByte(st.sb, pos::kSavedHelpNumber, 0);
+    Type(c.typed);
+    StoreField(st, w.pf);
+    EXPECT_EQ(RecStart(st, 50), c.start) << c.typed;
+    EXPECT_EQ(RecStop(st, 50), c.stop) << c.typed;
+    if (c.help != 0) {
+      EXPECT_EQ(Saved(), c.help) << c.typed;
+      // The field shows the time the record kept.
+      std::string kept = c.field == kFStart ? " 9:00" : "10:00";
+      EXPECT_EQ(Cells(50 - GetWord(st.sb, pos::kTopIndex) + TopRow(st), Ft(st, c.field, kFtStart), 5), kept);
+    }
+  }
+}
+
+TEST_F(Editing, CursorFollowsTheRecordAStoreMovesInTheRing) {
+  struct Case {
+    int field;
+    std::string typed;
+    int from, to;  // the edited record's slot before and after the store
+  };
+  const Case cases[] = {
+      {kFStart, "12:00", 48, 50},
+      {kFDate, "19Dec", 50, 48},
+  };
+  for (const Case& c : cases) {
+    Put(48, "A", kToday, T(9, 0), T(9, 30));
+    Put(49, "B", kToday, T(10, 0), T(10, 30));
+    Put(50, "C", kToday, T(11, 0), T(11, 30));
+    std::string key = GetField(st, c.from, kFKey1);
+    Edit(c.from, c.field, Ft(st, c.field, kFtStart), false);
+    Type(c.typed);
+    StoreField(st, w.pf);
+    EXPECT_EQ(CurrentIndex(st), c.to) << c.typed;
+    EXPECT_EQ(GetField(st, CurrentIndex(st), kFKey1), key) << c.typed;
+    EXPECT_EQ(Cells(GetByte(st.sb, pos::kCursorRow), 1, 10), key) << c.typed;
+    // The next keys edit the same record.
+    Edit(CurrentIndex(st), kFUser, Ft(st, kFUser, kFtStart), false);
+    Type("moved");
+    StoreField(st, w.pf);
+    EXPECT_EQ(GetField(st, c.to, kFUser).substr(0, 5), "moved") << c.typed;
+  }
+}
+
+TEST_F(Editing, StoredKeyIsShownAtOnceWithoutPlaceholders) {
+  for (bool insert : {false, true}) {
+    SetByte(st.sb, pos::kInsertMode, insert ? 0 : 4);
+    StartRecord(st, w.pf, false);
+    Type("Acme");
+    JumpRight(st, w.pf);
+    EXPECT_EQ(Cells(GetByte(st.sb, pos::kCursorRow), 1, 10), "Acme      ") << insert;
+    EXPECT_EQ(GetField(st, st.N, kFKey1), "Acme      ");
+  }
+}
+
 }  // namespace

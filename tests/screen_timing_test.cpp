@@ -206,4 +206,44 @@ TEST_F(Timing, PurgeEmptiesTheCurrentAndEveryOlderSlot) {
   EXPECT_EQ(GetByte(w.st.sb, pos::kF7Safety), 's');
 }
 
+TEST_F(Timing, BackdatedStartJustAfterMidnightTakesTheCalendarsPreviousDay) {
+  struct Case {
+    int y, m, d;     // today
+    int py, pm, pd;  // the day before
+  };
+  const Case cases[] = {
+      {2027, 3, 1, 2027, 2, 28},
+      {2028, 3, 1, 2028, 2, 29},
+      {2027, 1, 1, 2026, 12, 31},
+      {2027, 5, 1, 2027, 4, 30},
+      {2027, 5, 12, 2027, 5, 11},
+  };
+  SetByte(w.st.sb, pos::kTimeOutPopUp, 10);  // backdated by ten minutes
+  for (const Case& c : cases) {
+    for (std::string& slot : w.st.slot) slot = EmptyRecord();
+    w.clock.Set(c.y, c.m, c.d, 0, 5, 0);
+    StartRecord(w.st, w.pf, true);
+    EXPECT_EQ(RecDate(w.st, w.st.N), DayNumber(c.py, c.pm, c.pd)) << c.m << "/" << c.d;
+    EXPECT_EQ(RecStart(w.st, w.st.N), T(23, 55));
+  }
+}
+
+TEST_F(Timing, ClockLineShowsTheLastMinuteOfTheDayToItsEnd) {
+  struct Case {
+    int clock, h, m, s;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {24, 23, 59, 51, "23:59"}, {24, 23, 59, 59, "23:59"}, {24, 23, 59, 40, "23:59"},
+      {12, 23, 59, 55, "11:59"}, {24, 0, 0, 5, " 0:00"},
+  };
+  for (const Case& c : cases) {
+    SetByte(w.st.sb, pos::kClockType, static_cast<uint8_t>(c.clock));
+    w.clock.Set(2026, 12, 20, c.h, c.m, c.s);
+    ShowClockLine(w.st, w.pf);
+    EXPECT_EQ(RowText(w.pf.screen, 1).substr(72, 5), c.shown) << c.h << ":" << c.m << ":" << c.s;
+    EXPECT_EQ(RowText(w.pf.screen, 1).substr(0, 7), "20Dec26");
+  }
+}
+
 }  // namespace

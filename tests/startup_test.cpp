@@ -184,6 +184,16 @@ TEST(StartupBaseName, UnwritableProgramDirectoryMovesTheDefaultToTheUserDataDir)
   EXPECT_EQ(sb.st_mode & 0777, 0700u);
 }
 
+TEST(StartupBaseName, InstalledProgramKeepsItsDataPerUserAndItsDirectoryClean) {
+  StartWorld w;
+  std::filesystem::create_directory(w.Path("bin"));
+  w.st.progDir = w.Path("bin") + "/";  // writable, as for root or a private prefix
+  w.env["XDG_DATA_HOME"] = w.Path("xdg");
+  EXPECT_EQ(w.Run({"/X", "/N"}), 0);
+  EXPECT_TRUE(Exists(w.Path("xdg/kestrune/kestrune.dat")));
+  EXPECT_TRUE(std::filesystem::is_empty(w.Path("bin"))) << "no data, lock, ks or kestrune.doc beside it";
+}
+
 TEST(StartupBaseName, HomeIsUsedWithoutXdgDataHome) {
   StartWorld w;
   w.st.progDir = w.Path("missing") + "/";

@@ -117,16 +117,23 @@ TEST(UtilitySaverTime, TwelveHourText) {
 
 TEST_F(UtilityScreen, ClockSaverMovesEachMinuteAndEatsTheKey) {
   w.clock.Set(2026, 12, 20, 13, 5, 50);
-  int polls = 0;
+  int polls = 0, waits = 0;
   std::string firstScreen;
   w.keys.onEmptyPoll = [&] {
     if (++polls == 1) {
       for (int r = 1; r <= 25; ++r) firstScreen += Row(r);
     }
-    if (w.clock.seconds >= 13 * 3600 + 6 * 60 + 5) w.keys.Push("x");
+  };
+  // Each wait passes on the clock; the key comes once the minute turned.
+  w.keys.onWait = [&](int ms) {
+    ++waits;
+    w.clock.Advance(ms / 1000.0);
+    if (w.clock.seconds >= 13 * 3600 + 6 * 60) w.keys.Push("x");
   };
   ks::ScreenSaver(w.st, w.pf, 't');
   EXPECT_NE(firstScreen.find(" 1:05 pm"), std::string::npos);
+  EXPECT_EQ(waits, 1);  // one sleep, to just past the minute
+  EXPECT_LT(w.clock.seconds, 13 * 3600 + 6 * 60 + 1);
   std::string now;
   int row = 0;
   for (int r = 1; r <= 25; ++r) {
@@ -192,6 +199,32 @@ TEST_F(UtilityScreen, TracedFormattersRegisterTheirTags) {
   w.pf.lastSoundHz = 0;
   EXPECT_EQ(ks::FormatNumber(w.st, w.pf, 5, 20, 2, 0, true, '.', ""), std::string(14, ' ') + "5.00");
   EXPECT_EQ(w.pf.lastSoundHz, 1800);
+}
+
+}  // namespace
+
+namespace {
+
+// A time of day that stands still (a frozen faked clock); only the time
+// slept moves on.
+struct FrozenClock : ks::FixedClock {
+  long long slept = 0;
+  void SleepMs(int ms) override { slept += ms; }
+  long long ElapsedMs() override { return slept; }
+};
+
+TEST(UtilityWaits, WaitSecondsEndsWhenTheTimeOfDayStandsStill) {
+  kstest::World w;
+  FrozenClock frozen;
+  w.pf.clock = &frozen;
+  ks::WaitSeconds(w.pf, 10);
+  EXPECT_GE(frozen.slept, 10000);
+  EXPECT_LE(frozen.slept, 10100);
+  // After a hang-up nothing waits at all.
+  frozen.slept = 0;
+  w.pf.endRequested = true;
+  ks::WaitSeconds(w.pf, 10);
+  EXPECT_EQ(frozen.slept, 0);
 }
 
 }  // namespace

@@ -58,6 +58,19 @@ int ParseDate(std::string_view text, uint8_t code) {
   return DayNumber(y, m, d);
 }
 
+int PreviousDay(int n) {
+  int year = n / 384 + 1980, rest = n % 384;
+  int month = rest / 32 + 1, day = rest % 32;
+  if (--day < 1) {
+    if (--month < 1) {
+      month = 12;
+      --year;
+    }
+    day = MonthLength(year, month);
+  }
+  return DayNumber(year, month, day);
+}
+
 // Days from 1 March of year 0 (proleptic Gregorian) to the date.
 static long long CivilDays(long long y, int m, int d) {
   if (m <= 2) --y;

@@ -53,6 +53,15 @@ std::string Spread(std::string line) {
 
 }  // namespace
 
+std::string SafetyBarLetters(const State& st, std::string_view letters) {
+  std::string out(letters);
+  if (GetByte(st.sb, pos::kF7Safety) != 'd') return out;
+  std::string armed;
+  for (char c : out)
+    if (c != '8') armed += c == '7' ? 'S' : c;
+  return armed;
+}
+
 void SetColorByte(Platform& pf, uint8_t b) { SetColor(pf.screen, b / 8, b % 8); }
 
 void FunctionKeyBar(State& st, Platform& pf, std::string_view letters, uint8_t colour) {

@@ -1,4 +1,7 @@
 // The idle screen saver: a blank screen or a clock that moves once a minute.
+// Between minutes it sleeps until the next one or a key.
+#include <cmath>
+
 #include "platform/platform.h"
 #include "store/store.h"
 #include "utility/utility.h"
@@ -56,8 +59,11 @@ void ScreenSaver(State& st, Platform& pf, uint8_t code) {
       }
     }
     first = false;
-    if (!PollKey(pf).empty()) return;  // the key only ends the saver
-    pf.clock->SleepMs(100);
+    // Just past the next minute (the clock moves then; the blank screen
+    // only looks once a minute whether a key came).
+    double secs = pf.clock->SecondsSinceMidnight();
+    int ms = static_cast<int>(std::ceil((60.0 - std::fmod(secs < 0 ? 0 : secs, 60.0)) * 1000.0)) + 5;
+    if (!WaitKeyFor(pf, ms).empty()) return;  // the key only ends the saver
   }
 }
 

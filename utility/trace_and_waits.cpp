@@ -29,16 +29,20 @@ void WarningBeep(State& st, Platform& pf) {
 }
 
 void WaitSeconds(Platform& pf, int seconds) {
+  // After a hang-up or an end request nobody is there to read a message.
+  if (pf.endRequested) return;
   FlushScreen(pf);
   // Seconds are counted as changes of the clock's last seconds digit, so the
-  // first one may be short, as on the PC.
+  // first one may be short, as on the PC. The wait never outlasts its
+  // seconds of elapsed time, even when the time of day stands still.
   auto lastDigit = [&pf] {
     std::string t = pf.clock->TimeText();
     return t.empty() ? '\0' : t.back();
   };
+  const long long until = pf.clock->ElapsedMs() + 1000LL * seconds;
   char last = lastDigit();
   int counted = 0;
-  while (counted < seconds) {
+  while (counted < seconds && pf.clock->ElapsedMs() < until) {
     pf.clock->SleepMs(50);
     char now = lastDigit();
     if (now != last) {

@@ -27,6 +27,8 @@ double RoundHalfEven(double v);
 int ParseDate(std::string_view text, uint8_t code);          // DayNumber or -1
 std::string FormatDate(int n, uint8_t code, bool longForm);
 int ParseTime(std::string_view text);                          // Ticks or -1
+// The DayNumber of the calendar day before day n.
+int PreviousDay(int n);
 // Uses the decimal character and thousands delimiter of sb unless plain.
 std::string FormatTicks(const SettingsBlock& sb, double value, uint8_t code, double unit,
                         int width, bool plain);
@@ -44,6 +46,9 @@ float ParseNumber(std::string_view text, uint8_t decimal);
 
 // --- Screen helpers ---
 void FunctionKeyBar(State& st, Platform& pf, std::string_view letters, uint8_t colour);
+// The data screen's bar letters as the F7 safety stands: while it is armed
+// F7's caption offers the delete and the purge ("S" for "7") and F8's goes.
+std::string SafetyBarLetters(const State& st, std::string_view letters);
 void CenterPrint(State& st, Platform& pf, int row, std::string_view text);
 void RoutineTag(State& st, Platform& pf, std::string_view tag);
 void ScreenSaver(State& st, Platform& pf, uint8_t code);

@@ -72,6 +72,16 @@ const VTermScreenCallbacks kCallbacks = {
     nullptr, nullptr, ScreenMoveCursor, ScreenProp, ScreenBell, nullptr, nullptr, nullptr,
 };
 
+// libfaketime's preload library, "" when it is not installed.
+std::string FakeTimeLibrary() {
+  const char* const candidates[] = {
+      "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1", "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1",
+      "/usr/lib/faketime/libfaketime.so.1", "/usr/local/lib/faketime/libfaketime.so.1"};
+  for (const char* c : candidates)
+    if (access(c, R_OK) == 0) return c;
+  return std::string();
+}
+
 long long NowMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -102,6 +112,7 @@ PtyScreen::~PtyScreen() {
     kill(pid_, SIGKILL);
     Reap(true);
   }
+  RemoveFakeTimeFiles();
   if (master_ >= 0) close(master_);
   if (vt_) vterm_free(vt_);
 }
@@ -120,21 +131,39 @@ bool PtyScreen::Start(const std::string& binary, const PtyOptions& opt) {
 
   // Everything the child needs is built before the fork.
   std::map<std::string, std::string> env;
-  for (const char* keep : {"PATH", "HOME", "USER", "LOGNAME", "TZ", "ASAN_OPTIONS", "UBSAN_OPTIONS",
+  for (const char* keep : {"PATH", "HOME", "USER", "LOGNAME", "ASAN_OPTIONS", "UBSAN_OPTIONS",
                            "LSAN_OPTIONS", "LD_LIBRARY_PATH"}) {
     if (const char* v = std::getenv(keep)) env[keep] = v;
   }
   env["TERM"] = "xterm-256color";
   env["LANG"] = "C.UTF-8";
   env["SHELL"] = "/bin/sh";
+  env["TZ"] = "UTC0";  // the times a test expects do not depend on the machine
   for (const auto& [k, v] : opt.env) env[k] = v;
+  std::string program = binary;
+  std::vector<std::string> args = opt.args;
+  if (!opt.fakeTime.empty()) {
+    // The library straight into the program; the faketime command (a parent
+    // process of its own) only when the library is not where expected.
+    std::string lib = FakeTimeLibrary();
+    if (!lib.empty()) {
+      env["LD_PRELOAD"] = lib;
+      env["FAKETIME"] = (opt.frozenTime ? "" : "@") + opt.fakeTime;
+    } else {
+      program = "/usr/bin/faketime";
+      args.insert(args.begin(), {opt.fakeTime, binary});
+      if (opt.frozenTime) args.insert(args.begin(), "-f");
+    }
+    // A sanitizer build must accept the preloaded library.
+    std::string& asan = env["ASAN_OPTIONS"];
+    asan += (asan.empty() ? "" : ":") + std::string("verify_asan_link_order=0");
+  }
   std::vector<std::string> envText;
   for (const auto& [k, v] : env) envText.push_back(k + "=" + v);
   std::vector<char*> envp, argv;
   for (auto& e : envText) envp.push_back(e.data());
   envp.push_back(nullptr);
-  std::string arg0 = binary;
-  std::vector<std::string> args = opt.args;
+  std::string arg0 = program;
   argv.push_back(arg0.data());
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -150,7 +179,7 @@ bool PtyScreen::Start(const std::string& binary, const PtyOptions& opt) {
     sigprocmask(SIG_SETMASK, &none, nullptr);
     for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGCHLD, SIGWINCH, SIGTSTP}) signal(s, SIG_DFL);
     if (!opt.cwd.empty() && chdir(opt.cwd.c_str()) != 0) _exit(126);
-    execve(binary.c_str(), argv.data(), envp.data());
+    execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   pid_ = pid;
@@ -304,6 +333,13 @@ void PtyScreen::Hangup() {
   master_ = -1;
 }
 
+void PtyScreen::RemoveFakeTimeFiles() {
+  if (pid_ <= 0 || !exited_) return;
+  std::string id = std::to_string(pid_);
+  unlink(("/dev/shm/faketime_shm_" + id).c_str());
+  unlink(("/dev/shm/sem.faketime_sem_" + id).c_str());
+}
+
 void PtyScreen::Reap(bool block) {
   if (pid_ <= 0 || exited_) return;
   int st = 0;
@@ -317,6 +353,7 @@ void PtyScreen::Reap(bool block) {
   } else if (r < 0) {
     exited_ = true;
   }
+  RemoveFakeTimeFiles();
 }
 
 int PtyScreen::WaitExit(int timeoutMs) {

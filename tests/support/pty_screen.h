@@ -46,6 +46,11 @@ struct PtyOptions {
   std::string cwd;                            // "" keeps the test's directory
   int rows = 25;
   int cols = 80;
+  // "yyyy-mm-dd hh:mm:ss" (local time): the program's clock starts there
+  // (libfaketime preloaded into the program itself, so signals reach it
+  // directly); frozenTime keeps the time of day from moving at all.
+  std::string fakeTime;
+  bool frozenTime = false;
 };
 
 class PtyScreen {
@@ -55,8 +60,8 @@ class PtyScreen {
   PtyScreen(const PtyScreen&) = delete;
   PtyScreen& operator=(const PtyScreen&) = delete;
 
-  // Starts binary with TERM=xterm-256color and LANG=C.UTF-8 in a small base
-  // environment (PATH, HOME, USER, SHELL, TZ and sanitizer options are
+  // Starts binary with TERM=xterm-256color, LANG=C.UTF-8 and TZ=UTC0 in a
+  // small base environment (PATH, HOME, USER and sanitizer options are
   // passed on). False when the pty or the process cannot be made.
   bool Start(const std::string& binary, const PtyOptions& opt = {});
 
@@ -107,6 +112,9 @@ class PtyScreen {
  private:
   bool ReadOnce(int timeoutMs);
   void Reap(bool block);
+  // What libfaketime leaves in /dev/shm for a process that did not exit
+  // normally (it is named by the process id).
+  void RemoveFakeTimeFiles();
 
   int master_ = -1;
   pid_t pid_ = -1;

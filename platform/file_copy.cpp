@@ -1,0 +1,74 @@
+// The file-table operations of the program copy on POSIX: fstat and stat for
+// the same-file test, ftruncate and fchmod on the target.
+#include "platform/file_copy.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ks {
+
+namespace {
+
+constexpr const char* kRunningExecutable = "/proc/self/exe";
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The open entry's descriptor, -1 when the number is not open (or a pipe).
+int Descriptor(const FileTable& ft, int no) {
+  auto it = ft.open.find(no);
+  if (it == ft.open.end() || it->second.command != 0) return -1;
+  return it->second.fd;
+}
+
+}  // namespace
+
+long long FileSkippedBytes(const FileTable& ft, int no) {
+  auto it = ft.open.find(no);
+  return it == ft.open.end() ? 0 : it->second.skip;
+}
+
+bool FileIsProgramOrOpen(const FileTable& ft, int no, int other) {
+  int fd = Descriptor(ft, no);
+  struct stat target, sb;
+  if (fd < 0 || fstat(fd, &target) != 0) return false;
+  if (stat(kRunningExecutable, &sb) == 0 && SameFile(target, sb)) return true;
+  int otherFd = Descriptor(ft, other);
+  return otherFd >= 0 && fstat(otherFd, &sb) == 0 && SameFile(target, sb);
+}
+
+int FileCutTo(FileTable& ft, int no, long long bytes) {
+  int fd = Descriptor(ft, no);
+  if (fd < 0 || bytes < 0) return kErrBadFileNameOrNumber;
+  const OpenFile& f = ft.open.at(no);
+  if (f.readOnly) return kErrPermissionDenied;
+  struct stat sb;
+  if (fstat(fd, &sb) != 0) return ErrorFromErrno(errno, f.path);
+  if (!S_ISREG(sb.st_mode) || sb.st_size == static_cast<off_t>(bytes)) return 0;
+  while (ftruncate(fd, static_cast<off_t>(bytes)) != 0) {
+    if (errno != EINTR) return ErrorFromErrno(errno, f.path);
+  }
+  return 0;
+}
+
+int FileCopyRunBits(FileTable& ft, int from, int to) {
+  int src = Descriptor(ft, from);
+  int dst = Descriptor(ft, to);
+  if (src < 0 || dst < 0) return kErrBadFileNameOrNumber;
+  const OpenFile& f = ft.open.at(to);
+  struct stat s, d;
+  if (fstat(src, &s) != 0) return ErrorFromErrno(errno, ft.open.at(from).path);
+  if (fstat(dst, &d) != 0) return ErrorFromErrno(errno, f.path);
+  if (!S_ISREG(d.st_mode)) return 0;
+  // A class gets the run bit only where the source has it and the class may
+  // read the copy (the read bits sit two places above the run bits).
+  mode_t mode = d.st_mode & 07777;
+  mode_t run = s.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH) & ((mode & (S_IRUSR | S_IRGRP | S_IROTH)) >> 2);
+  if ((mode | run) == mode) return 0;
+  if (fchmod(dst, mode | run) != 0) return ErrorFromErrno(errno, f.path);
+  return 0;
+}
+
+}  // namespace ks
