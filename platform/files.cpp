@@ -90,13 +90,14 @@ int WriteAll(int fd, const char* data, size_t n, bool device, int timeoutMs) {
     sigaddset(&pipeSet, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipeSet, &old);
   }
-  const long long deadline = MonotonicMs() + timeoutMs;
+  long long deadline = -1;  // read the clock only once a write has to wait
   int err = 0;
   while (n > 0) {
     ssize_t w = write(fd, data, n);
     if (w < 0) {
       if (errno == EINTR) continue;
       if (device && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        if (deadline < 0) deadline = MonotonicMs() + timeoutMs;
         long long left = deadline - MonotonicMs();
         if (left <= 0) {
           err = ETIMEDOUT;

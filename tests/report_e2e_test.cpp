@@ -78,11 +78,12 @@ TEST_F(ReportE2E, F9ScreenShowsTheReportInTheViewerAndEscReturnsToTheDataScreen)
   ASSERT_TRUE(t.WaitForRow(1, "Print")) << t.Text();
   Key(t, xkey::Esc);     // the Print screen
   ASSERT_TRUE(t.WaitForRow(25, "[Esc]=Quit")) << t.Text();
-  EXPECT_EQ(t.Row(4), [&] {
+  // The record rows are as they were before F9.
+  for (int row = 5; row <= 20; ++row) {
     size_t a = 0;
-    for (int r = 1; r < 4; ++r) a = dataScreen.find('\n', a) + 1;
-    return dataScreen.substr(a, dataScreen.find('\n', a) - a);
-  }()) << t.Text();
+    for (int r = 1; r < row; ++r) a = dataScreen.find('\n', a) + 1;
+    EXPECT_EQ(t.Row(row), dataScreen.substr(a, dataScreen.find('\n', a) - a)) << "row " << row;
+  }
   t.SendEsc();
   ASSERT_EQ(t.WaitExit(), 0) << t.Text();
 
