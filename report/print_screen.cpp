@@ -105,7 +105,7 @@ void LeaveToDataScreen(State& st, Platform& pf, uint8_t helpNumber) {
   SetByte(st.sb, pos::kChanged, 129);
   std::string bar = kDataBar;
   if (RecordStateLetter(st, CurrentIndex(st)) == 'o') bar += '6';  // as the data screen shows it
-  FunctionKeyBar(st, pf, bar, GetByte(st.sb, pos::kColors));
+  FunctionKeyBar(st, pf, SafetyBarLetters(st, bar), GetByte(st.sb, pos::kColors));
   DrawFrame(st, pf);
   SetByte(st.sb, pos::kRedraw, 'r');
   RefreshScreen(st, pf);

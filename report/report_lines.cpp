@@ -133,7 +133,9 @@ std::string MoneyText(ReportRun& r, double x) {
   else if (places == '7') q = 13, d = 1;
   std::string currency = GetBytes(sb, pos::kCurrencySymbol, 3);
   currency += static_cast<char>(GetByte(sb, pos::kCurrencyLoc));
+  // The formatter's range: 0 to 10^15.
   if (!std::isfinite(x) || x < 0) x = 0;
+  if (x > 1e15) x = 1e15;
   return FormatNumber(r.st, r.pf, x, q, d, GetByte(sb, pos::kThousandsDelimiter), true,
                       GetByte(sb, pos::kDecimalChar), currency);
 }

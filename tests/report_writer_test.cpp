@@ -31,6 +31,12 @@ const GoldenCase kGolden[] = {
     {"detail_summary", [](State& st) { Order(st, 1, 2, 0); }},
     {"same_key", [](State& st) { Order(st, 1, 1, 0); }},
     {"summary_only", [](State& st) { Order(st, 1, 2, 1); }},
+    // Nothing selected: the empty total group still prints its zero line.
+    {"summary_only_nothing_selected",
+     [](State& st) {
+       Order(st, 1, 2, 1);
+       SetPair(st.sb, SPos{3, 55}, kstest::kToday);
+     }},
     {"detail_only", [](State& st) { Order(st, 1, 2, 2); }},
     // Chronological subtotals print their labels as short dates; the name
     // and the currency settings show in heading and group lines.
