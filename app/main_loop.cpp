@@ -47,8 +47,8 @@ void PopDownKey(State& st, Platform& pf) {
   RefreshScreen(st, pf);
 }
 
-// Reports and export are not part of this build yet: their keys
-// leave the data screen as it is.
+// Export is not part of this build yet: its key leaves the data screen as
+// it is.
 void NotYetKey(State& st, Platform&) { SetByte(st.sb, pos::kScreenCode, 'M'); }
 
 // F9: the Print screen, after the pending field edit is stored.
