@@ -243,6 +243,10 @@ TEST_F(PrintScreen, ScreenChoiceShowsTheReportAsRecordsInTheViewer) {
   EXPECT_EQ(file.find('\f'), std::string::npos);  // the form feed is an empty record
   EXPECT_EQ(file.substr(0, 160), std::string(160, ' '));
   EXPECT_NE(file.substr(160, 80).find(kReportTitle), std::string::npos);
+  // Record for record the report's lines, each padded to 80.
+  std::string want;
+  for (const std::string& l : reportfix::ReportLines(w)) want += Pad(l == "\f" ? "" : l, 80);
+  EXPECT_EQ(file, want);
   // The viewer's wait shows the report's heading on row 3.
   bool shown = false;
   for (const std::string& s : seen) shown |= s.find(kReportTitle) != std::string::npos;
