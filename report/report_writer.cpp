@@ -48,6 +48,12 @@ bool Selected(const State& st, const std::vector<Range>& ranges, int rec) {
 // A report field code: 1..3 a KeyField, anything else the start date.
 int ReportField(uint8_t code) { return code >= 1 && code <= 3 ? static_cast<int>(code) : static_cast<int>(kFDate); }
 
+// The subtotal label: the last n characters of the group key.
+std::string LastChars(const std::string& s, int n) {
+  size_t k = static_cast<size_t>(n < 0 ? 0 : n);
+  return s.size() > k ? s.substr(s.size() - k) : s;
+}
+
 float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
 
 float BillingAmount(const State& st, int rec, float units) {
@@ -138,7 +144,7 @@ int GenerateReport(State& st, Platform& pf, const std::string& columns, ReportSi
         haveA = true;
       }
       if (tf + sf != G) {
-        std::string label = G.size() > static_cast<size_t>(sLen) ? G.substr(G.size() - static_cast<size_t>(sLen)) : G;
+        std::string label = LastChars(G, sLen);
         if (r.S != r.T && r.type != kSummaryOnly) {
           GroupLine(r, subCount, sub, '-', r.type, label, ColumnOf(r, r.S));
           prev = blanks;
@@ -175,7 +181,7 @@ int GenerateReport(State& st, Platform& pf, const std::string& columns, ReportSi
   }
 
   if (!keyStop && r.error == 0) {
-    std::string label = G.size() > static_cast<size_t>(sLen) ? G.substr(G.size() - static_cast<size_t>(sLen)) : G;
+    std::string label = LastChars(G, sLen);
     if (r.S != r.T && r.type != kSummaryOnly)
       GroupLine(r, subCount, sub, '-', r.type, label, ColumnOf(r, r.S));
     GroupLine(r, totCount, tot, '=', r.type, A, ColumnOf(r, r.T));
