@@ -1,4 +1,6 @@
-// Claiming the data file for this run: a second copy on the same file ends.
+// Claiming the data file for this run: a file that cannot be opened, is not
+// a regular file or cannot be stored ends the run with the open-failure
+// message; a second copy on the same file (by whatever name) ends as well.
 #include <cstdio>
 
 #include "app/kestrune.h"
@@ -8,12 +10,28 @@
 
 namespace ks {
 
+void EndWithOpenFailure(State& st, Platform& pf, int error) {
+  // Nothing of this run is stored: the file's records stay as they are.
+  st.slotsRead = false;
+  FileClose(pf.files, kDataFileNo);
+  Cls(pf.screen);
+  Locate(pf.screen, 1, 1);
+  Print(pf.screen, OpenFailureText(DataFileName(st), error));
+  st.exitStatus = 1;
+  PauseAndEnd(st, pf, 0);
+}
+
 void TakeDataLock(State& st, Platform& pf) {
-  if (st.dataLock >= 0) return;
-  std::string message;
-  st.dataLock = AcquireDataLock(st.baseName + ".dat", message);
-  if (st.dataLock >= 0) return;
+  if (st.dataLock.Held()) return;
+  const std::string name = DataFileName(st);
+  int error = 0;
+  std::string path = ResolveName(pf.files, name, &error);
+  bool inUse = false;
+  if (!error) error = AcquireDataLock(path, st.dataLock, &inUse);
+  if (error) return EndWithOpenFailure(st, pf, error);
+  if (st.dataLock.Held()) return;
   // Nothing has been read or written yet: the run ends here unchanged.
+  std::string message = "The data file " + name + " is in use by another run";
   if (pf.display) {
     Locate(pf.screen, 12, 1, false);
     Print(pf.screen, message);
@@ -24,9 +42,6 @@ void TakeDataLock(State& st, Platform& pf) {
   PauseAndEnd(st, pf, 0);
 }
 
-void GiveBackDataLock(State& st) {
-  ReleaseDataLock(st.dataLock);
-  st.dataLock = -1;
-}
+void GiveBackDataLock(State& st) { st.dataLock.Release(); }
 
 }  // namespace ks

@@ -34,8 +34,13 @@ void FatalMessage(Platform& pf, int row, const std::string& text);
 // paragraph, wrapped at words within 79 columns, in UTF-8.
 void ReportScreenText(const Platform& pf, std::FILE* out, int firstRow = 1, int lastRow = 25);
 // Takes the lock on the data file (base name + ".dat") for the rest of the
-// run; when another copy holds it, says so and ends (status 1).
+// run; when another copy holds it, says so and ends (status 1). A file that
+// cannot be opened, is not a regular file, or whose directory takes no new
+// file ends the run with the open-failure message.
 void TakeDataLock(State& st, Platform& pf);
+// "Could not open file: <<name>> reason #n" on a cleared screen, and the
+// end (status 1); nothing is stored.
+void EndWithOpenFailure(State& st, Platform& pf, int error);
 // Gives the lock back (done by every end of the program).
 void GiveBackDataLock(State& st);
 // Runs the whole program (start-up, main loop, exit); returns the exit status.

@@ -106,7 +106,7 @@ void ReadRecordSlots(State& st, Platform& pf) {
   }
   st.N = 5 * count5;
   BuildFieldTable(st);
-  ReadSlots(st, pf);
+  if (int err = ReadSlots(st, pf)) EndWithOpenFailure(st, pf, err);
 }
 
 bool OpensRecord(const State& st) {
@@ -197,7 +197,7 @@ void Startup(State& st, Platform& pf) {
   NewFileDefaults(st);
   RoutineTag(st, pf, "fg");
   TakeDataLock(st, pf);
-  LoadDataFile(st, pf);
+  if (int err = LoadDataFile(st, pf)) return EndWithOpenFailure(st, pf, err);
   if (pf.display && !TerminalHasColour(pf)) SetByte(st.sb, pos::kVideoMode, 7);
   if (st.newFile) WriteFirstRunFiles(st, pf);
   RoutineTag(st, pf, "FG");

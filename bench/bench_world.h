@@ -2,8 +2,11 @@
 // a 500-slot program state whose data file lies in a temporary directory.
 #pragma once
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include "platform/platform.h"
@@ -20,7 +23,9 @@ struct BenchWorld {
 
   BenchWorld() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "ks-bench-XXXXXX").string();
-    dir = mkdtemp(tmpl.data());
+    if (!mkdtemp(tmpl.data()))
+      throw std::runtime_error("cannot make a benchmark directory " + tmpl + ": " + std::strerror(errno));
+    dir = tmpl;
     clock.Set(2026, 12, 20, 9, 0, 0);
     ks::InitHeadless(pf, keys, clock);
     pf.endProgram = [](int) {};

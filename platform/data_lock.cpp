@@ -1,45 +1,150 @@
-// The data file lock: an exclusive flock on base + ".lck", never waited for.
+// The data file lock: an exclusive flock on the data file itself, never
+// waited for, re-checked against the name after it is taken.
 #include "platform/data_lock.h"
 
 #include <cerrno>
-#include <cstring>
+#include <climits>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+
+#include "platform/files.h"
 
 namespace ks {
 
-std::string DataLockName(const std::string& dataPath) {
-  std::string base = dataPath;
-  if (base.size() >= 4 && base.compare(base.size() - 4, 4, ".dat") == 0) base.resize(base.size() - 4);
-  return base + ".lck";
+namespace {
+
+void CloseLocked(int& fd) {
+  if (fd < 0) return;
+  flock(fd, LOCK_UN);
+  close(fd);
+  fd = -1;
 }
 
-int AcquireDataLock(const std::string& dataPath, std::string& message) {
-  message.clear();
-  std::string name = DataLockName(dataPath);
-  int fd = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    message = "Cannot create the lock file " + name + ": " + std::strerror(errno);
-    return -1;
-  }
-  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+int SetExecFlag(int fd, bool keep) {
+  if (fd < 0) return 0;
+  int fl = fcntl(fd, F_GETFD);
+  if (fl < 0) return ErrorFromErrno(errno, "");
+  fl = keep ? (fl & ~FD_CLOEXEC) : (fl | FD_CLOEXEC);
+  return fcntl(fd, F_SETFD, fl) == 0 ? 0 : ErrorFromErrno(errno, "");
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The directory a store writes its new file into: the one of the file the
+// name finally stands for.
+std::string StoreDirectory(const std::string& path) {
+  char buf[PATH_MAX];
+  if (realpath(path.c_str(), buf)) return ParentDir(buf);
+  return ParentDir(path);
+}
+
+}  // namespace
+
+DataLock::DataLock(DataLock&& other) noexcept { *this = std::move(other); }
+
+DataLock& DataLock::operator=(DataLock&& other) noexcept {
+  if (this == &other) return *this;
+  Release();
+  first_ = other.first_;
+  current_ = other.current_;
+  next_ = other.next_;
+  keep_ = other.keep_;
+  other.first_ = other.current_ = other.next_ = -1;
+  other.keep_ = false;
+  return *this;
+}
+
+int DataLock::KeepAcrossExec(bool keep) {
+  keep_ = keep;
+  for (int fd : {first_, current_, next_})
+    if (int err = SetExecFlag(fd, keep)) return err;
+  return 0;
+}
+
+int DataLock::Follow(int fd) {
+  Abandon();
+  if (!Held()) return 0;
+  int copy = fcntl(fd, keep_ ? F_DUPFD : F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) return ErrorFromErrno(errno, "");
+  while (flock(copy, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     int err = errno;
-    close(fd);
-    if (err == EWOULDBLOCK)
-      message = "The data file " + dataPath + " is in use by another run (lock " + name + ")";
-    else
-      message = "Cannot lock " + name + ": " + std::strerror(err);
-    return -1;
+    close(copy);
+    return ErrorFromErrno(err, "");
   }
-  return fd;
+  next_ = copy;
+  return 0;
 }
 
-void ReleaseDataLock(int handle) {
-  if (handle < 0) return;
-  flock(handle, LOCK_UN);
-  close(handle);
+void DataLock::Commit() {
+  if (next_ < 0) return;
+  if (current_ != first_) CloseLocked(current_);
+  current_ = next_;
+  next_ = -1;
+}
+
+void DataLock::Abandon() { CloseLocked(next_); }
+
+void DataLock::Release() {
+  Abandon();
+  if (current_ != first_) CloseLocked(current_);
+  CloseLocked(first_);
+  current_ = -1;
+}
+
+int AcquireDataLock(const std::string& path, DataLock& lock, bool* inUse) {
+  if (inUse) *inUse = false;
+  lock.Release();
+  if (path.empty()) return kErrBadFileName;
+  // A name that the store replaces between the open and the lock is opened
+  // again: the lock must be on the file the name stands for.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    struct stat named;
+    if (stat(path.c_str(), &named) == 0) {
+      if (!S_ISREG(named.st_mode)) return kErrPathFileAccess;
+    } else if (errno != ENOENT) {
+      return ErrorFromErrno(errno, path);
+    }
+    int fd = open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
+    if (fd < 0) return ErrorFromErrno(errno, path);
+    struct stat held;
+    if (fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+      close(fd);
+      return kErrPathFileAccess;
+    }
+    int lockErr = 0;
+    while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EINTR) continue;
+      lockErr = errno;
+      break;
+    }
+    if (lockErr) {
+      close(fd);
+      if (lockErr != EWOULDBLOCK) return ErrorFromErrno(lockErr, path);
+      if (inUse) *inUse = true;
+      return 0;
+    }
+    if (stat(path.c_str(), &named) != 0 || !SameFile(named, held)) {
+      CloseLocked(fd);
+      continue;
+    }
+    // The store writes a new file beside the data file: a directory that
+    // takes none would lose the whole session at its end.
+    if (faccessat(AT_FDCWD, StoreDirectory(path).c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+      int err = errno;
+      CloseLocked(fd);
+      return ErrorFromErrno(err, path);
+    }
+    lock.first_ = lock.current_ = fd;
+    return 0;
+  }
+  return kErrPathFileAccess;
 }
 
 }  // namespace ks

@@ -1,20 +1,57 @@
 // A lock that keeps a second copy of the program off the same data file. It
-// is held on a file beside the data file (base + ".lck"), so it is not lost
-// when a store renames a new data file over the old one.
+// is held on the data file itself (an flock on the open file), so every name
+// that reaches the file meets it: a symbolic link, a hard link, a name
+// written differently. A store replaces the file by renaming a new one over
+// it; the new file is locked before the rename (Follow, then Commit), so the
+// name never stands for an unlocked file while the run goes on. The file
+// locked at start stays locked too, for hard links that still name it.
 #pragma once
 
 #include <string>
 
 namespace ks {
 
-// Takes the lock for the data file dataPath (a path ending in ".dat" or any
-// other name; the lock file is that name without ".dat" + ".lck"). Returns a
-// handle (>= 0) or -1 with a one-line message naming the file: held by
-// another run, or the lock file cannot be made.
-int AcquireDataLock(const std::string& dataPath, std::string& message);
-// Gives the lock back (the lock file stays; it holds nothing).
-void ReleaseDataLock(int handle);
-// The lock file's name for a data file.
-std::string DataLockName(const std::string& dataPath);
+class DataLock {
+ public:
+  DataLock() = default;
+  ~DataLock() { Release(); }
+  DataLock(DataLock&& other) noexcept;
+  DataLock& operator=(DataLock&& other) noexcept;
+  DataLock(const DataLock&) = delete;
+  DataLock& operator=(const DataLock&) = delete;
+
+  bool Held() const { return current_ >= 0; }
+  // The descriptor of the locked file the data file's name stands for (-1
+  // when none is held). It stays owned by the lock.
+  int Fd() const { return current_; }
+  // Whether the lock's descriptors survive an exec. Off by default: a child
+  // program (the shell, a printer command) never holds the lock unasked.
+  // 0 or an error number.
+  int KeepAcrossExec(bool keep);
+  // Locks the new file open on fd that is about to replace the data file.
+  // 0 or an error number; nothing to do when no lock is held.
+  int Follow(int fd);
+  // The followed file has replaced the data file: it is the one held now.
+  void Commit();
+  // The replacement did not happen: the followed file is let go.
+  void Abandon();
+  // Gives the whole lock back.
+  void Release();
+
+ private:
+  friend int AcquireDataLock(const std::string& path, DataLock& lock, bool* inUse);
+  int first_ = -1;    // the file locked at start
+  int current_ = -1;  // the file the name stands for now (may be first_)
+  int next_ = -1;     // a replacement being written
+  bool keep_ = false;
+};
+
+// Takes the lock on the data file at path; a missing file is created empty
+// with mode 0600. Returns 0 when the lock is held; with *inUse set when
+// another run holds it; otherwise the file layer's error number: a missing
+// directory (76), no permission to read the file or to write its directory
+// (70), a file that is not a regular file, also behind a link (75). Nothing
+// but a regular file is ever opened for this.
+int AcquireDataLock(const std::string& path, DataLock& lock, bool* inUse);
 
 }  // namespace ks

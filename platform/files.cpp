@@ -13,6 +13,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -67,15 +68,50 @@ int DeviceNumber(const std::string& name, bool* lpt) {
   return 0;
 }
 
-// Takes a pending injected failure (the test hook), 0 when none.
-int TakeInjected(FileTable& ft) {
-  if (ft.injectErrno != 0 && ft.injectSkip > 0) {
+// Takes a pending injected failure of this kind (the test hook), 0 when none.
+int TakeInjected(FileTable& ft, int no, FileFault kind = FileFault::OpenOrWrite) {
+  if (ft.injectErrno == 0 || ft.injectOn != kind) return 0;
+  if (ft.injectNo != 0 && ft.injectNo != no) return 0;
+  if (ft.injectSkip > 0) {
     --ft.injectSkip;
     return 0;
   }
   int e = ft.injectErrno;
   ft.injectErrno = 0;
+  ft.injectOn = FileFault::OpenOrWrite;
+  ft.injectNo = 0;
   return e;
+}
+
+// Enters an open random-access descriptor in the table.
+void EnterRandom(FileTable& ft, int no, int fd, bool readOnly, int recLen, const std::string& path) {
+  OpenFile f;
+  f.fd = fd;
+  f.mode = FileMode::Random;
+  f.readOnly = readOnly;
+  f.recLen = recLen;
+  f.path = path;
+  ft.open[no] = f;
+}
+
+// Six letters or digits, different at every call.
+std::string RandomSuffix() {
+  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static unsigned long long counter = 0;
+  unsigned char bytes[6] = {};
+  if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    unsigned long long v = static_cast<unsigned long long>(ts.tv_nsec) ^
+                           (static_cast<unsigned long long>(getpid()) << 20) ^ (++counter * 0x9e3779b97f4a7c15ull);
+    for (unsigned char& b : bytes) {
+      b = static_cast<unsigned char>(v);
+      v = (v >> 8) | (v << 56);
+    }
+  }
+  std::string s;
+  for (unsigned char b : bytes) s += kAlphabet[b % (sizeof kAlphabet - 1)];
+  return s;
 }
 
 // Writes all of data to fd, retrying short writes. A device or command
@@ -224,7 +260,7 @@ int OpenSequential(FileTable& ft, int no, const std::string& name, FileMode mode
   bool lpt = false;
   bool device = DeviceNumber(name, &lpt) != 0;
   if (path.empty()) return kErrBadFileName;
-  if (int inj = TakeInjected(ft)) return device ? kErrDeviceTimeout : ErrorFromErrno(inj, path);
+  if (int inj = TakeInjected(ft, no)) return device ? kErrDeviceTimeout : ErrorFromErrno(inj, path);
 
   OpenFile f;
   f.mode = mode;
@@ -318,7 +354,8 @@ std::string ResolveName(const FileTable& ft, const std::string& name, int* error
   return name;
 }
 
-int FileOpenRandom(FileTable& ft, int no, const std::string& name, bool readOnly, int recLen) {
+int FileOpenRandom(FileTable& ft, int no, const std::string& name, bool readOnly, int recLen,
+                   mode_t createMode) {
   if (ft.open.count(no)) return kErrFileAlreadyOpen;
   if (recLen < 1) return kErrBadRecordNumber;
   int resolveError = 0;
@@ -327,29 +364,69 @@ int FileOpenRandom(FileTable& ft, int no, const std::string& name, bool readOnly
   if (path.empty()) return kErrBadFileName;
   bool lpt = false;
   if (DeviceNumber(name, &lpt) || path[0] == '|') return kErrBadFileName;
-  if (int inj = TakeInjected(ft)) return ErrorFromErrno(inj, path);
-  int fd = open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR | O_CREAT) | O_CLOEXEC, 0666);
-  if (fd < 0) return ErrorFromErrno(errno, path);
+  if (int inj = TakeInjected(ft, no)) return ErrorFromErrno(inj, path);
+  // Anything but a regular file is refused before it is opened (opening a
+  // device may already act on it); the check after opening closes the gap.
   struct stat sb;
-  if (fstat(fd, &sb) == 0 && S_ISDIR(sb.st_mode)) {
+  if (stat(path.c_str(), &sb) == 0 && !S_ISREG(sb.st_mode)) return kErrPathFileAccess;
+  int flags = (readOnly ? O_RDONLY : O_RDWR | O_CREAT) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  int fd = open(path.c_str(), flags, createMode);
+  if (fd < 0) return ErrorFromErrno(errno, path);
+  if (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
     close(fd);
     return kErrPathFileAccess;
   }
-  OpenFile f;
-  f.fd = fd;
-  f.mode = FileMode::Random;
-  f.readOnly = readOnly;
-  f.recLen = recLen;
-  f.path = path;
-  ft.open[no] = f;
+  int fl = fcntl(fd, F_GETFL);
+  if (fl >= 0) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  EnterRandom(ft, no, fd, readOnly, recLen, path);
+  return 0;
+}
+
+int FileCreateUnique(FileTable& ft, int no, const std::string& prefix, int recLen, std::string* made) {
+  if (made) made->clear();
+  if (ft.open.count(no)) return kErrFileAlreadyOpen;
+  if (recLen < 1) return kErrBadRecordNumber;
+  if (prefix.empty()) return kErrBadFileName;
+  if (int inj = TakeInjected(ft, no)) return ErrorFromErrno(inj, prefix);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string path = prefix + (ft.nameSuffix ? ft.nameSuffix() : RandomSuffix());
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST || errno == EINTR) continue;
+      return ErrorFromErrno(errno, path);
+    }
+    EnterRandom(ft, no, fd, false, recLen, path);
+    if (made) *made = path;
+    return 0;
+  }
+  return kErrPathFileAccess;
+}
+
+int FileSetMode(FileTable& ft, int no, mode_t mode) {
+  auto it = ft.open.find(no);
+  if (it == ft.open.end()) return kErrBadFileNameOrNumber;
+  if (int inj = TakeInjected(ft, no, FileFault::SetMode)) return ErrorFromErrno(inj, it->second.path);
+  if (fchmod(it->second.fd, mode) != 0) return ErrorFromErrno(errno, it->second.path);
+  return 0;
+}
+
+int FileSync(FileTable& ft, int no) {
+  auto it = ft.open.find(no);
+  if (it == ft.open.end()) return kErrBadFileNameOrNumber;
+  if (int inj = TakeInjected(ft, no, FileFault::Sync)) return ErrorFromErrno(inj, it->second.path);
+  while (fsync(it->second.fd) != 0) {
+    if (errno == EINTR) continue;
+    return ErrorFromErrno(errno, it->second.path);
+  }
   return 0;
 }
 
 // Reads up to out.size() bytes of a random file from record first on; *got
 // is how many arrived before the end of the file.
-static int ReadRecordsAt(OpenFile& f, long first, std::string& out, size_t* got) {
-  off_t at = static_cast<off_t>(f.skip) + static_cast<off_t>(first - 1) * f.recLen;
+static int ReadRecordsAt(FileTable& ft, int no, OpenFile& f, long first, std::string& out, size_t* got) {
   *got = 0;
+  if (int inj = TakeInjected(ft, no, FileFault::Read)) return ErrorFromErrno(inj, f.path);
+  off_t at = static_cast<off_t>(f.skip) + static_cast<off_t>(first - 1) * f.recLen;
   while (*got < out.size()) {
     ssize_t r = pread(f.fd, out.data() + *got, out.size() - *got, at + static_cast<off_t>(*got));
     if (r < 0) {
@@ -370,7 +447,7 @@ int FileReadRecord(FileTable& ft, int no, long rec, std::string& out) {
   if (rec < 1) return kErrBadRecordNumber;
   out.assign(static_cast<size_t>(f.recLen), '\0');
   size_t got = 0;
-  if (int err = ReadRecordsAt(f, rec, out, &got)) return err;
+  if (int err = ReadRecordsAt(ft, no, f, rec, out, &got)) return err;
   f.lastRecord = rec;
   // A partial last record reads with NULs after its end; none at all is missing.
   return got == 0 ? kErrPastEnd : 0;
@@ -384,7 +461,7 @@ int FileReadSpan(FileTable& ft, int no, long first, long count, std::string& out
   if (first < 1 || count < 1) return kErrBadRecordNumber;
   out.assign(static_cast<size_t>(count) * static_cast<size_t>(f.recLen), '\0');
   size_t got = 0;
-  if (int err = ReadRecordsAt(f, first, out, &got)) return err;
+  if (int err = ReadRecordsAt(ft, no, f, first, out, &got)) return err;
   out.resize(got - got % static_cast<size_t>(f.recLen));
   if (out.empty()) return kErrPastEnd;
   f.lastRecord = first + static_cast<long>(out.size() / static_cast<size_t>(f.recLen)) - 1;
@@ -392,9 +469,9 @@ int FileReadSpan(FileTable& ft, int no, long first, long count, std::string& out
 }
 
 // Writes data at record first of a random file.
-static int WriteRecordsAt(FileTable& ft, OpenFile& f, long first, const std::string& data) {
+static int WriteRecordsAt(FileTable& ft, int no, OpenFile& f, long first, const std::string& data) {
   if (f.readOnly) return kErrPermissionDenied;
-  if (int inj = TakeInjected(ft)) return ErrorFromErrno(inj, f.path);
+  if (int inj = TakeInjected(ft, no)) return ErrorFromErrno(inj, f.path);
   off_t at = static_cast<off_t>(f.skip) + static_cast<off_t>(first - 1) * f.recLen;
   size_t put = 0;
   while (put < data.size()) {
@@ -417,7 +494,7 @@ int FileWriteRecord(FileTable& ft, int no, long rec, const std::string& text) {
   if (rec < 1) return kErrBadRecordNumber;
   std::string buf = text.substr(0, static_cast<size_t>(f.recLen));
   buf.resize(static_cast<size_t>(f.recLen), ' ');
-  if (int err = WriteRecordsAt(ft, f, rec, buf)) return err;
+  if (int err = WriteRecordsAt(ft, no, f, rec, buf)) return err;
   f.lastRecord = rec;
   return 0;
 }
@@ -429,7 +506,7 @@ int FileWriteSpan(FileTable& ft, int no, long first, const std::string& data) {
   if (f.mode != FileMode::Random) return kErrBadFileMode;
   if (first < 1 || data.size() % static_cast<size_t>(f.recLen) != 0) return kErrBadRecordNumber;
   if (data.empty()) return 0;
-  if (int err = WriteRecordsAt(ft, f, first, data)) return err;
+  if (int err = WriteRecordsAt(ft, no, f, first, data)) return err;
   f.lastRecord = first + static_cast<long>(data.size() / static_cast<size_t>(f.recLen)) - 1;
   return 0;
 }
@@ -467,7 +544,7 @@ int FilePrintLine(FileTable& ft, int no, const std::string& text, bool lineEnd) 
   OpenFile& f = it->second;
   if (f.mode == FileMode::Random) return kErrBadFileMode;
   bool device = f.device || f.command;
-  if (int inj = TakeInjected(ft)) return device ? kErrDeviceTimeout : ErrorFromErrno(inj, f.path);
+  if (int inj = TakeInjected(ft, no)) return device ? kErrDeviceTimeout : ErrorFromErrno(inj, f.path);
   std::string line = lineEnd ? text + "\r\n" : text;
   int err = WriteAll(f.fd, line.data(), line.size(), device, ft.deviceWriteTimeoutMs);
   if (err) return device ? kErrDeviceTimeout : ErrorFromErrno(err, f.path);

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <sys/types.h>
 #include <map>
 #include <string>
 
@@ -41,15 +42,24 @@ struct OpenFile {
   std::string path;       // host path (or command) actually opened
 };
 
+// The operations the test hook can make fail.
+enum class FileFault { OpenOrWrite, Read, SetMode, Sync };
+
 struct FileTable {
   std::map<int, OpenFile> open;
   // Environment for the device mapping (KESTRUNE_LPT1.., KESTRUNE_COM1..,
   // KESTRUNE_A); "" when unset.
   std::function<std::string(const std::string&)> getenv;
-  // Test hook: when non-zero, the next write or open fails with this errno
-  // (after injectSkip more of them have succeeded).
+  // Test hook: when non-zero, an operation of the kind injectOn (on file
+  // number injectNo, 0 for any) fails with this errno, once, after
+  // injectSkip of them have gone through (by default the next write or
+  // open of any file).
   int injectErrno = 0;
+  FileFault injectOn = FileFault::OpenOrWrite;
   int injectSkip = 0;
+  int injectNo = 0;
+  // Test hook: the name endings FileCreateUnique tries (random when unset).
+  std::function<std::string()> nameSuffix;
   // Set when a printer command has ended: something other than the
   // screen's renderer may have reached the terminal (the next flush
   // repaints the whole screen and clears it).
@@ -74,9 +84,20 @@ int ErrorFromErrno(int err, const std::string& path);
 std::string ResolveName(const FileTable& ft, const std::string& name, int* error,
                         bool* userSet = nullptr);
 
-// Random access with fixed-length records; a missing file is created unless
-// read-only.
-int FileOpenRandom(FileTable& ft, int no, const std::string& name, bool readOnly, int recLen);
+// Random access with fixed-length records; a missing file is created (with
+// createMode, less the umask) unless read-only. Only a regular file opens:
+// a directory, device, FIFO or socket (also behind a link) is refused with
+// 75 before anything is read or written.
+int FileOpenRandom(FileTable& ft, int no, const std::string& name, bool readOnly, int recLen,
+                   mode_t createMode = 0666);
+// Creates a new random file under a name that did not exist: prefix + six
+// random letters, with O_EXCL and O_NOFOLLOW (never an existing file or a
+// planted link), mode 0600. *made is the name created.
+int FileCreateUnique(FileTable& ft, int no, const std::string& prefix, int recLen, std::string* made);
+// Sets the permission bits of an open file.
+int FileSetMode(FileTable& ft, int no, mode_t mode);
+// Makes an open file's contents durable.
+int FileSync(FileTable& ft, int no);
 // Reads record rec (1-based) into out (recLen bytes). Past the end: 62.
 int FileReadRecord(FileTable& ft, int no, long rec, std::string& out);
 // Reads records first .. first + count - 1 in one go (fewer at the end of

@@ -42,26 +42,31 @@ std::string DataFileName(const State& st) {
   return Trim(base + ".dat");
 }
 
-void LoadDataFile(State& st, Platform& pf) {
+std::string OpenFailureText(const std::string& name, int error) {
+  return "Could not open file: <<" + name + ">> reason #" + std::to_string(error);
+}
+
+int LoadDataFile(State& st, Platform& pf) {
   std::string name = DataFileName(st);
   FileClose(pf.files, kDataFileNo);
-  int err = FileOpenRandom(pf.files, kDataFileNo, name, false, kFileRecLen);
-  if (err) {
-    Cls(pf.screen);
-    Locate(pf.screen, 1, 1);
-    Print(pf.screen, "Could not open file: <<" + name + ">> reason #" + std::to_string(err));
-    FlushScreen(pf);
-    pf.endProgram(1);
-    return;
-  }
+  // Time records are personal: a new file is readable by its owner only.
+  int err = FileOpenRandom(pf.files, kDataFileNo, name, false, kFileRecLen, 0600);
+  if (err) return err;
 
+  // Only a record past the end is missing; any other failed read would
+  // turn records into empty slots that the next store writes over them.
   std::string rec;
-  st.newFile = FileReadRecord(pf.files, kDataFileNo, 1, rec) != 0;
+  err = FileReadRecord(pf.files, kDataFileNo, 1, rec);
+  if (err && err != kErrPastEnd) return err;
+  st.newFile = err != 0;
   if (!st.newFile) st.sb.h[1] = rec;
   st.sb.h[1].resize(80, '\0');
   SetByte(st.sb, pos::kHeaderCount, kHeaderRecords);
-  for (int k = 3; k <= kHeaderRecords; ++k)
-    if (FileReadRecord(pf.files, kDataFileNo, k, rec) == 0) st.sb.h[k] = TrimRightBlanks(rec);
+  for (int k = 3; k <= kHeaderRecords; ++k) {
+    err = FileReadRecord(pf.files, kDataFileNo, k, rec);
+    if (err == 0) st.sb.h[k] = TrimRightBlanks(rec);
+    else if (err != kErrPastEnd) return err;
+  }
 
   SetByte(st.sb, pos::kReserved4, ' ');
   SetByte(st.sb, pos::kReserved72, 0);
@@ -74,9 +79,11 @@ void LoadDataFile(State& st, Platform& pf) {
   int count5 = GetByte(st.sb, pos::kRecordCount5);
   count5 = std::clamp(count5, kMinSlots / 5, kMaxSlots / 5);
   SetByte(st.sb, pos::kRecordCount5, static_cast<uint8_t>(count5));
+  return 0;
 }
 
-void ReadSlots(State& st, Platform& pf) {
+int ReadSlots(State& st, Platform& pf) {
+  st.slotsRead = false;
   st.N = std::clamp(st.N, 0, kMaxSlots);
   if (st.slot.size() < static_cast<size_t>(kMaxSlots + 1)) st.slot.resize(kMaxSlots + 1);
   long length = FileLength(pf.files, kDataFileNo);
@@ -90,18 +97,24 @@ void ReadSlots(State& st, Platform& pf) {
   // The whole records in one read; a partial last record on its own.
   std::string span, rec;
   long inSpan = 0;
-  if (nrec > kHeaderRecords && st.N > 0 &&
-      FileReadSpan(pf.files, kDataFileNo, kHeaderRecords + 1, st.N, span) == 0)
-    inSpan = static_cast<long>(span.size()) / kFileRecLen;
+  if (nrec > kHeaderRecords && st.N > 0) {
+    int err = FileReadSpan(pf.files, kDataFileNo, kHeaderRecords + 1, st.N, span);
+    if (err && err != kErrPastEnd) return err;
+    if (!err) inSpan = static_cast<long>(span.size()) / kFileRecLen;
+  }
   for (int i = 1; i <= st.N; ++i) {
     long r = kHeaderRecords + i;
     std::string& s = st.slot[static_cast<size_t>(i)];
-    if (i <= inSpan)
+    int err = kErrPastEnd;
+    if (i <= inSpan) {
       s = span.substr(static_cast<size_t>(i - 1) * kFileRecLen, kRecordLen);
-    else if (r <= nrec && FileReadRecord(pf.files, kDataFileNo, r, rec) == 0)
-      s = rec.substr(0, kRecordLen);
-    else
-      s = EmptyRecord();
+      err = 0;
+    } else if (r <= nrec) {
+      err = FileReadRecord(pf.files, kDataFileNo, r, rec);
+      if (err && err != kErrPastEnd) return err;
+      if (!err) s = rec.substr(0, kRecordLen);
+    }
+    if (err) s = EmptyRecord();
     if (!st.sw.quiet) {
       Locate(pf.screen, 1, 1);
       Print(pf.screen, FormatNumber(i, 5, 0, ',', true, '.', ""));
@@ -109,6 +122,7 @@ void ReadSlots(State& st, Platform& pf) {
     }
   }
   st.slotsRead = true;
+  return 0;
 }
 
 void StatusLine(State& st, Platform& pf, const std::string& text) {

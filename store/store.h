@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/data_lock.h"
 #include "store/settings_layout.h"
 
 namespace ks {
@@ -77,7 +78,7 @@ struct State {
   int lastRow = 20;
   int halfPage = 6;
   int exitStatus = 0;
-  int dataLock = -1;          // handle of the data file lock held by this run
+  DataLock dataLock;          // the data file lock held by this run
 };
 
 // --- Settings access (positions in settings_layout.h) ---
@@ -126,13 +127,19 @@ std::string EmptyRecord();                     // L NULs
 inline constexpr int kDataFileNo = 3;  // the data file's number while it is open
 // The new-file values of every setting (base name into header string 2).
 void NewFileDefaults(State& st);
-// Opens base + ".dat" as file 3 and reads the headers. On failure prints the
-// "Could not open file" line and ends the program. Sets st.newFile.
-void LoadDataFile(State& st, Platform& pf);
+// Opens base + ".dat" as file 3 (created with mode 0600 when missing) and
+// reads the headers; sets st.newFile. Returns 0, or the error number of an
+// open or read that failed (a record past the end of the file is no
+// failure): the caller ends the run with OpenFailureText.
+int LoadDataFile(State& st, Platform& pf);
+// "Could not open file: <<name>> reason #n".
+std::string OpenFailureText(const std::string& name, int error);
 // The values rewritten at every start.
 void ApplyStartupValues(State& st);
-// Fills slots 1..N from the file, with the progress count unless quiet.
-void ReadSlots(State& st, Platform& pf);
+// Fills slots 1..N from the file, with the progress count unless quiet; a
+// slot past the end of the file is empty. Returns 0, or the error number of
+// a read that failed: the slots then do not count as read.
+int ReadSlots(State& st, Platform& pf);
 // Writes the whole file when the changed flag is set; a failure shows the
 // error message and ends the program. Returns the error number (0 = stored).
 int StoreDataFile(State& st, Platform& pf);

@@ -1,6 +1,7 @@
-// Storing the data file: the whole new file is written beside the old one,
-// made durable and renamed over it, so the file on disk is always either the
-// last stored state or the one before it.
+// Storing the data file: the whole new file is written beside the old one
+// under a name nobody else can have made, made durable and renamed over it,
+// so the file on disk is always either the last stored state or the one
+// before it. The data file itself is never written in place.
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -27,6 +28,18 @@ std::string TargetOf(const std::string& name) {
   return name;
 }
 
+// The new file is named target + this + six random letters.
+constexpr const char* kTempMark = ".tmp-";
+
+// New files left by a store that was killed halfway (the lock keeps every
+// other run of this data file from writing one now).
+void RemoveLeftovers(Platform& pf, const std::string& target) {
+  size_t slash = target.find_last_of('/');
+  std::string leaf = slash == std::string::npos ? target : target.substr(slash + 1);
+  if (leaf.find_first_of("*?") != std::string::npos) return;
+  FileKill(pf.files, target + kTempMark + "??????");
+}
+
 // Blanks for the NULs among positions 1..49 of a record in use.
 void BlankTextNuls(std::string& s) {
   size_t p = s.find('\0');
@@ -38,8 +51,13 @@ void BlankTextNuls(std::string& s) {
 
 // Copies the bytes of `from` after offset `at` to the same offset of fd.
 int CopyTail(int fd, const std::string& from, off_t at, const std::string& path) {
-  int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  int in = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (in < 0) return errno == ENOENT ? 0 : ErrorFromErrno(errno, from);
+  struct stat sb;
+  if (fstat(in, &sb) != 0 || !S_ISREG(sb.st_mode)) {
+    close(in);
+    return kErrPathFileAccess;
+  }
   char buf[65536];
   int err = 0;
   while (true) {
@@ -116,37 +134,39 @@ int WriteDataFile(State& st, Platform& pf, bool keepTail) {
   StatusLine(st, pf, kStoreStartText);
   FileClose(pf.files, kDataFileNo);
 
-  const std::string name = DataFileName(st);
+  int resolveError = 0;
+  const std::string name = ResolveName(pf.files, DataFileName(st), &resolveError);
+  if (resolveError) return resolveError;
   const std::string target = TargetOf(name);
-  const std::string temp = target + ".tmp";
   const off_t written = static_cast<off_t>(kHeaderRecords + st.N - first + 1) * kFileRecLen;
   struct stat old;
   bool hadOld = stat(target.c_str(), &old) == 0;
+  // Only a regular file is ever replaced: a device, a FIFO or a directory
+  // named as the data file (or behind its link) stays untouched.
+  if (hadOld && !S_ISREG(old.st_mode)) return kErrPathFileAccess;
 
-  unlink(temp.c_str());
-  bool inPlace = false;
-  int err = FileOpenRandom(pf.files, kDataFileNo, temp, false, kFileRecLen);
-  if (err == kErrPermissionDenied && hadOld && access(target.c_str(), W_OK) == 0) {
-    // The directory takes no new file but the data file may be written:
-    // store in place, as there is no other way to keep the session.
-    inPlace = true;
-    err = FileOpenRandom(pf.files, kDataFileNo, target, false, kFileRecLen);
-  }
-  if (!err) err = WriteRecords(st, pf, first);
+  RemoveLeftovers(pf, target);
+  std::string temp;
+  int err = FileCreateUnique(pf.files, kDataFileNo, target + kTempMark, kFileRecLen, &temp);
+  if (err) return err;
+  err = WriteRecords(st, pf, first);
   int fd = FdOfDataFile(pf);
-  if (!err && fd >= 0) {
-    if (!inPlace && keepTail && hadOld) err = CopyTail(fd, target, written, temp);
-    if (!err && inPlace && !keepTail && ftruncate(fd, written) != 0) err = ErrorFromErrno(errno, target);
-    if (!err && !inPlace && hadOld) fchmod(fd, old.st_mode & 07777);
-    if (!err && fsync(fd) != 0) err = ErrorFromErrno(errno, inPlace ? target : temp);
-  }
+  if (!err && keepTail && hadOld) err = CopyTail(fd, target, written, temp);
+  // The new file takes the old one's permissions; a new data file keeps
+  // the 0600 it was made with.
+  if (!err && hadOld) err = FileSetMode(pf.files, kDataFileNo, old.st_mode & 07777);
+  if (!err) err = FileSync(pf.files, kDataFileNo);
+  if (!err) err = st.dataLock.Follow(fd);
   int closeErr = FileClose(pf.files, kDataFileNo);
   if (!err) err = closeErr;
-  if (!err && !inPlace && rename(temp.c_str(), target.c_str()) != 0) err = ErrorFromErrno(errno, target);
+  if (!err && rename(temp.c_str(), target.c_str()) != 0) err = ErrorFromErrno(errno, target);
   if (err) {
-    if (!inPlace) unlink(temp.c_str());
+    FileClose(pf.files, kDataFileNo);
+    unlink(temp.c_str());
+    st.dataLock.Abandon();
     return err;
   }
+  st.dataLock.Commit();
   SyncDirectory(ParentDir(target));
 
   SetByte(st.sb, pos::kChanged, ' ');

@@ -2,12 +2,15 @@
 // copy, a closed window) and without a terminal (quiet runs, refusals).
 #include <fcntl.h>
 #include <signal.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <map>
+#include <fstream>
 
 #include "app_fixture_test.h"
 #include "support/pty_screen.h"
@@ -63,7 +66,9 @@ class AppE2E : public ::testing::Test {
 
   // Runs the program with no terminal: standard input from /dev/null,
   // standard error into err.txt. Returns the exit status.
-  int RunWithoutTerminal(const std::vector<std::string>& args) {
+  // With asUser, a test run as root runs the program as the user nobody,
+  // so that file permissions count.
+  int RunWithoutTerminal(const std::vector<std::string>& args, bool asUser = false) {
     pid_t pid = fork();
     if (pid == 0) {
       if (chdir(dir.c_str()) != 0) _exit(120);
@@ -77,6 +82,8 @@ class AppE2E : public ::testing::Test {
       argv.push_back(const_cast<char*>(binary.c_str()));
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
+      if (asUser && geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+        _exit(125);
       execv(binary.c_str(), argv.data());
       _exit(127);
     }
@@ -154,8 +161,56 @@ TEST_F(AppE2E, SecondCopyOnTheSameFileIsRefused) {
   EXPECT_EQ(RunWithoutTerminal({"work", "/X", "/O"}), 1);
   EXPECT_NE(ReadAll(Path("err.txt")).find("work.dat"), std::string::npos);
   EXPECT_EQ(ReadAll(Path("work.dat")), before);
+  // Other names of the same file meet the same lock.
+  std::filesystem::create_symlink(Path("work.dat"), Path("link.dat"));
+  std::filesystem::create_hard_link(Path("work.dat"), Path("hard.dat"));
+  std::filesystem::create_directory(Path("sub"));
+  for (const std::string name : {"link", "hard", " sub/../work"}) {
+    EXPECT_EQ(RunWithoutTerminal({name, "/X", "/O"}), 1) << name;
+    EXPECT_NE(ReadAll(Path("err.txt")).find("in use by another run"), std::string::npos) << name;
+    EXPECT_EQ(ReadAll(Path("work.dat")), before) << name;
+  }
   first.SendEsc();
   EXPECT_EQ(first.WaitExit(), 0);
+  // The copy that ran stored its file by replacing it; a copy started now
+  // on the link finds it free.
+  EXPECT_NE(ReadAll(Path("work.dat")), before);
+  EXPECT_EQ(RunWithoutTerminal({"link", "/X"}), 0) << ReadAll(Path("err.txt"));
+  EXPECT_TRUE(std::filesystem::is_symlink(Path("link.dat")));
+}
+
+TEST_F(AppE2E, DataFileThatCannotBeUsedIsNamedWithItsReasonAndLeftAlone) {
+  ASSERT_EQ(mkfifo(Path("fifo.dat").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", Path("zero.dat"));
+  std::filesystem::create_directory(Path("ro"));
+  std::filesystem::create_directory(Path("ro/old"));
+  std::ofstream(Path("ro/old/work.dat")) << std::string(80, 'x');
+  std::filesystem::permissions(Path("ro/old/work.dat"), std::filesystem::perms(0666));
+  std::filesystem::permissions(Path("ro"), std::filesystem::perms(0555));
+  std::filesystem::permissions(Path("ro/old"), std::filesystem::perms(0555));
+  struct Case {
+    std::string base;
+    bool asUser;
+    std::string reason;
+  } cases[] = {
+      {"fifo", false, "<<fifo.dat>> reason #75"},
+      {"zero", false, "<<zero.dat>> reason #75"},
+      {"nodir/work", false, "<<nodir/work.dat>> reason #76"},
+      {"ro/work", true, "<<ro/work.dat>> reason #70"},
+      {"ro/old/work", true, "<<ro/old/work.dat>> reason #70"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RunWithoutTerminal({c.base, "/X", "/O"}, c.asUser), 1) << c.base;
+    std::string err = ReadAll(Path("err.txt"));
+    EXPECT_NE(err.find("Could not open file: " + c.reason), std::string::npos) << c.base << ": " << err;
+    EXPECT_EQ(err.find("lock"), std::string::npos) << err;
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(Path("fifo.dat")));
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/zero"));
+  EXPECT_FALSE(std::filesystem::exists(Path("ro/work.dat")));
+  EXPECT_EQ(ReadAll(Path("ro/old/work.dat")), std::string(80, 'x'));
+  std::filesystem::permissions(Path("ro"), std::filesystem::perms(0755));
+  std::filesystem::permissions(Path("ro/old"), std::filesystem::perms(0755));
 }
 
 TEST_F(AppE2E, ClosedWindowStoresThePendingEdit) {

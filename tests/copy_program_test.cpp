@@ -201,7 +201,8 @@ TEST_F(CopyProgram, ADeviceAsTargetIsNeitherCutNorGivenRunBits) {
   mode_t before = ModeOf("/dev/null");
   fs::create_symlink("/dev/null", target);
   ks::CopyProgram(w.st, w.pf);
-  EXPECT_EQ(w.Row(22), "");
+  // Only a regular file is opened as a copy target.
+  ExpectError(75, 36, "a device as target");
   EXPECT_EQ(ModeOf("/dev/null"), before);
 }
 

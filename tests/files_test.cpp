@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -259,25 +260,197 @@ TEST(Files, InjectedFailureHitsTheNextOpenOrWriteOnce) {
   EXPECT_EQ(ks::FileWriteRecord(ft, 3, 1, "x"), 0);
 }
 
-TEST(DataLock, SecondHolderIsRefusedUntilTheFirstLetsGo) {
+TEST(Files, InjectedFailuresReachReadsAndModeChangesWhenAsked) {
   World w;
-  std::string data = w.Path("kestrune.dat"), message;
-  EXPECT_EQ(ks::DataLockName(data), w.Path("kestrune.lck"));
-  int first = ks::AcquireDataLock(data, message);
-  ASSERT_GE(first, 0) << message;
-  EXPECT_EQ(message, "");
-  // A store renames a new data file over the old one; the lock stays held.
-  Touch(w.Path("kestrune.dat.tmp"));
-  std::filesystem::rename(w.Path("kestrune.dat.tmp"), data);
-  EXPECT_EQ(ks::AcquireDataLock(data, message), -1);
-  EXPECT_NE(message.find(data), std::string::npos) << message;
-  EXPECT_EQ(message.find('\n'), std::string::npos);
-  ks::ReleaseDataLock(first);
-  int again = ks::AcquireDataLock(data, message);
-  EXPECT_GE(again, 0) << message;
-  ks::ReleaseDataLock(again);
-  EXPECT_EQ(ks::AcquireDataLock(w.Path("nodir/kestrune.dat"), message), -1);
-  EXPECT_NE(message.find(w.Path("nodir/kestrune.lck")), std::string::npos) << message;
+  ks::FileTable& ft = w.pf.files;
+  ASSERT_EQ(ks::FileOpenRandom(ft, 3, w.Path("b"), false, 80), 0);
+  ASSERT_EQ(ks::FileWriteSpan(ft, 3, 1, std::string(240, 'r')), 0);
+  std::string out;
+  // A read fault waits for the reads it was set on; writes go through.
+  ft.injectErrno = EIO;
+  ft.injectOn = ks::FileFault::Read;
+  ft.injectSkip = 1;
+  EXPECT_EQ(ks::FileWriteRecord(ft, 3, 1, "w"), 0);
+  EXPECT_EQ(ks::FileReadRecord(ft, 3, 1, out), 0);
+  EXPECT_EQ(ks::FileReadSpan(ft, 3, 1, 3, out), ks::kErrDeviceIo);
+  EXPECT_EQ(ks::FileReadSpan(ft, 3, 1, 3, out), 0);
+  EXPECT_EQ(out.size(), 240u);
+  ft.injectErrno = EPERM;
+  ft.injectOn = ks::FileFault::SetMode;
+  EXPECT_EQ(ks::FileSetMode(ft, 3, 0640), ks::kErrPermissionDenied);
+  EXPECT_EQ(ks::FileSetMode(ft, 3, 0640), 0);
+  struct stat sb;
+  ASSERT_EQ(stat(w.Path("b").c_str(), &sb), 0);
+  EXPECT_EQ(sb.st_mode & 0777, 0640u);
+  EXPECT_EQ(ks::FileSync(ft, 3), 0);
+}
+
+TEST(Files, RandomOpenTakesOnlyRegularFilesAndNewOnesGetTheModeAsked) {
+  World w;
+  ks::FileTable& ft = w.pf.files;
+  ASSERT_EQ(mkfifo(w.Path("fifo").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", w.Path("zero"));
+  for (const char* name : {"fifo", "zero"}) {
+    EXPECT_EQ(ks::FileOpenRandom(ft, 3, w.Path(name), false, 80), ks::kErrPathFileAccess) << name;
+    EXPECT_EQ(ks::FileOpenRandom(ft, 3, w.Path(name), true, 80), ks::kErrPathFileAccess) << name;
+    EXPECT_FALSE(ks::FileIsOpen(ft, 3));
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(w.Path("fifo")));
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/zero"));
+  mode_t oldMask = umask(0);
+  EXPECT_EQ(ks::FileOpenRandom(ft, 3, w.Path("private"), false, 80, 0600), 0);
+  umask(oldMask);
+  struct stat sb;
+  ASSERT_EQ(stat(w.Path("private").c_str(), &sb), 0);
+  EXPECT_EQ(sb.st_mode & 0777, 0600u);
+}
+
+TEST(Files, UniqueFileIsAlwaysNewAndNeverFollowsAPlantedLink) {
+  World w;
+  ks::FileTable& ft = w.pf.files;
+  Touch(w.Path("victim"));
+  std::filesystem::create_symlink(w.Path("victim"), w.Path("t.AAAAAA"));
+  Touch(w.Path("t.BBBBBB"));
+  std::vector<std::string> suffixes = {"AAAAAA", "BBBBBB", "CCCCCC"};
+  size_t next = 0;
+  ft.nameSuffix = [&] { return suffixes[next++ % suffixes.size()]; };
+  std::string made;
+  ASSERT_EQ(ks::FileCreateUnique(ft, 3, w.Path("t."), 80, &made), 0);
+  EXPECT_EQ(made, w.Path("t.CCCCCC"));
+  ASSERT_EQ(ks::FileWriteRecord(ft, 3, 1, "new"), 0);
+  ks::FileClose(ft, 3);
+  EXPECT_EQ(kstest::FileBytes(w.Path("victim")), "x");
+  EXPECT_EQ(kstest::FileBytes(w.Path("t.BBBBBB")), "x");
+  EXPECT_TRUE(std::filesystem::is_symlink(w.Path("t.AAAAAA")));
+  struct stat sb;
+  ASSERT_EQ(stat(made.c_str(), &sb), 0);
+  EXPECT_EQ(sb.st_mode & 0777, 0600u);
+
+  // Random names differ; an injected failure makes nothing.
+  ft.nameSuffix = nullptr;
+  std::string a, b;
+  ASSERT_EQ(ks::FileCreateUnique(ft, 3, w.Path("r."), 80, &a), 0);
+  ks::FileClose(ft, 3);
+  ASSERT_EQ(ks::FileCreateUnique(ft, 3, w.Path("r."), 80, &b), 0);
+  ks::FileClose(ft, 3);
+  EXPECT_NE(a, b);
+  ft.injectErrno = ENOSPC;
+  EXPECT_EQ(ks::FileCreateUnique(ft, 3, w.Path("s."), 80, &made), ks::kErrDiskFull);
+  EXPECT_EQ(made, "");
+  EXPECT_FALSE(ks::FileIsOpen(ft, 3));
+}
+
+constexpr int kInUse = 200;
+
+// What a second copy meets on path: kInUse, 0 when it got the lock, or
+// the error number.
+int LockFromAnotherProcess(const std::string& path, bool asUser = false) {
+  return kstest::InChild([&] {
+    ks::DataLock lock;
+    bool inUse = false;
+    int err = ks::AcquireDataLock(path, lock, &inUse);
+    return inUse ? kInUse : err;
+  }, asUser);
+}
+
+TEST(DataLock, EveryNameOfTheFileMeetsTheLockAlsoAfterTheStoreReplacesIt) {
+  World w;
+  std::string data = w.Path("kestrune.dat");
+  Touch(data);
+  std::filesystem::create_symlink(data, w.Path("link.dat"));
+  std::filesystem::create_hard_link(data, w.Path("hard.dat"));
+  ks::DataLock lock;
+  bool inUse = true;
+  ASSERT_EQ(ks::AcquireDataLock(w.Path("link.dat"), lock, &inUse), 0);
+  ASSERT_TRUE(lock.Held());
+  EXPECT_FALSE(inUse);
+  for (const char* name : {"kestrune.dat", "link.dat", "hard.dat"})
+    EXPECT_EQ(LockFromAnotherProcess(w.Path(name)), kInUse) << name;
+  EXPECT_FALSE(std::filesystem::exists(w.Path("kestrune.lck"))) << "no file beside the data file";
+
+  // A store writes a new file and renames it over the old one.
+  int fd = open(w.Path("new").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(lock.Follow(fd), 0);
+  close(fd);
+  std::filesystem::rename(w.Path("new"), data);
+  lock.Commit();
+  for (const char* name : {"kestrune.dat", "link.dat", "hard.dat"})
+    EXPECT_EQ(LockFromAnotherProcess(w.Path(name)), kInUse) << name << " after the rename";
+
+  // A replacement that did not happen leaves the lock where it was.
+  fd = open(w.Path("other").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_EQ(lock.Follow(fd), 0);
+  close(fd);
+  lock.Abandon();
+  EXPECT_EQ(LockFromAnotherProcess(w.Path("other")), 0);
+  EXPECT_EQ(LockFromAnotherProcess(data), kInUse);
+
+  // Moved to another owner, and given back.
+  ks::DataLock moved = std::move(lock);
+  EXPECT_FALSE(lock.Held());
+  EXPECT_EQ(LockFromAnotherProcess(data), kInUse);
+  moved.Release();
+  EXPECT_EQ(LockFromAnotherProcess(data), 0);
+  EXPECT_EQ(LockFromAnotherProcess(w.Path("hard.dat")), 0);
+}
+
+TEST(DataLock, DescriptorIsClosedOnExecUnlessAskedToStay) {
+  World w;
+  ks::DataLock lock;
+  bool inUse = false;
+  ASSERT_EQ(ks::AcquireDataLock(w.Path("kestrune.dat"), lock, &inUse), 0);
+  EXPECT_TRUE(fcntl(lock.Fd(), F_GETFD) & FD_CLOEXEC);
+  ASSERT_EQ(lock.KeepAcrossExec(true), 0);
+  EXPECT_FALSE(fcntl(lock.Fd(), F_GETFD) & FD_CLOEXEC);
+  // A file the lock follows keeps the same choice.
+  int fd = open(w.Path("new").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_EQ(lock.Follow(fd), 0);
+  close(fd);
+  lock.Commit();
+  EXPECT_FALSE(fcntl(lock.Fd(), F_GETFD) & FD_CLOEXEC);
+  ASSERT_EQ(lock.KeepAcrossExec(false), 0);
+  EXPECT_TRUE(fcntl(lock.Fd(), F_GETFD) & FD_CLOEXEC);
+}
+
+TEST(DataLock, OnlyARegularFileInAWritableDirectoryIsClaimed) {
+  World w;
+  // A new file is made for the owner only, whatever the umask.
+  mode_t oldMask = umask(0);
+  ks::DataLock lock;
+  bool inUse = false;
+  EXPECT_EQ(ks::AcquireDataLock(w.Path("new.dat"), lock, &inUse), 0);
+  umask(oldMask);
+  struct stat sb;
+  ASSERT_EQ(stat(w.Path("new.dat").c_str(), &sb), 0);
+  EXPECT_EQ(sb.st_mode & 0777, 0600u);
+  lock.Release();
+
+  ASSERT_EQ(mkfifo(w.Path("fifo.dat").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/null", w.Path("device.dat"));
+  std::filesystem::create_directory(w.Path("dir.dat"));
+  struct Case {
+    const char* name;
+    int error;
+  } cases[] = {{"fifo.dat", 75}, {"device.dat", 75}, {"dir.dat", 75}, {"nodir/kestrune.dat", 76}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(ks::AcquireDataLock(w.Path(c.name), lock, &inUse), c.error) << c.name;
+    EXPECT_FALSE(lock.Held()) << c.name;
+    EXPECT_FALSE(inUse) << c.name;
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(w.Path("fifo.dat")));
+
+  // A directory that takes no new file (the store could not replace the
+  // data file): refused, whether the file exists or not.
+  std::filesystem::permissions(w.dir, std::filesystem::perms(0755));
+  std::filesystem::create_directory(w.Path("ro"));
+  Touch(w.Path("ro/kestrune.dat"));
+  std::filesystem::permissions(w.Path("ro/kestrune.dat"), std::filesystem::perms(0666));
+  std::filesystem::permissions(w.Path("ro"), std::filesystem::perms(0555));
+  EXPECT_EQ(LockFromAnotherProcess(w.Path("ro/kestrune.dat"), true), 70);
+  EXPECT_EQ(LockFromAnotherProcess(w.Path("ro/new.dat"), true), 70);
+  EXPECT_FALSE(std::filesystem::exists(w.Path("ro/new.dat")));
+  std::filesystem::permissions(w.Path("ro"), std::filesystem::perms(0755));
 }
 
 }  // namespace

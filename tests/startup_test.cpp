@@ -231,6 +231,60 @@ TEST(StartupFatal, MissingOrDamagedHelpStoreEndsCleanly) {
   }
 }
 
+TEST(StartupFatal, DataFileThatCannotBeOpenedOrReadEndsWithItsReasonAndIsNotStored) {
+  {
+    // A missing directory is told as such, not as a lock that failed.
+    StartWorld w;
+    EXPECT_EQ(w.Run({w.Path("nodir/work"), "/X"}), 1);
+    EXPECT_EQ(w.Row(1), "Could not open file: <<" + w.Path("nodir/work.dat") + ">> reason #76");
+    EXPECT_FALSE(Exists(w.Path("nodir")));
+  }
+  StartWorld w;
+  ASSERT_EQ(w.Run({w.Path("work"), "/X", "/O"}), 0);
+  const std::string before = ReadAll(w.Path("work.dat"));
+  int inUse = 0;
+  for (const std::string& slot : Slots(before)) inUse += slot != std::string(80, '\0');
+  ASSERT_GT(inUse, 10) << "the samples and the open record";
+  // A read that fails in the headers (the first read) or in the slots (the
+  // eighth) ends the run; the records are not written over with empty ones.
+  for (int skip : {0, 3, 7}) {
+    w.NewRun();
+    w.pf.files.injectErrno = EIO;
+    w.pf.files.injectOn = ks::FileFault::Read;
+    w.pf.files.injectNo = ks::kDataFileNo;
+    w.pf.files.injectSkip = skip;
+    EXPECT_EQ(w.Run({w.Path("work"), "/X", "/O"}), 1) << skip;
+    EXPECT_EQ(w.Row(1), "Could not open file: <<" + w.Path("work.dat") + ">> reason #57") << skip;
+    EXPECT_EQ(ReadAll(w.Path("work.dat")), before) << skip;
+    EXPECT_FALSE(w.st.dataLock.Held());
+  }
+}
+
+TEST(StartupFatal, SecondRunByANameThatDiffersInBlanksIsRefused) {
+  StartWorld first;
+  auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(first.dir);
+  first.st.baseName = "work";
+  ks::TakeDataLock(first.st, first.pf);
+  ASSERT_TRUE(first.st.dataLock.Held());
+  // The data file's name loses its outer blanks before it is opened.
+  StartWorld second;
+  second.st.baseName = "  work";
+  bool ended = false;
+  try {
+    ks::TakeDataLock(second.st, second.pf);
+  } catch (const kstest::ProgramEnded& e) {
+    ended = true;
+    EXPECT_EQ(e.status, 1);
+  }
+  std::filesystem::current_path(cwd);
+  EXPECT_TRUE(ended) << "the second run went on";
+  EXPECT_FALSE(second.st.dataLock.Held());
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(first.dir)) names.push_back(e.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"work.dat"}) << "nothing made beside the data file";
+}
+
 TEST(StartupSwitches, UsageShowsTheTextAndEndsWithoutLoading) {
   StartWorld w;
   EXPECT_EQ(w.Run({w.Path("work"), "/?"}), 0);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "store/store.h"
 #include "support/fixture.h"
@@ -62,6 +63,26 @@ void Load(World& w) {
   ks::ReadSlots(w.st, w.pf);
 }
 
+// Names in the test's directory that a store's new file would have.
+std::vector<std::string> NewFilesLeft(World& w) {
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(w.dir)) {
+    std::string n = e.path().filename().string();
+    if (n.find(".tmp") != std::string::npos) left.push_back(n);
+  }
+  return left;
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat sb;
+  return stat(path.c_str(), &sb) == 0 ? sb.st_mode & 07777 : 0;
+}
+
+ino_t InodeOf(const std::string& path) {
+  struct stat sb;
+  return stat(path.c_str(), &sb) == 0 ? sb.st_ino : 0;
+}
+
 TEST(StoreFile, FixtureFileLoadsToItsSettingsAndRecords) {
   World w;
   auto h = StoredHeaders(w);
@@ -116,7 +137,7 @@ TEST(StoreFile, LoadThenStoreReproducesTheFile) {
   EXPECT_EQ(kstest::FileBytes(w.Path("kestrune.dat")), original);
   EXPECT_EQ(ks::GetByte(w.st.sb, ks::pos::kChanged), ' ');
   EXPECT_FALSE(ks::FileIsOpen(w.pf.files, 3));
-  EXPECT_FALSE(std::filesystem::exists(w.Path("kestrune.dat.tmp")));
+  EXPECT_EQ(NewFilesLeft(w), std::vector<std::string>());
   // The store-start and store-done texts share one line.
   bool shown = false;
   for (int r = 1; r <= 25; ++r)
@@ -190,17 +211,159 @@ TEST(StoreFile, RecordCountOutsideTheLimitsIsHeldToThem) {
   }
 }
 
-TEST(StoreFile, FileThatCannotBeOpenedEndsTheProgramWithItsReason) {
-  World w;
-  w.st.baseName = w.Path("missing/dir/kestrune");
-  ks::NewFileDefaults(w.st);
-  try {
-    ks::LoadDataFile(w.st, w.pf);
-    FAIL() << "the program went on";
-  } catch (const ProgramEnded& e) {
-    EXPECT_EQ(e.status, 1);
+TEST(StoreFile, FailedOpenOrReadIsReportedAndOnlyRecordsPastTheEndAreEmpty) {
+  {
+    World w;
+    w.st.baseName = w.Path("missing/dir/kestrune");
+    ks::NewFileDefaults(w.st);
+    EXPECT_EQ(ks::LoadDataFile(w.st, w.pf), ks::kErrPathNotFound);
+    EXPECT_EQ(ks::OpenFailureText("a.dat", 76), "Could not open file: <<a.dat>> reason #76");
   }
-  EXPECT_EQ(w.Row(1), "Could not open file: <<" + w.Path("missing/dir/kestrune.dat") + ">> reason #76");
+  // A file of 20 records: the load reads record 1 and records 3 to 8, then
+  // the slots in one span. A read that fails at any of them is reported.
+  struct Case {
+    int skip;        // reads that go through first
+    bool inLoad;     // the load fails (else reading the slots does)
+  } cases[] = {{0, true}, {1, true}, {6, true}, {7, false}};
+  for (const Case& c : cases) {
+    World w;
+    auto h = StoredHeaders(w);
+    std::vector<std::string> slots(20, std::string(80, '\0'));
+    slots[5] = MakeRecord("Kept", 17000, 100, 200);
+    Spit(w.Path("kestrune.dat"), Join(h, slots));
+    w.st.baseName = w.Path("kestrune");
+    ks::NewFileDefaults(w.st);
+    w.pf.files.injectErrno = EIO;
+    w.pf.files.injectOn = ks::FileFault::Read;
+    w.pf.files.injectSkip = c.skip;
+    int err = ks::LoadDataFile(w.st, w.pf);
+    if (c.inLoad) {
+      EXPECT_EQ(err, ks::kErrDeviceIo) << c.skip;
+      continue;
+    }
+    ASSERT_EQ(err, 0);
+    w.st.N = 50;
+    ks::BuildFieldTable(w.st);
+    EXPECT_EQ(ks::ReadSlots(w.st, w.pf), ks::kErrDeviceIo);
+    EXPECT_FALSE(w.st.slotsRead);
+    // Without the fault the same file reads: the slots after its end are empty.
+    w.pf.files.injectErrno = 0;
+    EXPECT_EQ(ks::ReadSlots(w.st, w.pf), 0);
+    EXPECT_TRUE(w.st.slotsRead);
+    EXPECT_EQ(ks::GetField(w.st, 6, ks::kFKey1).substr(0, 4), "Kept");
+    EXPECT_EQ(w.st.slot[21], ks::EmptyRecord());
+  }
+}
+
+TEST(StoreFile, FailedStoreNeverTouchesTheFileAndLeavesNoNewFile) {
+  World w;
+  w.Defaults();
+  ks::SetRecDate(w.st, 50, 17000);
+  ASSERT_EQ(ks::StoreDataFile(w.st, w.pf), 0);
+  const std::string data = w.Path("kestrune.dat");
+  ASSERT_EQ(chmod(data.c_str(), 0640), 0);
+  const std::string before = kstest::FileBytes(data);
+  const ino_t inode = InodeOf(data);
+
+  struct Case {
+    const char* what;
+    int err;
+    ks::FileFault on;
+    int skip;
+    int expected;
+  } cases[] = {
+      // The directory takes no new file: the data file is not written in place.
+      {"new file refused", EACCES, ks::FileFault::OpenOrWrite, 0, ks::kErrPermissionDenied},
+      {"disk full while writing", ENOSPC, ks::FileFault::OpenOrWrite, 1, ks::kErrDiskFull},
+      {"mode not taken", EPERM, ks::FileFault::SetMode, 0, ks::kErrPermissionDenied},
+      {"sync failed", EIO, ks::FileFault::Sync, 0, ks::kErrDeviceIo},
+  };
+  for (const Case& c : cases) {
+    ks::SetRecDate(w.st, 49, 16999);
+    ks::MarkChanged(w.st);
+    w.pf.files.injectErrno = c.err;
+    w.pf.files.injectOn = c.on;
+    w.pf.files.injectSkip = c.skip;
+    EXPECT_EQ(ks::WriteDataFile(w.st, w.pf, true), c.expected) << c.what;
+    EXPECT_EQ(kstest::FileBytes(data), before) << c.what;
+    EXPECT_EQ(InodeOf(data), inode) << c.what;
+    EXPECT_EQ(ModeOf(data), 0640u) << c.what;
+    EXPECT_EQ(NewFilesLeft(w), std::vector<std::string>()) << c.what;
+    EXPECT_EQ(ks::GetByte(w.st.sb, ks::pos::kChanged), 's') << c.what;
+    EXPECT_FALSE(ks::FileIsOpen(w.pf.files, 3)) << c.what;
+  }
+  // Once the faults are gone the store goes through and keeps the mode.
+  w.pf.files.injectErrno = 0;
+  ASSERT_EQ(ks::WriteDataFile(w.st, w.pf, true), 0);
+  EXPECT_NE(kstest::FileBytes(data), before);
+  EXPECT_EQ(ModeOf(data), 0640u);
+}
+
+TEST(StoreFile, NewFileIsPrivateAndNeverAPlantedLink) {
+  World w;
+  w.Defaults();
+  mode_t oldMask = umask(0);
+  ASSERT_EQ(ks::StoreDataFile(w.st, w.pf), 0);
+  umask(oldMask);
+  EXPECT_EQ(ModeOf(w.Path("kestrune.dat")), 0600u) << "time records are personal";
+
+  // A link planted under the name the store tries first is passed over;
+  // so is a leftover of a store that was killed, which goes.
+  std::ofstream(w.Path("victim")) << "mine";
+  std::filesystem::create_symlink(w.Path("victim"), w.Path("kestrune.dat.tmp-AAAAAA"));
+  std::ofstream(w.Path("kestrune.dat.tmp-ZZZZZZ")) << "left by a killed store";
+  std::vector<std::string> suffixes = {"AAAAAA", "BBBBBB"};
+  size_t next = 0;
+  w.pf.files.nameSuffix = [&] { return suffixes[next++ % 2]; };
+  ks::MarkChanged(w.st);
+  ASSERT_EQ(ks::StoreDataFile(w.st, w.pf), 0);
+  EXPECT_EQ(kstest::FileBytes(w.Path("victim")), "mine");
+  EXPECT_FALSE(std::filesystem::exists(w.Path("kestrune.dat.tmp-ZZZZZZ")));
+  EXPECT_EQ(kstest::FileBytes(w.Path("kestrune.dat")).size(), 58u * 80);
+  EXPECT_FALSE(std::filesystem::is_symlink(w.Path("kestrune.dat")));
+}
+
+TEST(StoreFile, NotARegularFileIsNeverWritten) {
+  World w;
+  ASSERT_EQ(mkfifo(w.Path("fifo.dat").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", w.Path("device.dat"));
+  for (const char* base : {"fifo", "device"}) {
+    w.Defaults(base);
+    // At start the file is refused before anything is read from it ...
+    EXPECT_EQ(ks::LoadDataFile(w.st, w.pf), ks::kErrPathFileAccess) << base;
+    // ... and a store does not replace it.
+    ks::MarkChanged(w.st);
+    EXPECT_EQ(ks::WriteDataFile(w.st, w.pf, true), ks::kErrPathFileAccess) << base;
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(w.Path("fifo.dat")));
+  EXPECT_TRUE(std::filesystem::is_symlink(w.Path("device.dat")));
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/zero"));
+  EXPECT_EQ(NewFilesLeft(w), std::vector<std::string>());
+}
+
+TEST(StoreFile, LockStaysOnTheFileAcrossTheStore) {
+  World w;
+  w.Defaults();
+  std::ofstream(w.Path("kestrune.dat")) << "";
+  std::filesystem::create_hard_link(w.Path("kestrune.dat"), w.Path("other.dat"));
+  bool inUse = false;
+  ASSERT_EQ(ks::AcquireDataLock(w.Path("kestrune.dat"), w.st.dataLock, &inUse), 0);
+  auto second = [&](const std::string& name) {
+    return kstest::InChild([&] {
+      ks::DataLock lock;
+      bool busy = false;
+      ks::AcquireDataLock(w.Path(name), lock, &busy);
+      return busy ? 1 : 0;
+    });
+  };
+  for (int store = 0; store < 2; ++store) {
+    ks::MarkChanged(w.st);
+    ASSERT_EQ(ks::StoreDataFile(w.st, w.pf), 0);
+    EXPECT_EQ(second("kestrune.dat"), 1) << "after store " << store;
+    EXPECT_EQ(second("other.dat"), 1) << "after store " << store;
+  }
+  w.st.dataLock.Release();
+  EXPECT_EQ(second("kestrune.dat"), 0);
 }
 
 TEST(StoreFile, FailedStoreLeavesTheOldFileAndReportsItsNumber) {
@@ -237,7 +400,7 @@ TEST(StoreFile, FailedStoreLeavesTheOldFileAndReportsItsNumber) {
   EXPECT_TRUE(ended) << "a failed store ends the program";
   EXPECT_EQ(w.Row(24).substr(76), " 61");
   EXPECT_EQ(kstest::FileBytes(w.Path("kestrune.dat")), before);
-  EXPECT_FALSE(std::filesystem::exists(w.Path("kestrune.dat.tmp")));
+  EXPECT_EQ(NewFilesLeft(w), std::vector<std::string>());
   EXPECT_FALSE(ks::FileIsOpen(w.pf.files, 3));
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -12,11 +13,25 @@
 
 namespace {
 
+// The target's own directory, made once per fuzzing run and removed with
+// everything in it when the run ends.
+struct FuzzDir {
+  std::string dir;
+  FuzzDir() {
+    dir = (std::filesystem::temp_directory_path() / "ks-fuzz-datafile-XXXXXX").string();
+    if (!mkdtemp(dir.data())) std::abort();
+  }
+  ~FuzzDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  FuzzDir(const FuzzDir&) = delete;
+  FuzzDir& operator=(const FuzzDir&) = delete;
+};
+
 std::string TempBase() {
-  char tmpl[] = "/tmp/ks-fuzz-datafile-XXXXXX";
-  const char* dir = mkdtemp(tmpl);
-  if (!dir) std::abort();
-  return std::string(dir) + "/kestrune";
+  static FuzzDir made;
+  return made.dir + "/kestrune";
 }
 
 }  // namespace
@@ -41,11 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   st.sw.quiet = mode & 1;
   st.baseName = base;
   ks::NewFileDefaults(st);
-  ks::LoadDataFile(st, pf);
+  if (ks::LoadDataFile(st, pf) != 0) std::abort();
   if (mode & 2) ks::ApplyStartupValues(st);
   st.N = 5 * ks::GetByte(st.sb, ks::pos::kRecordCount5);
   ks::BuildFieldTable(st);
-  ks::ReadSlots(st, pf);
+  if (ks::ReadSlots(st, pf) != 0) std::abort();
   ks::SortRing(st, pf);
   if (mode & 4) ks::RemoveAt(st, st.N);
   ks::StoreDataFile(st, pf);

@@ -1,17 +1,27 @@
 // The test world: temporary directory, fixed clock, headless platform.
 #include "support/fixture.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
+#include <grp.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace kstest {
 
+// A directory of the test's own: when none can be made the test fails
+// here, and nothing else (never the shared temporary directory) is used
+// or removed in its place.
 static std::filesystem::path MakeTempDir() {
   std::string tmpl = (std::filesystem::temp_directory_path() / "kstest-XXXXXX").string();
-  char* made = mkdtemp(tmpl.data());
-  return made ? std::filesystem::path(made) : std::filesystem::temp_directory_path();
+  if (!mkdtemp(tmpl.data()))
+    throw std::runtime_error("cannot make a test directory " + tmpl + ": " + std::strerror(errno));
+  return std::filesystem::path(tmpl);
 }
 
 World::World() : dir(MakeTempDir()) {
@@ -50,6 +60,19 @@ void World::Defaults(const std::string& base) {
 std::string FileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+int InChild(const std::function<int()>& fn, bool asUser) {
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (asUser && geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+      _exit(125);
+    _exit(fn());
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 std::string HelpStorePath() {

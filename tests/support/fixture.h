@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -41,6 +42,11 @@ struct World {
 inline constexpr int kToday = (2026 - 1980) * 384 + 11 * 32 + 20;
 // A time of day in ticks.
 constexpr int T(int h, int m) { return h * 180 + m * 3; }
+
+// Runs fn in a second process and gives back its exit status (128 + the
+// signal when it was killed). With asUser, a test run as root runs fn as
+// the user nobody, so that file permissions count.
+int InChild(const std::function<int()>& fn, bool asUser = false);
 
 // Every byte of a file ("" when it cannot be read).
 std::string FileBytes(const std::string& path);
