@@ -6,6 +6,7 @@
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "resident/control.h"
+#include "report/report.h"
 #include "screen/screen.h"
 #include "store/store.h"
 #include "utility/utility.h"
@@ -40,13 +41,16 @@ void PopDownKey(State& st, Platform& pf) {
   if (F4PopDown(st, pf) == ResidentStep::Gone) EndPoppedDown(st, pf);
 }
 
-// Reports are not part of this build yet: their key
-// leave the data screen as it is.
-void NotYetKey(State& st, Platform&) { SetByte(st.sb, pos::kScreenCode, 'M'); }
-
 void ExportKey(State& st, Platform& pf) {
   if (!LeaveDataScreen(st, pf)) return;
   ExportScreen(st, pf);
+}
+
+// F9: the Print screen, after the pending field edit is stored.
+void ReportKey(State& st, Platform& pf) {
+  if (!LeaveDataScreen(st, pf)) return;
+  ReportSettings(st, pf);
+  SetByte(st.sb, pos::kScreenCode, 'M');
 }
 
 void ShellKey(State& st, Platform& pf) {
@@ -96,7 +100,7 @@ const KeyAction kKeyTable[] = {
     {KeyF(7), DeleteOrArm},
     {kKeyShiftF7, PurgeRecords},
     {KeyF(8), NewLine},
-    {KeyF(9), NotYetKey},
+    {KeyF(9), ReportKey},
     {KeyF(10), OptionsMenu},
     {kKeyAltF4, ShellKey},
 };
