@@ -2,9 +2,11 @@
 #include "app/kestrune.h"
 #include "export/export.h"
 #include "help/help.h"
+#include "options/options.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "resident/control.h"
+#include "report/report.h"
 #include "screen/screen.h"
 #include "store/store.h"
 #include "utility/utility.h"
@@ -39,13 +41,16 @@ void PopDownKey(State& st, Platform& pf) {
   if (F4PopDown(st, pf) == ResidentStep::Gone) EndPoppedDown(st, pf);
 }
 
-// Reports and options are not part of this build yet: their keys
-// leave the data screen as it is.
-void NotYetKey(State& st, Platform&) { SetByte(st.sb, pos::kScreenCode, 'M'); }
-
 void ExportKey(State& st, Platform& pf) {
   if (!LeaveDataScreen(st, pf)) return;
   ExportScreen(st, pf);
+}
+
+// F9: the Print screen, after the pending field edit is stored.
+void ReportKey(State& st, Platform& pf) {
+  if (!LeaveDataScreen(st, pf)) return;
+  ReportSettings(st, pf);
+  SetByte(st.sb, pos::kScreenCode, 'M');
 }
 
 void ShellKey(State& st, Platform& pf) {
@@ -95,8 +100,8 @@ const KeyAction kKeyTable[] = {
     {KeyF(7), DeleteOrArm},
     {kKeyShiftF7, PurgeRecords},
     {KeyF(8), NewLine},
-    {KeyF(9), NotYetKey},
-    {KeyF(10), NotYetKey},
+    {KeyF(9), ReportKey},
+    {KeyF(10), OptionsMenu},
     {kKeyAltF4, ShellKey},
 };
 

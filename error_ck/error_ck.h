@@ -32,14 +32,14 @@ void GuardedPrinterLine(State& st, Platform& pf, uint8_t printerCode, const std:
 void GuardedWriteRecord(State& st, Platform& pf, const std::string& text, int no, long rec,
                         int& error);
 void GuardedPrintLine(State& st, Platform& pf, int no, const std::string& text, int& error);
-// Makes the lines written to file no reach the disk.
-void GuardedSync(State& st, Platform& pf, int no, int& error);
 // Shows the three lines of the help file from record first + 1 on the help
 // area (rows 22 to 24).
 void ShowHelpLines(State& st, Platform& pf, long first);
 // Shows help message n (n > 0) on the help area and notes it as the one
 // shown (the message selected before is cleared).
 void ShowHelpMessage(State& st, Platform& pf, int n);
+// Makes the lines written to file no reach the disk.
+void GuardedSync(State& st, Platform& pf, int no, int& error);
 // Shows the help message for the error, its number at row 24 column 77, and
 // sets error back to 0.
 void ShowErrorMessage(State& st, Platform& pf, int& error);

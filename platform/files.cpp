@@ -1,12 +1,15 @@
 // The numbered-file table on POSIX: random, output and append files, printer
 // and serial devices, "|command" printers, wildcard delete, errno mapping.
 #include "platform/files.h"
+#include "platform/platform.h"
 
 #include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <algorithm>
+#include <poll.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -113,18 +116,35 @@ std::string RandomSuffix() {
   return s;
 }
 
-// Writes all of data to fd, retrying short writes; a closed pipe reports
-// EPIPE instead of killing the program.
-int WriteAll(int fd, const char* data, size_t n) {
+// Writes all of data to fd, retrying short writes. A device or command
+// (pipe) is written without blocking: a closed pipe reports EPIPE instead
+// of killing the program, and a write that cannot go on within timeoutMs
+// (a printer off line, a serial line without carrier, a command that reads
+// nothing) gives ETIMEDOUT rather than waiting for ever.
+int WriteAll(int fd, const char* data, size_t n, bool device, int timeoutMs) {
   sigset_t pipeSet, old;
-  sigemptyset(&pipeSet);
-  sigaddset(&pipeSet, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipeSet, &old);
+  if (device) {
+    sigemptyset(&pipeSet);
+    sigaddset(&pipeSet, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSet, &old);
+  }
+  long long deadline = -1;  // read the clock only once a write has to wait
   int err = 0;
   while (n > 0) {
     ssize_t w = write(fd, data, n);
     if (w < 0) {
       if (errno == EINTR) continue;
+      if (device && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        if (deadline < 0) deadline = MonotonicMs() + timeoutMs;
+        long long left = deadline - MonotonicMs();
+        if (left <= 0) {
+          err = ETIMEDOUT;
+          break;
+        }
+        pollfd p{fd, POLLOUT, 0};
+        poll(&p, 1, static_cast<int>(std::min<long long>(left, 1000)));
+        continue;
+      }
       err = errno;
       break;
     }
@@ -135,11 +155,13 @@ int WriteAll(int fd, const char* data, size_t n) {
     data += w;
     n -= static_cast<size_t>(w);
   }
-  if (err == EPIPE) {
-    timespec zero{0, 0};
-    sigtimedwait(&pipeSet, nullptr, &zero);  // discard the pending SIGPIPE
+  if (device) {
+    if (err == EPIPE) {
+      timespec zero{0, 0};
+      sigtimedwait(&pipeSet, nullptr, &zero);  // discard the pending SIGPIPE
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
   }
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
   return err;
 }
 
@@ -191,6 +213,8 @@ int StartCommand(const std::string& command, OpenFile& f) {
     close(fds[1]);
     return kErrDeviceTimeout;
   }
+  int fl = fcntl(fds[1], F_GETFL);
+  if (fl >= 0) fcntl(fds[1], F_SETFL, fl | O_NONBLOCK);  // writes are timed (WriteAll)
   f.fd = fds[1];
   f.command = pid;
   return 0;
@@ -212,7 +236,7 @@ int EndCommand(const OpenFile& f) {
 // device (an absent printer is a timeout, never a new file); a path the
 // user mapped the port to may be a plain file, created and appended to.
 // The open never waits for a modem line or takes the device as the
-// program's terminal; writes then wait as a printer does.
+// program's terminal; a write waits a few seconds at most (WriteAll).
 int OpenDevice(const std::string& path, bool userSet, OpenFile& f) {
   int flags = O_WRONLY | O_APPEND | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
   if (userSet) flags |= O_CREAT;
@@ -223,8 +247,7 @@ int OpenDevice(const std::string& path, bool userSet, OpenFile& f) {
     close(fd);
     return kErrDeviceTimeout;
   }
-  int fl = fcntl(fd, F_GETFL);
-  if (fl >= 0) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  // It stays non-blocking: a write that cannot go on is timed (WriteAll).
   f.fd = fd;
   return 0;
 }
@@ -544,7 +567,7 @@ int FilePrintLine(FileTable& ft, int no, const std::string& text, bool lineEnd) 
   // line began: a later append must not continue a broken line.
   struct stat sb;
   off_t before = !device && fstat(f.fd, &sb) == 0 && S_ISREG(sb.st_mode) ? sb.st_size : -1;
-  int err = WriteAll(f.fd, line.data(), line.size());
+  int err = WriteAll(f.fd, line.data(), line.size(), device, ft.deviceWriteTimeoutMs);
   if (err) {
     // When the cut fails too, the write's own error is still the one reported.
     if (before >= 0 && ftruncate(f.fd, before) == 0) lseek(f.fd, before, SEEK_SET);

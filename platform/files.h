@@ -80,6 +80,9 @@ struct FileTable {
   // screen's renderer may have reached the terminal (the next flush
   // repaints the whole screen and clears it).
   bool terminalTouched = false;
+  // How long a write to a port or a printer command may wait for the
+  // device to take data before it fails with 24.
+  int deviceWriteTimeoutMs = 5000;
 };
 
 // The directory holding path: "." when it has no "/", "/" for the root.

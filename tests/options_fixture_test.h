@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <string>
 
@@ -22,6 +23,9 @@ struct PacedKeys : ks::KeySource {
   std::deque<std::deque<std::string>> groups;
   std::deque<std::string> burst;
   int waits = 0;
+  // Called at each Wait before the key is handed out (the screen as the
+  // user sees it while the program waits), with the count of waits so far.
+  std::function<void(int)> onWait;
   std::string Poll() override {
     if (burst.empty()) return "";
     std::string k = burst.front();
@@ -30,6 +34,7 @@ struct PacedKeys : ks::KeySource {
   }
   std::string Wait() override {
     ++waits;
+    if (onWait) onWait(waits);
     if (burst.empty()) {
       if (groups.empty() || waits > 10000) return ks::kKeyEsc;
       burst = groups.front();

@@ -37,6 +37,9 @@
 //   editing ("" in display mode). It reads `arg` for its own parameter (a
 //   field number, a bound) and stores its value itself. Mode is kModeEdit or
 //   kModeDisplay. The loop has already made row.help the current help number.
+//   A special editor shows its key bar with EditorKeyBar, which adds "9" on
+//   the Print screen (1:63 "P") and "2" on the export screen ("E"), as the
+//   built-in editors do.
 // * A conditional row has a `shown` rule; while it is false the row is drawn
 //   blank and, when the marker reaches it, the key that brought the marker
 //   there is applied again (so Up/Down/Enter pass over it).
@@ -44,7 +47,8 @@
 //   returns a ScreenStep: kStay (nothing more), kRedraw (the whole screen is
 //   drawn again), kLeave (the loop ends and returns that key). A run that
 //   fails puts its error number into RowScreen::error; the loop shows it
-//   with ShowErrorMessage after the key (and clears it).
+//   with ShowErrorMessage after the key (and clears it). RowScreen::memo is
+//   free for a screen's hooks (preset it before the run).
 // * afterRow runs after every row edit, before typed-ahead keys are joined
 //   and the key is acted on (run.key holds the editor's key; run.current the
 //   row); kRedraw draws the screen again without clearing it.
@@ -104,6 +108,8 @@ struct ListEntry {
 // are built from the column headings and the key-field lengths; "p" names
 // the report file after st.baseName. An unknown code gives an empty list.
 std::vector<ListEntry> OptionList(const State& st, char list);
+// List "p": the printer entries, the report file named after baseName.
+std::vector<ListEntry> PrinterEntries(const std::string& baseName);
 // The column headings label of text field k (1..4) as lists "B" and "s"
 // take it.
 std::string KeyFieldLabel(const State& st, int k);
@@ -201,15 +207,15 @@ struct RowSpec {
 
 struct ExtraKey {
   std::string key;
-  ScreenHookFn run;
+  ScreenHookFn run = nullptr;
 };
 
 struct ScreenSpec {
   char code = ' ';                   // current-screen code set at entry (1:63)
   const char* title = "";            // centred on row 1
   int help = 0;                      // shown when the screen is entered
-  std::span<const RowSpec> rows;     // in row order
-  std::span<const ExtraKey> keys;    // the screen's own keys
+  std::span<const RowSpec> rows{};   // in row order
+  std::span<const ExtraKey> keys{};  // the screen's own keys
   const char* tag = nullptr;         // routine tag registered at entry
   ScreenDrawFn drawExtra = nullptr;  // drawn after the rows (a diagram)
   ScreenHookFn afterRow = nullptr;   // after every row edit (before the key is acted on)
@@ -226,6 +232,7 @@ struct RowScreen {
   std::string key;        // the key the current row's editor returned (afterRow
                           // sees it as returned; extra keys see it joined)
   std::string lastMove;   // the last marker movement key (passes hidden rows)
+  int memo = 0;           // free for the screen's hooks (set it before the run)
 };
 
 // Draws the screen: clears it (unless told not to), the title, every shown

@@ -1,0 +1,89 @@
+// The Data Definition screen: column headings, the key-field layout, the
+// characters of numbers, expense decimals and the billing rate.
+#include "options/options.h"
+#include "platform/platform.h"
+#include "store/store.h"
+#include "utility/utility.h"
+
+namespace ks {
+
+namespace {
+
+constexpr int kBillingRow = 15;
+constexpr int kRateLast = 31;   // the rate is edited on columns 23 to 31
+
+bool BillingShown(const State& st, const RowSpec&) { return GetByte(st.sb, pos::kBillingRate) != 0; }
+
+std::string BillingLabel(const State& st, const RowSpec&) {
+  return GetByte(st.sb, pos::kBillingRate) == 'c' ? "Billing constant" : "     Billing key";
+}
+
+// After every row: row 15 follows "Billing rate", the layout goes back into
+// the settings and the field table is built from it.
+ScreenStep AfterRow(State& st, Platform& pf, RowScreen& run) {
+  ScreenStep step = ScreenStep::kStay;
+  uint8_t rate = GetByte(st.sb, pos::kBillingRate);
+  if (rate != run.memo) {
+    if (!st.sw.quiet) {
+      Locate(pf.screen, kBillingRow, 1, false);
+      Print(pf.screen, std::string(50, ' '));
+    }
+    run.memo = rate;
+    step = ScreenStep::kRedraw;
+  }
+  KeyLayout l = ReadLayout(st);
+  KeepSeparators(l);
+  WriteLayout(st, l);
+  BuildFieldTable(st);
+  return step;
+}
+
+const RowSpec kRows[] = {
+    {.row = 3, .at = {pos::kHeadingsString, 1}, .kind = RowKind::kLine, .last = 73, .width = 0,
+     .help = 23},
+    {.row = 4, .kind = RowKind::kSpecial, .help = 24, .edit = SeparatorRow, .arg = 1},
+    {.row = 5, .kind = RowKind::kSpecial, .help = 25, .edit = BorderRow, .arg = 1},
+    {.row = 6, .kind = RowKind::kSpecial, .help = 24, .edit = SeparatorRow, .arg = 2},
+    {.row = 7, .kind = RowKind::kSpecial, .help = 25, .edit = BorderRow, .arg = 2},
+    {.row = 8, .kind = RowKind::kSpecial, .help = 24, .edit = SeparatorRow, .arg = 3},
+    {.row = 9, .kind = RowKind::kSpecial, .help = 25, .edit = BorderRow, .arg = 3},
+    {.row = 10, .kind = RowKind::kSpecial, .help = 24, .edit = SeparatorRow, .arg = 4},
+    {.row = 11, .label = "Numbers: decimal", .at = pos::kDecimalChar, .kind = RowKind::kChooser,
+     .list = ',', .help = 82},
+    {.row = 12, .label = "Numbers; delimiter", .at = pos::kThousandsDelimiter,
+     .kind = RowKind::kChooser, .list = ',', .help = 83},
+    {.row = 13, .label = "Expense decimal pos", .at = pos::kExpenseDecimalPos,
+     .kind = RowKind::kChooser, .list = '2', .help = 84},
+    {.row = 14, .label = "Billing rate", .at = pos::kBillingRate, .kind = RowKind::kChooser,
+     .list = 'b', .help = 95},
+    {.row = kBillingRow, .at = pos::kBillingConstant, .kind = RowKind::kSpecial, .help = 97,
+     .edit = BillingRow, .shown = BillingShown, .labelOf = BillingLabel},
+};
+
+const ScreenSpec kScreen{.code = 'D', .title = "Data Definition", .help = 75, .rows = kRows,
+                         .tag = "0cD", .drawExtra = DrawLayoutDiagram, .afterRow = AfterRow};
+
+}  // namespace
+
+// Row 15: the constant rate as a number, or the key that holds the rate.
+std::string BillingRow(State& st, Platform& pf, const RowSpec& row, int mode) {
+  float value = GetSingle(st.sb, row.at);
+  if (GetByte(st.sb, pos::kBillingRate) == 'c') {
+    if (mode == kModeEdit) SetByte(st.sb, pos::kHelpNumber, 97);
+    uint8_t decimal = GetByte(st.sb, pos::kDecimalChar);
+    std::string text = FormatNumber(st, pf, value, 5, 2, GetByte(st.sb, pos::kThousandsDelimiter),
+                                    true, decimal, "");
+    std::string key = LineEditor(st, pf, row.row, kValueCol, kRateLast, text, mode);
+    if (mode == kModeEdit) SetSingle(st.sb, row.at, ParseNumber(text, decimal));
+    return key;
+  }
+  if (mode == kModeEdit) SetByte(st.sb, pos::kHelpNumber, 96);
+  uint8_t k = value >= 1 && value <= 4 ? static_cast<uint8_t>(value) : 0;
+  std::string key = OptionChooser(st, pf, 'B', row.row, kValueCol, k, mode);
+  SetSingle(st.sb, row.at, k);
+  return key;
+}
+
+const ScreenSpec& DataDefinitionScreen() { return kScreen; }
+
+}  // namespace ks

@@ -1,0 +1,33 @@
+// The Date & Time screen: how dates, times of day and totals are shown.
+#include "options/options.h"
+#include "store/store.h"
+
+namespace ks {
+
+namespace {
+
+// The date column's separator follows the short date format.
+ScreenStep Rebuild(State& st, Platform&, RowScreen&) {
+  BuildFieldTable(st);
+  return ScreenStep::kStay;
+}
+
+const RowSpec kRows[] = {
+    {.row = 3, .label = "Short date format", .at = pos::kShortDateFormat,
+     .kind = RowKind::kChooser, .list = 'D', .help = 28},
+    {.row = 4, .label = "Clock type", .at = pos::kClockType, .kind = RowKind::kChooser,
+     .list = 'c', .help = 22},
+    {.row = 5, .label = "Total time format", .at = pos::kTotalTimeFormat,
+     .kind = RowKind::kChooser, .list = 'u', .help = 30},
+    {.row = 6, .label = "Show interrupt by", .at = pos::kShowInterruptBy,
+     .kind = RowKind::kChooser, .list = 'i', .help = 88},
+};
+
+const ScreenSpec kScreen{.code = 'A', .title = "Date & Time", .help = 76, .rows = kRows,
+                         .tag = "0cA", .afterRow = Rebuild};
+
+}  // namespace
+
+const ScreenSpec& DateTimeScreen() { return kScreen; }
+
+}  // namespace ks

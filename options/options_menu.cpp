@@ -1,0 +1,177 @@
+// The options menu (F10 on the data screen): its six entries, and on
+// leaving the new record count and the data screen drawn again.
+#include <algorithm>
+
+#include "options/copy_program.h"
+#include "options/options.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
+#include "screen/screen.h"
+#include "store/store.h"
+#include "utility/utility.h"
+
+namespace ks {
+
+namespace {
+
+constexpr int kEntryMarker = 27;
+constexpr int kMenuHelp = 14;
+constexpr int kDataScreenHelp = 13;
+constexpr int kCursorRowAfterGrowth = 12;
+constexpr const char* kMenuBar = "1M0ns";
+constexpr const char* kDataBar = "12Q45790nsewudHEIDT";
+
+enum class Entry { kColours, kCopy, kScreen };
+
+struct MenuEntry {
+  int row;
+  const char* label;
+  Entry action;
+  char code;   // option screen code
+  int help;
+};
+
+const MenuEntry kEntries[] = {
+    {6, "Choose Colors", Entry::kColours, 0, 73},
+    {7, "Copy Kestrune", Entry::kCopy, 0, 74},
+    {8, "Data Definition", Entry::kScreen, 'D', 75},
+    {9, "Date & Time", Entry::kScreen, 'A', 76},
+    {10, "Operation Control", Entry::kScreen, 'C', 77},
+    {11, "TSR Control", Entry::kScreen, 'T', 79},
+};
+constexpr int kEntryCount = static_cast<int>(std::size(kEntries));
+
+void DrawMenu(State& st, Platform& pf) {
+  if (st.sw.quiet) return;
+  SetColorByte(pf, GetByte(st.sb, pos::kColors));
+  Cls(pf.screen);
+  CenterPrint(st, pf, 1, "Options");
+  for (const MenuEntry& e : kEntries) {
+    std::string label = e.label;
+    Locate(pf.screen, e.row, 20 - static_cast<int>(label.size()), false);
+    Print(pf.screen, label);
+  }
+}
+
+void RunEntry(State& st, Platform& pf, const MenuEntry& e) {
+  switch (e.action) {
+    case Entry::kColours: {
+      uint8_t b = GetByte(st.sb, pos::kColors);
+      ColourPair c = ColourChooser(st, pf, {b / 8, b % 8});
+      SetByte(st.sb, pos::kColors, static_cast<uint8_t>(c.fg * 8 + c.bg));
+      break;
+    }
+    case Entry::kCopy:
+      CopyProgram(st, pf);
+      break;
+    case Entry::kScreen:
+      RunOptionScreen(st, pf, e.code);
+      break;
+  }
+}
+
+// Moves an index of the ring by the slots dropped from its low end and
+// brings it back inside 1..N (0, none, stays none).
+void ShiftIndex(State& st, SPos p, int drop, bool zeroIsNone) {
+  int v = GetWord(st.sb, p);
+  if (zeroIsNone && v == 0) return;
+  v -= drop;
+  if (zeroIsNone && v < 1) v = 0;
+  else v = std::clamp(v, 1, std::max(st.N, 1));
+  SetWord(st.sb, p, v);
+}
+
+void LeaveMenu(State& st, Platform& pf) {
+  ApplyRecordCount(st, pf);
+  MarkChanged(st);
+  SetByte(st.sb, pos::kRedraw, 'r');
+  // A narrower field may have left the cursor outside the field it is in.
+  int f = CurrentField(st);
+  int col = GetByte(st.sb, pos::kCursorCol);
+  if (col < Ft(st, f, kFtStart) || col > Ft(st, f, kFtEnd))
+    SetByte(st.sb, pos::kCursorCol, static_cast<uint8_t>(Ft(st, f, kFtStart)));
+  if (!st.sw.quiet) {
+    SetColorByte(pf, GetByte(st.sb, pos::kColors));
+    Cls(pf.screen);
+  }
+  RedrawRecords(st, pf);
+  ShowHelpNow(st, pf, kDataScreenHelp);
+  std::string bar = kDataBar;
+  if (RecordStateLetter(st, CurrentIndex(st)) == 'o') bar += '6';  // as the data screen shows it
+  FunctionKeyBar(st, pf, SafetyBarLetters(st, bar), GetByte(st.sb, pos::kColors));
+  DrawFrame(st, pf);
+}
+
+}  // namespace
+
+void ApplyRecordCount(State& st, Platform& pf) {
+  const int old = st.N;
+  const int count = std::clamp(5 * GetByte(st.sb, pos::kRecordCount5), kMinSlots, kMaxSlots);
+  if (count == old) return;
+  ResizeRing(st, pf, count);
+  if (count > old) {
+    SetCurrentIndex(st, count);
+    SetByte(st.sb, pos::kCurrentField, kFKey1);
+    SetByte(st.sb, pos::kCursorRow, kCursorRowAfterGrowth);
+    SetByte(st.sb, pos::kCursorCol, static_cast<uint8_t>(Ft(st, kFKey1, kFtStart)));
+    return;
+  }
+  const int drop = old - count;
+  ShiftIndex(st, pos::kCurrentIndex, drop, false);
+  ShiftIndex(st, pos::kTopIndex, drop, false);
+  ShiftIndex(st, pos::kPreviousIndex, drop, true);
+}
+
+void OptionsMenu(State& st, Platform& pf) {
+  // A typed date or time the field cannot store keeps the data screen, with
+  // the reason on the help rows.
+  if (!LeaveDataScreen(st, pf)) return;
+  SetByte(st.sb, pos::kScreenCode, 'O');
+  RoutineTag(st, pf, "f0");
+  DrawMenu(st, pf);
+  SetByte(st.sb, pos::kHelpNumber, kMenuHelp);
+  int current = 0;
+  int lastShown = -1;
+  std::string key = KeyF(1);  // the first pass shows the menu's help at once
+  for (;;) {
+    const MenuEntry& e = kEntries[current];
+    ClearShownHelp(st, pf);
+    if (key == kKeyUp || key == kKeyDown) {
+      DrawMarker(st, pf, e.row, false, kMarkerCol, kEntryMarker);
+      current = key == kKeyUp ? PreviousEntry(current, kEntryCount) : NextEntry(current, kEntryCount);
+    } else if (key == kKeyEsc) {
+      break;
+    } else if (key == KeyF(1)) {
+      if (HelpKeyOnScreen(st, pf, lastShown)) DrawMenu(st, pf);
+    } else if (key == kKeyEnter || key == KeyF(10)) {
+      RunEntry(st, pf, e);
+      SetByte(st.sb, pos::kScreenCode, e.code ? static_cast<uint8_t>(e.code) : 'O');
+      DrawMenu(st, pf);
+    } else {
+      InvalidKey(st, pf);
+    }
+    const MenuEntry& now = kEntries[current];
+    SetByte(st.sb, pos::kHelpNumber, static_cast<uint8_t>(now.help));
+    FunctionKeyBar(st, pf, kMenuBar, GetByte(st.sb, pos::kColors));
+    DrawMarker(st, pf, now.row, true, kMarkerCol, kEntryMarker);
+    key = WaitKey(pf);
+  }
+  LeaveMenu(st, pf);
+}
+
+void RunOptionScreen(State& st, Platform& pf, char code) {
+  const ScreenSpec* spec = nullptr;
+  switch (code) {
+    case 'C': spec = &OperationControlScreen(); break;
+    case 'A': spec = &DateTimeScreen(); break;
+    case 'D': spec = &DataDefinitionScreen(); break;
+    case 'T': spec = &TsrControlScreen(); break;
+    default: return;
+  }
+  SetByte(st.sb, pos::kScreenCode, static_cast<uint8_t>(code));
+  RowScreen run;
+  run.memo = GetByte(st.sb, pos::kBillingRate);
+  RunRowScreen(st, pf, *spec, run);
+}
+
+}  // namespace ks

@@ -1,0 +1,446 @@
+// The options menu and the option screens on the headless screen: the
+// record count, the layout diagram's editors, billing row 15, the hot-key
+// refusal, the key picker and the colour chooser.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "options/options.h"
+#include "options_fixture_test.h"
+#include "screen/screen.h"
+
+using namespace ks;
+
+namespace {
+
+using kstest::kToday;
+using kstest::T;
+
+struct Options : ::testing::Test, optfix::OptionWorld {
+  void Put(int slot, const std::string& k1, int start) {
+    st.slot[slot] = EmptyRecord();
+    std::string text(50, ' ');
+    text.replace(0, k1.size(), k1);
+    st.slot[slot].replace(0, 50, text);
+    SetRecDate(st, slot, kToday);
+    SetRecStart(st, slot, start);
+    SetRecStop(st, slot, start + 30);
+  }
+  // Records in the newest n slots, named "R1" (oldest) .. "Rn".
+  void Fill(int n) {
+    for (int i = 0; i < n; ++i) Put(st.N - n + 1 + i, "R" + std::to_string(i + 1), T(8, 0) + 60 * i);
+  }
+  std::string Run(const ScreenSpec& spec) {
+    RowScreen run;
+    run.memo = GetByte(st.sb, pos::kBillingRate);
+    return RunRowScreen(st, pf, spec, run);
+  }
+};
+
+// --- Operation Control ---
+
+TEST_F(Options, RecordCountMinimumCountsTheRecordsInUse) {
+  struct Case { int inUse; int minimum; };
+  for (Case c : {Case{0, 20}, Case{20, 20}, Case{21, 25}, Case{24, 25}, Case{25, 25}, Case{48, 50}}) {
+    w.Defaults();
+    // Records spread over the ring, empty five-slot groups between them: the
+    // count of empty groups would allow too small a count.
+    for (int i = 0; i < c.inUse; ++i) Put(1 + i * 50 / std::max(c.inUse, 1), "K", T(8, 0) + i);
+    EXPECT_EQ(RecordCountMinimum(st), c.minimum) << c.inUse;
+  }
+  EXPECT_EQ(RecordCountByte(123), 25);
+  EXPECT_EQ(RecordCountByte(203), 41);
+  EXPECT_EQ(RecordCountByte(500), 100);
+}
+
+TEST_F(Options, RecordCountRowStepsByFiveAndStoresTheRoundedCount) {
+  Fill(22);
+  keys.Keys({kKeyHome, kKeyEsc});
+  Run(OperationControlScreen());
+  EXPECT_EQ(GetByte(st.sb, pos::kRecordCount5), 5);   // 25: the 22 records stay
+  keys.Keys({kKeyEnd, kKeyRight, kKeyEsc});
+  Run(OperationControlScreen());
+  EXPECT_EQ(GetByte(st.sb, pos::kRecordCount5), 100);  // 500 is the top
+  keys.Keys({kKeyHome, kKeyLeft, kKeyLeft, "3", kKeyEsc});  // 25 -> 253, stored as 255
+  Run(OperationControlScreen());
+  EXPECT_EQ(GetByte(st.sb, pos::kRecordCount5), 51);
+}
+
+TEST_F(Options, ScreenLayoutOfOperationControl) {
+  DrawRowScreen(st, pf, OperationControlScreen());
+  const char* expected[] = {
+      "                               Operation Control",
+      "",
+      "       Record count:  50",
+      "     Welcome screen:  Auto",
+      "   Open rec on boot:  Yes",
+      " Screen saver delay:  5",
+      "Screen save display:  Time of Day",
+      "          Time unit:  1",
+      "      Minimum units:  0",
+      "      Partial units:  Round",
+      "     Warning sounds:  Yes",
+      "     Repeating keys:  Blank",
+  };
+  for (int r = 1; r <= 12; ++r) EXPECT_EQ(w.Row(r), expected[r - 1]) << r;
+  // Displaying wrote the first entries' codes for the unset choices.
+  EXPECT_EQ(GetByte(st.sb, pos::kWarningSounds), 'y');
+  EXPECT_EQ(GetByte(st.sb, pos::kPartialUnits), 'r');
+}
+
+TEST_F(Options, ScreenLayoutsOfTheOtherScreens) {
+  struct Expect { const ScreenSpec& spec; std::vector<std::string> rows; };
+  const Expect screens[] = {
+      {DateTimeScreen(),
+       {std::string(33, ' ') + "Date & Time", "",
+        "  Short date format:  ddMmm", "         Clock type:  24 hour",
+        "  Total time format:  Hours & minutes", "  Show interrupt by:  Blinking"}},
+      {TsrControlScreen(),
+       {std::string(37, ' ') + "TSR", "", "   Hold down key(s):  Lshift/Ctrl",
+        "          Press key:  None", "         Phone line:  Com1", "      Boot pop down:  No",
+        "    Pop up open rec:  No", "    Time out pop up:  0"}},
+      {DataDefinitionScreen(),
+       {std::string(31, ' ') + "Data Definition", "",
+        "                        Project    Task   Code     Remarks"}},
+  };
+  for (const Expect& e : screens) {
+    DrawRowScreen(st, pf, e.spec);
+    for (size_t r = 0; r < e.rows.size(); ++r)
+      EXPECT_EQ(w.Row(static_cast<int>(r) + 1), e.rows[r]) << e.spec.title << " row " << r + 1;
+  }
+  EXPECT_EQ(w.Row(11), "   Numbers: decimal:  Period");
+  EXPECT_EQ(w.Row(12), " Numbers; delimiter:  Comma");
+  EXPECT_EQ(w.Row(13), "Expense decimal pos:  Two");
+  EXPECT_EQ(w.Row(14), "       Billing rate:  None");
+  EXPECT_EQ(w.Row(15), "");
+}
+
+// --- Leaving the menu with a new record count ---
+
+TEST_F(Options, SmallerCountKeepsTheNewestRecordsAndStoresTheFile) {
+  Fill(30);  // R1..R30 in slots 21..50
+  SetWord(st.sb, pos::kCurrentIndex, 40);  // R20
+  SetWord(st.sb, pos::kTopIndex, 35);
+  SetWord(st.sb, pos::kPreviousIndex, 5);  // an empty slot that is dropped
+  SetByte(st.sb, pos::kRecordCount5, 6);   // 30
+  ApplyRecordCount(st, pf);
+  EXPECT_EQ(st.N, 30);
+  EXPECT_EQ(GetField(st, 1, kFKey1), "R1        ");
+  EXPECT_EQ(GetField(st, 30, kFKey1), "R30       ");
+  EXPECT_EQ(GetWord(st.sb, pos::kCurrentIndex), 20);  // still on R20
+  EXPECT_EQ(GetWord(st.sb, pos::kTopIndex), 15);
+  EXPECT_EQ(GetWord(st.sb, pos::kPreviousIndex), 0);
+  std::string file = kstest::FileBytes(DataFileName(st));
+  ASSERT_EQ(file.size(), static_cast<size_t>((8 + 30) * 80));
+  EXPECT_EQ(file.substr(8 * 80, 2), "R1");
+  EXPECT_EQ(file.substr(37 * 80, 3), "R30");
+}
+
+TEST_F(Options, IndicesBeyondTheSmallerRingComeBackInside) {
+  Fill(5);
+  SetWord(st.sb, pos::kCurrentIndex, 50);
+  SetWord(st.sb, pos::kTopIndex, 45);
+  SetWord(st.sb, pos::kPreviousIndex, 49);
+  SetByte(st.sb, pos::kRecordCount5, 4);  // 20
+  ApplyRecordCount(st, pf);
+  EXPECT_EQ(GetWord(st.sb, pos::kCurrentIndex), 20);
+  EXPECT_EQ(GetWord(st.sb, pos::kTopIndex), 15);
+  EXPECT_EQ(GetWord(st.sb, pos::kPreviousIndex), 19);
+}
+
+TEST_F(Options, LargerCountPutsTheCursorOnTheLastSlotAndUnchangedLeavesTheFile) {
+  Fill(3);
+  ApplyRecordCount(st, pf);  // unchanged: no file written
+  EXPECT_TRUE(kstest::FileBytes(DataFileName(st)).empty());
+  SetByte(st.sb, pos::kRecordCount5, 20);  // 100
+  ApplyRecordCount(st, pf);
+  EXPECT_EQ(st.N, 100);
+  EXPECT_EQ(GetWord(st.sb, pos::kCurrentIndex), 100);
+  EXPECT_EQ(GetByte(st.sb, pos::kCursorRow), 12);
+  EXPECT_EQ(GetByte(st.sb, pos::kCursorCol), 1);
+  EXPECT_EQ(st.slot[100], EmptyRecord());
+}
+
+TEST_F(Options, MenuLeavesWithHelp13AndTheNewCountApplied) {
+  Fill(4);
+  // Operation Control, count 50 -> 20, back, leave.
+  keys.Keys({kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyEnter, kKeyHome, kKeyEsc, kKeyEsc});
+  OptionsMenu(st, pf);
+  EXPECT_EQ(st.N, 20);
+  EXPECT_EQ(GetByte(st.sb, pos::kSavedHelpNumber), 13);
+  EXPECT_EQ(GetByte(st.sb, pos::kScreenCode), 'C');
+  EXPECT_NE(GetByte(st.sb, pos::kChanged), ' ');
+  EXPECT_EQ(w.Row(24).find("[F10]=Options") != std::string::npos ||
+                w.Row(25).find("[F10]=Options") != std::string::npos,
+            true);
+}
+
+TEST_F(Options, MenuWaitsWhileATypedDateCannotBeStored) {
+  Put(50, "A", T(8, 0));
+  SetCurrentIndex(st, 50);
+  SetByte(st.sb, pos::kRedraw, 'r');
+  SetByte(st.sb, pos::kCurrentField, kFDate);
+  SetByte(st.sb, pos::kCursorCol, static_cast<uint8_t>(Ft(st, kFDate, kFtStart)));
+  RefreshScreen(st, pf);
+  TypeChar(st, pf, "9");
+  TypeChar(st, pf, "9");
+  SetByte(st.sb, pos::kScreenCode, 'M');
+  keys.Keys({kKeyEsc});
+  OptionsMenu(st, pf);
+  EXPECT_EQ(keys.groups.size(), 1u);  // the menu never read a key
+  EXPECT_EQ(GetByte(st.sb, pos::kScreenCode), 'M');
+  EXPECT_EQ(GetByte(st.sb, pos::kSavedHelpNumber), 12);
+  EXPECT_EQ(RecDate(st, 50), kToday);
+}
+
+TEST_F(Options, MenuShowsItsHelpFirstWrapsAndRefusesOtherKeys) {
+  std::vector<std::string> help;
+  std::vector<int> marker;
+  keys.onWait = [&](int) {
+    help.push_back(HelpShown());
+    int at = 0;
+    for (int r = 6; r <= 11; ++r)
+      if (ReadChar(pf.screen, r, 22) == 27) at = r;
+    marker.push_back(at);
+  };
+  keys.Keys({kKeyUp, "x", kKeyDown, KeyF(1), kKeyEsc});
+  OptionsMenu(st, pf);
+  ASSERT_EQ(help.size(), 5u);
+  EXPECT_EQ(help[0], HelpLine(14));
+  EXPECT_EQ(w.Row(1).empty(), false);
+  EXPECT_EQ(marker, (std::vector<int>{6, 11, 11, 6, 6}));
+  EXPECT_EQ(help[2], HelpLine(57));
+  EXPECT_EQ(help[3], "");          // cleared by the next key
+  EXPECT_EQ(help[4], HelpLine(73));  // F1 on "Choose Colors"
+}
+
+// --- Data Definition: the layout diagram ---
+
+TEST(Layout, BorderMovesFollowTheEdgeRules) {
+  KeyLayout l;
+  int L[5] = {0, 10, 9, 5, 26}, P[5] = {0, 0, 10, 19, 24};
+  auto Reset = [&] {
+    for (int k = 1; k <= 4; ++k) l.L[k] = L[k], l.P[k] = P[k], l.C[k] = 126;
+  };
+  Reset();
+  EXPECT_TRUE(MoveBorderRight(l, 1));  // key 1 eleven columns, key 2 eight
+  EXPECT_EQ(l.L[1], 11);
+  EXPECT_EQ(l.L[2], 8);
+  EXPECT_EQ(l.P[2], 11);  // key 2's separator follows its first column
+  Reset();
+  l.L[1] = 1, l.L[2] = 18;
+  EXPECT_FALSE(MoveBorderLeft(l, 1));  // key 1 keeps one column
+  EXPECT_EQ(l.L[1], 1);
+  Reset();
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(MoveBorderLeft(l, 3)) << i;
+  EXPECT_EQ(l.L[3], 0);  // key 3 shrunk to nothing
+  EXPECT_FALSE(MoveBorderLeft(l, 3));
+  EXPECT_FALSE(MoveBorderRight(l, 2));  // key 3 is empty: nothing to give
+  EXPECT_EQ(l.L[4], 31);
+  Reset();
+  l.P[1] = 10;  // key 1 integer: its separator comes down with the border
+  EXPECT_TRUE(MoveBorderLeft(l, 1));
+  EXPECT_EQ(l.P[1], 10);
+  Reset();
+  l.L[1] = 49, l.L[2] = 1, l.L[3] = 0, l.L[4] = 0;
+  EXPECT_FALSE(MoveBorderRight(l, 1));  // the border stops at column 49
+  // Separators stay one column either side of their field.
+  Reset();
+  EXPECT_FALSE(MoveSeparator(l, 1, -1));
+  for (int i = 0; i < 11; ++i) EXPECT_TRUE(MoveSeparator(l, 1, +1));
+  EXPECT_EQ(l.P[1], 11);
+  EXPECT_FALSE(MoveSeparator(l, 1, +1));
+}
+
+TEST_F(Options, DiagramOfTheInitialLayout) {
+  DrawLayoutDiagram(st, pf);
+  const std::string block(1, '\xFE');
+  auto Blocks = [&](int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += block;
+    return s;
+  };
+  EXPECT_EQ(w.Row(4), std::string(22, ' ') + "~" + Blocks(10));
+  EXPECT_EQ(w.Row(5), std::string(32, ' ') + "\x12");
+  EXPECT_EQ(w.Row(6), std::string(32, ' ') + "~" + Blocks(9));
+  EXPECT_EQ(w.Row(10), std::string(46, ' ') + "~" + Blocks(26));
+  EXPECT_EQ(w.Row(9), std::string(46, ' ') + "\x12");
+}
+
+TEST_F(Options, SeparatorEditorMakesFieldsIntegerOrSplitAndStoresItsCharacter) {
+  // Row 4 (key 1): four columns right, then "-".
+  keys.Keys({kKeyDown, kKeyRight, kKeyRight, kKeyRight, kKeyRight, "-", kKeyEsc});
+  Run(DataDefinitionScreen());
+  EXPECT_EQ(GetByte(st.sb, pos::kKey1SepCol), 4);
+  EXPECT_EQ(GetByte(st.sb, pos::kKey1SepChar), '-');
+  EXPECT_EQ(Ft(st, kFKey1, kFtSep), 4);
+  EXPECT_EQ(Ft(st, kFKey1, kFtSepChar), '-');
+  EXPECT_EQ(FormatKeyValue(st, kFKey1, "12-34"), " 12-34    ");
+  // Key 2 to the right of its field: an integer field.
+  keys.Keys({kKeyDown, kKeyDown, kKeyDown});
+  for (int i = 0; i < 12; ++i) keys.Keys({kKeyRight});
+  keys.Keys({kKeyEsc});
+  Run(DataDefinitionScreen());
+  EXPECT_EQ(GetByte(st.sb, pos::kKey2SepCol), 20);
+  EXPECT_EQ(FormatKeyValue(st, kFKey2, "42"), "       42");
+}
+
+TEST_F(Options, SeparatorTypedOnTheDataScreenIsStoredAfterTheChange) {
+  keys.Keys({kKeyDown, kKeyRight, kKeyRight, kKeyRight, kKeyRight, "-", kKeyEsc});
+  Run(DataDefinitionScreen());
+  Put(50, "", T(9, 0));
+  SetWord(st.sb, pos::kCurrentIndex, 50);
+  SetByte(st.sb, pos::kRedraw, 'r');
+  SetByte(st.sb, pos::kCurrentField, kFKey1);
+  SetByte(st.sb, pos::kCursorCol, 3);
+  SetByte(st.sb, pos::kInsertMode, 0);
+  RefreshScreen(st, pf);
+  TypeChar(st, pf, "1");
+  TypeChar(st, pf, "2");
+  SeparatorKey(st, pf);
+  TypeChar(st, pf, "7");
+  StoreField(st, pf);
+  EXPECT_EQ(GetField(st, 50, kFKey1), " 12-7     ");
+}
+
+TEST_F(Options, BillingRowAppearsWithARateAndGoesWithNone) {
+  std::vector<std::string> row15;
+  keys.onWait = [&](int) { row15.push_back(w.Row(15)); };
+  // Up from row 3 passes the hidden row 15 to "Billing rate".
+  keys.Keys({kKeyUp, kKeyRight, kKeyDown, kKeyUp, kKeyRight, kKeyDown, kKeyUp, kKeyRight,
+             kKeyDown, kKeyEsc});
+  Run(DataDefinitionScreen());
+  ASSERT_EQ(row15.size(), 10u);
+  EXPECT_EQ(row15[1], "");                                        // rate "None"
+  EXPECT_EQ(row15[3], "   Billing constant: \x1a    0.00");     // after "Constant"
+  EXPECT_EQ(row15[6], "        Billing key: \x1aProject");       // after "Key"
+  EXPECT_EQ(row15[9], "");                                        // back to "None"
+  EXPECT_EQ(GetByte(st.sb, pos::kBillingRate), 0);
+}
+
+TEST_F(Options, BillingConstantIsReadBackAsANumberAndKeyIsAKeyNumber) {
+  SetByte(st.sb, pos::kBillingRate, 'c');
+  SetByte(st.sb, pos::kDecimalChar, ',');
+  SetByte(st.sb, pos::kThousandsDelimiter, '.');
+  SetSingle(st.sb, pos::kBillingConstant, 1234.5f);
+  const RowSpec& row = DataDefinitionScreen().rows.back();
+  BillingRow(st, pf, row, kModeDisplay);
+  EXPECT_EQ(w.Row(15).substr(22), "1.234,50");
+  keys.Keys({kKeyDel, kKeyDel});
+  keys.Text("7");
+  keys.Keys({kKeyEnter});
+  BillingRow(st, pf, row, kModeEdit);  // "7234,50"
+  EXPECT_FLOAT_EQ(GetSingle(st.sb, pos::kBillingConstant), 7234.5f);
+  EXPECT_EQ(GetByte(st.sb, pos::kHelpNumber), 97);
+  SetByte(st.sb, pos::kBillingRate, 'k');
+  SetByte(st.sb, pos::kKey2Width, 0);
+  SetSingle(st.sb, pos::kBillingConstant, 3);
+  keys.Keys({kKeyRight, kKeyEnter});  // Code -> Remarks
+  BillingRow(st, pf, row, kModeEdit);
+  EXPECT_EQ(GetSingle(st.sb, pos::kBillingConstant), 4.0f);
+  EXPECT_EQ(GetByte(st.sb, pos::kHelpNumber), 96);
+}
+
+TEST_F(Options, HeadingsLineIsEditedOverFiftyColumns) {
+  keys.Keys({kKeyDel, kKeyDel});
+  keys.Text("Client");
+  keys.Keys({kKeyEsc});
+  Run(DataDefinitionScreen());
+  EXPECT_EQ(st.sb.h[pos::kHeadingsString], "ClientProject    Task   Code     Remarks");
+}
+
+// --- Date & Time ---
+
+TEST_F(Options, ShortDateFormatRebuildsTheDateColumnAtOnce) {
+  keys.Keys({kKeyRight, kKeyRight, kKeyRight, kKeyRight, kKeyRight, kKeyEsc});  // "mm-dd"
+  Run(DateTimeScreen());
+  EXPECT_EQ(GetByte(st.sb, pos::kShortDateFormat), '5');
+  EXPECT_EQ(Ft(st, kFDate, kFtSepChar), '-');
+}
+
+// --- TSR Control ---
+
+TEST_F(Options, EscIsRefusedWithHelp70WhileNoHotKeyIsChosen) {
+  SetByte(st.sb, pos::kHoldDownKeys, 0);
+  SetByte(st.sb, pos::kPressKey, 0);
+  std::vector<std::string> help;
+  keys.onWait = [&](int) { help.push_back(HelpShown()); };
+  keys.Keys({kKeyEsc, kKeyDown, kKeyLeft, kKeyEsc});  // refused; then "z" on Press key
+  Run(TsrControlScreen());
+  ASSERT_GE(help.size(), 2u);
+  EXPECT_EQ(help[1], HelpLine(70));
+  EXPECT_EQ(GetByte(st.sb, pos::kPressKey), 44);
+  // Elsewhere there is no hot key to choose, so Esc leaves.
+  SetByte(st.sb, pos::kPressKey, 0);
+  keys.Keys({kKeyEsc});
+  Run(DateTimeScreen());
+  EXPECT_TRUE(keys.groups.empty());
+}
+
+TEST_F(Options, KeyPickerWrapsAndShowsAnUnknownCodeAsNone) {
+  uint8_t v = 44;  // "z"
+  keys.Keys({kKeyRight, kKeyEnter});
+  KeyPicker(st, pf, 4, 23, v, kModeEdit);
+  EXPECT_EQ(v, 0);
+  keys.Keys({kKeyLeft, kKeyLeft, kKeyEnter});
+  KeyPicker(st, pf, 4, 23, v, kModeEdit);
+  EXPECT_EQ(v, 21);  // "y"
+  v = 99;
+  KeyPicker(st, pf, 4, 23, v, kModeDisplay);
+  EXPECT_EQ(v, 0);
+  EXPECT_EQ(w.Row(4).substr(22), "None");
+  SetByte(st.sb, pos::kHoldDownKeys, 6);
+  SetByte(st.sb, pos::kPressKey, 68);
+  EXPECT_EQ(HotKeyLabel(st, pf), "Lshift/Ctrl + F10");
+}
+
+// --- Colours ---
+
+TEST(Colours, MarkerJumpsTheDiagonalAndStaysInsideTheGrid) {
+  struct Case { ColourPair from; std::string key; ColourPair to; };
+  const Case cases[] = {
+      {{2, 1}, kKeyLeft, {0, 1}},     // over 1 on 1
+      {{4, 3}, kKeyDown, {4, 5}},     // over 4 on 4
+      {{3, 2}, kKeyRight, {4, 2}},    // an ordinary move
+      {{0, 1}, kKeyUp, {1, 0}},       // 0 on 0 at the top edge: one to the right
+      {{1, 0}, kKeyLeft, {1, 0}},     // 0 on 0 at the left edge: stays
+      {{15, 7}, kKeyRight, {15, 7}},  // right edge
+      {{5, 7}, kKeyDown, {5, 7}},     // bottom edge
+      {{5, 0}, kKeyUp, {5, 0}},       // top edge
+  };
+  for (const Case& c : cases) {
+    ColourPair r = MoveColourMarker(c.from, c.key);
+    EXPECT_EQ(r.fg, c.to.fg) << c.from.fg << "/" << c.from.bg;
+    EXPECT_EQ(r.bg, c.to.bg) << c.from.fg << "/" << c.from.bg;
+  }
+}
+
+TEST_F(Options, ChooseColorsColoursTheMenuAndTheDataScreen) {
+  keys.Keys({kKeyEnter});                         // "Choose Colors"
+  keys.Keys({kKeyLeft, kKeyUp, "a", kKeyEnter});  // 15/1 -> 14/1 -> 14/0; "a" ignored
+  keys.Keys({kKeyEsc});
+  OptionsMenu(st, pf);
+  EXPECT_EQ(GetByte(st.sb, pos::kColors), 14 * 8 + 0);
+  EXPECT_EQ(pf.screen.cells[2][2].fg, 14);  // the data screen in the new colours
+  EXPECT_EQ(pf.screen.cells[2][2].bg, 0);
+}
+
+TEST_F(Options, ColourGridShowsEveryPairButTheDiagonal) {
+  keys.Keys({kKeyEnter});
+  std::string row1, row2, row4;
+  int fg = -1;
+  keys.onWait = [&](int n) {
+    if (n != 1) return;
+    fg = pf.screen.cells[0][5].fg;
+    row1 = w.Row(1);
+    row2 = w.Row(2);
+    row4 = w.Row(4);
+  };
+  ColourChooser(st, pf, {15, 1});
+  EXPECT_EQ(row1.substr(0, 15), "     Blue Green");
+  EXPECT_EQ(row2.substr(0, 15), "     BlackBlack");
+  EXPECT_EQ(row4.substr(0, 10), "Black     ");
+  EXPECT_EQ(fg, 1);
+}
+
+}  // namespace
