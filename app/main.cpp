@@ -1,11 +1,23 @@
-// Entry point: runs the program on the real terminal.
+// Entry point: runs the program on the real terminal, or one of the two
+// processes of the resident program.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "app/kestrune.h"
 #include "platform/platform.h"
+#include "resident/kernel.h"
 #include "store/store.h"
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], ks::kKernelMode) == 0) return ks::RunKernel(argc - 2, argv + 2);
+  if (argc >= 2 && std::strcmp(argv[1], ks::kUiMode) == 0) {
+    ks::State st;
+    ks::Platform pf;
+    // The data file's lock, shared with the kernel.
+    if (argc >= 3) st.dataLock.Adopt(std::atoi(argv[2]));
+    return ks::RunResidentUi(st, pf);
+  }
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string problem = ks::CommandLineProblem(args);
   if (!problem.empty()) {

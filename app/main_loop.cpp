@@ -5,6 +5,7 @@
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "report/report.h"
+#include "resident/control.h"
 #include "screen/screen.h"
 #include "store/store.h"
 #include "utility/utility.h"
@@ -13,7 +14,6 @@ namespace ks {
 
 namespace {
 
-constexpr const char* kHelpKeyBar = "12Q45790nsewudHEIDT";
 
 bool InKeyField(const State& st) { return GetByte(st.sb, pos::kCurrentField) < 4; }
 
@@ -25,26 +25,19 @@ void HelpKey(State& st, Platform& pf) {
     if (!LeaveDataScreen(st, pf)) return;
     SetByte(st.sb, pos::kSavedHelpNumber, explained);
   }
-  FunctionKeyBar(st, pf, SafetyBarLetters(st, kHelpKeyBar), GetByte(st.sb, pos::kColors));
+  FunctionKeyBar(st, pf, SafetyBarLetters(st, kHelpBarLetters), GetByte(st.sb, pos::kColors));
   ShowHelp(st, pf);
   if (GetByte(st.sb, pos::kSavedHelpNumber) == 0) {
-    DrawFrame(st, pf);
-    SetByte(st.sb, pos::kRedraw, 'r');
-    RefreshScreen(st, pf);
+    BackToDataScreen(st, pf);
   }
   st.key.clear();  // the help display's own keys are not for the loop
 }
 
-// Going resident is not available in this build: the key answers as a
-// preparation that failed would, with help message 66 at the next key.
+// F4: pop down (the first time the program goes resident). Once the kernel
+// holds the image this process has nothing left to do.
 void PopDownKey(State& st, Platform& pf) {
   if (!LeaveDataScreen(st, pf)) return;
-  SetByte(st.sb, pos::kHelpNumber, 66);
-  SetByte(st.sb, pos::kHelpState, 'h');
-  FunctionKeyBar(st, pf, SafetyBarLetters(st, kHelpKeyBar), GetByte(st.sb, pos::kColors));
-  DrawFrame(st, pf);
-  SetByte(st.sb, pos::kRedraw, 'r');
-  RefreshScreen(st, pf);
+  if (F4PopDown(st, pf) == ResidentStep::Gone) EndPoppedDown(st, pf);
 }
 
 // Export is not part of this build yet: its key leaves the data screen as
@@ -61,7 +54,7 @@ void ReportKey(State& st, Platform& pf) {
 void ShellKey(State& st, Platform& pf) {
   if (!LeaveDataScreen(st, pf)) return;
   if (pf.display) pf.display->RunShell();
-  SetByte(st.sb, pos::kRedraw, 'r');
+  SetByte(st.sb, pos::kRedraw, val::kRedrawAll);
   RefreshScreen(st, pf);
 }
 
@@ -135,7 +128,12 @@ void DispatchKey(State& st, Platform& pf, const std::string& key) {
 void MainLoop(State& st, Platform& pf) {
   SetByte(st.sb, pos::kScreenCode, 'M');
   int shown = -1;
-  while (st.key != kKeyEsc) {
+  while (true) {
+    if (st.key == kKeyEsc) {
+      // While resident, Esc asks the kernel whether the program may go.
+      if (!st.resident || ResidentEsc(st, pf) == ResidentStep::Unload) break;
+      st.key.clear();
+    }
     PlaceCursor(st, pf);
     std::string key = st.key;
     st.key.clear();

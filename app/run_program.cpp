@@ -4,11 +4,18 @@
 #include <unistd.h>
 
 #include "app/kestrune.h"
+#include "error_ck/error_ck.h"
 #include "platform/platform.h"
 #include "platform/terminal.h"
+#include "resident/control.h"
 #include "store/store.h"
 
 namespace ks {
+
+void NameThePlatform(Platform& pf) {
+  pf.programName = kDisplayName;
+  pf.files.envPrefix = kDeviceEnvPrefix;
+}
 
 static int PrintUsage() {
   for (const std::string& line : UsageText()) std::printf("%s\n", line.c_str());
@@ -19,18 +26,49 @@ static int PrintUsage() {
 // would go with the program's screen, so it is repeated on standard error:
 // the whole screen before the slots were read (the start-up messages), else
 // the help area that explains the end.
-static void EchoFatalEnds(State& st, Platform& pf) {
-  std::function<void(int)> end = pf.endProgram;
-  pf.endProgram = [&st, &pf, end](int status) {
-    CloseTerminal(pf);
-    if (status != 0) {
-      if (st.slotsRead) ReportScreenText(pf, stderr, 22, 24);
-      else ReportScreenText(pf, stderr);
+int EndOfRun(State& st, Platform& pf, int status) {
+  CloseTerminal(pf);
+  if (status != 0) {
+    if (st.slotsRead) ReportScreenText(pf, stderr, 22, 24);
+    else ReportScreenText(pf, stderr);
+  }
+  std::fflush(stdout);
+  GiveBackDataLock(st);
+  return status;
+}
+
+static int RunOnThisMachine(State& st, Platform& pf) {
+  ShowStoreWork(st);
+  if (!st.sw.quiet && (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))) {
+    std::fprintf(stderr, "kestrune: no terminal to run in (a run without a terminal needs /X)\n");
+    return 1;
+  }
+  // The data file is claimed before the terminal is taken, so a refused
+  // second copy leaves the terminal as it was and its message stays readable.
+  FindExecutable(st);
+  FormBaseName(st, pf);
+  // A resident copy is asked before the data file is claimed (it holds the
+  // claim while resident), so a second copy always hears of it.
+  std::string hotKey, terminal;
+  bool resident = TsrRegisterInstance(pf, hotKey, terminal);
+  if (!resident && static_cast<int>(st.baseName.size()) <= kMaxBaseName) TakeDataLock(st, pf);
+  if (!st.sw.quiet) {
+    std::string error;
+    if (!OpenTerminal(pf, error)) {
+      std::fprintf(stderr, "kestrune: %s (a run without a terminal needs /X)\n", error.c_str());
+      return 1;
     }
-    std::fflush(stdout);
-    if (end) end(status);
-    std::exit(status);
-  };
+  }
+  if (resident) {
+    ShowAlreadyInstalled(st, pf, hotKey, terminal);
+    PauseAndEnd(st, pf, 3);
+    return 1;
+  }
+  pf.onHangup = [&st, &pf] { HangupEnd(st, pf); };
+  Startup(st, pf);
+  MainLoop(st, pf);
+  CloseTerminal(pf);
+  return st.exitStatus;
 }
 
 int RunProgram(State& st, Platform& pf) {
@@ -40,29 +78,13 @@ int RunProgram(State& st, Platform& pf) {
   }
   if (st.sw.usage) return PrintUsage();
   InitSystemPlatform(pf);
-  EchoFatalEnds(st, pf);
-  if (!st.sw.quiet && (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))) {
-    std::fprintf(stderr, "kestrune: no terminal to run in (a run without a terminal needs /X)\n");
-    return 1;
+  NameThePlatform(pf);
+  // Every end of the program, from however deep, arrives here.
+  try {
+    return RunOnThisMachine(st, pf);
+  } catch (const ProgramEnd& end) {
+    return EndOfRun(st, pf, end.status);
   }
-  // The data file is claimed before the terminal is taken, so a refused
-  // second copy leaves the terminal as it was and its message stays readable.
-  FindExecutable(st);
-  FormBaseName(st, pf);
-  if (static_cast<int>(st.baseName.size()) <= kMaxBaseName) TakeDataLock(st, pf);
-  if (!st.sw.quiet) {
-    std::string error;
-    if (!OpenTerminal(pf, error)) {
-      std::fprintf(stderr, "kestrune: %s (a run without a terminal needs /X)\n", error.c_str());
-      return 1;
-    }
-    EchoFatalEnds(st, pf);  // the terminal brought its own end
-  }
-  pf.onHangup = [&st, &pf] { HangupEnd(st, pf); };
-  Startup(st, pf);
-  MainLoop(st, pf);
-  CloseTerminal(pf);
-  return st.exitStatus;
 }
 
 }  // namespace ks

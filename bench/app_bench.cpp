@@ -22,28 +22,6 @@ std::string ProgramPath() {
   return ks::DirectoryOf(ks::ExecutablePath()) + "../kestrune";
 }
 
-// A data file with 500 slots in use, one record a quarter of an hour apart,
-// stored as the program stores it.
-bool WriteFullFile(const std::string& base) {
-  ksbench::BenchWorld w;
-  w.st.sw.quiet = true;
-  w.st.baseName = base;
-  ks::NewFileDefaults(w.st);
-  ks::SetByte(w.st.sb, ks::pos::kRecordCount5, ks::kMaxSlots / 5);
-  ks::BuildFieldTable(w.st);
-  const int today = ks::DayNumber(2026, 12, 20);
-  for (int i = 1; i <= w.st.N; ++i) {
-    ks::SetField(w.st, i, ks::kFKey1, "Project" + std::to_string(i % 17));
-    ks::SetField(w.st, i, ks::kFKey2, "Task" + std::to_string(i % 5));
-    ks::SetRecDate(w.st, i, today - 40 + i / 13);
-    int start = (i % 13) * 45 + 8 * 180;
-    ks::SetRecStart(w.st, i, start);
-    ks::SetRecStop(w.st, i, start + 40);
-  }
-  ks::MarkChanged(w.st);
-  return ks::WriteDataFile(w.st, w.pf, false) == 0;
-}
-
 int RunQuiet(const std::string& program, const std::string& dir) {
   pid_t pid = fork();
   if (pid == 0) {
@@ -67,7 +45,7 @@ void BM_QuietOpenOn500Slots(benchmark::State& state) {
   std::filesystem::create_directories(dir);
   std::filesystem::copy_file(program, dir / "kestrune",
                              std::filesystem::copy_options::overwrite_existing);
-  if (!WriteFullFile((dir / "work").string())) {
+  if (!ksbench::WriteFullFile((dir / "work").string())) {
     state.SkipWithError("the data file could not be written");
     std::filesystem::remove_all(dir);
     return;

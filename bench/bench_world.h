@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "error_ck/error_ck.h"
 #include "platform/platform.h"
 #include "store/store.h"
 
@@ -28,7 +29,7 @@ struct BenchWorld {
     dir = tmpl;
     clock.Set(2026, 12, 20, 9, 0, 0);
     ks::InitHeadless(pf, keys, clock);
-    pf.endProgram = [](int) {};
+    ks::ShowStoreWork(st);
     st.baseName = (dir / "kestrune").string();
     ks::NewFileDefaults(st);
     ks::ApplyStartupValues(st);
@@ -45,5 +46,27 @@ struct BenchWorld {
   BenchWorld(const BenchWorld&) = delete;
   BenchWorld& operator=(const BenchWorld&) = delete;
 };
+
+// A data file with 500 slots in use, one record a quarter of an hour apart,
+// stored as the program stores it.
+inline bool WriteFullFile(const std::string& base) {
+  ksbench::BenchWorld w;
+  w.st.sw.quiet = true;
+  w.st.baseName = base;
+  ks::NewFileDefaults(w.st);
+  ks::SetByte(w.st.sb, ks::pos::kRecordCount5, ks::kMaxSlots / 5);
+  ks::BuildFieldTable(w.st);
+  const int today = ks::DayNumber(2026, 12, 20);
+  for (int i = 1; i <= w.st.N; ++i) {
+    ks::SetField(w.st, i, ks::kFKey1, "Project" + std::to_string(i % 17));
+    ks::SetField(w.st, i, ks::kFKey2, "Task" + std::to_string(i % 5));
+    ks::SetRecDate(w.st, i, today - 40 + i / 13);
+    int start = (i % 13) * 45 + 8 * 180;
+    ks::SetRecStart(w.st, i, start);
+    ks::SetRecStop(w.st, i, start + 40);
+  }
+  ks::MarkChanged(w.st);
+  return ks::WriteDataFile(w.st, w.pf, false) == 0;
+}
 
 }  // namespace ksbench

@@ -37,6 +37,10 @@ class DataLock {
   void Abandon();
   // Gives the whole lock back.
   void Release();
+  // Takes over fd, a descriptor of the locked data file handed down by
+  // another process of the same run (the resident program's kernel): the
+  // lock is shared with it, not taken again.
+  void Adopt(int fd);
 
  private:
   friend int AcquireDataLock(const std::string& path, DataLock& lock, bool* inUse);
@@ -44,6 +48,9 @@ class DataLock {
   int current_ = -1;  // the file the name stands for now (may be first_)
   int next_ = -1;     // a replacement being written
   bool keep_ = false;
+  // Held together with another process (Adopt): giving it back only closes
+  // this process's descriptors, since an unlock would end the other's too.
+  bool shared_ = false;
 };
 
 // Takes the lock on the data file at path; a missing file is created empty

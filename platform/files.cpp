@@ -46,8 +46,10 @@ std::string Lower(std::string s) {
   return s;
 }
 
+// The device mapping variable prefix + name ("" when unset or unnamed).
 std::string Env(const FileTable& ft, const std::string& name) {
-  return ft.getenv ? ft.getenv(name) : std::string();
+  if (ft.envPrefix.empty() || !ft.getenv) return std::string();
+  return ft.getenv(ft.envPrefix + name);
 }
 
 // "lpt1".."lpt5", "com1".."com4" with an optional ":"; 0 when not a device.
@@ -328,7 +330,7 @@ std::string ResolveName(const FileTable& ft, const std::string& name, int* error
   if (userSet) *userSet = false;
   bool lpt = false;
   if (int d = DeviceNumber(name, &lpt)) {
-    std::string var = std::string(lpt ? "KESTRUNE_LPT" : "KESTRUNE_COM") + char('0' + d);
+    std::string var = std::string(lpt ? "LPT" : "COM") + char('0' + d);
     std::string v = Env(ft, var);
     if (!v.empty()) {
       if (userSet) *userSet = true;
@@ -337,7 +339,7 @@ std::string ResolveName(const FileTable& ft, const std::string& name, int* error
     return lpt ? "/dev/lp" + std::to_string(d - 1) : "/dev/ttyS" + std::to_string(d - 1);
   }
   if (name.size() >= 2 && (name[0] == 'a' || name[0] == 'A') && name[1] == ':') {
-    std::string root = Env(ft, "KESTRUNE_A");
+    std::string root = Env(ft, "A");
     // No drive mapped, or its directory absent (an unmounted stick): a
     // drive with no diskette.
     if (root.empty() || !IsDirectory(root)) {
@@ -570,6 +572,8 @@ void FileCloseAll(FileTable& ft) {
   for (const auto& kv : ft.open) numbers.push_back(kv.first);
   for (int no : numbers) FileClose(ft, no);
 }
+
+FileTable::~FileTable() { FileCloseAll(*this); }
 
 bool FileIsOpen(const FileTable& ft, int no) { return ft.open.count(no) != 0; }
 

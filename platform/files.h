@@ -28,6 +28,14 @@ enum : int {
   kErrPathNotFound = 76,
 };
 
+// The program's file numbers.
+enum : int {
+  kHelpFileNo = 1,     // the executable, open for its HelpStore block
+  kDataFileNo = 3,     // the data file while it is open
+  kPrinterFileNo = 4,  // a report, export or print run (printer or report file)
+  kCopyFileNo = 99,    // the target of a program copy
+};
+
 enum class FileMode { Random, Output, Append };
 
 struct OpenFile {
@@ -45,11 +53,19 @@ struct OpenFile {
 // The operations the test hook can make fail.
 enum class FileFault { OpenOrWrite, Read, SetMode, Sync };
 
+// Closes every file it still holds when it goes.
 struct FileTable {
+  FileTable() = default;
+  FileTable(const FileTable&) = delete;
+  FileTable& operator=(const FileTable&) = delete;
+  ~FileTable();
   std::map<int, OpenFile> open;
-  // Environment for the device mapping (KESTRUNE_LPT1.., KESTRUNE_COM1..,
-  // KESTRUNE_A); "" when unset.
+  // Environment for the device mapping (the variables envPrefix + "LPT1"..,
+  // + "COM1".., + "A"); "" when unset.
   std::function<std::string(const std::string&)> getenv;
+  // The program's prefix of those variables, given by the program; none
+  // (the ports' default devices, no drive A) when empty.
+  std::string envPrefix;
   // Test hook: when non-zero, an operation of the kind injectOn (on file
   // number injectNo, 0 for any) fails with this errno, once, after
   // injectSkip of them have gone through (by default the next write or

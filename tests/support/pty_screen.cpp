@@ -68,8 +68,19 @@ int ScreenBell(void* user) {
 
 void Answer(const char* s, size_t len, void* user) { static_cast<PtyScreen*>(user)->OnAnswer(s, len); }
 
+int ScreenPushLine(int cols, const VTermScreenCell* cells, void* user) {
+  std::string text;
+  for (int c = 0; c < cols; ++c) {
+    uint32_t ch = cells[c].chars[0];
+    text += (ch >= 0x20 && ch < 0x7f) ? static_cast<char>(ch) : (ch == 0 ? ' ' : '?');
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  static_cast<PtyScreen*>(user)->OnPushLine(std::move(text));
+  return 1;
+}
+
 const VTermScreenCallbacks kCallbacks = {
-    nullptr, nullptr, ScreenMoveCursor, ScreenProp, ScreenBell, nullptr, nullptr, nullptr,
+    nullptr, nullptr, ScreenMoveCursor, ScreenProp, ScreenBell, nullptr, ScreenPushLine, nullptr,
 };
 
 // libfaketime's preload library, "" when it is not installed.
@@ -206,6 +217,41 @@ void PtyScreen::SendEsc() {
 }
 
 void PtyScreen::OnAnswer(const char* s, size_t len) { answers_.append(s, len); }
+
+std::string PtyScreen::Probe(int key) {
+  size_t before = answers_.size();
+  if (key == -1) {
+    vterm_keyboard_start_paste(vt_);
+    vterm_keyboard_end_paste(vt_);
+  } else {
+    vterm_keyboard_key(vt_, static_cast<VTermKey>(key), VTERM_MOD_NONE);
+  }
+  std::string got = answers_.substr(before);
+  answers_.resize(before);
+  return got;
+}
+
+bool PtyScreen::CursorKeysMode() { return Probe(VTERM_KEY_UP) == "\x1bOA"; }
+bool PtyScreen::KeypadMode() { return Probe(VTERM_KEY_KP_0) == "\x1bOp"; }
+bool PtyScreen::BracketedPaste() { return !Probe(-1).empty(); }
+
+std::string PtyScreen::Snapshot() {
+  std::string out;
+  for (int r = 1; r <= rows_; ++r) {
+    for (int c = 1; c <= cols_; ++c) {
+      PtyCell cell = Cell(r, c);
+      out += static_cast<char>(cell.ch);
+      out += std::to_string(cell.fg) + "/" + std::to_string(cell.bg) + (cell.bold ? "b" : "") +
+             (cell.reverse ? "r" : "") + (cell.blink ? "k" : "") + " ";
+    }
+    out += "\n";
+  }
+  out += "cursor " + std::to_string(CursorRow()) + "," + std::to_string(CursorCol()) +
+         (CursorVisible() ? " shown" : " hidden") + (AltScreen() ? " alt" : " main") +
+         (CursorKeysMode() ? " ckm" : "") + (KeypadMode() ? " kpam" : "") +
+         (BracketedPaste() ? " paste" : "");
+  return out;
+}
 
 void PtyScreen::OnMoveCursor(int row, int col, bool visible) {
   cursorRow_ = row;

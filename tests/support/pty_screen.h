@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct VTerm;
@@ -90,6 +91,17 @@ class PtyScreen {
   int Bells() const { return bells_; }
   bool AltScreen() const { return altScreen_; }
   const std::string& Output() const { return output_; }  // every byte the program wrote
+  // Lines that scrolled off the top into the terminal's history, oldest first.
+  const std::vector<std::string>& Scrollback() const { return scrollback_; }
+  // The modes a terminal keeps for its keys (asked of the screen by typing a
+  // key into it): application cursor keys, application keypad, bracketed paste.
+  bool CursorKeysMode();
+  bool KeypadMode();
+  bool BracketedPaste();
+  // Everything a program's screen is compared by: every cell's text and
+  // attributes, cursor position and visibility, the alternate screen and
+  // the key modes.
+  std::string Snapshot();
 
   // Changes the terminal size (the program gets SIGWINCH).
   void Resize(int rows, int cols);
@@ -108,6 +120,7 @@ class PtyScreen {
   void OnProp(int prop, int value);
   void OnBell() { ++bells_; }
   void OnAnswer(const char* s, size_t len);
+  void OnPushLine(std::string text) { scrollback_.push_back(std::move(text)); }
 
  private:
   bool ReadOnce(int timeoutMs);
@@ -130,6 +143,8 @@ class PtyScreen {
   int bells_ = 0;
   std::string output_;
   std::string answers_;
+  std::vector<std::string> scrollback_;
+  std::string Probe(int key);
 };
 
 }  // namespace kstest

@@ -1,5 +1,5 @@
 // Labels of the "Printer" choice list.
-#include "options/editors/printer_list.h"
+#include "error_ck/printer_list.h"
 
 #include <iterator>
 

@@ -1,0 +1,304 @@
+// The resident program measured as a user meets it: the shell's output
+// passing through while popped down (against script and a tmux pane), the
+// keystroke round trip, the kernel's memory and idle wake-ups, and the time
+// from the hot key to the drawn data screen on a 500-slot file.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/bench_world.h"
+#include "platform/process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+std::string ProgramPath() {
+  const char* env = std::getenv("KS_BINARY");
+  if (env && *env) return env;
+  return ks::DirectoryOf(ks::ExecutablePath()) + "../kestrune";
+}
+
+// A program in a pseudo-terminal whose output is drained raw.
+struct RawTerm {
+  int master = -1;
+  pid_t pid = -1;
+  std::string tail;  // the last bytes read (enough to find a marker)
+
+  bool Start(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+             const std::string& cwd) {
+    std::vector<std::string> envText;
+    for (const char* keep : {"PATH", "HOME", "USER", "TZ"})
+      if (const char* v = std::getenv(keep)) envText.push_back(std::string(keep) + "=" + v);
+    envText.push_back("TERM=xterm-256color");
+    envText.push_back("LANG=C.UTF-8");
+    for (const auto& [k, v] : env) envText.push_back(k + "=" + v);
+    std::vector<char*> envp, argv;
+    for (auto& e : envText) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> a = args;
+    for (auto& s : a) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    winsize ws{};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    pid = forkpty(&master, nullptr, nullptr, &ws);
+    if (pid < 0) return false;
+    if (pid == 0) {
+      if (chdir(cwd.c_str()) != 0) _exit(126);
+      execve(argv[0], argv.data(), envp.data());
+      _exit(127);
+    }
+    return true;
+  }
+  void Send(const std::string& s) {
+    size_t done = 0;
+    while (done < s.size()) {
+      ssize_t n = write(master, s.data() + done, s.size() - done);
+      if (n <= 0) return;
+      done += static_cast<size_t>(n);
+    }
+  }
+  // Reads until marker shows in the output; false after timeoutMs.
+  bool Until(const std::string& marker, int timeoutMs = 30000) {
+    static char buf[1 << 16];
+    auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (Clock::now() < end) {
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, 50) <= 0) continue;
+      ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) return false;
+      tail.append(buf, static_cast<size_t>(n));
+      bool found = tail.find(marker) != std::string::npos;
+      if (tail.size() > 4096) tail.erase(0, tail.size() - 4096);
+      if (found) {
+        tail.clear();
+        return true;
+      }
+    }
+    return false;
+  }
+  // Reads until nothing arrives for quietMs.
+  void Quiet(int quietMs) {
+    char buf[1 << 16];
+    while (true) {
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, quietMs) <= 0) return;
+      if (read(master, buf, sizeof buf) <= 0) return;
+    }
+  }
+  void Stop() {
+    if (pid > 0) {
+      kill(pid, SIGHUP);
+      for (int i = 0; i < 200 && waitpid(pid, nullptr, WNOHANG) == 0; ++i) usleep(10'000);
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, WNOHANG);
+    }
+    if (master >= 0) close(master);
+    master = -1;
+    pid = -1;
+  }
+  ~RawTerm() { Stop(); }
+};
+
+const std::string kHotKey = "\x1b[1;6P";
+const std::string kMarkerCommand = "echo END-$((6*7))";
+const std::string kMarker = "END-42";
+
+struct Files {
+  fs::path dir;
+  std::string plain, colour;
+  Files() {
+    dir = fs::temp_directory_path() / ("ks_res_bench_" + std::to_string(getpid()));
+    fs::create_directories(dir / "run");
+    fs::permissions(dir / "run", fs::perms::owner_all, fs::perm_options::replace);
+    plain = (dir / "plain.txt").string();
+    colour = (dir / "colour.txt").string();
+    std::ofstream p(plain), c(colour);
+    std::string line = "The quick brown fox jumps over the lazy dog, line of plain text 0123456789.\n";
+    std::string cline;
+    for (int i = 0; i < 12; ++i) cline += "\x1b[3" + std::to_string(i % 8) + "mword" + std::to_string(i) + " ";
+    cline += "\x1b[0m\n";
+    for (size_t n = 0; n < 50u << 20; n += line.size()) p << line;
+    for (size_t n = 0; n < 50u << 20; n += cline.size()) c << cline;
+  }
+  ~Files() { fs::remove_all(dir); }
+};
+
+Files& TheFiles() {
+  static Files f;
+  return f;
+}
+
+// The program gone resident in its own terminal: the shell's prompt shows.
+struct Resident {
+  RawTerm t;
+  fs::path dir;
+  bool ok = false;
+  explicit Resident(bool fullFile = false) {
+    dir = TheFiles().dir / ("r" + std::to_string(std::rand()));
+    fs::create_directories(dir);
+    fs::copy_file(ProgramPath(), dir / "kestrune");
+    std::string base = (dir / "ks").string();
+    if (fullFile && !ksbench::WriteFullFile(base)) return;
+    std::map<std::string, std::string> env = {{"XDG_RUNTIME_DIR", (TheFiles().dir / "run").string()},
+                                              {"SHELL", "/bin/sh"},
+                                              {"PS1", "$ "},
+                                              {"HOME", dir.string()}};
+    for (int i = 1; i <= 4; ++i) env["KESTRUNE_COM" + std::to_string(i)] = "/dev/null";
+    if (!t.Start({(dir / "kestrune").string(), base}, env, dir.string())) return;
+    t.Quiet(1500);
+    t.Send("n");  // the welcome screen's question, when it is shown
+    t.Quiet(500);
+    t.Send("\x1bOS");  // F4
+    if (!t.Until("$ ", 10000)) return;
+    t.Quiet(300);
+    ok = true;
+  }
+  ~Resident() {
+    t.Stop();
+    fs::remove_all(dir);
+  }
+  pid_t Kernel() const { return t.pid; }
+};
+
+void CatThrough(benchmark::State& state, RawTerm& t, const std::string& command, bool once) {
+  for (auto _ : state) {
+    t.Send(command + "\r");
+    if (!t.Until(kMarker, 120000)) {
+      state.SkipWithError("the output did not come through");
+      return;
+    }
+    if (once) break;
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * (50 << 20));
+}
+
+void BM_ResidentCat(benchmark::State& state) {
+  const std::string& file = state.range(0) ? TheFiles().colour : TheFiles().plain;
+  Resident r;
+  if (!r.ok) return state.SkipWithError("the program did not go resident");
+  CatThrough(state, r.t, "cat " + file + "; " + kMarkerCommand, false);
+}
+BENCHMARK(BM_ResidentCat)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
+
+void BM_ScriptCat(benchmark::State& state) {
+  const std::string& file = state.range(0) ? TheFiles().colour : TheFiles().plain;
+  for (auto _ : state) {
+    RawTerm t;
+    t.Start({"/usr/bin/script", "-qfc", "cat " + file + "; " + kMarkerCommand, "/dev/null"}, {},
+            TheFiles().dir.string());
+    if (!t.Until(kMarker, 120000)) return state.SkipWithError("script gave nothing");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * (50 << 20));
+}
+BENCHMARK(BM_ScriptCat)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
+
+void BM_TmuxPaneCat(benchmark::State& state) {
+  const std::string& file = state.range(0) ? TheFiles().colour : TheFiles().plain;
+  std::string server = "ksbench" + std::to_string(getpid());
+  for (auto _ : state) {
+    RawTerm t;
+    t.Start({"/usr/bin/tmux", "-L", server, "-f", "/dev/null", "new-session",
+             "cat " + file + "; " + kMarkerCommand + "; sleep 5"},
+            {}, TheFiles().dir.string());
+    bool got = t.Until(kMarker, 120000);
+    std::string kill = "tmux -L " + server + " kill-server 2>/dev/null";
+    if (std::system(kill.c_str()) < 0) {}
+    if (!got) return state.SkipWithError("tmux gave nothing");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * (50 << 20));
+}
+BENCHMARK(BM_TmuxPaneCat)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
+
+void RoundTrips(benchmark::State& state, RawTerm& t) {
+  t.Send("stty raw -echo; cat\r");
+  t.Quiet(300);
+  for (auto _ : state) {
+    t.Send("x");
+    if (!t.Until("x", 2000)) return state.SkipWithError("no echo");
+  }
+}
+
+void BM_ResidentKeystrokeRoundTrip(benchmark::State& state) {
+  Resident r;
+  if (!r.ok) return state.SkipWithError("the program did not go resident");
+  RoundTrips(state, r.t);
+}
+BENCHMARK(BM_ResidentKeystrokeRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+
+void BM_ScriptKeystrokeRoundTrip(benchmark::State& state) {
+  RawTerm t;
+  t.Start({"/usr/bin/script", "-qfc", "/bin/sh", "/dev/null"}, {{"PS1", "$ "}}, TheFiles().dir.string());
+  t.Quiet(300);
+  RoundTrips(state, t);
+}
+BENCHMARK(BM_ScriptKeystrokeRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+
+long StatusField(pid_t pid, const std::string& file, const std::string& field) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
+  std::string line;
+  long total = 0;
+  while (std::getline(in, line))
+    if (line.rfind(field, 0) == 0) total += std::atol(line.c_str() + field.size());
+  return total;
+}
+
+// Memory while popped down: proportional set size, with the resident size.
+void BM_ResidentKernelMemory(benchmark::State& state) {
+  Resident r;
+  if (!r.ok) return state.SkipWithError("the program did not go resident");
+  for (auto _ : state) {
+    state.counters["PSS_kB"] = static_cast<double>(StatusField(r.Kernel(), "smaps_rollup", "Pss:"));
+    state.counters["VmRSS_kB"] = static_cast<double>(StatusField(r.Kernel(), "status", "VmRSS:"));
+  }
+}
+BENCHMARK(BM_ResidentKernelMemory)->Iterations(1);
+
+// Wake-ups while popped down with nothing to do (no time-out, no port).
+void BM_ResidentIdleWakeUps(benchmark::State& state) {
+  Resident r;
+  if (!r.ok) return state.SkipWithError("the program did not go resident");
+  for (auto _ : state) {
+    long before = StatusField(r.Kernel(), "status", "voluntary_ctxt_switches:") +
+                  StatusField(r.Kernel(), "status", "nonvoluntary_ctxt_switches:");
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    long after = StatusField(r.Kernel(), "status", "voluntary_ctxt_switches:") +
+                 StatusField(r.Kernel(), "status", "nonvoluntary_ctxt_switches:");
+    state.counters["wakeups_per_minute"] = static_cast<double>(after - before) * 20.0;
+  }
+}
+BENCHMARK(BM_ResidentIdleWakeUps)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// From the hot key's last byte to the data screen's key bar on a 500-slot
+// file, each pop-up well after the last pop-down.
+void BM_ResidentPopUpOn500Slots(benchmark::State& state) {
+  Resident r(true);
+  if (!r.ok) return state.SkipWithError("the program did not go resident");
+  for (auto _ : state) {
+    r.t.Send(kHotKey);
+    if (!r.t.Until("Quit", 5000)) return state.SkipWithError("no pop-up");
+    state.PauseTiming();
+    r.t.Quiet(100);
+    r.t.Send("\x1bOS");
+    r.t.Quiet(300);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ResidentPopUpOn500Slots)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10)->Repetitions(3)->ReportAggregatesOnly(true);
+
+}  // namespace

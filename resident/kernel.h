@@ -1,0 +1,99 @@
+// The resident kernel: the process that stands between the user's terminal
+// and the shell's pseudo-terminal while the program is popped down, and
+// starts a UI process on the terminal at every pop-up.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <cstdint>
+#include <string>
+
+#include "resident/image.h"
+#include "resident/output_modes.h"
+#include "resident/serial_ports.h"
+#include "resident/shell_screen.h"
+#include "resident/swap_files.h"
+#include "resident/wake.h"
+
+namespace ks {
+
+// Command-line words of the two hidden modes of the executable.
+inline constexpr const char* kKernelMode = "--resident-kernel";
+inline constexpr const char* kUiMode = "--resident-ui";
+// The file descriptor a UI process finds its socket to the kernel on.
+inline constexpr int kUiSocketFd = 3;
+
+// What the program hands the kernel when it goes resident: descriptors that
+// stay open across the re-execution, and the first image.
+struct HandOver {
+  int imageFd = -1;     // the settings and image (a memory file)
+  int lockFd = -1;      // the data file's lock, kept while resident (each UI shares it)
+  int listenFd = -1;    // the presence socket
+  int masterFd = -1, slaveFd = -1;  // the shell's pseudo-terminal
+  std::string socketPath;
+  std::string dataFile;
+};
+
+// The kernel mode's entry (argv after the mode word); returns the exit status.
+int RunKernel(int argc, char** argv);
+
+struct Kernel {
+  HandOver ho;
+  KernelSettings set;
+  std::string image;           // the memory medium (empty with swap files)
+  SwapPair swap;
+  std::string terminalName;
+  std::string shellPath;
+
+  termios original{};          // the terminal's modes as the user had them
+  termios raw{};
+  int sigFd = -1;
+  pid_t shell = -1;
+  bool shellGone = false;
+
+  bool up = false;             // a UI process owns the terminal
+  pid_t ui = -1;
+  int uiSock = -1;
+  bool uiPoppedDown = false;   // the UI handed back its image
+  bool unloadAsked = false;
+  bool hangup = false;
+
+  // Pop-up waiting for the shell's output to reach a sequence boundary.
+  int pendingReason = 0;
+  int64_t pendingUntilNs = 0;
+
+  TickClock clock;
+  WakeState wake;
+  SerialModems modems;
+  bool watched[5] = {};
+  int64_t lastRingTick = -1;
+
+  std::string held;            // input that may still become the hot key
+  bool inPaste = false;        // between the terminal's paste brackets
+  int64_t heldSinceNs = 0;
+  int64_t cprAskedNs = 0;
+
+  OutputModes modes;
+  ShellScreen screen;
+};
+
+// Pieces of the kernel (kernel_*.cpp).
+int64_t MonotonicNs();
+void WriteTerminal(Kernel& k, const std::string& bytes);
+void ApplySettings(Kernel& k, const KernelSettings& s);
+void RequestPopUp(Kernel& k, int reason);
+void PopUp(Kernel& k, int reason, int status);
+void UiEnded(Kernel& k, int waitStatus);
+void HandleUiMessage(Kernel& k);
+void Unload(Kernel& k);
+// After a UI ended: the lock is held again (a UI that ended badly may have
+// given it back), on the file the name now stands for (a UI that died after
+// a store could not hand over the new file's lock).
+void KeepDataLock(Kernel& k);
+void EndAfterHangup(Kernel& k);
+void KernelLoop(Kernel& k);
+bool StoreImage(Kernel& k, const std::string& bytes);
+bool LoadImage(Kernel& k, std::string& bytes);
+
+}  // namespace ks

@@ -1,0 +1,264 @@
+// The kernel's poll loop: the terminal's input to the shell (less the hot
+// key), the shell's output to the terminal and the screen copy, signals,
+// the presence socket, the UI's socket and the wake-up deadlines.
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/signalfd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "resident/jobs.h"
+#include "resident/kernel.h"
+#include "resident/presence.h"
+
+namespace ks {
+
+namespace {
+
+constexpr int64_t kHoldNs = 20'000'000;         // a possible hot-key prefix waits this long
+constexpr int64_t kCprWaitNs = 2'000'000'000;   // a cursor report is expected this long
+constexpr size_t kQueueLimit = 8u << 20;         // output waiting for the screen copy
+constexpr size_t kFeedStep = 64 * 1024;
+constexpr int kBusyTicks = 9;
+
+void WriteAll(int fd, const char* p, size_t n) {
+  while (n > 0) {
+    ssize_t w = write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0 && errno == EAGAIN) {
+      pollfd pf{fd, POLLOUT, 0};
+      poll(&pf, 1, 100);
+      continue;
+    }
+    if (w <= 0) return;
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+}
+
+int64_t Tick(const Kernel& k) { return k.clock.TickAt(MonotonicNs()); }
+
+bool CprExpected(const Kernel& k, int64_t now) {
+  return k.modes.cprQueries > 0 && now - k.cprAskedNs < kCprWaitNs;
+}
+
+bool IsCursorReport(std::string_view s) { return s.size() >= 6 && s[1] == '[' && s.back() == 'R'; }
+
+// Passes the held input on, except a hot key, which pops the program up.
+void ProcessHeld(Kernel& k, bool timedOut) {
+  int64_t now = MonotonicNs();
+  bool live = !HotKeyEmpty(k.set.hotKey) && !Quiet(k.wake, k.clock.TickAt(now));
+  std::string out;
+  size_t i = 0;
+  while (i < k.held.size()) {
+    TermKey key;
+    std::string_view rest(k.held.data() + i, k.held.size() - i);
+    InputScan r = ScanInput(rest, CprExpected(k, now), key);
+    if (r == InputScan::Prefix) {
+      // Without a live hot key nothing needs to wait.
+      if (!timedOut && live) break;
+      out.append(rest);
+      i = k.held.size();
+      break;
+    }
+    if (r == InputScan::Other) PasteMarker(rest.substr(0, key.len), k.inPaste);
+    if (r == InputScan::Key && live && !k.inPaste && HotKeyMatches(k.set.hotKey, key)) {
+      WriteAll(k.ho.masterFd, out.data(), out.size());
+      k.held.clear();  // the hot key goes, with whatever was typed after it
+      RequestPopUp(k, kReasonHotKey);
+      return;
+    }
+    if (r == InputScan::Other && IsCursorReport(rest.substr(0, key.len)) && k.modes.cprQueries > 0)
+      --k.modes.cprQueries;
+    out.append(rest.substr(0, key.len));
+    i += key.len;
+  }
+  k.held.erase(0, i);
+  if (!k.held.empty() && i > 0) k.heldSinceNs = now;
+  WriteAll(k.ho.masterFd, out.data(), out.size());
+}
+
+void TerminalInput(Kernel& k) {
+  char buf[4096];
+  ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  if (n <= 0) {
+    k.hangup = true;
+    return;
+  }
+  NoteActivity(k.wake, Tick(k));
+  if (k.held.empty()) k.heldSinceNs = MonotonicNs();
+  k.held.append(buf, static_cast<size_t>(n));
+  ProcessHeld(k, false);
+}
+
+void ShellOutput(Kernel& k) {
+  static thread_local char buf[65536];
+  ssize_t n = read(k.ho.masterFd, buf, sizeof buf);
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  if (n <= 0) {
+    k.shellGone = true;  // the shell and everything in its session ended
+    return;
+  }
+  auto len = static_cast<size_t>(n);
+  size_t forward = len;
+  int queries = k.modes.cprQueries;
+  if (k.up) {
+    forward = 0;
+    TrackOutput(k.modes, buf, len);
+  } else if (k.pendingReason) {
+    forward = TrackToBoundary(k.modes, buf, len);
+    TrackOutput(k.modes, buf + forward, len - forward);
+  } else {
+    TrackOutput(k.modes, buf, len);
+  }
+  if (k.modes.cprQueries > queries) k.cprAskedNs = MonotonicNs();
+  if (forward) WriteAll(STDOUT_FILENO, buf, forward);
+  k.screen.Queue(buf, len);
+  if (k.pendingReason && !k.up && k.modes.AtBoundary()) PopUp(k, k.pendingReason, 0);
+}
+
+void Signals(Kernel& k) {
+  signalfd_siginfo si;
+  while (read(k.sigFd, &si, sizeof si) == static_cast<ssize_t>(sizeof si)) {
+    switch (si.ssi_signo) {
+      case SIGCHLD: {
+        int status = 0;
+        pid_t pid;
+        while ((pid = waitpid(-1, &status, WNOHANG)) > 0) {
+          if (pid == k.shell) {
+            k.shellGone = true;
+            k.shell = -1;
+          } else if (pid == k.ui) {
+            UiEnded(k, status);
+          }
+        }
+        break;
+      }
+      case SIGWINCH: {
+        winsize ws{};
+        if (ioctl(STDIN_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0) {
+          ioctl(k.ho.masterFd, TIOCSWINSZ, &ws);
+          k.screen.Resize(ws.ws_row, ws.ws_col);
+        }
+        break;
+      }
+      default:
+        k.hangup = true;  // hang-up or a request to end
+        break;
+    }
+  }
+}
+
+void Deadlines(Kernel& k) {
+  int64_t now = MonotonicNs();
+  if (!k.held.empty() && now - k.heldSinceNs >= kHoldNs) ProcessHeld(k, true);
+  if (k.up) return;
+  if (k.pendingReason) {
+    if (now >= k.pendingUntilNs) {
+      WriteTerminal(k, "\x18");  // the half-written sequence is cut off
+      k.modes.st = OutputModes::St::Ground;
+      PopUp(k, k.pendingReason, 0);
+    }
+    return;
+  }
+  int64_t tick = k.clock.TickAt(now);
+  if (IdleDue(k.wake, tick)) {
+    NoteActivity(k.wake, tick);
+    RequestPopUp(k, kReasonIdle);
+    return;
+  }
+  if (k.wake.ringWatched && !Quiet(k.wake, tick) && tick != k.lastRingTick) {
+    k.lastRingTick = tick;
+    int port = RingCheck(k.modems, k.watched);
+    if (port) {
+      StartQuiet(k.wake, tick, kQuietAfterRing);
+      RequestPopUp(k, port);
+    }
+  }
+}
+
+int TimeoutMs(const Kernel& k) {
+  int64_t now = MonotonicNs();
+  int64_t due = -1;
+  auto take = [&](int64_t at) {
+    if (at >= 0 && (due < 0 || at < due)) due = at;
+  };
+  if (!k.held.empty()) take(k.heldSinceNs + kHoldNs);
+  if (!k.up) {
+    if (k.pendingReason) take(k.pendingUntilNs);
+    int64_t tick = k.clock.TickAt(now);
+    int64_t next = NextDueTick(k.wake, tick);
+    if (next >= 0) take(k.clock.NsOfTick(next));
+  }
+  if (k.screen.Queued()) return 0;
+  if (due < 0) return -1;
+  int64_t ms = (due - now + 999'999) / 1'000'000;
+  return ms < 0 ? 0 : static_cast<int>(ms > 60'000 ? 60'000 : ms);
+}
+
+}  // namespace
+
+void WriteTerminal(Kernel& k, const std::string& bytes) {
+  (void)k;
+  WriteAll(STDOUT_FILENO, bytes.data(), bytes.size());
+}
+
+void RequestPopUp(Kernel& k, int reason) {
+  if (k.up || k.pendingReason) return;
+  if (k.modes.AtBoundary()) {
+    PopUp(k, reason, 0);
+    return;
+  }
+  // The shell is writing a sequence: the terminal gets the rest of it first.
+  k.pendingReason = reason;
+  k.pendingUntilNs = k.clock.NsOfTick(k.clock.TickAt(MonotonicNs()) + kBusyTicks);
+}
+
+void KernelLoop(Kernel& k) {
+  while (true) {
+    if (k.hangup) EndAfterHangup(k);
+    if (k.shellGone && !k.up) Unload(k);
+    pollfd fds[6];
+    int n = 0;
+    int iSig = n;
+    fds[n++] = {k.sigFd, POLLIN, 0};
+    int iListen = n;
+    fds[n++] = {k.ho.listenFd, POLLIN, 0};
+    int iTerm = -1, iPty = -1, iUi = -1;
+    if (!k.up && !k.pendingReason) {
+      iTerm = n;
+      fds[n++] = {STDIN_FILENO, POLLIN, 0};
+    }
+    if (!k.shellGone && k.screen.Queued() < kQueueLimit) {
+      iPty = n;
+      fds[n++] = {k.ho.masterFd, POLLIN, 0};
+    }
+    if (k.uiSock >= 0) {
+      iUi = n;
+      fds[n++] = {k.uiSock, POLLIN, 0};
+    }
+    int r = poll(fds, static_cast<nfds_t>(n), TimeoutMs(k));
+    if (r < 0 && errno != EINTR) break;
+    if (r <= 0) {
+      if (k.screen.Queued()) {
+        k.screen.SkipPlainLines(!k.modes.scrollTop && !k.modes.scrollBottom && !k.modes.originMode);
+        k.screen.Feed(kFeedStep);
+      }
+      Deadlines(k);
+      continue;
+    }
+    if (fds[iSig].revents) Signals(k);
+    if (fds[iListen].revents) AnswerPresence(k.ho.listenFd, k.set.label, k.terminalName);
+    if (iTerm >= 0 && fds[iTerm].revents && !k.up) TerminalInput(k);
+    if (iPty >= 0 && fds[iPty].revents) ShellOutput(k);
+    if (iUi >= 0 && k.uiSock >= 0 && fds[iUi].revents) HandleUiMessage(k);
+    Deadlines(k);
+  }
+  EndAfterHangup(k);
+}
+
+}  // namespace ks

@@ -1,0 +1,242 @@
+// Pop-up, pop-down, unload and the end after a hang-up: the kernel's
+// transitions, and the image kept in memory or in the swap files.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <utility>
+
+#include "platform/terminal_signals.h"
+#include "resident/jobs.h"
+#include "resident/kernel.h"
+
+namespace ks {
+
+namespace {
+
+constexpr int kTextVideoMode = 3;
+
+void EndShell(Kernel& k) {
+  if (k.shell <= 0) return;
+  kill(-k.shell, SIGHUP);
+  kill(-k.shell, SIGCONT);
+  for (int i = 0; i < 100; ++i) {
+    if (waitpid(k.shell, nullptr, WNOHANG) == k.shell) {
+      k.shell = -1;
+      return;
+    }
+    usleep(10'000);
+  }
+  kill(-k.shell, SIGKILL);
+  waitpid(k.shell, nullptr, 0);
+  k.shell = -1;
+}
+
+[[noreturn]] void Finish(Kernel& k, int status) {
+  EndShell(k);
+  tcsetattr(STDIN_FILENO, TCSANOW, &k.original);
+  if (!k.ho.socketPath.empty()) unlink(k.ho.socketPath.c_str());
+  ReleaseSwapFiles(k.swap);
+  k.modems.CloseAll();
+  if (k.ho.lockFd >= 0) close(k.ho.lockFd);
+  std::_Exit(status);
+}
+
+}  // namespace
+
+bool StoreImage(Kernel& k, const std::string& bytes) {
+  if (!k.set.diskSwap) {
+    k.image = bytes;
+    return true;
+  }
+  k.image.clear();
+  return WriteSwapImage(k.swap, bytes) == 0;
+}
+
+bool LoadImage(Kernel& k, std::string& bytes) {
+  if (!k.set.diskSwap) {
+    bytes = k.image;
+    return true;
+  }
+  return ReadSwapImage(k.swap, bytes) == 0;
+}
+
+void ApplySettings(Kernel& k, const KernelSettings& s) {
+  std::string names[2] = {k.set.swapName[0], k.set.swapName[1]};
+  bool disk = k.set.diskSwap;
+  k.set = s;
+  if (k.image.empty() && k.swap.current >= 0) {  // the medium stays what it was
+    k.set.diskSwap = disk;
+    k.set.swapName[0] = names[0];
+    k.set.swapName[1] = names[1];
+  }
+  k.wake.idleLimit = s.idleLimit;
+  k.modems.CloseAll();
+  for (bool& w : k.watched) w = false;
+  k.wake.ringWatched = false;
+  if (s.ringPort >= 1 && s.ringPort <= 4) {
+    int fd = OpenModemLines(SerialDevice(s.ringPort, [](const std::string& n) {
+      const char* v = std::getenv(n.c_str());
+      return v ? std::string(v) : std::string();
+    }));
+    if (fd >= 0) {
+      k.modems.Watch(s.ringPort, fd);
+      k.watched[s.ringPort] = true;
+      k.wake.ringWatched = true;
+    }
+  }
+}
+
+void PopUp(Kernel& k, int reason, int status) {
+  k.pendingReason = 0;
+  std::string image;
+  if (!LoadImage(k, image)) return;  // no image to carry on from: stay down
+  k.screen.Drain();
+  k.screen.SetPoppedUp(true);
+  k.screen.answerFd = k.ho.masterFd;
+  // Plain modes for the program; the region reset homes the cursor, which
+  // goes back where the shell had it (the program's end leaves it there).
+  WriteTerminal(k, PlainModesBytes(k.modes) + k.screen.CursorBytes());
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &k.original);
+  int sv[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return;
+  std::string lockArg = std::to_string(k.ho.lockFd == kUiSocketFd ? -1 : k.ho.lockFd);
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (sv[1] == kUiSocketFd) fcntl(sv[1], F_SETFD, 0);
+    else dup2(sv[1], kUiSocketFd);
+    // The UI works under the kernel's lock: it shares the locked file.
+    if (k.ho.lockFd >= 0 && k.ho.lockFd != kUiSocketFd) fcntl(k.ho.lockFd, F_SETFD, 0);
+    ResetSignalsForExec();
+    const char* argv[] = {"kestrune", kUiMode, lockArg.c_str(), nullptr};
+    execv("/proc/self/exe", const_cast<char* const*>(argv));
+    _exit(127);
+  }
+  close(sv[1]);
+  if (pid < 0) {
+    close(sv[0]);
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &k.raw);
+    k.screen.SetPoppedUp(false);
+    return;
+  }
+  k.ui = pid;
+  k.uiSock = sv[0];
+  k.up = true;
+  k.uiPoppedDown = false;
+  k.unloadAsked = false;
+  std::string body;
+  PutNumber(body, kTextVideoMode);
+  PutNumber(body, reason);
+  PutNumber(body, status);
+  PutText(body, image);
+  SendMessage(k.uiSock, kMsgPopUp, body);
+}
+
+void HandleUiMessage(Kernel& k) {
+  char type = 0;
+  std::string body;
+  int passed = -1;
+  if (!ReadMessage(k.uiSock, type, body, 2000, &passed)) {
+    if (passed >= 0) close(passed);
+    close(k.uiSock);
+    k.uiSock = -1;
+    return;
+  }
+  switch (type) {
+    case kMsgPopDown: {
+      Unpacker u{body};
+      std::string settings = u.Text();
+      std::string image = u.Text();
+      KernelSettings s;
+      if (u.ok && UnpackSettings(settings, s)) {
+        ApplySettings(k, s);
+        k.uiPoppedDown = StoreImage(k, image);
+      }
+      // The lock on the file the UI's last store made: the kernel keeps it.
+      if (passed >= 0) {
+        if (k.ho.lockFd >= 0) close(k.ho.lockFd);
+        k.ho.lockFd = passed;
+        passed = -1;
+      }
+      break;
+    }
+    case kMsgAskUnload: {
+      pid_t fg = tcgetpgrp(k.ho.masterFd);
+      bool can = k.shell > 0 && NoJobInShell(k.shell, fg, ReadProcessTable());
+      SendMessage(k.uiSock, kMsgUnloadAnswer, can ? "1" : "0");
+      break;
+    }
+    case kMsgUnload:
+      k.unloadAsked = true;
+      break;
+    default:
+      break;
+  }
+  if (passed >= 0) close(passed);
+}
+
+void UiEnded(Kernel& k, int waitStatus) {
+  // What the UI sent before it ended is read first.
+  while (k.uiSock >= 0) HandleUiMessage(k);
+  k.ui = -1;
+  k.up = false;
+  bool clean = WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == 0;
+  if (k.hangup) return;
+  if (k.unloadAsked && clean) Unload(k);
+  // A pop-down, or a UI that died: the shell's screen comes back either way,
+  // and the program stays resident with the newest image it has.
+  KeepDataLock(k);
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &k.raw);
+  WriteTerminal(k, k.screen.Repaint(k.modes));
+  k.screen.SetPoppedUp(false);
+  k.screen.answerFd = -1;
+  int64_t tick = k.clock.TickAt(MonotonicNs());
+  NoteActivity(k.wake, tick);
+  StartQuiet(k.wake, tick, kQuietAfterPopDown);
+  k.held.clear();
+}
+
+void Unload(Kernel& k) { Finish(k, 0); }
+
+void KeepDataLock(Kernel& k) {
+  struct stat name, locked;
+  if (k.ho.lockFd >= 0) {
+    while (flock(k.ho.lockFd, LOCK_EX | LOCK_NB) != 0 && errno == EINTR) {
+    }
+    if (k.ho.dataFile.empty() || stat(k.ho.dataFile.c_str(), &name) != 0) return;
+    if (fstat(k.ho.lockFd, &locked) == 0 && locked.st_dev == name.st_dev && locked.st_ino == name.st_ino) return;
+  }
+  int fd = open(k.ho.dataFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return;
+  if (fstat(fd, &locked) != 0 || !S_ISREG(locked.st_mode) || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    close(fd);
+    return;  // kept on the old file
+  }
+  if (k.ho.lockFd >= 0) close(k.ho.lockFd);
+  k.ho.lockFd = fd;
+}
+
+void EndAfterHangup(Kernel& k) {
+  // The terminal is gone: a UI still up stores what it holds and ends.
+  if (k.ui > 0) {
+    kill(k.ui, SIGHUP);
+    for (int i = 0; i < 1000 && k.ui > 0; ++i) {
+      if (waitpid(k.ui, nullptr, WNOHANG) == k.ui) k.ui = -1;
+      else usleep(10'000);
+    }
+    if (k.ui > 0) {
+      kill(k.ui, SIGKILL);
+      waitpid(k.ui, nullptr, 0);
+    }
+  }
+  Finish(k, 0);
+}
+
+}  // namespace ks

@@ -1,0 +1,188 @@
+// The byte-wise follower of the shell's output.
+#include "resident/output_modes.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace ks {
+
+namespace {
+
+std::vector<long> Numbers(const std::string& params) {
+  std::vector<long> out;
+  long v = 0;
+  bool any = false;
+  for (char c : params) {
+    if (c >= '0' && c <= '9') {
+      if (v < 100000) v = v * 10 + (c - '0');
+      any = true;
+    } else if (c == ';' || c == ':') {
+      out.push_back(any ? v : 0);
+      v = 0;
+      any = false;
+    }
+  }
+  out.push_back(any ? v : 0);
+  return out;
+}
+
+void SetPrivate(OutputModes& m, long mode, bool on) {
+  switch (mode) {
+    case 1: m.cursorKeys = on; break;
+    case 6: m.originMode = on; break;
+    case 25: m.cursorHidden = !on; break;
+    case 47: case 1047: case 1049: m.altScreen = on; break;
+    case 9: case 1000: case 1002: case 1003: m.mouseTracking = on ? static_cast<int>(mode) : 0; break;
+    case 1004: m.focusEvents = on; break;
+    case 1005: m.mouseUtf8 = on; break;
+    case 1006: m.mouseSgr = on; break;
+    case 1015: m.mouseUrxvt = on; break;
+    case 2004: m.bracketedPaste = on; break;
+    default: break;
+  }
+}
+
+void Reset(OutputModes& m) {
+  OutputModes fresh;
+  fresh.cprQueries = m.cprQueries;
+  m = fresh;
+}
+
+void EndCsi(OutputModes& m, char final) {
+  std::vector<long> p = Numbers(m.params);
+  if (m.csiPrivate == '?' && (final == 'h' || final == 'l')) {
+    for (long mode : p) SetPrivate(m, mode, final == 'h');
+  } else if (m.csiPrivate == 0 && final == 'r') {
+    m.scrollTop = p.size() >= 1 ? static_cast<int>(p[0]) : 0;
+    m.scrollBottom = p.size() >= 2 ? static_cast<int>(p[1]) : 0;
+  } else if (final == 'n' && p.size() == 1 && p[0] == 6 && (m.csiPrivate == 0 || m.csiPrivate == '?')) {
+    ++m.cprQueries;
+  } else if (m.csiPrivate == '!' && final == 'p') {
+    Reset(m);  // soft reset (DECSTR)
+  }
+}
+
+// One byte outside the ground state.
+void Step(OutputModes& m, unsigned char c) {
+  using St = OutputModes::St;
+  switch (m.st) {
+    case St::Ground:
+      if (c == 0x1b) m.st = St::Esc;
+      else if (c == 0x0e) m.shiftedOut = true;
+      else if (c == 0x0f) m.shiftedOut = false;
+      return;
+    case St::Esc:
+      if (c == '[') {
+        m.st = St::Csi;
+        m.params.clear();
+        m.csiPrivate = 0;
+      } else if (c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_') {
+        m.st = St::String;
+        m.stringBel = c == ']';
+      } else if (c >= 0x20 && c <= 0x2f) {
+        m.st = St::EscInter;
+        m.escInter = static_cast<char>(c);
+      } else {
+        if (c == '=') m.keypad = true;
+        else if (c == '>') m.keypad = false;
+        else if (c == 'c') Reset(m);
+        m.st = c == 0x1b ? St::Esc : St::Ground;
+      }
+      return;
+    case St::EscInter:
+      if (c >= 0x20 && c <= 0x2f) return;
+      if (m.escInter == '(') m.lineDrawingG0 = c == '0';
+      else if (m.escInter == ')') m.lineDrawingG1 = c == '0';
+      m.st = c == 0x1b ? St::Esc : St::Ground;
+      return;
+    case St::Csi:
+      if (c >= 0x30 && c <= 0x3f) {
+        if ((c == '?' || c == '>' || c == '<' || c == '=') && m.params.empty() && m.csiPrivate == 0)
+          m.csiPrivate = static_cast<char>(c);
+        else if (m.params.size() < 64)
+          m.params += static_cast<char>(c);
+        return;
+      }
+      if (c >= 0x20 && c <= 0x2f) {
+        if (c == '!' && m.params.empty()) m.csiPrivate = '!';
+        return;
+      }
+      if (c >= 0x40 && c <= 0x7e) EndCsi(m, static_cast<char>(c));
+      if (c == 0x1b) {
+        m.st = St::Esc;
+        return;
+      }
+      if (c >= 0x40 || c == 0x18 || c == 0x1a) m.st = St::Ground;
+      return;  // other control bytes act inside a sequence and leave it open
+    case St::String:
+      if (c == 0x1b) m.st = St::StringEsc;
+      else if ((c == 0x07 && m.stringBel) || c == 0x18 || c == 0x1a) m.st = St::Ground;
+      return;
+    case St::StringEsc:
+      m.st = c == '\\' ? St::Ground : St::String;
+      return;
+  }
+}
+
+}  // namespace
+
+void TrackOutput(OutputModes& m, const char* data, size_t n) {
+  const auto* p = reinterpret_cast<const unsigned char*>(data);
+  const unsigned char* end = p + n;
+  while (p < end) {
+    if (m.st == OutputModes::St::Ground) {
+      // Plain text is skipped in bulk; only Esc, SO and SI matter here.
+      const unsigned char* q = p;
+      while (q < end && *q != 0x1b && *q != 0x0e && *q != 0x0f) ++q;
+      p = q;
+      if (p == end) break;
+    }
+    Step(m, *p++);
+  }
+}
+
+size_t TrackToBoundary(OutputModes& m, const char* data, size_t n) {
+  if (m.AtBoundary()) return 0;
+  for (size_t i = 0; i < n; ++i) {
+    Step(m, static_cast<unsigned char>(data[i]));
+    if (m.AtBoundary()) return i + 1;
+  }
+  return n;
+}
+
+std::string PlainModesBytes(const OutputModes& m) {
+  std::string s;
+  if (m.altScreen) s += "\x1b[?1049l";
+  s += "\x1b[r";
+  if (m.originMode) s += "\x1b[?6l";
+  if (m.cursorKeys) s += "\x1b[?1l";
+  if (m.keypad) s += "\x1b>";
+  if (m.mouseTracking) s += "\x1b[?" + std::to_string(m.mouseTracking) + "l";
+  if (m.mouseSgr) s += "\x1b[?1006l";
+  if (m.mouseUrxvt) s += "\x1b[?1015l";
+  if (m.mouseUtf8) s += "\x1b[?1005l";
+  if (m.focusEvents) s += "\x1b[?1004l";
+  if (m.bracketedPaste) s += "\x1b[?2004l";
+  s += "\x1b(B\x1b)B\x0f\x1b[0m\x1b[?25h";
+  return s;
+}
+
+std::string ShellModesBytes(const OutputModes& m) {
+  std::string s;
+  if (m.originMode) s += "\x1b[?6h";
+  if (m.cursorKeys) s += "\x1b[?1h";
+  if (m.keypad) s += "\x1b=";
+  if (m.mouseTracking) s += "\x1b[?" + std::to_string(m.mouseTracking) + "h";
+  if (m.mouseSgr) s += "\x1b[?1006h";
+  if (m.mouseUrxvt) s += "\x1b[?1015h";
+  if (m.mouseUtf8) s += "\x1b[?1005h";
+  if (m.focusEvents) s += "\x1b[?1004h";
+  if (m.bracketedPaste) s += "\x1b[?2004h";
+  if (m.lineDrawingG0) s += "\x1b(0";
+  if (m.lineDrawingG1) s += "\x1b)0";
+  if (m.shiftedOut) s += "\x0e";
+  return s;
+}
+
+}  // namespace ks

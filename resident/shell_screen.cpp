@@ -1,0 +1,308 @@
+// The shell's screen copy and the repaint of the terminal from it.
+#include "resident/shell_screen.h"
+
+#include <unistd.h>
+#include <vterm.h>
+
+#include <cerrno>
+#include <utility>
+#include <vector>
+
+namespace ks {
+
+namespace {
+
+constexpr size_t kMaxScrolledOff = 5000;
+
+std::string PaintLine(const VTermScreenCell* cells, int n);
+
+int PushLineCb(int cols, const VTermScreenCell* cells, void* user) {
+  auto* s = static_cast<ShellScreen*>(user);
+  if (s->poppedUp) s->PushLine(PaintLine(cells, cols));  // else the terminal scrolled it itself
+  return 1;
+}
+
+void AnswerCb(const char* s, size_t len, void* user) { static_cast<ShellScreen*>(user)->Answer(s, len); }
+
+// While popped down no line is kept, and libvterm is spared building them.
+const VTermScreenCallbacks kCallbacksUp = {
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, PushLineCb, nullptr,
+};
+const VTermScreenCallbacks kCallbacksDown = {
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+};
+
+void PutUtf8(std::string& out, uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xc0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3f));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xe0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+    out += static_cast<char>(0x80 | (c & 0x3f));
+  } else if (c < 0x110000) {
+    out += static_cast<char>(0xf0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+    out += static_cast<char>(0x80 | (c & 0x3f));
+  }
+}
+
+void PutColour(std::string& sgr, const VTermColor& c, bool fg) {
+  if (fg ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return;
+  if (VTERM_COLOR_IS_INDEXED(&c)) {
+    int i = c.indexed.idx;
+    if (i < 8) sgr += ";" + std::to_string((fg ? 30 : 40) + i);
+    else if (i < 16) sgr += ";" + std::to_string((fg ? 90 : 100) + i - 8);
+    else sgr += std::string(fg ? ";38;5;" : ";48;5;") + std::to_string(i);
+  } else {
+    sgr += std::string(fg ? ";38;2;" : ";48;2;") + std::to_string(c.rgb.red) + ";" +
+           std::to_string(c.rgb.green) + ";" + std::to_string(c.rgb.blue);
+  }
+}
+
+std::string SgrOf(const VTermScreenCell& c) {
+  std::string s = "\x1b[0";
+  if (c.attrs.bold) s += ";1";
+  if (c.attrs.italic) s += ";3";
+  if (c.attrs.underline == 1) s += ";4";
+  if (c.attrs.underline == 2) s += ";21";
+  if (c.attrs.blink) s += ";5";
+  if (c.attrs.reverse) s += ";7";
+  if (c.attrs.strike) s += ";9";
+  PutColour(s, c.fg, true);
+  PutColour(s, c.bg, false);
+  return s + "m";
+}
+
+bool Plain(const VTermScreenCell& c) {
+  bool blank = c.chars[0] == 0 || c.chars[0] == ' ';
+  return blank && !c.attrs.reverse && !c.attrs.underline && VTERM_COLOR_IS_DEFAULT_BG(&c.bg);
+}
+
+// One line's cells as text with attributes; ends at the last non-plain cell,
+// and clears the rest of the line unless the line is full.
+std::string PaintLine(const VTermScreenCell* cells, int n) {
+  int last = n - 1;
+  while (last >= 0 && Plain(cells[last])) --last;
+  std::string out;
+  std::string pen;
+  for (int col = 0; col <= last; ++col) {
+    const VTermScreenCell& c = cells[col];
+    std::string sgr = SgrOf(c);
+    if (sgr != pen) {
+      out += sgr;
+      pen = sgr;
+    }
+    if (c.chars[0] == 0 || c.chars[0] == static_cast<uint32_t>(-1)) {
+      out += ' ';
+    } else {
+      for (int k = 0; k < VTERM_MAX_CHARS_PER_CELL && c.chars[k]; ++k) PutUtf8(out, c.chars[k]);
+    }
+    if (c.width == 2) ++col;
+  }
+  out += "\x1b[0m";
+  if (last < n - 1) out += "\x1b[K";
+  return out;
+}
+
+}  // namespace
+
+ShellScreen::~ShellScreen() {
+  if (vt) vterm_free(vt);
+}
+
+void ShellScreen::Open(int r, int c) {
+  rows = r;
+  cols = c;
+  vt = vterm_new(rows, cols);
+  vterm_set_utf8(vt, 1);
+  vterm_output_set_callback(vt, AnswerCb, this);
+  vs = vterm_obtain_screen(vt);
+  vterm_screen_enable_altscreen(vs, 1);
+  vterm_screen_set_callbacks(vs, poppedUp ? &kCallbacksUp : &kCallbacksDown, this);
+  vterm_screen_reset(vs, 1);
+}
+
+void ShellScreen::SetPoppedUp(bool up) {
+  poppedUp = up;
+  if (vs) vterm_screen_set_callbacks(vs, up ? &kCallbacksUp : &kCallbacksDown, this);
+}
+
+void ShellScreen::Resize(int r, int c) {
+  Drain();
+  rows = r;
+  cols = c;
+  if (vt) vterm_set_size(vt, rows, cols);
+}
+
+void ShellScreen::Feed(size_t max) {
+  size_t n = Queued() < max ? Queued() : max;
+  if (n && vt) vterm_input_write(vt, queue.data() + queueHead, n);
+  queueHead += n;
+  if (queueHead == queue.size()) {
+    queue.clear();
+    if (queue.capacity() > (1u << 20)) queue.shrink_to_fit();  // idle memory stays small
+    queueHead = scanAt = segStart = 0;
+  } else if (queueHead > (1u << 20)) {
+    queue.erase(0, queueHead);
+    scanAt = scanAt > queueHead ? scanAt - queueHead : 0;
+    segStart = segStart > queueHead ? segStart - queueHead : 0;
+    queueHead = 0;
+  }
+}
+
+namespace {
+
+bool PlainByte(unsigned char c) {
+  return (c >= 0x20 && c < 0x7f) || c == '\r' || c == '\n' || c == '\t' || c == '\b';
+}
+
+// A colour or erase-line sequence (CSI digits m / K) starting at i; its
+// length, 0 when it is none, -1 when the queue ends inside it.
+long PenSequence(const std::string& q, size_t i) {
+  if (i + 1 >= q.size()) return -1;
+  if (q[i + 1] != '[') return 0;
+  size_t j = i + 2;
+  while (j < q.size() && ((q[j] >= '0' && q[j] <= '9') || q[j] == ';' || q[j] == ':')) ++j;
+  if (j >= q.size()) return j - i > 32 ? 0 : -1;
+  return (q[j] == 'm' || q[j] == 'K') ? static_cast<long>(j + 1 - i) : 0;
+}
+
+}  // namespace
+
+void ShellScreen::ScanQueue() {
+  size_t i = scanAt < queueHead ? queueHead : scanAt;
+  if (segStart < queueHead) segStart = queueHead;
+  while (i < queue.size()) {
+    auto c = static_cast<unsigned char>(queue[i]);
+    if (PlainByte(c)) {
+      ++i;
+      continue;
+    }
+    if (c == 0x1b) {
+      long len = PenSequence(queue, i);
+      if (len < 0) break;  // the rest of it has not come yet
+      if (len > 0) {
+        i += static_cast<size_t>(len);
+        continue;
+      }
+    }
+    segStart = ++i;
+  }
+  scanAt = i;
+}
+
+void ShellScreen::SkipPlainLines(bool plainScroll) {
+  constexpr size_t kWorthIt = 256 * 1024;
+  if (poppedUp || !plainScroll || Queued() < kWorthIt || !vt) return;
+  ScanQueue();
+  // The bytes up to the first line end still finish what came before them.
+  size_t start = segStart;
+  while (start < scanAt && queue[start] != '\n') ++start;
+  if (start >= scanAt) return;
+  ++start;
+  // Enough lines are kept that every row the screen had before them has
+  // scrolled away, wherever the cursor stood.
+  size_t keep = static_cast<size_t>(2 * rows + 2);
+  size_t cut = scanAt;
+  while (cut > start && keep > 0) {
+    --cut;
+    if (queue[cut] == '\n') --keep;
+  }
+  if (keep > 0 || cut <= start + kWorthIt / 2) return;
+  ++cut;  // just past that line end
+  if (start > queueHead) vterm_input_write(vt, queue.data() + queueHead, start - queueHead);
+  // Of the lines passed over only their colour changes count: the pen they
+  // leave is the pen the kept lines start with.
+  std::string pen;
+  for (size_t i = start; i < cut; ++i) {
+    if (queue[i] != 0x1b) continue;
+    long len = PenSequence(queue, i);
+    if (len > 0 && queue[i + static_cast<size_t>(len) - 1] == 'm') pen.append(queue, i, static_cast<size_t>(len));
+    if (len > 0) i += static_cast<size_t>(len) - 1;
+  }
+  pen += '\r';  // the column the passed-over text ended in
+  vterm_input_write(vt, pen.data(), pen.size());
+  passedOver += cut - start;
+  queueHead = cut;
+}
+
+void ShellScreen::PushLine(std::string painted) {
+  scrolledOff.push_back(std::move(painted));
+  if (scrolledOff.size() > kMaxScrolledOff) scrolledOff.pop_front();
+}
+
+void ShellScreen::Answer(const char* s, size_t len) {
+  // While popped down the terminal itself answers the shell.
+  if (!poppedUp || answerFd < 0) return;
+  while (len > 0) {
+    ssize_t w = write(answerFd, s, len);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return;
+    s += w;
+    len -= static_cast<size_t>(w);
+  }
+}
+
+std::string ShellScreen::CursorBytes() {
+  VTermPos cursor;
+  vterm_state_get_cursorpos(vterm_obtain_state(vt), &cursor);
+  return "\x1b[" + std::to_string(cursor.row + 1) + ";" + std::to_string(cursor.col + 1) + "H";
+}
+
+std::string ShellScreen::Repaint(const OutputModes& m) {
+  Drain();
+  std::string out = "\x1b[?25l\x1b[0m";
+  out += m.altScreen ? "\x1b[?1049h" : "\x1b[?1049l";
+  out += "\x1b[r\x1b[H";
+  std::vector<VTermScreenCell> line(static_cast<size_t>(cols));
+  bool first = true;
+  if (!m.altScreen) {
+    for (const std::string& l : scrolledOff) {
+      out += l;
+      out += "\r\n";
+    }
+  }
+  scrolledOff.clear();
+  for (int row = 0; row < rows; ++row) {
+    for (int col = 0; col < cols; ++col) {
+      VTermPos p{row, col};
+      vterm_screen_get_cell(vs, p, &line[static_cast<size_t>(col)]);
+    }
+    if (!first) out += "\r\n";
+    first = false;
+    out += PaintLine(line.data(), cols);
+  }
+  if (m.scrollTop || m.scrollBottom)
+    out += "\x1b[" + std::to_string(m.scrollTop) + ";" + std::to_string(m.scrollBottom) + "r";
+  out += ShellModesBytes(m);
+  VTermPos cursor;
+  vterm_state_get_cursorpos(vterm_obtain_state(vt), &cursor);
+  int row = cursor.row + 1;
+  if (m.originMode && m.scrollTop > 0) row -= m.scrollTop - 1;
+  out += "\x1b[" + std::to_string(row) + ";" + std::to_string(cursor.col + 1) + "H";
+  // The shell's pen as it was.
+  VTermScreenCell pen{};
+  VTermState* state = vterm_obtain_state(vt);
+  VTermValue v;
+  vterm_state_get_penattr(state, VTERM_ATTR_BOLD, &v);
+  pen.attrs.bold = v.boolean ? 1 : 0;
+  vterm_state_get_penattr(state, VTERM_ATTR_UNDERLINE, &v);
+  pen.attrs.underline = static_cast<unsigned>(v.number) & 3;
+  vterm_state_get_penattr(state, VTERM_ATTR_REVERSE, &v);
+  pen.attrs.reverse = v.boolean ? 1 : 0;
+  vterm_state_get_penattr(state, VTERM_ATTR_BLINK, &v);
+  pen.attrs.blink = v.boolean ? 1 : 0;
+  vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &v);
+  pen.fg = v.color;
+  vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &v);
+  pen.bg = v.color;
+  out += SgrOf(pen);
+  if (!m.cursorHidden) out += "\x1b[?25h";
+  return out;
+}
+
+}  // namespace ks

@@ -1,0 +1,64 @@
+// A copy of the shell's screen (libvterm), fed all the shell's output, from
+// which the terminal is repainted when the program pops down.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <string>
+
+#include "resident/output_modes.h"
+
+struct VTerm;
+struct VTermScreen;
+
+namespace ks {
+
+struct ShellScreen {
+  VTerm* vt = nullptr;
+  VTermScreen* vs = nullptr;
+  int rows = 25, cols = 80;
+  // While popped up: lines that scroll off the top are kept for the repaint,
+  // and the copy's answers to the shell's queries go back to the shell.
+  bool poppedUp = false;
+  std::deque<std::string> scrolledOff;
+  int answerFd = -1;
+  // Output waiting to be fed (the forwarding path never waits for the parser).
+  std::string queue;
+  size_t queueHead = 0;
+  size_t scanAt = 0;     // how far the queue has been looked at for a run of lines
+  size_t segStart = 0;   // where the run of text lines at its end begins
+  size_t passedOver = 0; // bytes never parsed (for the tests)
+
+  ShellScreen() = default;
+  ShellScreen(const ShellScreen&) = delete;
+  ShellScreen& operator=(const ShellScreen&) = delete;
+  ~ShellScreen();
+
+  void Open(int rows, int cols);
+  // Popped up or down (lines that scroll off are kept only while up).
+  void SetPoppedUp(bool up);
+  void Resize(int rows, int cols);
+  void Queue(const char* data, size_t n) { queue.append(data, n); }
+  size_t Queued() const { return queue.size() - queueHead; }
+  // While popped down, a long run of text lines at the end of the queue (no
+  // control but CR, LF, Tab and BS, no sequence but colours and erase-line)
+  // only leaves its last lines on the screen: the lines before them are
+  // passed over, all but their colour changes.
+  // Only when no scroll region or origin mode is in force (plainScroll).
+  void SkipPlainLines(bool plainScroll);
+  void ScanQueue();
+  // Feeds at most max queued bytes; Drain feeds them all.
+  void Feed(size_t max);
+  void Drain() { Feed(Queued()); }
+  // Called back by libvterm.
+  void PushLine(std::string painted);
+  void Answer(const char* s, size_t len);
+  // The bytes that paint the terminal as the shell's screen stands (drained
+  // first), with the lines that scrolled off while popped up pushed into
+  // the terminal's history, and the shell's modes, region and cursor back.
+  std::string Repaint(const OutputModes& m);
+  // The bytes that put the cursor where the shell has it (no origin mode).
+  std::string CursorBytes();
+};
+
+}  // namespace ks

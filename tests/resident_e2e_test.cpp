@@ -1,0 +1,456 @@
+// Resident operation end to end: the real program in a pseudo-terminal goes
+// resident (F4), gives the shell back, pops up on the hot key, pops down
+// with the shell's screen exactly as it was, and unloads.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app_fixture_test.h"
+#include "platform/data_lock.h"
+#include "store/store.h"
+#include "support/pty_screen.h"
+
+namespace {
+
+using kstest::PtyOptions;
+using kstest::PtyScreen;
+namespace xkey = kstest::xkey;
+
+// "Lshift/Ctrl" with "None", the initial hot key: the first key with Ctrl
+// and Shift, here Ctrl-Shift-F1.
+const std::string kHotKey = "\x1b[1;6P";
+const std::string kDemo = std::string(KS_BUILD_DIR) + "/tests/alt_screen_demo";
+
+std::vector<pid_t> ChildrenOf(pid_t pid) {
+  std::vector<pid_t> out;
+  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  pid_t c;
+  while (in >> c) out.push_back(c);
+  return out;
+}
+
+std::string CommOf(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
+  std::string s;
+  std::getline(in, s);
+  return s;
+}
+
+bool Alive(pid_t pid) { return kill(pid, 0) == 0; }
+
+class ResidentE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() /
+          ("ks_res_" + std::to_string(getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "run");
+    chmod((dir / "run").c_str(), 0700);
+    binary = (dir / "kestrune").string();
+    std::filesystem::copy_file(KS_BINARY, binary);
+    // Short names: the screen-save name must stay within 65 characters.
+    data = "/tmp/ksr" + std::to_string(getpid()) + std::to_string(++count_);
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(dir);
+    for (const char* ext : {".dat", ".lck", ".000", ".001", ".099"}) unlink((data + ext).c_str());
+  }
+
+  PtyOptions Options(std::vector<std::string> args = {}) {
+    PtyOptions o;
+    o.args = {data};
+    o.args.insert(o.args.end(), args.begin(), args.end());
+    o.cwd = dir.string();
+    o.env["HOME"] = dir.string();
+    o.env["XDG_RUNTIME_DIR"] = (dir / "run").string();
+    o.env["SHELL"] = "/bin/sh";
+    o.env["PS1"] = "$ ";
+    o.env["ENV"] = "";
+    for (int i = 1; i <= 4; ++i) o.env["KESTRUNE_COM" + std::to_string(i)] = "/dev/null";
+    return o;
+  }
+
+  void Start(PtyScreen& t, const PtyOptions& o) {
+    ASSERT_TRUE(t.Start(binary, o));
+    ASSERT_TRUE(t.WaitForText("Welcome to Kestrune!")) << t.Text();
+    t.Send("n");
+    ASSERT_TRUE(t.WaitForRow(25, "[Esc]=Quit")) << t.Text();
+  }
+
+  // F4 and the shell's first prompt.
+  void GoResident(PtyScreen& t) {
+    t.Send(xkey::F(4));
+    ASSERT_TRUE(t.WaitUntil([&] { return t.Row(1).rfind("$", 0) == 0 && !t.AltScreen(); })) << t.Text();
+  }
+
+  // The hot key is ignored for a few ticks after a pop-down.
+  void PopUp(PtyScreen& t) {
+    t.Pump(300);
+    t.Send(kHotKey);
+    ASSERT_TRUE(t.WaitForRow(25, "[Esc]=Quit")) << t.Text();
+  }
+
+  // The UI process while popped up (the kernel's child that is not the shell).
+  pid_t UiPid(pid_t kernel) {
+    for (pid_t c : ChildrenOf(kernel))
+      if (CommOf(c) == "kestrune") return c;
+    return -1;
+  }
+
+  std::string Socket() const { return (dir / "run" / "kestrune" / "1013.sock").string(); }
+
+  std::filesystem::path dir;
+  std::string binary, data;
+  static int count_;
+};
+
+int ResidentE2E::count_ = 0;
+
+TEST_F(ResidentE2E, HotKeyPopsUpAndF4GivesTheShellScreenBackCellForCell) {
+  PtyScreen t;
+  Start(t, Options());
+  GoResident(t);
+  t.Send("echo marker-$((6*7))\r");
+  ASSERT_TRUE(t.WaitForText("marker-42")) << t.Text();
+  ASSERT_TRUE(t.WaitUntil([&] { return t.Row(3) == "$"; })) << t.Text();
+  std::string before = t.Snapshot();
+  PopUp(t);
+  t.Send(xkey::F(5));
+  t.Pump(200);
+  t.Send(xkey::F(4));
+  ASSERT_TRUE(t.WaitUntil([&] { return t.Snapshot() == before; }, 5000)) << t.Snapshot() << "\n---\n" << before;
+
+  // A full-screen program: alternate screen, cursor-key and keypad modes.
+  t.Send(kDemo + "\r");
+  ASSERT_TRUE(t.WaitForText("ready")) << t.Text();
+  ASSERT_TRUE(t.AltScreen());
+  std::string fullScreen = t.Snapshot();
+  EXPECT_NE(fullScreen.find("ckm kpam"), std::string::npos);
+  PopUp(t);
+  EXPECT_FALSE(t.CursorKeysMode());  // the program gets plain modes
+  t.Send(xkey::F(4));
+  ASSERT_TRUE(t.WaitUntil([&] { return t.Snapshot() == fullScreen; }, 5000))
+      << t.Snapshot() << "\n---\n" << fullScreen;
+  t.Send("q");
+  ASSERT_TRUE(t.WaitUntil([&] { return !t.AltScreen() && t.Text().find("marker-42") != std::string::npos; }))
+      << t.Text();
+}
+
+TEST_F(ResidentE2E, LinesThatScrollOffWhilePoppedUpReachTheHistory) {
+  PtyScreen t;
+  Start(t, Options());
+  GoResident(t);
+  PopUp(t);
+  // The shell goes on writing while the program is up.
+  t.Send(xkey::F(4));
+  ASSERT_TRUE(t.WaitUntil([&] { return t.Row(1) == "$"; })) << t.Text();
+  // The shell writes its lines once the program is up.
+  t.Send("while [ ! -e go ]; do sleep 0.05; done; seq 1 60\r");
+  PopUp(t);
+  std::ofstream((dir / "go").string()).put('\n');
+  t.Pump(1000);
+  t.Send(xkey::F(4));
+  ASSERT_TRUE(t.WaitUntil([&] { return t.Row(24) == "60"; })) << t.Text();
+  bool found = false;
+  for (const std::string& l : t.Scrollback()) found = found || l == "30";
+  EXPECT_TRUE(found);
+  EXPECT_EQ(t.Row(24), "60");
+}
+
+TEST_F(ResidentE2E, SecondCopyInsideTheShellHearsAlreadyInstalled) {
+  PtyScreen t;
+  Start(t, Options());
+  GoResident(t);
+  t.Send(binary + " /tmp/other\r");
+  ASSERT_TRUE(t.WaitForText("Already installed; use Lshift/Ctrl")) << t.Text();
+  EXPECT_TRUE(t.WaitForText("(in the terminal /dev/")) << t.Text();
+  t.Pump(3500);  // it ends after 3 seconds
+  t.Send("echo status-$?\r");
+  ASSERT_TRUE(t.WaitForText("status-1", 8000)) << t.Text();
+  struct stat s;
+  EXPECT_NE(stat("/tmp/other.dat", &s), 0);  // it never touched a data file
+}
+
+TEST_F(ResidentE2E, EscWithAJobIsRefusedAndWithoutOneUnloadsKeepingTheRecord) {
+  PtyScreen t;
+  Start(t, Options());
+  GoResident(t);
+  t.Send("sleep 60 &\r");
+  t.Pump(300);
+  PopUp(t);
+  t.SendEsc();
+  ASSERT_TRUE(t.WaitForText("You may not terminate Kestrune as a TSR")) << t.Text();
+  t.Send(xkey::F(4));
+  ASSERT_TRUE(t.WaitUntil([&] { return !t.AltScreen(); })) << t.Text();
+  t.Send("kill %1; wait; echo done\r");
+  ASSERT_TRUE(t.WaitForText("done")) << t.Text();
+  PopUp(t);
+  t.Send(xkey::F(5));
+  t.Send("Resident");
+  t.Pump(300);
+  t.SendEsc();
+  EXPECT_EQ(t.WaitExit(), 0) << t.Text();
+  EXPECT_TRUE(t.WaitForText("Goodbye from Kestrune!")) << t.Text();
+  struct stat s;
+  EXPECT_NE(lstat(Socket().c_str(), &s), 0);
+  std::string file = apptest::ReadAll(data + ".dat");
+  bool found = false;
+  for (const std::string& slot : apptest::Slots(file)) found = found || slot.rfind("Resident", 0) == 0;
+  EXPECT_TRUE(found);
+}
+
+TEST_F(ResidentE2E, KilledUiLeavesTheShellUsableAndTheNextHotKeyPopsUp) {
+  PtyScreen t;
+  Start(t, Options());
+  GoResident(t);
+  PopUp(t);
+  pid_t ui = UiPid(t.Pid());
+  ASSERT_GT(ui, 0);
+  kill(ui, SIGKILL);
+  ASSERT_TRUE(t.WaitUntil([&] { return !t.AltScreen() && t.Row(1) == "$"; })) << t.Text();
+  t.Send("echo still-$((1+1))\r");
+  ASSERT_TRUE(t.WaitForText("still-2")) << t.Text();
+  PopUp(t);
+  EXPECT_TRUE(t.Running());
+}
+
+TEST_F(ResidentE2E, ClosedTerminalWhilePoppedDownLeavesNothingBehind) {
+  PtyScreen t;
+  Start(t, Options({"/E"}));
+  GoResident(t);
+  t.Send("echo shell-$$\r");
+  ASSERT_TRUE(t.WaitForText("shell-")) << t.Text();
+  std::string text = t.Text();
+  size_t at = text.rfind("shell-");
+  pid_t shell = std::atoi(text.c_str() + at + 6);
+  ASSERT_GT(shell, 0);
+  struct stat s;
+  ASSERT_EQ(stat((data + ".000").c_str(), &s), 0);
+  ASSERT_EQ(lstat(Socket().c_str(), &s), 0);
+  t.Hangup();
+  EXPECT_GE(t.WaitExit(), 0);
+  for (int i = 0; i < 100 && Alive(shell); ++i) usleep(20'000);
+  EXPECT_FALSE(Alive(shell));
+  EXPECT_NE(lstat(Socket().c_str(), &s), 0);
+  EXPECT_NE(stat((data + ".000").c_str(), &s), 0);
+  EXPECT_NE(stat((data + ".001").c_str(), &s), 0);
+}
+
+TEST_F(ResidentE2E, IdleTimeOutUnderAFastClockPopsUpWithABackdatedRecord) {
+  {
+    // A first run makes the data file; its settings are then changed.
+    PtyScreen t;
+    Start(t, Options());
+    t.SendEsc();
+    ASSERT_EQ(t.WaitExit(), 0);
+  }
+  std::string header8 = apptest::Record(apptest::ReadAll(data + ".dat"), 8);
+  header8[9] = 'n';    // no record opened at start-up
+  header8[17] = 'y';   // "Pop up open rec"
+  header8[18] = 1;     // "Time out pop up": 1 minute
+  apptest::WriteRecord(data + ".dat", 8, header8);
+  std::vector<std::string> earlier = apptest::Slots(apptest::ReadAll(data + ".dat"));
+
+  PtyScreen t;
+  PtyOptions o = Options();
+  o.env["KESTRUNE_CLOCK_RATE"] = "120";  // a minute in half a second
+  Start(t, o);
+  GoResident(t);
+  ASSERT_TRUE(t.WaitForRow(25, "[Esc]=Quit", 10000)) << t.Text();
+  t.Pump(300);
+  t.SendEsc();
+  ASSERT_EQ(t.WaitExit(), 0) << t.Text();
+  std::string file = apptest::ReadAll(data + ".dat");
+  time_t now = time(nullptr);
+  struct tm lt;
+  localtime_r(&now, &lt);
+  int today = ks::DayNumber(lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday);
+  int newest = -1;
+  std::string starts;
+  for (const std::string& slot : apptest::Slots(file))
+    if (apptest::DateOf(slot) == today && std::find(earlier.begin(), earlier.end(), slot) == earlier.end()) {
+      newest = std::max(newest, apptest::StartOf(slot));
+      starts += " " + std::to_string(apptest::StartOf(slot));
+    }
+  SCOPED_TRACE("today's starts:" + starts);
+  int nowTicks = (lt.tm_hour * 3600 + lt.tm_min * 60 + lt.tm_sec) / 20;
+  // Opened a minute (3 time units) before the pop-up.
+  EXPECT_LE(newest, nowTicks - 2);
+  EXPECT_GE(newest, nowTicks - 5);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ResidentE2E, ClosedTerminalWhilePoppedUpStoresWhatTheProgramHolds) {
+  PtyScreen t;
+  Start(t, Options());
+  GoResident(t);
+  PopUp(t);
+  t.Send(xkey::F(5));
+  t.Send("Hangup");
+  t.Pump(300);
+  t.Hangup();
+  EXPECT_GE(t.WaitExit(), 0);
+  struct stat s;
+  for (int i = 0; i < 100 && lstat(Socket().c_str(), &s) == 0; ++i) usleep(20'000);
+  EXPECT_NE(lstat(Socket().c_str(), &s), 0);
+  bool found = false;
+  for (const std::string& slot : apptest::Slots(apptest::ReadAll(data + ".dat")))
+    found = found || slot.rfind("Hangup", 0) == 0;
+  EXPECT_TRUE(found);
+}
+
+TEST_F(ResidentE2E, ShellEndingOnItsOwnUnloads) {
+  PtyScreen t;
+  Start(t, Options());
+  GoResident(t);
+  t.Send("exit\r");
+  EXPECT_EQ(t.WaitExit(), 0) << t.Text();
+  struct stat s;
+  EXPECT_NE(lstat(Socket().c_str(), &s), 0);
+}
+
+TEST_F(ResidentE2E, HotKeyDuringAHalfWrittenSequencePopsUpAtItsEnd) {
+  PtyScreen t;
+  Start(t, Options());
+  GoResident(t);
+  // The shell's output stops inside a colour sequence for a while.
+  t.Send("sleep 0.5; printf 'A\\033[3'; sleep 0.3; printf '1mR''ED\\033[0m\\n'\r");
+  t.Pump(700);
+  t.Send(kHotKey);
+  ASSERT_TRUE(t.WaitForRow(25, "[Esc]=Quit", 5000)) << t.Text();
+  t.Send(xkey::F(4));
+  ASSERT_TRUE(t.WaitForText("ARED", 5000)) << t.Text();
+  std::string text = t.Text();
+  size_t at = text.find("ARED");
+  ASSERT_NE(at, std::string::npos);
+  // The sequence reached the shell's screen whole: "RED" is in red.
+  int row = static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n')) + 1;
+  int col = static_cast<int>(t.Row(row).find("RED")) + 1;
+  EXPECT_EQ(t.Cell(row, col).PcFg(), 4);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ResidentE2E, BootPopDownGoesResidentRightAfterStartUp) {
+  {
+    PtyScreen t;
+    Start(t, Options());
+    t.SendEsc();
+    ASSERT_EQ(t.WaitExit(), 0);
+  }
+  std::string header8 = apptest::Record(apptest::ReadAll(data + ".dat"), 8);
+  header8[16] = 'y';  // "Boot pop down"
+  apptest::WriteRecord(data + ".dat", 8, header8);
+  PtyScreen t;
+  ASSERT_TRUE(t.Start(binary, Options()));
+  ASSERT_TRUE(t.WaitUntil([&] { return t.Row(1).rfind("$", 0) == 0 && !t.AltScreen(); })) << t.Text();
+  struct stat s;
+  EXPECT_EQ(lstat(Socket().c_str(), &s), 0);
+  PopUp(t);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ResidentE2E, AfterACrashTheNextPopUpTakesADataFileStoredAfterTheImage) {
+  PtyScreen t;
+  Start(t, Options());
+  GoResident(t);
+  PopUp(t);
+  // The program stores the data file while up (as before the screen
+  // saver), then dies.
+  std::string file = apptest::ReadAll(data + ".dat");
+  long slots = static_cast<long>(apptest::Slots(file).size());
+  time_t now = time(nullptr);
+  struct tm lt;
+  localtime_r(&now, &lt);
+  int today = ks::DayNumber(lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday);
+  apptest::WriteRecord(data + ".dat", 8 + slots, apptest::MakeRecord("Newer", "Stored", "", today, 100, 110));
+  pid_t ui = UiPid(t.Pid());
+  ASSERT_GT(ui, 0);
+  kill(ui, SIGKILL);
+  ASSERT_TRUE(t.WaitUntil([&] { return !t.AltScreen(); })) << t.Text();
+  PopUp(t);
+  EXPECT_TRUE(t.WaitForText("Newer")) << t.Text();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ResidentE2E, TerminalResizeReachesTheShellAndTheRepaint) {
+  PtyScreen t;
+  Start(t, Options());
+  GoResident(t);
+  t.Resize(30, 100);
+  t.Pump(200);
+  t.Send("stty size\r");
+  ASSERT_TRUE(t.WaitForText("30 100")) << t.Text();
+  ASSERT_TRUE(t.WaitUntil([&] { return t.CursorRow() == 3; })) << t.Text();
+  std::string before = t.Snapshot();
+  PopUp(t);
+  t.Send(xkey::F(4));
+  ASSERT_TRUE(t.WaitUntil([&] { return t.Snapshot() == before; }, 5000)) << t.Snapshot() << "\n---\n" << before;
+}
+
+}  // namespace
+
+namespace {
+
+bool LockedByAnother(const std::string& path) {
+  ks::DataLock lock;
+  bool inUse = false;
+  return ks::AcquireDataLock(path, lock, &inUse) == 0 && inUse;
+}
+
+TEST_F(ResidentE2E, TheDataFileStaysLockedWhileResidentAlsoAfterAStoreReplacedIt) {
+  PtyScreen t;
+  Start(t, Options());
+  GoResident(t);
+  EXPECT_TRUE(LockedByAnother(data + ".dat"));
+  PopUp(t);
+  t.Send(xkey::F(5));
+  t.Pump(200);
+  t.Send(xkey::F(4));  // stores the file: a new file takes the name
+  ASSERT_TRUE(t.WaitUntil([&] { return !t.AltScreen(); })) << t.Text();
+  t.Pump(200);
+  EXPECT_TRUE(LockedByAnother(data + ".dat"));
+  PopUp(t);
+  t.SendEsc();
+  ASSERT_EQ(t.WaitExit(), 0) << t.Text();
+  EXPECT_FALSE(LockedByAnother(data + ".dat"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ResidentE2E, PresenceDirectoryOpenToOthersIsRefusedAndTheProgramStaysUp) {
+  std::filesystem::create_directories(dir / "run" / "kestrune");
+  chmod((dir / "run" / "kestrune").c_str(), 0755);
+  PtyScreen t;
+  Start(t, Options());
+  t.Send(xkey::F(4));
+  ASSERT_TRUE(t.WaitUntil([&] { return t.Row(23).size() >= 71 && t.Row(23).substr(69, 2) == " 3"; })) << t.Text();
+  EXPECT_TRUE(t.AltScreen());  // still the program's own screen
+  t.Send(xkey::Right);
+  EXPECT_TRUE(t.WaitForText("not able to pop down")) << t.Text();
+  t.SendEsc();
+  EXPECT_EQ(t.WaitExit(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+// The shell's screen copy: the repaint after lines were passed over equals
+// the repaint after every byte was parsed, and lines that scroll off while
+// popped up are replayed into the terminal's history.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "resident/output_modes.h"
+#include "resident/shell_screen.h"
+
+namespace ks {
+namespace {
+
+std::string PlainLines(size_t bytes, bool bareNewlines, bool colours = false) {
+  std::string s;
+  for (int i = 0; s.size() < bytes; ++i) {
+    if (colours) s += "\x1b[" + std::to_string(31 + i % 7) + (i % 11 == 0 ? ";1;44m" : "m") + (i % 13 == 0 ? "\x1b[K" : "");
+    s += "line " + std::to_string(i) + (i % 7 == 0 ? std::string(150, 'w') : "") + (i % 5 == 0 ? "\tt" : "");
+    if (colours && i % 3 == 0) s += "\x1b[0m";
+    s += bareNewlines && i % 3 == 0 ? "\n" : "\r\n";
+  }
+  return s;
+}
+
+TEST(ShellScreenCopy, PassingOverPlainLinesLeavesTheSameScreen) {
+  for (int variant = 0; variant < 4; ++variant) {
+    bool bare = variant == 1;
+    // A screen with colours and text below the cursor, then a long run of text.
+    std::string stream = "\x1b[2J\x1b[5;1H\x1b[31mred rows\x1b[0m\x1b[20;3Hlow text\x1b]0;title\x07\x1b[3;7H\x1b[1m";
+    if (variant == 3) stream += PlainLines(1000, false) + "\x1b[1;35m";  // one pen for all that follows
+    stream += PlainLines(600 * 1024, bare, variant == 2);
+    stream += "tail without end";
+    ShellScreen all, skipped;
+    all.Open(25, 80);
+    skipped.Open(25, 80);
+    all.Queue(stream.data(), stream.size());
+    all.Drain();
+    skipped.Queue(stream.data(), stream.size());
+    skipped.SkipPlainLines(true);
+    EXPECT_GT(skipped.passedOver, 500u * 1024) << "variant " << variant;
+    skipped.Drain();
+    OutputModes m;
+    EXPECT_EQ(all.Repaint(m), skipped.Repaint(m)) << "variant " << variant;
+  }
+}
+
+TEST(ShellScreenCopy, QueueArrivingInPiecesIsPassedOverAtItsLineEnds) {
+  std::string stream = "\x1b[1;33mstart\r\n" + PlainLines(900 * 1024, false, true) + "\x1b[4";
+  ShellScreen all, skipped;
+  all.Open(25, 80);
+  skipped.Open(25, 80);
+  all.Queue(stream.data(), stream.size());
+  all.Drain();
+  // Pieces that cut sequences in two, fed and passed over as they come.
+  for (size_t at = 0; at < stream.size(); at += 70001) {
+    size_t n = std::min<size_t>(70001, stream.size() - at);
+    skipped.Queue(stream.data() + at, n);
+    skipped.SkipPlainLines(true);
+    skipped.Feed(20000);
+  }
+  skipped.Drain();
+  EXPECT_GT(skipped.passedOver, stream.size() / 2);
+  std::string more = "1mend\x1b[0m";
+  all.Queue(more.data(), more.size());
+  skipped.Queue(more.data(), more.size());
+  OutputModes m;
+  EXPECT_EQ(all.Repaint(m), skipped.Repaint(m));
+}
+
+TEST(ShellScreenCopy, NothingIsPassedOverWithARegionOrWhilePoppedUp) {
+  std::string stream = PlainLines(600 * 1024, false);
+  ShellScreen s;
+  s.Open(25, 80);
+  s.Queue(stream.data(), stream.size());
+  s.SkipPlainLines(false);
+  EXPECT_EQ(s.Queued(), stream.size());
+  s.SetPoppedUp(true);
+  s.SkipPlainLines(true);
+  EXPECT_EQ(s.Queued(), stream.size());
+}
+
+TEST(ShellScreenCopy, LinesScrolledOffWhileUpComeFirstInTheRepaint) {
+  ShellScreen s;
+  s.Open(5, 20);
+  std::string before = "a\r\nb\r\nc";
+  s.Queue(before.data(), before.size());
+  s.Drain();
+  s.SetPoppedUp(true);
+  std::string more = "\r\nd\r\ne\r\nf\r\ng";
+  s.Queue(more.data(), more.size());
+  OutputModes m;
+  std::string paint = s.Repaint(m);
+  // "a" and "b" scrolled off: they are written first, and the rows follow.
+  size_t a = paint.find("a\x1b[0m");
+  size_t c = paint.find("c\x1b[0m");
+  ASSERT_NE(a, std::string::npos);
+  ASSERT_NE(c, std::string::npos);
+  EXPECT_LT(a, paint.find("b\x1b[0m"));
+  EXPECT_LT(paint.find("b\x1b[0m"), c);
+  EXPECT_TRUE(s.scrolledOff.empty());
+  // Cursor after "g": row 5, column 2.
+  EXPECT_NE(paint.find("\x1b[5;2H"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ks
