@@ -1,11 +1,12 @@
 // The main loop: one key at a time to the handler of that key.
 #include "app/kestrune.h"
+#include "export/export.h"
 #include "help/help.h"
 #include "options/options.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
-#include "report/report.h"
 #include "resident/control.h"
+#include "report/report.h"
 #include "screen/screen.h"
 #include "store/store.h"
 #include "utility/utility.h"
@@ -40,9 +41,10 @@ void PopDownKey(State& st, Platform& pf) {
   if (F4PopDown(st, pf) == ResidentStep::Gone) EndPoppedDown(st, pf);
 }
 
-// Export is not part of this build yet: its key leaves the data screen as
-// it is.
-void NotYetKey(State& st, Platform&) { SetByte(st.sb, pos::kScreenCode, 'M'); }
+void ExportKey(State& st, Platform& pf) {
+  if (!LeaveDataScreen(st, pf)) return;
+  ExportScreen(st, pf);
+}
 
 // F9: the Print screen, after the pending field edit is stored.
 void ReportKey(State& st, Platform& pf) {
@@ -91,7 +93,7 @@ const KeyAction kKeyTable[] = {
     {kKeyShiftTab, ShiftTabKey},
     {kKeyBackspace, BackspaceKey},
     {KeyF(1), HelpKey},
-    {KeyF(2), NotYetKey},
+    {KeyF(2), ExportKey},
     {KeyF(4), PopDownKey},
     {KeyF(5), StartKey},
     {KeyF(6), StopRecord},

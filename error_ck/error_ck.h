@@ -38,6 +38,8 @@ void ShowHelpLines(State& st, Platform& pf, long first);
 // Shows help message n (n > 0) on the help area and notes it as the one
 // shown (the message selected before is cleared).
 void ShowHelpMessage(State& st, Platform& pf, int n);
+// Makes the lines written to file no reach the disk.
+void GuardedSync(State& st, Platform& pf, int no, int& error);
 // Shows the help message for the error, its number at row 24 column 77, and
 // sets error back to 0.
 void ShowErrorMessage(State& st, Platform& pf, int& error);

@@ -88,4 +88,9 @@ void GuardedPrintLine(State& st, Platform& pf, int no, const std::string& text, 
   RoutineTag(st, pf, "wr" + NumText(no) + NumText(error));
 }
 
+void GuardedSync(State& st, Platform& pf, int no, int& error) {
+  Guard(error, [&] { return FileSync(pf.files, no); });
+  RoutineTag(st, pf, "fy" + NumText(no) + NumText(error));
+}
+
 }  // namespace ks

@@ -98,7 +98,7 @@ void LeaveMenu(State& st, Platform& pf) {
   ShowHelpNow(st, pf, kDataScreenHelp);
   std::string bar = kDataBar;
   if (RecordStateLetter(st, CurrentIndex(st)) == 'o') bar += '6';  // as the data screen shows it
-  FunctionKeyBar(st, pf, bar, GetByte(st.sb, pos::kColors));
+  FunctionKeyBar(st, pf, SafetyBarLetters(st, bar), GetByte(st.sb, pos::kColors));
   DrawFrame(st, pf);
 }
 
@@ -123,8 +123,10 @@ void ApplyRecordCount(State& st, Platform& pf) {
 }
 
 void OptionsMenu(State& st, Platform& pf) {
+  // A typed date or time the field cannot store keeps the data screen, with
+  // the reason on the help rows.
+  if (!LeaveDataScreen(st, pf)) return;
   SetByte(st.sb, pos::kScreenCode, 'O');
-  StoreField(st, pf);
   RoutineTag(st, pf, "f0");
   DrawMenu(st, pf);
   SetByte(st.sb, pos::kHelpNumber, kMenuHelp);

@@ -415,10 +415,25 @@ int FileSetMode(FileTable& ft, int no, mode_t mode) {
 int FileSync(FileTable& ft, int no) {
   auto it = ft.open.find(no);
   if (it == ft.open.end()) return kErrBadFileNameOrNumber;
-  if (int inj = TakeInjected(ft, no, FileFault::Sync)) return ErrorFromErrno(inj, it->second.path);
-  while (fsync(it->second.fd) != 0) {
+  OpenFile& f = it->second;
+  if (f.device || f.command) return 0;  // a printer or a serial line holds nothing to sync
+  if (int inj = TakeInjected(ft, no, FileFault::Sync)) return ErrorFromErrno(inj, f.path);
+  struct stat sb;
+  const bool regular = fstat(f.fd, &sb) == 0 && S_ISREG(sb.st_mode);
+  while (fsync(f.fd) != 0) {
     if (errno == EINTR) continue;
-    return ErrorFromErrno(errno, it->second.path);
+    if (!regular && (errno == EINVAL || errno == ENOTSUP)) return 0;  // /dev/null and the like
+    return ErrorFromErrno(errno, f.path);
+  }
+  if (regular && f.mode != FileMode::Random) {
+    // A report or export file may have been created by its open: it is only
+    // found again once its directory entry is on the disk too. A directory
+    // that refuses the sync leaves the file's own sync standing.
+    int dir = open(ParentDir(f.path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+      fsync(dir);
+      close(dir);
+    }
   }
   return 0;
 }
@@ -548,8 +563,16 @@ int FilePrintLine(FileTable& ft, int no, const std::string& text, bool lineEnd) 
   bool device = f.device || f.command;
   if (int inj = TakeInjected(ft, no)) return device ? kErrDeviceTimeout : ErrorFromErrno(inj, f.path);
   std::string line = lineEnd ? text + "\r\n" : text;
+  // A file that fills up in the middle of a line is cut back to where the
+  // line began: a later append must not continue a broken line.
+  struct stat sb;
+  off_t before = !device && fstat(f.fd, &sb) == 0 && S_ISREG(sb.st_mode) ? sb.st_size : -1;
   int err = WriteAll(f.fd, line.data(), line.size(), device, ft.deviceWriteTimeoutMs);
-  if (err) return device ? kErrDeviceTimeout : ErrorFromErrno(err, f.path);
+  if (err) {
+    // When the cut fails too, the write's own error is still the one reported.
+    if (before >= 0 && ftruncate(f.fd, before) == 0) lseek(f.fd, before, SEEK_SET);
+    return device ? kErrDeviceTimeout : ErrorFromErrno(err, f.path);
+  }
   ++f.lastRecord;
   return 0;
 }

@@ -112,7 +112,9 @@ int FileOpenRandom(FileTable& ft, int no, const std::string& name, bool readOnly
 int FileCreateUnique(FileTable& ft, int no, const std::string& prefix, int recLen, std::string* made);
 // Sets the permission bits of an open file.
 int FileSetMode(FileTable& ft, int no, mode_t mode);
-// Makes an open file's contents durable.
+// Makes an open file's contents durable (for a report or export file its
+// directory entry too). 0 for printers, serial lines, commands and other
+// devices, which hold nothing to sync.
 int FileSync(FileTable& ft, int no);
 // Reads record rec (1-based) into out (recLen bytes). Past the end: 62.
 int FileReadRecord(FileTable& ft, int no, long rec, std::string& out);

@@ -106,6 +106,7 @@ TEST_F(OptionsE2E, ShortDateFormatShowsAtOnceAndAfterARestart) {
   Key(t, xkey::Right);  // "mm/dd"
   ASSERT_TRUE(t.WaitForRow(3, "mm/dd")) << t.Row(3);
   Key(t, xkey::Esc);
+  ASSERT_TRUE(t.WaitForRow(1, "Options")) << t.Text();
   Key(t, xkey::Esc);
   ASSERT_TRUE(t.WaitForText("12/20")) << t.Text();
   EXPECT_EQ(t.Text().find("20Dec "), std::string::npos) << t.Text();

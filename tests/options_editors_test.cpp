@@ -245,6 +245,11 @@ TEST_F(Editors, HiddenRowIsPassedInTheDirectionOfTravel) {
   EXPECT_EQ(back.current, 0);
   DrawRowScreen(st, pf, kScreen);
   EXPECT_EQ(w.Row(4), "");
+  // A screen with nothing shown to edit gives up instead of circling.
+  ScreenSpec bare = kScreen;
+  bare.rows = std::span<const RowSpec>(&kRows[1], 1);
+  RowScreen none;
+  EXPECT_EQ(RunRowScreen(st, pf, bare, none), kKeyEsc);
 }
 
 TEST_F(Editors, ScreenKeysEscRefusalErrorsAndInvalidKeys) {

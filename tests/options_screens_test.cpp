@@ -88,6 +88,33 @@ TEST_F(Options, ScreenLayoutOfOperationControl) {
   EXPECT_EQ(GetByte(st.sb, pos::kPartialUnits), 'r');
 }
 
+TEST_F(Options, ScreenLayoutsOfTheOtherScreens) {
+  struct Expect { const ScreenSpec& spec; std::vector<std::string> rows; };
+  const Expect screens[] = {
+      {DateTimeScreen(),
+       {std::string(33, ' ') + "Date & Time", "",
+        "  Short date format:  ddMmm", "         Clock type:  24 hour",
+        "  Total time format:  Hours & minutes", "  Show interrupt by:  Blinking"}},
+      {TsrControlScreen(),
+       {std::string(37, ' ') + "TSR", "", "   Hold down key(s):  Lshift/Ctrl",
+        "          Press key:  None", "         Phone line:  Com1", "      Boot pop down:  No",
+        "    Pop up open rec:  No", "    Time out pop up:  0"}},
+      {DataDefinitionScreen(),
+       {std::string(31, ' ') + "Data Definition", "",
+        "                        Project    Task   Code     Remarks"}},
+  };
+  for (const Expect& e : screens) {
+    DrawRowScreen(st, pf, e.spec);
+    for (size_t r = 0; r < e.rows.size(); ++r)
+      EXPECT_EQ(w.Row(static_cast<int>(r) + 1), e.rows[r]) << e.spec.title << " row " << r + 1;
+  }
+  EXPECT_EQ(w.Row(11), "   Numbers: decimal:  Period");
+  EXPECT_EQ(w.Row(12), " Numbers; delimiter:  Comma");
+  EXPECT_EQ(w.Row(13), "Expense decimal pos:  Two");
+  EXPECT_EQ(w.Row(14), "       Billing rate:  None");
+  EXPECT_EQ(w.Row(15), "");
+}
+
 // --- Leaving the menu with a new record count ---
 
 TEST_F(Options, SmallerCountKeepsTheNewestRecordsAndStoresTheFile) {
@@ -146,6 +173,24 @@ TEST_F(Options, MenuLeavesWithHelp13AndTheNewCountApplied) {
   EXPECT_EQ(w.Row(24).find("[F10]=Options") != std::string::npos ||
                 w.Row(25).find("[F10]=Options") != std::string::npos,
             true);
+}
+
+TEST_F(Options, MenuWaitsWhileATypedDateCannotBeStored) {
+  Put(50, "A", T(8, 0));
+  SetCurrentIndex(st, 50);
+  SetByte(st.sb, pos::kRedraw, 'r');
+  SetByte(st.sb, pos::kCurrentField, kFDate);
+  SetByte(st.sb, pos::kCursorCol, static_cast<uint8_t>(Ft(st, kFDate, kFtStart)));
+  RefreshScreen(st, pf);
+  TypeChar(st, pf, "9");
+  TypeChar(st, pf, "9");
+  SetByte(st.sb, pos::kScreenCode, 'M');
+  keys.Keys({kKeyEsc});
+  OptionsMenu(st, pf);
+  EXPECT_EQ(keys.groups.size(), 1u);  // the menu never read a key
+  EXPECT_EQ(GetByte(st.sb, pos::kScreenCode), 'M');
+  EXPECT_EQ(GetByte(st.sb, pos::kSavedHelpNumber), 12);
+  EXPECT_EQ(RecDate(st, 50), kToday);
 }
 
 TEST_F(Options, MenuShowsItsHelpFirstWrapsAndRefusesOtherKeys) {

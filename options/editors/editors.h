@@ -37,6 +37,9 @@
 //   editing ("" in display mode). It reads `arg` for its own parameter (a
 //   field number, a bound) and stores its value itself. Mode is kModeEdit or
 //   kModeDisplay. The loop has already made row.help the current help number.
+//   A special editor shows its key bar with EditorKeyBar, which adds "9" on
+//   the Print screen (1:63 "P") and "2" on the export screen ("E"), as the
+//   built-in editors do.
 // * A conditional row has a `shown` rule; while it is false the row is drawn
 //   blank and, when the marker reaches it, the key that brought the marker
 //   there is applied again (so Up/Down/Enter pass over it).
@@ -44,7 +47,8 @@
 //   returns a ScreenStep: kStay (nothing more), kRedraw (the whole screen is
 //   drawn again), kLeave (the loop ends and returns that key). A run that
 //   fails puts its error number into RowScreen::error; the loop shows it
-//   with ShowErrorMessage after the key (and clears it).
+//   with ShowErrorMessage after the key (and clears it). RowScreen::memo is
+//   free for a screen's hooks (preset it before the run).
 // * afterRow runs after every row edit, before typed-ahead keys are joined
 //   and the key is acted on (run.key holds the editor's key; run.current the
 //   row); kRedraw draws the screen again without clearing it.
@@ -104,6 +108,8 @@ struct ListEntry {
 // are built from the column headings and the key-field lengths; "p" names
 // the report file after st.baseName. An unknown code gives an empty list.
 std::vector<ListEntry> OptionList(const State& st, char list);
+// List "p": the printer entries, the report file named after baseName.
+std::vector<ListEntry> PrinterEntries(const std::string& baseName);
 // The column headings label of text field k (1..4) as lists "B" and "s"
 // take it.
 std::string KeyFieldLabel(const State& st, int k);

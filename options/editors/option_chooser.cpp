@@ -2,6 +2,7 @@
 // one-character code from a list; plus the editors' key bar and the joining
 // of typed-ahead keys.
 #include "options/editors/editors.h"
+#include "options/editors/printer_list.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "store/store.h"
@@ -10,8 +11,6 @@
 namespace ks {
 
 namespace {
-
-constexpr int kReportFileCode = 81;  // "Screen" looks up as the report file
 
 // Prints text at (row, col) with the cursor hidden, never past column 80
 // (a long label must not run into the next row).
@@ -49,7 +48,7 @@ std::string OptionChooser(State& st, Platform& pf, char list, int row, int col, 
   int i = FindEntry(entries, value);
   value = entries[static_cast<size_t>(i)].code;
   if (mode == kModeLookUp) {
-    if (list == 'p' && value == kReportFileCode) return st.baseName + ".Rpt";
+    if (list == 'p') return PrinterLabel(value, st.baseName);
     return entries[static_cast<size_t>(i)].label;
   }
   if (mode == kModeEdit) EditorKeyBar(st, pf, "M1ensw");

@@ -4,7 +4,6 @@
 #include <iterator>
 
 #include "options/editors/editors.h"
-#include "options/editors/printer_list.h"
 #include "store/store.h"
 
 namespace ks {
@@ -95,12 +94,7 @@ std::vector<ListEntry> OptionList(const State& st, char list) {
     for (ListEntry& e : KeyEntries(st, 3)) out.push_back(std::move(e));
     return out;
   }
-  if (list == 'p') {
-    std::vector<ListEntry> out;
-    for (const PrinterChoice& c : kPrinterChoices)
-      out.push_back({PrinterChoiceLabel(c.code, st.baseName), c.code});
-    return out;
-  }
+  if (list == 'p') return PrinterEntries(st.baseName);
   for (const FixedList& l : kLists) {
     if (l.list != list) continue;
     std::vector<ListEntry> out;

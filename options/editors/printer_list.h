@@ -1,5 +1,5 @@
-// The "Printer" choice list (chooser list "p") lives below the screens that
-// show it and the manual's print: error_ck/printer_list.h.
+// The "Printer" choice list as the chooser shows it; the codes and labels
+// themselves live below every screen that shows or opens a printer.
 #pragma once
 
 #include "error_ck/printer_list.h"

@@ -146,13 +146,19 @@ std::string RunRowScreen(State& st, Platform& pf, const ScreenSpec& spec, RowScr
   const int n = RowCount(run);
   if (n == 0) return kKeyEsc;
   if (run.current < 0 || run.current >= n) run.current = 0;
+  int passed = 0;  // hidden rows passed in a row
   for (;;) {
     const RowSpec& row = spec.rows[static_cast<size_t>(run.current)];
     std::string key;
     if (RowShown(st, row)) {
+      passed = 0;
       DrawMarker(st, pf, row.row, true);
       key = EditRow(st, pf, row);
     } else {
+      if (++passed > n) {  // nothing on the screen to edit
+        run.key = kKeyEsc;
+        break;
+      }
       key = run.lastMove.empty() ? kKeyDown : run.lastMove;  // pass over the hidden row
     }
     if (spec.afterRow) {
