@@ -20,7 +20,7 @@ bool ProgramDirHoldsData(const std::string& progDir) {
 
 std::string DefaultBaseName(const std::string& progDir, Platform& pf) {
   if (ProgramDirHoldsData(progDir)) return progDir + DefaultFileName();
-  std::string dataDir = UserDataDir(pf.getenv);
+  std::string dataDir = UserDataDir(pf.getenv, kDataDirName);
   // Without a home the program directory is still the best guess; the data
   // file's open then reports why it cannot be written.
   return (dataDir.empty() ? progDir : dataDir) + DefaultFileName();

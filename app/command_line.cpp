@@ -39,13 +39,6 @@ constexpr LongOption kLongOptions[] = {
     {"--version", &Switches::version},
 };
 
-std::string Trim(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return std::string();
-  size_t e = s.find_last_not_of(' ');
-  return s.substr(b, e - b + 1);
-}
-
 }  // namespace
 
 bool IsSwitchGroup(const std::string& arg) {

@@ -11,15 +11,6 @@
 
 namespace ks {
 
-void PauseAndEnd(State& st, Platform& pf, int seconds) {
-  if (seconds > 0) WaitSeconds(pf, seconds);
-  if (!st.sw.quiet) Locate(pf.screen, 24, 1, true);
-  FlushScreen(pf);
-  int status = (seconds > 0 && !st.sw.usage) ? 1 : st.exitStatus;
-  GiveBackDataLock(st);
-  if (pf.endProgram) pf.endProgram(status);
-}
-
 void FatalMessage(Platform& pf, int row, const std::string& text) {
   std::string t = text.size() > 80 ? text.substr(0, 80) : text;
   int col = t.size() >= 80 ? 1 : static_cast<int>(RoundHalfEven((80.0 - t.size()) / 2));

@@ -48,9 +48,7 @@ void RunScreenSaver(State& st, Platform& pf) {
   ScreenSaver(st, pf, GetByte(st.sb, pos::kScreenSaveDisplay));
   SetColorByte(pf, GetByte(st.sb, pos::kColors));
   Cls(pf.screen);
-  DrawFrame(st, pf);
-  SetByte(st.sb, pos::kRedraw, 'r');
-  RefreshScreen(st, pf);
+  BackToDataScreen(st, pf);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "utility/utility.h"
+
 namespace ks {
 
 struct State;
@@ -13,6 +15,14 @@ struct Switches;
 
 inline constexpr const char* kProgramName = "kestrune.";  // stored program name
 inline constexpr const char* kVersion = "1.0.0";
+// The names the platform is given: the program's name in the terminal's
+// notices, the prefix of its device mapping variables, and its directory
+// under the per-user data directory.
+inline constexpr const char* kDisplayName = "Kestrune";
+inline constexpr const char* kDeviceEnvPrefix = "KESTRUNE_";
+inline constexpr const char* kDataDirName = "kestrune";
+// Gives the platform those names.
+void NameThePlatform(Platform& pf);
 
 // Reads the arguments one by one into the switches and the base name.
 Switches ParseCommandLine(const std::vector<std::string>& args);
@@ -23,10 +33,7 @@ std::vector<std::string> UsageText();
 void Startup(State& st, Platform& pf);
 // The main loop, until Esc; ends through the exit path.
 void MainLoop(State& st, Platform& pf);
-// Waits the seconds and ends the program. A timed end (seconds > 0) other
-// than after the usage text is a fatal end: exit status 1; otherwise the
-// status is st.exitStatus.
-void PauseAndEnd(State& st, Platform& pf, int seconds);
+// PauseAndEnd, the one way deep code ends the program, is in utility.h.
 // The message of a fatal end, centred on the row; printed also under "/X".
 void FatalMessage(Platform& pf, int row, const std::string& text);
 // Writes the text of rows firstRow..lastRow to out, how standard error
@@ -86,10 +93,7 @@ void StartOfRunCheck(State& st, int today, int yesterday, int now, bool stop,
 // The first help message: 10, 58, 59 or 13.
 int FirstHelpMessage(const State& st, Platform& pf);
 
-// Today's DayNumber, the calendar day before it, and the time in Ticks.
-int TodayNumber(Platform& pf);
-int YesterdayNumber(Platform& pf);
-int NowTicks(Platform& pf);
+// TodayNumber, YesterdayNumber and NowTicks are in utility/utility.h.
 
 // --- Main loop pieces ---
 // Acts on one key of the data screen.
@@ -110,8 +114,9 @@ void EndPoppedDown(State& st, Platform& pf);
 // A UI process started by the resident kernel at a pop-up: carries on from
 // the image the kernel sends and returns the exit status.
 int RunResidentUi(State& st, Platform& pf);
-// Routes every end of the program through giving the terminal back first.
-void EchoFatalEnds(State& st, Platform& pf);
+// Where every end of a run arrives: gives the terminal back, repeats a
+// fatal end's message on standard error, gives the lock back; the status.
+int EndOfRun(State& st, Platform& pf, int status);
 // The farewell line printed at the end of a run.
 inline constexpr const char* kFarewellText = "Your time records are stored.  Goodbye from Kestrune!";
 

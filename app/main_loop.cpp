@@ -1,10 +1,12 @@
 // The main loop: one key at a time to the handler of that key.
 #include "app/kestrune.h"
+#include "export/export.h"
 #include "help/help.h"
 #include "options/options.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "resident/control.h"
+#include "report/report.h"
 #include "screen/screen.h"
 #include "store/store.h"
 #include "utility/utility.h"
@@ -13,7 +15,6 @@ namespace ks {
 
 namespace {
 
-constexpr const char* kHelpKeyBar = "12Q45790nsewudHEIDT";
 
 bool InKeyField(const State& st) { return GetByte(st.sb, pos::kCurrentField) < 4; }
 
@@ -25,12 +26,10 @@ void HelpKey(State& st, Platform& pf) {
     if (!LeaveDataScreen(st, pf)) return;
     SetByte(st.sb, pos::kSavedHelpNumber, explained);
   }
-  FunctionKeyBar(st, pf, SafetyBarLetters(st, kHelpKeyBar), GetByte(st.sb, pos::kColors));
+  FunctionKeyBar(st, pf, SafetyBarLetters(st, kHelpBarLetters), GetByte(st.sb, pos::kColors));
   ShowHelp(st, pf);
   if (GetByte(st.sb, pos::kSavedHelpNumber) == 0) {
-    DrawFrame(st, pf);
-    SetByte(st.sb, pos::kRedraw, 'r');
-    RefreshScreen(st, pf);
+    BackToDataScreen(st, pf);
   }
   st.key.clear();  // the help display's own keys are not for the loop
 }
@@ -42,14 +41,22 @@ void PopDownKey(State& st, Platform& pf) {
   if (F4PopDown(st, pf) == ResidentStep::Gone) EndPoppedDown(st, pf);
 }
 
-// Reports and export are not part of this build yet: their keys
-// leave the data screen as it is.
-void NotYetKey(State& st, Platform&) { SetByte(st.sb, pos::kScreenCode, 'M'); }
+void ExportKey(State& st, Platform& pf) {
+  if (!LeaveDataScreen(st, pf)) return;
+  ExportScreen(st, pf);
+}
+
+// F9: the Print screen, after the pending field edit is stored.
+void ReportKey(State& st, Platform& pf) {
+  if (!LeaveDataScreen(st, pf)) return;
+  ReportSettings(st, pf);
+  SetByte(st.sb, pos::kScreenCode, 'M');
+}
 
 void ShellKey(State& st, Platform& pf) {
   if (!LeaveDataScreen(st, pf)) return;
   if (pf.display) pf.display->RunShell();
-  SetByte(st.sb, pos::kRedraw, 'r');
+  SetByte(st.sb, pos::kRedraw, val::kRedrawAll);
   RefreshScreen(st, pf);
 }
 
@@ -86,14 +93,14 @@ const KeyAction kKeyTable[] = {
     {kKeyShiftTab, ShiftTabKey},
     {kKeyBackspace, BackspaceKey},
     {KeyF(1), HelpKey},
-    {KeyF(2), NotYetKey},
+    {KeyF(2), ExportKey},
     {KeyF(4), PopDownKey},
     {KeyF(5), StartKey},
     {KeyF(6), StopRecord},
     {KeyF(7), DeleteOrArm},
     {kKeyShiftF7, PurgeRecords},
     {KeyF(8), NewLine},
-    {KeyF(9), NotYetKey},
+    {KeyF(9), ReportKey},
     {KeyF(10), OptionsMenu},
     {kKeyAltF4, ShellKey},
 };

@@ -33,13 +33,12 @@ void EndPoppedDown(State& st, Platform& pf) {
   (void)st;
   FileCloseAll(pf.files);
   CloseTerminal(pf);
-  if (pf.endProgram) pf.endProgram(0);
+  EndProgram(0);
 }
 
-int RunResidentUi(State& st, Platform& pf) {
-  prctl(PR_SET_NAME, "kestrune");
-  InitSystemPlatform(pf);
-  EchoFatalEnds(st, pf);
+namespace {
+
+int CarryOn(State& st, Platform& pf) {
   char type = 0;
   std::string body;
   if (!ReadMessage(kUiSocketFd, type, body, 10000) || type != kMsgPopUp) return 1;
@@ -59,7 +58,6 @@ int RunResidentUi(State& st, Platform& pf) {
       std::fprintf(stderr, "kestrune: %s\n", error.c_str());
       return 1;
     }
-    EchoFatalEnds(st, pf);
   }
   int error = 0;
   GuardedOpenRandom(st, pf, st.exePath, 1, "r", 80, error);
@@ -71,6 +69,21 @@ int RunResidentUi(State& st, Platform& pf) {
   MainLoop(st, pf);
   CloseTerminal(pf);
   return st.exitStatus;
+}
+
+}  // namespace
+
+int RunResidentUi(State& st, Platform& pf) {
+  prctl(PR_SET_NAME, "kestrune");
+  InitSystemPlatform(pf);
+  NameThePlatform(pf);
+  ShowStoreWork(st);
+  // Every end of the UI, from however deep, arrives here.
+  try {
+    return CarryOn(st, pf);
+  } catch (const ProgramEnd& end) {
+    return EndOfRun(st, pf, end.status);
+  }
 }
 
 }  // namespace ks

@@ -4,12 +4,18 @@
 #include <unistd.h>
 
 #include "app/kestrune.h"
+#include "error_ck/error_ck.h"
 #include "platform/platform.h"
 #include "platform/terminal.h"
 #include "resident/control.h"
 #include "store/store.h"
 
 namespace ks {
+
+void NameThePlatform(Platform& pf) {
+  pf.programName = kDisplayName;
+  pf.files.envPrefix = kDeviceEnvPrefix;
+}
 
 static int PrintUsage() {
   for (const std::string& line : UsageText()) std::printf("%s\n", line.c_str());
@@ -20,28 +26,19 @@ static int PrintUsage() {
 // would go with the program's screen, so it is repeated on standard error:
 // the whole screen before the slots were read (the start-up messages), else
 // the help area that explains the end.
-void EchoFatalEnds(State& st, Platform& pf) {
-  std::function<void(int)> end = pf.endProgram;
-  pf.endProgram = [&st, &pf, end](int status) {
-    CloseTerminal(pf);
-    if (status != 0) {
-      if (st.slotsRead) ReportScreenText(pf, stderr, 22, 24);
-      else ReportScreenText(pf, stderr);
-    }
-    std::fflush(stdout);
-    if (end) end(status);
-    std::exit(status);
-  };
+int EndOfRun(State& st, Platform& pf, int status) {
+  CloseTerminal(pf);
+  if (status != 0) {
+    if (st.slotsRead) ReportScreenText(pf, stderr, 22, 24);
+    else ReportScreenText(pf, stderr);
+  }
+  std::fflush(stdout);
+  GiveBackDataLock(st);
+  return status;
 }
 
-int RunProgram(State& st, Platform& pf) {
-  if (st.sw.version) {
-    std::printf("kestrune %s\n", kVersion);
-    return 0;
-  }
-  if (st.sw.usage) return PrintUsage();
-  InitSystemPlatform(pf);
-  EchoFatalEnds(st, pf);
+static int RunOnThisMachine(State& st, Platform& pf) {
+  ShowStoreWork(st);
   if (!st.sw.quiet && (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))) {
     std::fprintf(stderr, "kestrune: no terminal to run in (a run without a terminal needs /X)\n");
     return 1;
@@ -61,7 +58,6 @@ int RunProgram(State& st, Platform& pf) {
       std::fprintf(stderr, "kestrune: %s (a run without a terminal needs /X)\n", error.c_str());
       return 1;
     }
-    EchoFatalEnds(st, pf);  // the terminal brought its own end
   }
   if (resident) {
     ShowAlreadyInstalled(st, pf, hotKey, terminal);
@@ -73,6 +69,22 @@ int RunProgram(State& st, Platform& pf) {
   MainLoop(st, pf);
   CloseTerminal(pf);
   return st.exitStatus;
+}
+
+int RunProgram(State& st, Platform& pf) {
+  if (st.sw.version) {
+    std::printf("kestrune %s\n", kVersion);
+    return 0;
+  }
+  if (st.sw.usage) return PrintUsage();
+  InitSystemPlatform(pf);
+  NameThePlatform(pf);
+  // Every end of the program, from however deep, arrives here.
+  try {
+    return RunOnThisMachine(st, pf);
+  } catch (const ProgramEnd& end) {
+    return EndOfRun(st, pf, end.status);
+  }
 }
 
 }  // namespace ks

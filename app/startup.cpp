@@ -34,7 +34,7 @@ void ShowUsage(State& st, Platform& pf) {
 // Opens the executable as file 1 and checks that it holds the HelpStore.
 void OpenExecutable(State& st, Platform& pf) {
   int error = 0;
-  GuardedOpenRandom(st, pf, st.exePath, 1, "r", 80, error);
+  GuardedOpenRandom(st, pf, st.exePath, kHelpFileNo, "r", 80, error);
   if (error != 0) {
     SetColor(pf.screen, 31, 4);
     FatalMessage(pf, 19, kOpenFailureText);
@@ -44,7 +44,7 @@ void OpenExecutable(State& st, Platform& pf) {
     FatalMessage(pf, 21, st.exePath);
     return PauseAndEnd(st, pf, 3);
   }
-  if (!LocateHelpStore(st, pf, 1)) {
+  if (!LocateHelpStore(st, pf, kHelpFileNo)) {
     SetColor(pf.screen, 31, 4);
     FatalMessage(pf, 19, kHelpStoreDamagedText);
     PauseAndEnd(st, pf, 3);
@@ -123,7 +123,7 @@ void ApplyOpenSwitches(State& st, Platform& pf) {
   // The keys go into the new record itself: its refresh re-sorts the ring,
   // and slot N need not be the new record when another starts later today.
   StartRecord(st, pf, false, st.sw.keys ? st.envKey : nullptr);
-  if (st.sw.keys) SetByte(st.sb, pos::kRedraw, 'r');
+  if (st.sw.keys) SetByte(st.sb, pos::kRedraw, val::kRedrawAll);
 }
 
 void FirstHelp(State& st, Platform& pf) {
@@ -135,7 +135,7 @@ void FirstHelp(State& st, Platform& pf) {
   }
   ShowHelp(st, pf);
   pf.keys->Drain();
-  SetByte(st.sb, pos::kHelpNumber, 1);
+  SetByte(st.sb, pos::kHelpNumber, msg::kFirstField);
   RoutineTag(st, pf, "ID");
   st.key = (st.sw.popDown || GetByte(st.sb, pos::kBootPopDown) == 'y') ? KeyF(4) : std::string();
 }

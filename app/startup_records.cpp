@@ -13,8 +13,6 @@ namespace ks {
 
 namespace {
 
-constexpr int kTicksPerDay = 4320;
-
 const std::string kNoPair(2, '\0');
 
 void PadSlot(State& st, int i) {
@@ -37,7 +35,7 @@ void LoadSampleRecords(State& st, Platform& pf, int day) {
     s += 3;
     if (s > st.N) break;
     std::string line;
-    GuardedReadRecord(st, pf, line, 1, r, error);
+    GuardedReadRecord(st, pf, line, kHelpFileNo, r, error);
     if (error != 0) break;  // the HelpStore was checked at start; no samples then
     line.resize(80, ' ');
     PadSlot(st, s);
@@ -55,7 +53,7 @@ void FormatEnvironmentKeys(State& st, Platform& pf, std::string raw[4]) {
     raw[k] = pf.getenv ? pf.getenv(kNames[k]) : std::string();
     st.envKey[k] = FormatKeyValue(st, k, raw[k]);
   }
-  SetByte(st.sb, pos::kRedraw, 'r');
+  SetByte(st.sb, pos::kRedraw, val::kRedrawAll);
 }
 
 static bool KeysMatch(const State& st, int i, const std::string raw[4]) {
@@ -93,13 +91,13 @@ void StartOfRunCheck(State& st, int today, int yesterday, int now, bool stop,
 
 int FirstHelpMessage(const State& st, Platform& pf) {
   int today = TodayNumber(pf);
-  if (GetField(st, st.N, kFDate) > PackInt255(today)) return 10;
-  if (today < 4225) return 58;
+  if (GetField(st, st.N, kFDate) > PackInt255(today)) return msg::kTimeBackwards;
+  if (today < 4225) return msg::kDateTooEarly;
   std::string date = pf.clock->DateText();
   int year2 = date.size() >= 10 ? std::atoi(date.substr(8, 2).c_str()) : 0;
   int release2 = std::atoi(GetBytes(st.sb, pos::kRelease, 2).c_str());
-  if (year2 - release2 > 2) return 59;
-  return 13;
+  if (year2 - release2 > 2) return msg::kOldRelease;
+  return msg::kHelpSpace;
 }
 
 }  // namespace ks

@@ -40,8 +40,7 @@ std::vector<std::string> UsageText() {
   for (const char* l : kUsageLines) {
     std::string s(l);
     if (s.size() > 80) s.resize(80);
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    lines.push_back(s);
+    lines.push_back(TrimRightBlanks(s));
   }
   return lines;
 }

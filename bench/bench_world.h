@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "error_ck/error_ck.h"
 #include "platform/platform.h"
 #include "store/store.h"
 
@@ -28,7 +29,7 @@ struct BenchWorld {
     dir = tmpl;
     clock.Set(2026, 12, 20, 9, 0, 0);
     ks::InitHeadless(pf, keys, clock);
-    pf.endProgram = [](int) {};
+    ks::ShowStoreWork(st);
     st.baseName = (dir / "kestrune").string();
     ks::NewFileDefaults(st);
     ks::ApplyStartupValues(st);

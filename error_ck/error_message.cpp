@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "error_ck/error_ck.h"
-#include "help/help.h"
 #include "platform/platform.h"
 #include "store/store.h"
 #include "utility/utility.h"
@@ -17,12 +16,11 @@ struct ErrorHelp {
   int message;
 };
 
-constexpr int kGeneralMessage = 31;  // "There is a hardware problem ..."
-
 constexpr ErrorHelp kErrorHelp[] = {
-    {53, 53, 32}, {71, 71, 33}, {61, 61, 34}, {70, 70, 35}, {75, 75, 36},
-    {67, 67, 37}, {57, 57, 38}, {52, 52, 64}, {64, 64, 64}, {76, 76, 64},
-    {22, 29, 54},
+    {53, 53, msg::kFileNotFound},  {71, 71, msg::kDriveNotReady}, {61, 61, msg::kDiskFull},
+    {70, 70, msg::kAccessDenied},  {75, 75, msg::kCannotReplace}, {67, 67, msg::kTooManyFiles},
+    {57, 57, msg::kDiskProblem},   {52, 52, msg::kBadFileName},   {64, 64, msg::kBadFileName},
+    {76, 76, msg::kBadFileName},   {22, 29, msg::kPrinterProblem},
 };
 
 }  // namespace
@@ -30,14 +28,36 @@ constexpr ErrorHelp kErrorHelp[] = {
 int ErrorHelpMessage(int error) {
   for (const ErrorHelp& e : kErrorHelp)
     if (error >= e.low && error <= e.high) return e.message;
-  return kGeneralMessage;
+  return msg::kHardwareProblem;
+}
+
+void ShowHelpLines(State& st, Platform& pf, long first) {
+  for (int k = 1; k <= 3; ++k) {
+    // A record the file does not hold shows as a blank line.
+    std::string buffer(80, ' ');
+    int error = 0;
+    GuardedReadRecord(st, pf, buffer, kHelpFileNo, first + k, error);
+    Locate(pf.screen, 21 + k, 1);
+    Print(pf.screen, buffer);
+  }
+}
+
+void ShowHelpMessage(State& st, Platform& pf, int n) {
+  ShowHelpLines(st, pf, GetPair(st.sb, pos::kHelpBase) + 3L * n - 3);
+  SetByte(st.sb, pos::kSavedHelpNumber, static_cast<uint8_t>(n));
+  SetByte(st.sb, pos::kHelpNumber, 0);
 }
 
 void ShowErrorMessage(State& st, Platform& pf, int& error) {
   RoutineTag(st, pf, "erm" + NumText(error));
-  SetByte(st.sb, pos::kHelpNumber, static_cast<uint8_t>(ErrorHelpMessage(error)));
+  const int n = ErrorHelpMessage(error);
+  SetByte(st.sb, pos::kHelpNumber, static_cast<uint8_t>(n));
   WarningBeep(st, pf);
-  ShowHelp(st, pf);
+  // As F1 shows the selected message (an error's message never ends the
+  // program).
+  RoutineTag(st, pf, "FK1");
+  ShowHelpMessage(st, pf, n);
+  SetByte(st.sb, pos::kHelpState, val::kHelpShowing);
   char number[16];
   std::snprintf(number, sizeof number, "%3d", error);
   Locate(pf.screen, 24, 77);

@@ -13,13 +13,6 @@ namespace {
 
 constexpr int kBufferLen = 80;
 
-std::string Trimmed(const std::string& name) {
-  size_t b = name.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  size_t e = name.find_last_not_of(' ');
-  return name.substr(b, e - b + 1);
-}
-
 // Runs one statement unless an error is pending; the first failure is kept.
 template <typename Statement>
 void Guard(int& error, Statement statement) {
@@ -65,18 +58,18 @@ void GuardedKill(State& st, Platform& pf, const std::string& name, int& error) {
 }
 
 void GuardedOpenAppend(State& st, Platform& pf, const std::string& name, int no, int& error) {
-  Guard(error, [&] { return FileOpenAppend(pf.files, no, Trimmed(name)); });
+  Guard(error, [&] { return FileOpenAppend(pf.files, no, Trim(name)); });
   RoutineTag(st, pf, "oa" + name + NumText(no) + NumText(error));
 }
 
 void GuardedOpenOutput(State& st, Platform& pf, const std::string& name, int no, int& error) {
-  Guard(error, [&] { return FileOpenOutput(pf.files, no, Trimmed(name)); });
+  Guard(error, [&] { return FileOpenOutput(pf.files, no, Trim(name)); });
   RoutineTag(st, pf, "oo" + name + NumText(no) + NumText(error));
 }
 
 void GuardedOpenRandom(State& st, Platform& pf, const std::string& name, int no,
                        const std::string& mode, int recLen, int& error) {
-  Guard(error, [&] { return FileOpenRandom(pf.files, no, Trimmed(name), mode == "r", recLen); });
+  Guard(error, [&] { return FileOpenRandom(pf.files, no, Trim(name), mode == "r", recLen); });
   RoutineTag(st, pf, "or" + name + NumText(no) + mode + NumText(error));
 }
 
@@ -93,6 +86,11 @@ void GuardedWriteRecord(State& st, Platform& pf, const std::string& text, int no
 void GuardedPrintLine(State& st, Platform& pf, int no, const std::string& text, int& error) {
   Guard(error, [&] { return FilePrintLine(pf.files, no, text); });
   RoutineTag(st, pf, "wr" + NumText(no) + NumText(error));
+}
+
+void GuardedSync(State& st, Platform& pf, int no, int& error) {
+  Guard(error, [&] { return FileSync(pf.files, no); });
+  RoutineTag(st, pf, "fy" + NumText(no) + NumText(error));
 }
 
 }  // namespace ks

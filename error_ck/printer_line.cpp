@@ -9,12 +9,11 @@ namespace ks {
 
 namespace {
 
-constexpr int kPrinterFile = 4;
 constexpr size_t kLineWidth = 80;
 
 // The record after the one last read or written (1 for a fresh file).
 long NextRecord(const Platform& pf) {
-  auto it = pf.files.open.find(kPrinterFile);
+  auto it = pf.files.open.find(kPrinterFileNo);
   return it == pf.files.open.end() ? 1 : it->second.lastRecord + 1;
 }
 
@@ -24,11 +23,11 @@ void GuardedPrinterLine(State& st, Platform& pf, uint8_t printerCode, const std:
                         int& error) {
   if (error == 0) {
     if (printerCode != kPrinterScreen) {
-      int trapped = FilePrintLine(pf.files, kPrinterFile, line.substr(0, kLineWidth));
+      int trapped = FilePrintLine(pf.files, kPrinterFileNo, line.substr(0, kLineWidth));
       if (trapped > 0) error = trapped;
     } else {
       std::string text = line == "\f" ? std::string() : line;
-      GuardedWriteRecord(st, pf, text, kPrinterFile, NextRecord(pf), error);
+      GuardedWriteRecord(st, pf, text, kPrinterFileNo, NextRecord(pf), error);
     }
   }
   RoutineTag(st, pf, "pl" + NumText(error));

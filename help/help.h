@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "error_ck/error_ck.h"
+#include "platform/files.h"
+#include "store/store.h"
+
 namespace ks {
 
 struct State;
@@ -15,33 +19,26 @@ struct Platform;
 // position) into the settings. False when the block is missing or damaged.
 bool LocateHelpStore(State& st, Platform& pf, int no);
 
-// Record distances from the help base.
-inline constexpr int kWelcomeOffset = 292;
-inline constexpr int kQuickStartOffset = 318;
-inline constexpr int kSampleOffset = 373;
-inline constexpr int kManualOffset = 389;
+// The record distances from the help base, the default help base and
+// SetHelpBases are in store/store.h.
 
 // The block's first record: this text, then the decimal count of the block
 // records that follow it, padded with spaces to 80.
 inline constexpr const char* kHelpStoreMarker = "KESTRUNE HELPSTORE 1 ";
 // Highest record number a settings pair can hold.
 inline constexpr long kMaxHelpRecord = 32767;
-// The help base the block gets when the file is large enough: records are
-// then numbered from a point inside the file, so a large executable (a
-// debugging build) still keeps every base within a settings pair.
-inline constexpr long kDefaultHelpBase = 1630;
 
 void ShowHelp(State& st, Platform& pf);
-// A key the screen does not take: help 57 in bright white on black on the
-// help area, and the warning tone.
+// Selects help message n and shows it at once.
+void ShowHelpNow(State& st, Platform& pf, int n);
+// The answer to a key that means nothing here: its help message and the tone.
 void InvalidKey(State& st, Platform& pf);
-void ShowHelpLines(State& st, Platform& pf, long first);
 // The help-area tidy-up run by the store step: clears a shown message or
 // shows a pending one.
 void HelpTidy(State& st, Platform& pf);
 
 struct ViewerState {
-  int fileNo = 1;
+  int fileNo = kHelpFileNo;
   std::string key;
   long top = 0;
   long first = 0;

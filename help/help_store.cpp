@@ -62,12 +62,7 @@ bool LocateHelpStore(State& st, Platform& pf, int no) {
     }
     if (h + count > kMaxHelpRecord) return false;
     int base = static_cast<int>(h);
-    SetPair(st.sb, pos::kHelpBase, base);
-    SetPair(st.sb, pos::kWelcomeBase, base + kWelcomeOffset);
-    SetPair(st.sb, pos::kQuickStartBase, base + kQuickStartOffset);
-    SetPair(st.sb, pos::kSampleBase, base + kSampleOffset);
-    SetPair(st.sb, pos::kManualBase, base + kManualOffset);
-    SetPair(st.sb, pos::kManualPosition, base + kManualOffset);
+    SetHelpBases(st.sb, base);
     return true;
   }
   return false;

@@ -1,4 +1,4 @@
-// The answer to a key a screen does not take: help 57 and the warning tone.
+// A help message shown at once, and the answer to a key that means nothing.
 #include "help/help.h"
 #include "platform/platform.h"
 #include "store/store.h"
@@ -6,10 +6,14 @@
 
 namespace ks {
 
+void ShowHelpNow(State& st, Platform& pf, int n) {
+  SetByte(st.sb, pos::kHelpNumber, static_cast<uint8_t>(n));
+  ShowHelp(st, pf);
+}
+
 void InvalidKey(State& st, Platform& pf) {
   if (!st.sw.quiet) SetColor(pf.screen, 15, 0);
-  SetByte(st.sb, pos::kHelpNumber, 57);
-  ShowHelp(st, pf);
+  ShowHelpNow(st, pf, msg::kInvalidKey);
   if (!st.sw.quiet) SetColorByte(pf, GetByte(st.sb, pos::kColors));
   WarningBeep(st, pf);
 }

@@ -5,7 +5,7 @@
 
 #include "error_ck/error_ck.h"
 #include "help/help.h"
-#include "options/printer_list.h"
+#include "error_ck/printer_list.h"
 #include "platform/platform.h"
 #include "store/store.h"
 
@@ -13,8 +13,6 @@ namespace ks {
 
 namespace {
 
-constexpr int kHelpFile = 1;
-constexpr int kPrinterFile = 4;
 constexpr int kFooterLine = 58;
 
 bool IsPageBreak(const std::string& rec) {
@@ -28,18 +26,18 @@ bool IsFooter(const std::string& rec) { return rec.find("* page") != std::string
 void OpenPrinter(State& st, Platform& pf, int& error) {
   uint8_t code = GetByte(st.sb, pos::kPrinter);
   std::string name = PrinterLabel(code, st.baseName);
-  GuardedOpenOutput(st, pf, name, kPrinterFile, error);
+  GuardedOpenOutput(st, pf, name, kPrinterFileNo, error);
   if (code == kPrinterScreen) {
     // The output open replaced any old report; the viewer wants records.
-    GuardedClose(st, pf, kPrinterFile);
-    GuardedOpenRandom(st, pf, name, kPrinterFile, "w", 80, error);
+    GuardedClose(st, pf, kPrinterFileNo);
+    GuardedOpenRandom(st, pf, name, kPrinterFileNo, "w", 80, error);
   }
 }
 
 void PrintManual(State& st, Platform& pf, int& error) {
   uint8_t code = GetByte(st.sb, pos::kPrinter);
   OpenPrinter(st, pf, error);
-  long length = FileLength(pf.files, kHelpFile);
+  long length = FileLength(pf.files, kHelpFileNo);
   long total = length > 0 ? length / 80 : 0;
   long base = GetPair(st.sb, pos::kManualBase);
   Cls(pf.screen);
@@ -47,7 +45,7 @@ void PrintManual(State& st, Platform& pf, int& error) {
   bool breakMet = false;        // the title page is printed without padding
   for (long rec = base + 1; rec <= total && error == 0; ++rec) {
     std::string line(80, ' ');
-    GuardedReadRecord(st, pf, line, kHelpFile, rec, error);
+    GuardedReadRecord(st, pf, line, kHelpFileNo, rec, error);
     if (error != 0) break;
     if (IsFooter(line) && breakMet) {
       for (; lines < kFooterLine && error == 0; ++lines) GuardedPrinterLine(st, pf, code, "", error);
@@ -67,7 +65,7 @@ void PrintManual(State& st, Platform& pf, int& error) {
     Print(pf.screen, text);
     FlushProgress(pf);
   }
-  GuardedClosePrinter(st, pf, kPrinterFile, error);
+  GuardedClosePrinter(st, pf, kPrinterFileNo, error);
 }
 
 }  // namespace ks

@@ -7,7 +7,6 @@
 #include "help/help.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
-#include "screen/screen.h"
 #include "store/store.h"
 #include "utility/utility.h"
 

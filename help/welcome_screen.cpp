@@ -14,8 +14,6 @@ namespace ks {
 
 namespace {
 
-constexpr int kHelpFile = 1;
-constexpr int kPrinterFile = 4;
 
 // "y" or "n"; Esc counts as "n", so the screen can always be left.
 std::string AskYesNo(State& st, Platform& pf) {
@@ -38,7 +36,7 @@ void PrintQuickStart(State& st, Platform& pf, uint8_t colour, int& error) {
   OpenPrinter(st, pf, error);
   for (long rec = first; rec < end && error == 0; ++rec) {
     std::string line(80, ' ');
-    GuardedReadRecord(st, pf, line, kHelpFile, rec, error);
+    GuardedReadRecord(st, pf, line, kHelpFileNo, rec, error);
     GuardedPrinterLine(st, pf, code, line, error);
     char text[16];
     std::snprintf(text, sizeof text, "%2ld", manual - rec);
@@ -49,15 +47,15 @@ void PrintQuickStart(State& st, Platform& pf, uint8_t colour, int& error) {
   GuardedPrinterLine(st, pf, code, "\f", error);
   if (code == kPrinterScreen && error == 0) {
     ViewerState v;
-    v.fileNo = kPrinterFile;
+    v.fileNo = kPrinterFileNo;
     v.top = 1;
     v.first = 1;
-    v.letters = "MnsudHE";
+    v.letters = kWelcomeBarLetters;
     v.colour = colour;
     ManualViewer(st, pf, v);
     error = v.error;
   }
-  GuardedClosePrinter(st, pf, kPrinterFile, error);
+  GuardedClosePrinter(st, pf, kPrinterFileNo, error);
 }
 
 }  // namespace
@@ -67,7 +65,7 @@ void WelcomeScreen(State& st, Platform& pf) {
   int pending = 0;  // a failed print, explained over the redrawn text
   while (true) {
     ViewerState v;
-    v.fileNo = kHelpFile;
+    v.fileNo = kHelpFileNo;
     v.top = GetPair(st.sb, pos::kWelcomeBase);
     v.first = 1;
     v.colour = colour;

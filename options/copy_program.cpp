@@ -16,8 +16,6 @@ namespace ks {
 
 namespace {
 
-constexpr int kProgramFile = 1;  // the executable, open for the HelpStore
-constexpr int kCopyFile = 99;
 constexpr int kRecLen = 80;
 // The stored program name without its dot, on drive A.
 constexpr const char* kTargetName = "A:kestrune";
@@ -51,31 +49,31 @@ void ShowPercent(Platform& pf, long r, long count, std::string& shown) {
 void CopyProgram(State& st, Platform& pf) {
   FunctionKeyBar(st, pf, "", GetByte(st.sb, pos::kColors));
   int error = 0;
-  long length = FileLength(pf.files, kProgramFile);
-  long long skip = FileSkippedBytes(pf.files, kProgramFile);
+  long length = FileLength(pf.files, kHelpFileNo);
+  long long skip = FileSkippedBytes(pf.files, kHelpFileNo);
   // Records are counted from the start of the file while copying; the help
   // records' own numbering is put back before any message is read.
   if (length >= 0) length += static_cast<long>(skip);
   if (length <= 0) error = kErrFileNotFound;
-  GuardedOpenRandom(st, pf, kTargetName, kCopyFile, "w", kRecLen, error);
+  GuardedOpenRandom(st, pf, kTargetName, kCopyFileNo, "w", kRecLen, error);
   // Writing the copy over the program it is made from would destroy it.
-  bool refused = error == 0 && FileIsProgramOrOpen(pf.files, kCopyFile, kProgramFile);
+  bool refused = error == 0 && FileIsProgramOrOpen(pf.files, kCopyFileNo, kHelpFileNo);
   if (refused) error = kErrPathFileAccess;
 
   long written = 0;
   if (error == 0) {
-    FileSkipBytes(pf.files, kProgramFile, 0);
+    FileSkipBytes(pf.files, kHelpFileNo, 0);
     long count = (length + kRecLen - 1) / kRecLen;
     std::string shown;
     for (long r = 1; r <= count; ++r) {
       std::string record;
-      GuardedReadRecord(st, pf, record, kProgramFile, r, error);
-      GuardedWriteRecord(st, pf, record, kCopyFile, r, error);
+      GuardedReadRecord(st, pf, record, kHelpFileNo, r, error);
+      GuardedWriteRecord(st, pf, record, kCopyFileNo, r, error);
       if (error != 0) break;
       written = r;
       ShowPercent(pf, r, count, shown);
     }
-    FileSkipBytes(pf.files, kProgramFile, skip);
+    FileSkipBytes(pf.files, kHelpFileNo, skip);
   }
 
   // The copy ends where the program ends: a longer file it replaced would
@@ -83,9 +81,9 @@ void CopyProgram(State& st, Platform& pf) {
   // untouched old file stays as it was.
   if (!refused && written > 0) {
     long long copied = static_cast<long long>(written) * kRecLen;
-    int cut = FileCutTo(pf.files, kCopyFile, copied < length ? copied : length);
+    int cut = FileCutTo(pf.files, kCopyFileNo, copied < length ? copied : length);
     if (error == 0) error = cut;
-    if (error == 0) error = FileCopyRunBits(pf.files, kProgramFile, kCopyFile);
+    if (error == 0) error = FileCopyRunBits(pf.files, kHelpFileNo, kCopyFileNo);
   }
 
   if (error == 0) {
@@ -96,7 +94,7 @@ void CopyProgram(State& st, Platform& pf) {
     Print(pf.screen, ShownTarget(pf));
     ShowErrorMessage(st, pf, error);
   }
-  GuardedClose(st, pf, kCopyFile);
+  GuardedClose(st, pf, kCopyFileNo);
 }
 
 }  // namespace ks

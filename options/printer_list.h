@@ -1,4 +1,5 @@
-// The "Printer" choice list now lives with the chooser's other lists.
+// The "Printer" choice list lives below the screens that show it and the
+// manual's print: error_ck/printer_list.h.
 #pragma once
 
-#include "options/editors/printer_list.h"
+#include "error_ck/printer_list.h"

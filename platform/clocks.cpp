@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "platform/calendar.h"
 #include "platform/platform.h"
 
 namespace ks {
@@ -52,12 +53,6 @@ long long MonotonicMs() {
   return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-static int DaysIn(int y, int m) {
-  static const int d[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) return 29;
-  return d[m - 1];
-}
-
 void FixedClock::Set(int y, int mo, int d, int h, int mi, int s) {
   year = y;
   month = mo;
@@ -70,7 +65,7 @@ void FixedClock::Advance(double secs) {
   seconds += secs;
   while (seconds >= 86400.0) {
     seconds -= 86400.0;
-    if (++day > DaysIn(year, month)) {
+    if (++day > MonthLength(year, month)) {
       day = 1;
       if (++month > 12) {
         month = 1;

@@ -17,9 +17,9 @@ namespace ks {
 
 namespace {
 
-void CloseLocked(int& fd) {
+void CloseLocked(int& fd, bool unlock = true) {
   if (fd < 0) return;
-  flock(fd, LOCK_UN);
+  if (unlock) flock(fd, LOCK_UN);
   close(fd);
   fd = -1;
 }
@@ -55,8 +55,10 @@ DataLock& DataLock::operator=(DataLock&& other) noexcept {
   current_ = other.current_;
   next_ = other.next_;
   keep_ = other.keep_;
+  shared_ = other.shared_;
   other.first_ = other.current_ = other.next_ = -1;
   other.keep_ = false;
+  other.shared_ = false;
   return *this;
 }
 
@@ -84,7 +86,7 @@ int DataLock::Follow(int fd) {
 
 void DataLock::Commit() {
   if (next_ < 0) return;
-  if (current_ != first_) CloseLocked(current_);
+  if (current_ != first_) CloseLocked(current_, !shared_);
   current_ = next_;
   next_ = -1;
 }
@@ -93,14 +95,15 @@ void DataLock::Abandon() { CloseLocked(next_); }
 
 void DataLock::Release() {
   Abandon();
-  if (current_ != first_) CloseLocked(current_);
-  CloseLocked(first_);
+  if (current_ != first_) CloseLocked(current_, !shared_);
+  CloseLocked(first_, !shared_);
   current_ = -1;
 }
 
 void DataLock::Adopt(int fd) {
   Release();
   if (fd < 0) return;
+  shared_ = true;
   first_ = current_ = fd;
   SetExecFlag(fd, keep_);
 }

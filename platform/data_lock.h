@@ -48,6 +48,9 @@ class DataLock {
   int current_ = -1;  // the file the name stands for now (may be first_)
   int next_ = -1;     // a replacement being written
   bool keep_ = false;
+  // Held together with another process (Adopt): giving it back only closes
+  // this process's descriptors, since an unlock would end the other's too.
+  bool shared_ = false;
 };
 
 // Takes the lock on the data file at path; a missing file is created empty

@@ -1,12 +1,15 @@
 // The numbered-file table on POSIX: random, output and append files, printer
 // and serial devices, "|command" printers, wildcard delete, errno mapping.
 #include "platform/files.h"
+#include "platform/platform.h"
 
 #include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <algorithm>
+#include <poll.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -43,8 +46,10 @@ std::string Lower(std::string s) {
   return s;
 }
 
+// The device mapping variable prefix + name ("" when unset or unnamed).
 std::string Env(const FileTable& ft, const std::string& name) {
-  return ft.getenv ? ft.getenv(name) : std::string();
+  if (ft.envPrefix.empty() || !ft.getenv) return std::string();
+  return ft.getenv(ft.envPrefix + name);
 }
 
 // "lpt1".."lpt5", "com1".."com4" with an optional ":"; 0 when not a device.
@@ -111,18 +116,35 @@ std::string RandomSuffix() {
   return s;
 }
 
-// Writes all of data to fd, retrying short writes; a closed pipe reports
-// EPIPE instead of killing the program.
-int WriteAll(int fd, const char* data, size_t n) {
+// Writes all of data to fd, retrying short writes. A device or command
+// (pipe) is written without blocking: a closed pipe reports EPIPE instead
+// of killing the program, and a write that cannot go on within timeoutMs
+// (a printer off line, a serial line without carrier, a command that reads
+// nothing) gives ETIMEDOUT rather than waiting for ever.
+int WriteAll(int fd, const char* data, size_t n, bool device, int timeoutMs) {
   sigset_t pipeSet, old;
-  sigemptyset(&pipeSet);
-  sigaddset(&pipeSet, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipeSet, &old);
+  if (device) {
+    sigemptyset(&pipeSet);
+    sigaddset(&pipeSet, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSet, &old);
+  }
+  long long deadline = -1;  // read the clock only once a write has to wait
   int err = 0;
   while (n > 0) {
     ssize_t w = write(fd, data, n);
     if (w < 0) {
       if (errno == EINTR) continue;
+      if (device && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        if (deadline < 0) deadline = MonotonicMs() + timeoutMs;
+        long long left = deadline - MonotonicMs();
+        if (left <= 0) {
+          err = ETIMEDOUT;
+          break;
+        }
+        pollfd p{fd, POLLOUT, 0};
+        poll(&p, 1, static_cast<int>(std::min<long long>(left, 1000)));
+        continue;
+      }
       err = errno;
       break;
     }
@@ -133,11 +155,13 @@ int WriteAll(int fd, const char* data, size_t n) {
     data += w;
     n -= static_cast<size_t>(w);
   }
-  if (err == EPIPE) {
-    timespec zero{0, 0};
-    sigtimedwait(&pipeSet, nullptr, &zero);  // discard the pending SIGPIPE
+  if (device) {
+    if (err == EPIPE) {
+      timespec zero{0, 0};
+      sigtimedwait(&pipeSet, nullptr, &zero);  // discard the pending SIGPIPE
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
   }
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
   return err;
 }
 
@@ -189,6 +213,8 @@ int StartCommand(const std::string& command, OpenFile& f) {
     close(fds[1]);
     return kErrDeviceTimeout;
   }
+  int fl = fcntl(fds[1], F_GETFL);
+  if (fl >= 0) fcntl(fds[1], F_SETFL, fl | O_NONBLOCK);  // writes are timed (WriteAll)
   f.fd = fds[1];
   f.command = pid;
   return 0;
@@ -210,7 +236,7 @@ int EndCommand(const OpenFile& f) {
 // device (an absent printer is a timeout, never a new file); a path the
 // user mapped the port to may be a plain file, created and appended to.
 // The open never waits for a modem line or takes the device as the
-// program's terminal; writes then wait as a printer does.
+// program's terminal; a write waits a few seconds at most (WriteAll).
 int OpenDevice(const std::string& path, bool userSet, OpenFile& f) {
   int flags = O_WRONLY | O_APPEND | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
   if (userSet) flags |= O_CREAT;
@@ -221,8 +247,7 @@ int OpenDevice(const std::string& path, bool userSet, OpenFile& f) {
     close(fd);
     return kErrDeviceTimeout;
   }
-  int fl = fcntl(fd, F_GETFL);
-  if (fl >= 0) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  // It stays non-blocking: a write that cannot go on is timed (WriteAll).
   f.fd = fd;
   return 0;
 }
@@ -305,7 +330,7 @@ std::string ResolveName(const FileTable& ft, const std::string& name, int* error
   if (userSet) *userSet = false;
   bool lpt = false;
   if (int d = DeviceNumber(name, &lpt)) {
-    std::string var = std::string(lpt ? "KESTRUNE_LPT" : "KESTRUNE_COM") + char('0' + d);
+    std::string var = std::string(lpt ? "LPT" : "COM") + char('0' + d);
     std::string v = Env(ft, var);
     if (!v.empty()) {
       if (userSet) *userSet = true;
@@ -314,7 +339,7 @@ std::string ResolveName(const FileTable& ft, const std::string& name, int* error
     return lpt ? "/dev/lp" + std::to_string(d - 1) : "/dev/ttyS" + std::to_string(d - 1);
   }
   if (name.size() >= 2 && (name[0] == 'a' || name[0] == 'A') && name[1] == ':') {
-    std::string root = Env(ft, "KESTRUNE_A");
+    std::string root = Env(ft, "A");
     // No drive mapped, or its directory absent (an unmounted stick): a
     // drive with no diskette.
     if (root.empty() || !IsDirectory(root)) {
@@ -390,10 +415,25 @@ int FileSetMode(FileTable& ft, int no, mode_t mode) {
 int FileSync(FileTable& ft, int no) {
   auto it = ft.open.find(no);
   if (it == ft.open.end()) return kErrBadFileNameOrNumber;
-  if (int inj = TakeInjected(ft, no, FileFault::Sync)) return ErrorFromErrno(inj, it->second.path);
-  while (fsync(it->second.fd) != 0) {
+  OpenFile& f = it->second;
+  if (f.device || f.command) return 0;  // a printer or a serial line holds nothing to sync
+  if (int inj = TakeInjected(ft, no, FileFault::Sync)) return ErrorFromErrno(inj, f.path);
+  struct stat sb;
+  const bool regular = fstat(f.fd, &sb) == 0 && S_ISREG(sb.st_mode);
+  while (fsync(f.fd) != 0) {
     if (errno == EINTR) continue;
-    return ErrorFromErrno(errno, it->second.path);
+    if (!regular && (errno == EINVAL || errno == ENOTSUP)) return 0;  // /dev/null and the like
+    return ErrorFromErrno(errno, f.path);
+  }
+  if (regular && f.mode != FileMode::Random) {
+    // A report or export file may have been created by its open: it is only
+    // found again once its directory entry is on the disk too. A directory
+    // that refuses the sync leaves the file's own sync standing.
+    int dir = open(ParentDir(f.path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+      fsync(dir);
+      close(dir);
+    }
   }
   return 0;
 }
@@ -523,8 +563,16 @@ int FilePrintLine(FileTable& ft, int no, const std::string& text, bool lineEnd) 
   bool device = f.device || f.command;
   if (int inj = TakeInjected(ft, no)) return device ? kErrDeviceTimeout : ErrorFromErrno(inj, f.path);
   std::string line = lineEnd ? text + "\r\n" : text;
-  int err = WriteAll(f.fd, line.data(), line.size());
-  if (err) return device ? kErrDeviceTimeout : ErrorFromErrno(err, f.path);
+  // A file that fills up in the middle of a line is cut back to where the
+  // line began: a later append must not continue a broken line.
+  struct stat sb;
+  off_t before = !device && fstat(f.fd, &sb) == 0 && S_ISREG(sb.st_mode) ? sb.st_size : -1;
+  int err = WriteAll(f.fd, line.data(), line.size(), device, ft.deviceWriteTimeoutMs);
+  if (err) {
+    // When the cut fails too, the write's own error is still the one reported.
+    if (before >= 0 && ftruncate(f.fd, before) == 0) lseek(f.fd, before, SEEK_SET);
+    return device ? kErrDeviceTimeout : ErrorFromErrno(err, f.path);
+  }
   ++f.lastRecord;
   return 0;
 }
@@ -547,6 +595,8 @@ void FileCloseAll(FileTable& ft) {
   for (const auto& kv : ft.open) numbers.push_back(kv.first);
   for (int no : numbers) FileClose(ft, no);
 }
+
+FileTable::~FileTable() { FileCloseAll(*this); }
 
 bool FileIsOpen(const FileTable& ft, int no) { return ft.open.count(no) != 0; }
 

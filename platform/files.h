@@ -28,6 +28,14 @@ enum : int {
   kErrPathNotFound = 76,
 };
 
+// The program's file numbers.
+enum : int {
+  kHelpFileNo = 1,     // the executable, open for its HelpStore block
+  kDataFileNo = 3,     // the data file while it is open
+  kPrinterFileNo = 4,  // a report, export or print run (printer or report file)
+  kCopyFileNo = 99,    // the target of a program copy
+};
+
 enum class FileMode { Random, Output, Append };
 
 struct OpenFile {
@@ -45,11 +53,19 @@ struct OpenFile {
 // The operations the test hook can make fail.
 enum class FileFault { OpenOrWrite, Read, SetMode, Sync };
 
+// Closes every file it still holds when it goes.
 struct FileTable {
+  FileTable() = default;
+  FileTable(const FileTable&) = delete;
+  FileTable& operator=(const FileTable&) = delete;
+  ~FileTable();
   std::map<int, OpenFile> open;
-  // Environment for the device mapping (KESTRUNE_LPT1.., KESTRUNE_COM1..,
-  // KESTRUNE_A); "" when unset.
+  // Environment for the device mapping (the variables envPrefix + "LPT1"..,
+  // + "COM1".., + "A"); "" when unset.
   std::function<std::string(const std::string&)> getenv;
+  // The program's prefix of those variables, given by the program; none
+  // (the ports' default devices, no drive A) when empty.
+  std::string envPrefix;
   // Test hook: when non-zero, an operation of the kind injectOn (on file
   // number injectNo, 0 for any) fails with this errno, once, after
   // injectSkip of them have gone through (by default the next write or
@@ -64,6 +80,9 @@ struct FileTable {
   // screen's renderer may have reached the terminal (the next flush
   // repaints the whole screen and clears it).
   bool terminalTouched = false;
+  // How long a write to a port or a printer command may wait for the
+  // device to take data before it fails with 24.
+  int deviceWriteTimeoutMs = 5000;
 };
 
 // The directory holding path: "." when it has no "/", "/" for the root.
@@ -93,7 +112,9 @@ int FileOpenRandom(FileTable& ft, int no, const std::string& name, bool readOnly
 int FileCreateUnique(FileTable& ft, int no, const std::string& prefix, int recLen, std::string* made);
 // Sets the permission bits of an open file.
 int FileSetMode(FileTable& ft, int no, mode_t mode);
-// Makes an open file's contents durable.
+// Makes an open file's contents durable (for a report or export file its
+// directory entry too). 0 for printers, serial lines, commands and other
+// devices, which hold nothing to sync.
 int FileSync(FileTable& ft, int no);
 // Reads record rec (1-based) into out (recLen bytes). Past the end: 62.
 int FileReadRecord(FileTable& ft, int no, long rec, std::string& out);

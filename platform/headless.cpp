@@ -42,7 +42,6 @@ void InitHeadless(Platform& pf, KeySource& keys, Clock& clock) {
   pf.display = nullptr;
   pf.getenv = [](const std::string&) { return std::string(); };
   pf.files.getenv = pf.getenv;
-  pf.endProgram = [](int status) { std::exit(status); };
 }
 
 void Sound(Platform& pf, int hz, int ticks) {

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/files.h"
+#include "platform/program_end.h"
 
 namespace ks {
 
@@ -134,6 +135,8 @@ struct Display {
   virtual void RepaintAll() {}
 };
 
+struct TerminalSession;
+
 // Everything the program asks of the machine. A test builds one with a
 // headless key queue and a fixed clock.
 struct Platform {
@@ -142,16 +145,18 @@ struct Platform {
   Clock* clock = nullptr;
   Display* display = nullptr;
   FileTable files;
+  // The program's name in the terminal's own notices ("" for none).
+  std::string programName;
+  // The user's terminal once taken (OpenTerminal); nullptr before.
+  TerminalSession* terminal = nullptr;
   std::function<std::string(const std::string&)> getenv;  // "" when unset
   std::mt19937 rng{12345};
   int sounds = 0;            // tones made (each one rings the bell)
   int lastSoundHz = 0;
-  // Ends the program with an exit status. Production restores the terminal
-  // and exits; tests replace it (for example to throw a marker of their own).
-  std::function<void(int status)> endProgram;
   // Called from a key wait (never from a signal handler) after the terminal
   // went away (SIGHUP) or the program was asked to end (SIGTERM): the
-  // program stores its data and ends.
+  // program stores its data and ends (EndProgram). Without it, or should it
+  // return, the wait ends the program itself.
   std::function<void()> onHangup;
   // Called as the program begins to end (exit path, hang-up): production
   // keeps hang-up and end requests from interrupting the store from then on.

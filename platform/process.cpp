@@ -37,7 +37,8 @@ static bool MakeDirs(const std::string& dir) {
   return stat(dir.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode);
 }
 
-std::string UserDataDir(const std::function<std::string(const std::string&)>& getenv) {
+std::string UserDataDir(const std::function<std::string(const std::string&)>& getenv,
+                        const std::string& name) {
   std::string base = getenv ? getenv("XDG_DATA_HOME") : std::string();
   // XDG asks that a relative value be ignored.
   if (base.empty() || base[0] != '/') {
@@ -46,7 +47,7 @@ std::string UserDataDir(const std::function<std::string(const std::string&)>& ge
     base = home + "/.local/share";
   }
   if (base.back() != '/') base += '/';
-  std::string dir = base + "kestrune/";
+  std::string dir = base + name + "/";
   return MakeDirs(dir) ? dir : std::string();
 }
 

@@ -19,9 +19,10 @@ std::string DirectoryOf(const std::string& path);
 // True when files can be created in the directory ("" is the current one).
 bool DirectoryWritable(const std::string& dir);
 
-// $XDG_DATA_HOME/kestrune/ (else $HOME/.local/share/kestrune/), created with
+// $XDG_DATA_HOME/<name>/ (else $HOME/.local/share/<name>/), created with
 // mode 0700 where missing; ends in "/". "" when neither variable is set or the
 // directory cannot be made.
-std::string UserDataDir(const std::function<std::string(const std::string&)>& getenv);
+std::string UserDataDir(const std::function<std::string(const std::string&)>& getenv,
+                        const std::string& name);
 
 }  // namespace ks

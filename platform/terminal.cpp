@@ -1,6 +1,6 @@
 // Taking and giving back the user's terminal: the session of display, keys
 // and signal handlers, and the restore on every way out (normal end,
-// endProgram, exit, fatal signals).
+// the program's end, exit, fatal signals).
 #include "platform/terminal.h"
 
 #include <cstdlib>
@@ -12,8 +12,6 @@
 
 namespace ks {
 
-namespace {
-
 struct TerminalSession {
   TerminalDisplay display;
   TerminalKeys keys;
@@ -22,8 +20,11 @@ struct TerminalSession {
   bool active = false;
 };
 
+namespace {
+
 // One terminal per process; it lives until the process ends (never freed,
-// so the exit-time restore can always reach it).
+// so the exit-time restore can always reach it). Only the exit-time
+// restore reaches it here: everything else goes through pf.terminal.
 TerminalSession* gSession = nullptr;
 
 void RestoreAtExit() {
@@ -38,6 +39,7 @@ void RestoreAtExit() {
 
 bool OpenTerminal(Platform& pf, std::string& error) {
   if (!gSession) gSession = new TerminalSession();
+  pf.terminal = gSession;
   TerminalSession& t = *gSession;
   if (t.active) return true;
   termios original{};
@@ -53,6 +55,8 @@ bool OpenTerminal(Platform& pf, std::string& error) {
   }
   ClearHangup();
   InstallTerminalSignals(STDOUT_FILENO, t.display.RestoreBytes(), original);
+  t.display.getenv = pf.getenv;
+  t.display.programName = pf.programName;
   t.keys.pf = &pf;
   t.keys.display = &t.display;
   t.keys.fd = STDIN_FILENO;
@@ -60,19 +64,14 @@ bool OpenTerminal(Platform& pf, std::string& error) {
   t.displayBefore = pf.display;
   pf.keys = &t.keys;
   pf.display = &t.display;
-  Platform* p = &pf;
-  pf.endProgram = [p](int status) {
-    CloseTerminal(*p);
-    std::exit(status);
-  };
   t.active = true;
   t.display.Flush(pf.screen);
   return true;
 }
 
 void CloseTerminal(Platform& pf) {
-  if (!gSession || !gSession->active) return;
-  TerminalSession& t = *gSession;
+  if (!pf.terminal || !pf.terminal->active) return;
+  TerminalSession& t = *pf.terminal;
   t.display.Restore();
   RemoveTerminalSignals();
   t.active = false;
@@ -81,9 +80,8 @@ void CloseTerminal(Platform& pf) {
 }
 
 bool TerminalHasColour(const Platform& pf) {
-  (void)pf;
-  if (!gSession || !gSession->active) return true;
-  return gSession->display.Depth() != ColourDepth::None;
+  if (!pf.terminal || !pf.terminal->active) return true;
+  return pf.terminal->display.Depth() != ColourDepth::None;
 }
 
 }  // namespace ks

@@ -9,7 +9,7 @@
 namespace ks {
 
 // Fills pf for a run on this machine without a terminal: system clock, the
-// process environment, the file table, endProgram that exits. Keys answer
+// process environment and the file table. Keys answer
 // Esc (nothing is ever typed).
 void InitSystemPlatform(Platform& pf);
 

@@ -62,6 +62,10 @@ void WriteRaw(const std::string& bytes) {
 
 }  // namespace
 
+std::string TerminalDisplay::Env(const std::string& name) const {
+  return getenv ? getenv(name) : std::string();
+}
+
 bool TerminalDisplay::Start(std::string& error) {
   if (open_) return true;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
@@ -71,15 +75,13 @@ bool TerminalDisplay::Start(std::string& error) {
   ChooseUtf8Locale();
   if (!term_) term_ = newterm(nullptr, stdout, stdin);
   if (!term_) {
-    const char* t = std::getenv("TERM");
-    error = std::string("cannot use the terminal type \"") + (t ? t : "") + "\"";
+    error = "cannot use the terminal type \"" + Env("TERM") + "\"";
     return false;
   }
   set_term(term_);
   if (Capability("cup").empty()) {
     endwin();
-    const char* t = std::getenv("TERM");
-    error = std::string("the terminal type \"") + (t ? t : "") + "\" cannot place the cursor";
+    error = "the terminal type \"" + Env("TERM") + "\" cannot place the cursor";
     return false;
   }
   raw();
@@ -204,8 +206,9 @@ void TerminalDisplay::CheckSize() {
 }
 
 void TerminalDisplay::ShowSmallNotice() {
-  char line1[64], line2[64];
-  std::snprintf(line1, sizeof line1, "Kestrune needs %d x %d.", kCols, kRows);
+  char line1[96], line2[64];
+  std::snprintf(line1, sizeof line1, "%.60s needs %d x %d.",
+                programName.empty() ? "The program" : programName.c_str(), kCols, kRows);
   std::snprintf(line2, sizeof line2, "This terminal: %d x %d.", cols_, rows_);
   werase(stdscr);
   curs_set(0);
@@ -247,9 +250,10 @@ void TerminalDisplay::RunShell() {
   def_prog_mode();
   endwin();
   WriteRaw(resetStyle_);
-  const char* shell = std::getenv("SHELL");
-  if (!shell || !*shell) shell = "/bin/sh";
-  std::fputs("Type exit to return to Kestrune.\n", stdout);
+  const std::string shellName = Env("SHELL");
+  const char* shell = shellName.empty() ? "/bin/sh" : shellName.c_str();
+  const std::string back = "Type exit to return" + (programName.empty() ? "" : " to " + programName) + ".\n";
+  std::fputs(back.c_str(), stdout);
   std::fflush(stdout);
   IgnoreInterruptsForChild();
   pid_t pid = fork();

@@ -78,14 +78,9 @@ bool TerminalKeys::HandleSignals(std::string& key) {
   if (PendingHangup()) {
     ending_ = true;
     pf->endRequested = true;
-    if (pf->onHangup) {
-      pf->onHangup();
-      if (pf->endProgram) pf->endProgram(0);
-    } else if (pf->endProgram) {
-      pf->endProgram(1);
-    }
-    key = kKeyEsc;
-    return true;
+    if (!pf->onHangup) EndProgram(1);
+    pf->onHangup();
+    EndProgram(0);
   }
   if (display->Open()) FlushScreen(*pf);  // a resize redraws at once
   return false;

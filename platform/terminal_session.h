@@ -2,6 +2,8 @@
 // reader, shared by OpenTerminal and CloseTerminal.
 #pragma once
 
+#include <functional>
+
 #include <string>
 
 #include "platform/key_decoder.h"
@@ -31,8 +33,12 @@ struct TerminalDisplay : Display {
   std::string RestoreBytes() const;
 
   const Screen* last = nullptr;  // the screen last flushed (redrawn after a shell)
+  // The environment as the platform sees it (TERM, SHELL); "" when unset.
+  std::function<std::string(const std::string&)> getenv;
+  std::string programName;  // in the notices ("" for none)
 
  private:
+  std::string Env(const std::string& name) const;
   void CheckSize();
   void ShowSmallNotice();
   void DrawRun(const Screen& s, const CellRun& run);

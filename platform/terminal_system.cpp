@@ -39,11 +39,6 @@ void InitSystemPlatform(Platform& pf) {
   pf.getenv = ProcessEnv;
   pf.files.getenv = ProcessEnv;
   pf.beginEnd = HoldEndRequests;
-  Platform* p = &pf;
-  pf.endProgram = [p](int status) {
-    CloseTerminal(*p);
-    std::exit(status);
-  };
 }
 
 }  // namespace ks

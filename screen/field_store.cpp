@@ -52,8 +52,7 @@ int StoreKeyField(State& st, Platform& pf, int field, bool firstTimeCheck) {
   if (last < first) return 0;
   if (sep > first) {  // left part: right-justified
     int to = std::min(sep - 1, last);
-    std::string text = ReadScreen(pf, row, first, to, 32, 126);
-    while (!text.empty() && text.back() == ' ') text.pop_back();
+    std::string text = TrimRightBlanks(ReadScreen(pf, row, first, to, 32, 126));
     size_t width = static_cast<size_t>(to - first + 1);
     PutRecord(st, cur, field, first, std::string(width - text.size(), ' ') + text);
   }
@@ -78,7 +77,7 @@ int StoreKeyField(State& st, Platform& pf, int field, bool firstTimeCheck) {
   if (firstTimeCheck && field == kFKey1 && st.N > 16 && SlotInUse(st, st.N - 16) &&
       !KeyOneKnown(st, cur)) {
     WarningBeep(st, pf);
-    return 9;
+    return msg::kNewKeyValue;
   }
   return 0;
 }
@@ -106,8 +105,8 @@ int StorePending(State& st, Platform& pf) {
     else requested = StoreStop(st, pf);
   }
   uint8_t help = GetByte(st.sb, pos::kHelpState);
-  if (help == 's' && st.sw.quiet) SetByte(st.sb, pos::kHelpState, ' ');
-  else if (help == 's' || help == 'h') HelpTidy(st, pf);
+  if (help == val::kHelpShowing && st.sw.quiet) SetByte(st.sb, pos::kHelpState, val::kHelpClear);
+  else if (help == val::kHelpShowing || help == val::kHelpPending) HelpTidy(st, pf);
   if (requested != 0) ShowHelpNow(st, pf, requested);
   return requested;
 }
@@ -126,8 +125,7 @@ std::string FormatKeyValue(const State& st, int field, const std::string& value)
   if (last < first) return std::string();
   size_t width = static_cast<size_t>(last - first + 1);
   if (sep >= last) {  // a number field: right-aligned
-    std::string v = value;
-    while (!v.empty() && v.back() == ' ') v.pop_back();
+    std::string v = TrimRightBlanks(value);
     if (v.size() > width) return v.substr(v.size() - width);
     return std::string(width - v.size(), ' ') + v;
   }

@@ -71,4 +71,10 @@ void DrawFrame(State& st, Platform& pf) {
   if (below <= kRows) PrintAt(st, pf, below, 1, Rule(st, 207));
 }
 
+void BackToDataScreen(State& st, Platform& pf) {
+  DrawFrame(st, pf);
+  SetByte(st.sb, pos::kRedraw, val::kRedrawAll);
+  RefreshScreen(st, pf);
+}
+
 }  // namespace ks

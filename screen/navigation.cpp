@@ -12,7 +12,7 @@ namespace ks {
 namespace {
 
 void RememberPrevious(State& st) { SetWord(st.sb, pos::kPreviousIndex, CurrentIndex(st)); }
-void SafetyOn(State& st) { SetByte(st.sb, pos::kF7Safety, 's'); }
+void SafetyOn(State& st) { SetByte(st.sb, pos::kF7Safety, val::kSafetyOn); }
 void MoveCursorRow(State& st, int by) {
   SetByte(st.sb, pos::kCursorRow, static_cast<uint8_t>(GetByte(st.sb, pos::kCursorRow) + by));
 }
@@ -74,14 +74,14 @@ void KeyPgUp(State& st, Platform& pf) {
   RememberPrevious(st);
   int cur = CurrentIndex(st) - GetByte(st.sb, pos::kCursorRow) - st.halfPage + TopRow(st);
   SetCurrentIndex(st, cur);
-  SetByte(st.sb, pos::kRedraw, 'r');
+  SetByte(st.sb, pos::kRedraw, val::kRedrawAll);
   SafetyOn(st);
   RefreshScreen(st, pf);
 }
 
 void KeyEnd(State& st, Platform& pf) {
   StoreField(st, pf);
-  SetByte(st.sb, pos::kRedraw, 'r');
+  SetByte(st.sb, pos::kRedraw, val::kRedrawAll);
   RememberPrevious(st);
   GoToNewest(st);
   SafetyOn(st);

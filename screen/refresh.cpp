@@ -26,7 +26,7 @@ void RefreshScreen(State& st, Platform& pf) {
   int topIndex = GetWord(st.sb, pos::kTopIndex);
   int bottomIndex = topIndex + bottom - top;
 
-  if (GetByte(st.sb, pos::kChanged) > 's') SetByte(st.sb, pos::kChanged, 's');
+  if (GetByte(st.sb, pos::kChanged) > val::kChangedStore) SetByte(st.sb, pos::kChanged, val::kChangedStore);
   SetCurrentIndex(st, CurrentIndex(st));
   int cur = CurrentIndex(st);
 
@@ -40,13 +40,13 @@ void RefreshScreen(State& st, Platform& pf) {
   char state = RecordStateLetter(st, cur);
   SetByte(st.sb, pos::kRecordState, static_cast<uint8_t>(state));
   int cursorRow = GetByte(st.sb, pos::kCursorRow);
-  bool redraw = GetByte(st.sb, pos::kRedraw) == 'r' || cursorRow < top || cursorRow > bottom ||
+  bool redraw = GetByte(st.sb, pos::kRedraw) == val::kRedrawAll || cursorRow < top || cursorRow > bottom ||
                 cur < topIndex || cur > bottomIndex;
   // A full redraw puts the safety back; the bar shows the safety as it
   // will stand.
-  if (redraw) SetByte(st.sb, pos::kF7Safety, 's');
+  if (redraw) SetByte(st.sb, pos::kF7Safety, val::kSafetyOn);
   std::string letters = kDataBarLetters;
-  if (state == 'o') letters += '6';
+  if (state == val::kRecordOpen) letters += '6';
   FunctionKeyBar(st, pf, SafetyBarLetters(st, letters), GetByte(st.sb, pos::kColors));
 
   if (redraw) {
@@ -57,11 +57,11 @@ void RefreshScreen(State& st, Platform& pf) {
       PrintAt(st, pf, cursorRow, Ft(st, f, kFtStart), GetField(st, cur, f));
   }
 
-  if (OldestSlotInUse(st)) ShowHelpNow(st, pf, 17);
+  if (OldestSlotInUse(st)) ShowHelpNow(st, pf, msg::kOldestSlotGoes);
 
   int prev = GetWord(st.sb, pos::kPreviousIndex);
   if (prev != 0 && prev != cur && LeftIncomplete(st, prev)) {
-    ShowHelpNow(st, pf, 11);
+    ShowHelpNow(st, pf, msg::kRecordIncomplete);
     WarningBeep(st, pf);
   }
   RoutineTag(st, pf, "NRC");

@@ -97,7 +97,7 @@ void RedrawRecords(State& st, Platform& pf) {
     PrintAt(st, pf, top, 1, std::string(static_cast<size_t>((span + 1) * kCols), ' '));
   }
   for (int r = top; r <= bottom; ++r) DrawRow(st, pf, r, t + (r - top));
-  SetByte(st.sb, pos::kRedraw, ' ');
+  SetByte(st.sb, pos::kRedraw, val::kRedrawNone);
 }
 
 }  // namespace ks

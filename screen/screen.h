@@ -5,6 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "help/help.h"
+#include "utility/utility.h"
+#include "store/basics.h"
+
 namespace ks {
 
 struct State;
@@ -12,6 +16,9 @@ struct Platform;
 
 // --- Layout and rows ---
 void DrawFrame(State& st, Platform& pf);
+// Back to the data screen from whatever was drawn over it: the frame, and
+// the record list drawn anew.
+void BackToDataScreen(State& st, Platform& pf);
 void ShowClockLine(State& st, Platform& pf);
 void RedrawRecords(State& st, Platform& pf);
 void RefreshScreen(State& st, Platform& pf);
@@ -42,7 +49,7 @@ void StoreField(State& st, Platform& pf);
 // time that cannot be read) and shows why on the help rows: the caller then
 // stays on the data screen, so the message is read and the text corrected.
 bool LeaveDataScreen(State& st, Platform& pf);
-void InvalidKey(State& st, Platform& pf);  // lives in help/ with the other messages
+// InvalidKey and ShowHelpNow are in help/help.h.
 // Formats a typed key value into KeyField k as the key editor does
 // (right-aligned, split at the separator, or left-aligned).
 std::string FormatKeyValue(const State& st, int field, const std::string& value);
@@ -62,9 +69,8 @@ int InterruptedTotal(State& st, int rec, bool& interrupted);
 
 // --- Helpers shared by the data screen's files ---
 inline constexpr uint8_t kPlaceholder = 177;   // key 1 of a record not yet keyed
-// Letter strings of the function-key bar on the data screen.
-inline constexpr const char* kDataBarLetters = "12Q457890nsewudHEIDT";
-inline constexpr const char* kArmedBarLetters = "12Q45S90nsewudHEIDT";
+// The data screen's bar letters (kDataBarLetters, kArmedBarLetters) are in
+// utility/utility.h with the other bars.
 int CurrentIndex(const State& st);            // 1:17-18 clamped to 1..N
 void SetCurrentIndex(State& st, int index);
 int CurrentField(const State& st);            // 1..8
@@ -73,8 +79,7 @@ int BottomRow(const State& st);
 bool OnScreenRow(const State& st, int row);   // inside the record area and drawing
 // Prints at row, column with the cursor hidden; nothing under "/X".
 void PrintAt(State& st, Platform& pf, int row, int col, std::string_view text);
-int SystemDay(Platform& pf);                // DayNumber of the system date
-int SystemTicks(Platform& pf);                   // Ticks of the system time
+// SystemDay and SystemTicks (today and now) are in utility/utility.h.
 // The stop time for record rec stopped at time now (ticks) on day today: a
 // stop in the start's own tick is one tick later, and so is one that falls
 // up to ten ticks before a start that F5's uniqueness rule pushed past the
@@ -82,8 +87,6 @@ int SystemTicks(Platform& pf);                   // Ticks of the system time
 int StopTicks(const State& st, int rec, int today, int now);
 // "e" empty, "o" running, "c" closed, " " partial.
 char RecordStateLetter(const State& st, int rec);
-// Selects help message n and shows it at once.
-void ShowHelpNow(State& st, Platform& pf, int n);
 // The six columns of the expense field for a value.
 std::string ExpenseText(State& st, Platform& pf, float value);
 // Draws record rec on screen row row (stores its total even under "/X").
@@ -97,7 +100,5 @@ int StoreStart(State& st, Platform& pf);
 int StoreStop(State& st, Platform& pf);
 // ComputeTotal for every row of the record area, top to bottom.
 void ComputeVisibleTotals(State& st, Platform& pf);
-// Rounding to a whole number, half to even.
-int HalfEven(double v);
 
 }  // namespace ks

@@ -11,15 +11,6 @@
 
 namespace ks {
 
-int HalfEven(double v) {
-  double f = std::floor(v);
-  double diff = v - f;
-  if (diff > 0.5) return static_cast<int>(f) + 1;
-  if (diff < 0.5) return static_cast<int>(f);
-  long i = static_cast<long>(f);
-  return static_cast<int>(i % 2 == 0 ? i : i + 1);
-}
-
 int CurrentIndex(const State& st) {
   return std::clamp(GetWord(st.sb, pos::kCurrentIndex), 1, std::max(st.N, 1));
 }
@@ -51,23 +42,11 @@ void PrintAt(State& st, Platform& pf, int row, int col, std::string_view text) {
   Print(pf.screen, text);
 }
 
-int SystemDay(Platform& pf) { return ParseDate(pf.clock->DateText(), 0); }
-
-int SystemTicks(Platform& pf) {
-  int t = ParseTime(pf.clock->TimeText());
-  return t < 0 ? 0 : t;
-}
-
 char RecordStateLetter(const State& st, int rec) {
   int date = RecDate(st, rec), start = RecStart(st, rec), stop = RecStop(st, rec);
-  if (date == 0 && start == 0 && stop == 0) return 'e';
-  if (date != 0 && start != 0) return stop != 0 ? 'c' : 'o';
-  return ' ';
-}
-
-void ShowHelpNow(State& st, Platform& pf, int n) {
-  SetByte(st.sb, pos::kHelpNumber, static_cast<uint8_t>(n));
-  ShowHelp(st, pf);
+  if (date == 0 && start == 0 && stop == 0) return val::kRecordEmpty;
+  if (date != 0 && start != 0) return stop != 0 ? val::kRecordClosed : val::kRecordOpen;
+  return val::kRecordPartial;
 }
 
 }  // namespace ks

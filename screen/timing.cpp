@@ -12,8 +12,6 @@ namespace ks {
 
 namespace {
 
-constexpr int kDay = 4320;
-
 // Puts each text field's separator character (when it has one inside the
 // field) into the record in slot 1.
 void PlaceSeparators(State& st) {
@@ -34,7 +32,7 @@ void CursorToField(State& st, int f) {
   SetByte(st.sb, pos::kCursorCol, static_cast<uint8_t>(col));
 }
 
-bool Running(const State& st, int rec) { return RecordStateLetter(st, rec) == 'o'; }
+bool Running(const State& st, int rec) { return RecordStateLetter(st, rec) == val::kRecordOpen; }
 
 }  // namespace
 
@@ -54,7 +52,7 @@ void StartRecord(State& st, Platform& pf, bool backdate, const std::string* keys
   ShowClockLine(st, pf);
   int now = SystemTicks(pf) - offset;
   if (now < 0) {
-    now += kDay;
+    now += kTicksPerDay;
     today = PreviousDay(today);
   }
   SetRecDate(st, 1, today);
@@ -68,8 +66,8 @@ void StartRecord(State& st, Platform& pf, bool backdate, const std::string* keys
   CursorToField(st, kFKey1);
   SetWord(st.sb, pos::kPreviousIndex, CurrentIndex(st));
   SetCurrentIndex(st, st.N);
-  SetByte(st.sb, pos::kRedraw, 'r');
-  SetByte(st.sb, pos::kHelpNumber, 1);
+  SetByte(st.sb, pos::kRedraw, val::kRedrawAll);
+  SetByte(st.sb, pos::kHelpNumber, msg::kFirstField);
   MarkChanged(st);
   RefreshScreen(st, pf);
 }
@@ -91,7 +89,7 @@ void StopRecord(State& st, Platform& pf) {
   // any refresh (the start-up switches) cannot act on a stale letter.
   SetByte(st.sb, pos::kRecordState, static_cast<uint8_t>(RecordStateLetter(st, cur)));
   if (!Running(st, cur)) {
-    ShowHelpNow(st, pf, 15);
+    ShowHelpNow(st, pf, msg::kNotRunning);
     WarningBeep(st, pf);
     return;
   }
@@ -112,8 +110,8 @@ void DeleteOrArm(State& st, Platform& pf) {
   uint8_t safety = GetByte(st.sb, pos::kF7Safety);
   RoutineTag(st, pf, std::string("f7") + static_cast<char>(safety));
   int cur = CurrentIndex(st);
-  if (safety != 'd') {
-    SetByte(st.sb, pos::kF7Safety, 'd');
+  if (safety != val::kSafetyArmed) {
+    SetByte(st.sb, pos::kF7Safety, val::kSafetyArmed);
     std::string letters = kDataBarLetters;
     if (Running(st, cur)) letters += '6';
     FunctionKeyBar(st, pf, SafetyBarLetters(st, letters), GetByte(st.sb, pos::kColors));
@@ -121,16 +119,16 @@ void DeleteOrArm(State& st, Platform& pf) {
   }
   StoreField(st, pf);
   RemoveAt(st, CurrentIndex(st));
-  SetByte(st.sb, pos::kRedraw, 'r');
-  SetByte(st.sb, pos::kF7Safety, 's');
+  SetByte(st.sb, pos::kRedraw, val::kRedrawAll);
+  SetByte(st.sb, pos::kF7Safety, val::kSafetyOn);
   MarkChanged(st);
   RefreshScreen(st, pf);
 }
 
 void PurgeRecords(State& st, Platform& pf) {
   RoutineTag(st, pf, "ks7");
-  if (GetByte(st.sb, pos::kF7Safety) != 'd') {
-    ShowHelpNow(st, pf, 16);
+  if (GetByte(st.sb, pos::kF7Safety) != val::kSafetyArmed) {
+    ShowHelpNow(st, pf, msg::kSafetyOn);
     WarningBeep(st, pf);
     return;
   }
@@ -138,7 +136,7 @@ void PurgeRecords(State& st, Platform& pf) {
   // keeps the emptied slot empty instead of storing blanks into it.
   SetByte(st.sb, pos::kEditedField, 0);
   PurgeThrough(st, CurrentIndex(st));
-  SetByte(st.sb, pos::kRedraw, 'r');
+  SetByte(st.sb, pos::kRedraw, val::kRedrawAll);
   MarkChanged(st);
   RefreshScreen(st, pf);
 }
@@ -180,7 +178,7 @@ void NewLine(State& st, Platform& pf) {
   SetByte(st.sb, pos::kSortField2, 6);
   CursorToField(st, kFUser);
   SetWord(st.sb, pos::kPreviousIndex, cur);
-  SetByte(st.sb, pos::kRedraw, 'r');
+  SetByte(st.sb, pos::kRedraw, val::kRedrawAll);
   MarkChanged(st);
   RefreshScreen(st, pf);
 }

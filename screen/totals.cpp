@@ -14,15 +14,13 @@ namespace ks {
 
 namespace {
 
-constexpr int kDay = 4320;
-
 // Two days of ticks, numbered 1..4320 each; index day * 4321 + tick.
 struct TickMap {
-  std::array<uint8_t, 2 * (kDay + 1)> on{};
+  std::array<uint8_t, 2 * (kTicksPerDay + 1)> on{};
   void Set(int day, int from, int to, uint8_t v) {
     from = std::max(from, 1);
-    to = std::min(to, kDay);
-    for (int t = from; t <= to; ++t) on[static_cast<size_t>(day * (kDay + 1) + t)] = v;
+    to = std::min(to, kTicksPerDay);
+    for (int t = from; t <= to; ++t) on[static_cast<size_t>(day * (kTicksPerDay + 1) + t)] = v;
   }
   int Count() const {
     int n = 0;
@@ -68,7 +66,7 @@ int InterruptedTotal(State& st, int rec, bool& interrupted) {
   bool twoDays = stop < start;
   TickMap map;
   if (twoDays) {
-    map.Set(0, start, kDay, 1);
+    map.Set(0, start, kTicksPerDay, 1);
     map.Set(1, 1, stop, 1);
   } else {
     map.Set(0, start, stop, 1);
@@ -82,7 +80,7 @@ int InterruptedTotal(State& st, int rec, bool& interrupted) {
     if (oStop >= oStart) {
       map.Set(oDate == date ? 0 : 1, oStart, oStop, 0);
     } else if (oDate == date) {  // a running record counts as ending at tick 0
-      map.Set(0, oStart, kDay, 0);
+      map.Set(0, oStart, kTicksPerDay, 0);
       map.Set(1, 1, oStop, 0);
     } else {
       map.Set(1, oStart, stop, 0);
@@ -110,7 +108,7 @@ void ComputeTotal(State& st, Platform& pf, int row, int rec) {
     if (interrupted && OnScreenRow(st, row)) InterruptMarker(st, pf, row);
   } else {
     total = stop - start;
-    if (total < 0) total += kDay;
+    if (total < 0) total += kTicksPerDay;
   }
   total = ApplyUnits(st, total);
   if (OnScreenRow(st, row) && total > 0) {

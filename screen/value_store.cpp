@@ -14,7 +14,6 @@ namespace ks {
 
 namespace {
 
-constexpr int kHalfDay = 2160;
 constexpr int kSevenOClock = 1260;
 
 std::string ScreenText(const State& st, const Platform& pf, int from, int to) {
@@ -79,7 +78,7 @@ void RedrawInOrder(State& st, Platform& pf) {
     if (GetWord(st.sb, pos::kPreviousIndex) == cur) SetWord(st.sb, pos::kPreviousIndex, found);
     SetCurrentIndex(st, found);
   }
-  SetByte(st.sb, pos::kRedraw, 'r');
+  SetByte(st.sb, pos::kRedraw, val::kRedrawAll);
   RefreshScreen(st, pf);
 }
 
@@ -115,7 +114,7 @@ int StoreDate(State& st, Platform& pf) {
   if (today < typed) typed -= 384;  // the most recent such date not after today
   if (typed < today - 384) {
     WarningBeep(st, pf);
-    return 12;
+    return msg::kDateTooOld;
   }
   if (typed != RecDate(st, cur)) {
     SetRecDate(st, cur, typed);
@@ -137,9 +136,9 @@ int StoreStart(State& st, Platform& pf) {
     t += 1;  // a typed start lies one tick after the typed minute
     if (TwelveHour(st)) {
       int stop = RecStop(st, cur);
-      if (t < kSevenOClock) t += kHalfDay;
-      if (stop != 0 && stop < t) t -= kHalfDay;
-      if (t < 1) t += kHalfDay;
+      if (t < kSevenOClock) t += kTicksPerHalfDay;
+      if (stop != 0 && stop < t) t -= kTicksPerHalfDay;
+      if (t < 1) t += kTicksPerHalfDay;
     }
   }
   SetRecStart(st, cur, t);
@@ -162,9 +161,9 @@ int StoreStop(State& st, Platform& pf) {
     RefreshScreen(st, pf);
   } else {
     if (TwelveHour(st)) {
-      if (t < kSevenOClock) t += kHalfDay;
-      if (t < RecStart(st, cur)) t += kHalfDay;
-      if (t > 4320) t -= kHalfDay;
+      if (t < kSevenOClock) t += kTicksPerHalfDay;
+      if (t < RecStart(st, cur)) t += kTicksPerHalfDay;
+      if (t > kTicksPerDay) t -= kTicksPerHalfDay;
     }
     SetRecStop(st, cur, t);
   }

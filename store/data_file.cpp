@@ -1,26 +1,13 @@
 // Loading the data file at start-up: the header records, the upgrade
-// defaults and the record slots; and the status line of the store.
+// defaults and the record slots.
 #include <algorithm>
 
 #include "platform/platform.h"
 #include "store/store.h"
-#include "utility/utility.h"
 
 namespace ks {
 
 namespace {
-
-std::string Trim(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return std::string();
-  size_t e = s.find_last_not_of(' ');
-  return s.substr(b, e - b + 1);
-}
-
-std::string TrimRightBlanks(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 // Settings written before these existed get their values now.
 void ApplyUpgradeDefaults(State& st) {
@@ -115,25 +102,10 @@ int ReadSlots(State& st, Platform& pf) {
       if (!err) s = rec.substr(0, kRecordLen);
     }
     if (err) s = EmptyRecord();
-    if (!st.sw.quiet) {
-      Locate(pf.screen, 1, 1);
-      Print(pf.screen, FormatNumber(i, 5, 0, ',', true, '.', ""));
-      FlushProgress(pf);
-    }
+    if (st.storeEvents.slotRead) st.storeEvents.slotRead(st, pf, i);
   }
   st.slotsRead = true;
   return 0;
-}
-
-void StatusLine(State& st, Platform& pf, const std::string& text) {
-  if (st.sw.quiet) return;
-  if (pf.screen.row >= 23) {
-    Print(pf.screen, "", true);
-  } else {
-    Locate(pf.screen, pf.screen.row + 2, 1, false);
-  }
-  Print(pf.screen, text);
-  FlushScreen(pf);  // the store's texts show while it works
 }
 
 }  // namespace ks

@@ -12,20 +12,15 @@ struct ByteDefault {
   uint8_t value;
 };
 
-struct PairDefault {
-  SPos at;
-  int value;
-};
-
 // Single-character settings of a new file (every other position of header
 // strings 1 and 8 is NUL).
 constexpr ByteDefault kNewFileBytes[] = {
     {pos::kCurrentField, 1},       {pos::kInsertMode, 4},          {pos::kReserved4, ' '},
     {pos::kKey1Width, 10},         {pos::kKey1SepCol, 0},          {pos::kKey2Width, 9},
     {pos::kKey2SepCol, 10},        {pos::kKey3Width, 5},           {pos::kKey3SepCol, 19},
-    {pos::kChanged, 's'},          {pos::kRecordLength, kRecordLen}, {pos::kCursorRow, 1},
+    {pos::kChanged, val::kChangedStore},          {pos::kRecordLength, kRecordLen}, {pos::kCursorRow, 1},
     {pos::kCursorCol, 1},          {pos::kFirstListRow, 5},        {pos::kLastListRow, 20},
-    {pos::kRedraw, 'r'},           {pos::kColors, 'y'},            {pos::kRecordCount5, 10},
+    {pos::kRedraw, val::kRedrawAll},           {pos::kColors, 'y'},            {pos::kRecordCount5, 10},
     {pos::kTimeUnit, 1},           {pos::kSortField1, 6},          {pos::kSortField2, 7},
     {pos::kScreenCode, ' '},       {pos::kUserWidth, 26},          {pos::kUserSepCol, 24},
     {pos::kKey1SepChar, 126},      {pos::kKey2SepChar, 126},       {pos::kKey3SepChar, 126},
@@ -40,21 +35,25 @@ constexpr ByteDefault kNewFileBytes[] = {
 // Values rewritten at every start (they are screen state and HelpStore
 // addresses, not user settings).
 constexpr ByteDefault kStartBytes[] = {
-    {pos::kCurrentField, 1},    {pos::kChanged, 's'},       {pos::kRecordLength, kRecordLen},
-    {pos::kFirstListRow, 5},    {pos::kLastListRow, 20},    {pos::kRedraw, 'r'},
+    {pos::kCurrentField, 1},    {pos::kChanged, val::kChangedStore},       {pos::kRecordLength, kRecordLen},
+    {pos::kFirstListRow, 5},    {pos::kLastListRow, 20},    {pos::kRedraw, val::kRedrawAll},
     {pos::kEditedField, 0},     {pos::kReserved38, 0},      {pos::kSortField1, 6},
     {pos::kSortField2, 7},
-};
-
-constexpr PairDefault kHelpStorePairs[] = {
-    {pos::kHelpBase, 1630},       {pos::kWelcomeBase, 1922}, {pos::kQuickStartBase, 1948},
-    {pos::kSampleBase, 2003},     {pos::kManualBase, 2019},  {pos::kManualPosition, 2019},
 };
 
 constexpr const char* kRelease = "92a";
 constexpr const char* kDefaultHeadings = "  Project    Task   Code     Remarks";
 
 }  // namespace
+
+void SetHelpBases(SettingsBlock& sb, int base) {
+  SetPair(sb, pos::kHelpBase, base);
+  SetPair(sb, pos::kWelcomeBase, base + kWelcomeOffset);
+  SetPair(sb, pos::kQuickStartBase, base + kQuickStartOffset);
+  SetPair(sb, pos::kSampleBase, base + kSampleOffset);
+  SetPair(sb, pos::kManualBase, base + kManualOffset);
+  SetPair(sb, pos::kManualPosition, base + kManualOffset);
+}
 
 std::string DefaultExportHeader(const std::string& baseName) {
   std::string s = std::string(20, ' ') + baseName + ".exp" + std::string(60, ' ');
@@ -75,14 +74,14 @@ void NewFileDefaults(State& st) {
   for (const ByteDefault& d : kNewFileBytes) SetByte(sb, d.at, d.value);
   SetBytes(sb, pos::kRelease, kRelease);
   SetBytes(sb, pos::kCurrencySymbol, "  $");
-  for (const PairDefault& d : kHelpStorePairs) SetPair(sb, d.at, d.value);
+  SetHelpBases(sb, static_cast<int>(kDefaultHelpBase));
 }
 
 void ApplyStartupValues(State& st) {
   SettingsBlock& sb = st.sb;
   for (const ByteDefault& d : kStartBytes) SetByte(sb, d.at, d.value);
   SetBytes(sb, pos::kRelease, kRelease);
-  for (const PairDefault& d : kHelpStorePairs) SetPair(sb, d.at, d.value);
+  SetHelpBases(sb, static_cast<int>(kDefaultHelpBase));
   // The typing mode doubles as the cursor's first scan line (0..7).
   if (GetByte(sb, pos::kInsertMode) > 7) SetByte(sb, pos::kInsertMode, 4);
 }

@@ -3,6 +3,8 @@
 // other file names a setting by its constant here.
 #pragma once
 
+#include <cstdint>
+
 namespace ks {
 
 struct SPos {
@@ -122,5 +124,23 @@ inline constexpr int kFileRecLen = 80;     // a header or slot record in the fil
 inline constexpr int kLastTextPos = 50;    // the text fields share positions 1..50
 inline constexpr int kMaxSlots = 500;
 inline constexpr int kMinSlots = 20;
+
+// The values of the screen-state bytes in header string 1, as the file
+// stores them.
+namespace val {
+inline constexpr uint8_t kRedrawAll = 'r';     // kRedraw: the record list is drawn anew
+inline constexpr uint8_t kRedrawNone = ' ';
+inline constexpr uint8_t kHelpShowing = 's';   // kHelpState: a message is on the help rows
+inline constexpr uint8_t kHelpPending = 'h';   // one is selected, shown before the next key
+inline constexpr uint8_t kHelpClear = ' ';
+inline constexpr uint8_t kSafetyOn = 's';      // kF7Safety: F7 only arms
+inline constexpr uint8_t kSafetyArmed = 'd';   // F7 deletes, Shift-F7 purges
+inline constexpr uint8_t kChangedStore = 's';  // kChanged: the file needs a store
+inline constexpr uint8_t kChangedClean = ' ';
+inline constexpr uint8_t kRecordEmpty = 'e';   // kRecordState of the current record
+inline constexpr uint8_t kRecordOpen = 'o';
+inline constexpr uint8_t kRecordClosed = 'c';
+inline constexpr uint8_t kRecordPartial = ' ';
+}  // namespace val
 
 }  // namespace ks

@@ -7,15 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/platform.h"
 #include "store/store.h"
-#include "utility/utility.h"
 
 namespace ks {
 
 namespace {
-
-int RoundToEven(double v) { return static_cast<int>(RoundHalfEven(v)); }
 
 bool IsKeyField(int f) { return f >= 1 && f <= 4; }
 
@@ -119,17 +115,8 @@ bool QuickPass(State& st, const SortKeys& key, int& low) {
   }
   if (gap) low = 1;
   if (st.N >= 2 && From(st.slot[2], tp) < From(st.slot[1], tp)) low = 1;
-  SetByte(st.sb, pos::kEmptySlots5, static_cast<uint8_t>(std::clamp(RoundToEven(empty / 5.0), 0, 255)));
+  SetByte(st.sb, pos::kEmptySlots5, static_cast<uint8_t>(std::clamp(HalfEven(empty / 5.0), 0, 255)));
   return done;
-}
-
-void ClearListRows(State& st, Platform& pf) {
-  int first = std::clamp<int>(GetByte(st.sb, pos::kFirstListRow), 1, kRows);
-  int last = std::clamp<int>(GetByte(st.sb, pos::kLastListRow), 1, kRows);
-  for (int r = first; r <= last; ++r) {
-    Locate(pf.screen, r, 1);
-    Print(pf.screen, std::string(kCols, ' '));
-  }
 }
 
 }  // namespace
@@ -147,7 +134,8 @@ std::string SortProgressText(int done, int n) {
 }
 
 void SortRing(State& st, Platform& pf) {
-  RoutineTag(st, pf, "sr");
+  const StoreEvents& ev = st.storeEvents;
+  if (ev.trace) ev.trace(st, pf, "sr");
   st.N = std::clamp(st.N, 0, kMaxSlots);
   const int n = st.N;
   const SortKeys key = ChooseKeys(st.sb);
@@ -155,15 +143,12 @@ void SortRing(State& st, Platform& pf) {
   bool done = false;
   int low = 1;
   if (GetByte(st.sb, pos::kSortField1) == 5 && GetByte(st.sb, pos::kSortField2) == 6) {
-    RoutineTag(st, pf, "sr1");
+    if (ev.trace) ev.trace(st, pf, "sr1");
     done = QuickPass(st, key, low);
   }
   if (done) return;
 
-  if (!st.sw.quiet) {
-    ClearListRows(st, pf);
-    CenterPrint(st, pf, 10, "Sorting records");
-  }
+  if (ev.sortBegins) ev.sortBegins(st, pf);
   // Every slot's field r and field s have the FieldTable's lengths, so every
   // K has one width and comparing the bytes is comparing the strings.
   const int tp = Ft(st, key.t, kFtRecPos);
@@ -182,15 +167,15 @@ void SortRing(State& st, Platform& pf) {
   }
 
   int high = n;
-  int gap = RoundToEven((n - low) / 2.0);
+  int gap = HalfEven((n - low) / 2.0);
   while (!done) {
     if (gap > 0) {
       gap = 0;
-      int last = RoundToEven((high - low) / 2.0 - 1);
+      int last = HalfEven((high - low) / 2.0 - 1);
       for (int i = 0; i <= last; ++i) {
         if (low + i >= 1 && high - i <= n && ks.CompareF(low + i, high - i) > 0) {
           ks.Swap(low + i, high - i);
-          gap = RoundToEven(i / 7.0);
+          gap = HalfEven(i / 7.0);
         }
       }
     }
@@ -206,11 +191,7 @@ void SortRing(State& st, Platform& pf) {
         high = i + 1;
       }
     }
-    if (!st.sw.quiet && low < high && n > 0) {
-      Locate(pf.screen, 11, 39);
-      Print(pf.screen, SortProgressText(n - (high - low), n));
-      FlushProgress(pf);
-    }
+    if (ev.sortProgress && low < high && n > 0) ev.sortProgress(st, pf, n - (high - low), n);
     done = true;
     const int stop = low + 1;  // loop bounds are taken once, before the loop
     for (int i = high; i >= stop; --i) {

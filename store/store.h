@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/data_lock.h"
+#include "platform/files.h"
+#include "store/basics.h"
 #include "store/settings_layout.h"
 
 namespace ks {
@@ -59,29 +61,57 @@ struct Switches {
   std::string baseArg;       // the command-line name, "" when none
 };
 
-// The program's state for one run: created once and passed by reference.
-struct State {
+// The part of the program's state that would travel with the program from
+// one process to the next (a resident run carries it): settings, slots,
+// their count, the switches and the help state (inside the settings).
+struct ProgramImage {
   SettingsBlock sb;
   std::vector<std::string> slot = std::vector<std::string>(kMaxSlots + 1);  // slot[1..N]
   int N = 50;
   FieldTable ft;
   Switches sw;
   std::string key;            // the key the main loop acts on next
-  std::string progDir;        // the program's directory, ending in "/"
-  std::string exePath;        // the running executable
-  std::string baseName;       // base name of every data file name
   std::string envKey[4];      // KSK1..KSK3 as formatted for KeyFields 1..3
   bool newFile = false;       // the data file had no record 1
-  bool slotsRead = false;     // the slots hold this run's records
   bool resident = false;      // gone resident: Esc asks the kernel to unload
   int popDownReady = 0;       // -1 once resident operation is prepared
-  int kernelLink = -1;        // the UI's socket to the resident kernel, -1 none
   int firstRow = 5;           // record list rows (1:22, 1:23)
   int lastRow = 20;
   int halfPage = 6;
+};
+
+struct State;
+
+// What the store tells whoever shows its work: it never draws or ends the
+// program itself. Any of them may be left empty (the store then works
+// without a word); ShowStoreWork (error_ck.h) fills in the screen's.
+struct StoreEvents {
+  void (*trace)(State&, Platform&, std::string_view tag) = nullptr;  // the routine trace
+  void (*status)(State&, Platform&, const std::string& text) = nullptr;      // a status line
+  void (*statusMore)(State&, Platform&, const std::string& text) = nullptr;  // added to it
+  void (*sortBegins)(State&, Platform&) = nullptr;  // a sort that moves records starts
+  void (*sortProgress)(State&, Platform&, int inPlace, int n) = nullptr;
+  void (*slotRead)(State&, Platform&, int slot) = nullptr;  // slot 1..N read at start-up
+  // A store failed with the error number (nothing was stored): the screen
+  // shows why and ends the program.
+  void (*storeFailed)(State&, Platform&, int error) = nullptr;
+};
+
+// The facts of this process alone: where it runs from, its data file's
+// name and lock, whether the slots were read, and how it ends.
+struct ProcessFacts {
+  std::string progDir;        // the program's directory, ending in "/"
+  std::string exePath;        // the running executable
+  std::string baseName;       // base name of every data file name
+  bool slotsRead = false;     // the slots hold this run's records
   int exitStatus = 0;
   DataLock dataLock;          // the data file lock held by this run
+  StoreEvents storeEvents;    // who shows the store's work
+  int kernelLink = -1;        // the UI's socket to the resident kernel, -1 none
 };
+
+// The program's state for one run: created once and passed by reference.
+struct State : ProgramImage, ProcessFacts {};
 
 // --- Settings access (positions in settings_layout.h) ---
 uint8_t GetByte(const SettingsBlock& sb, SPos p);        // 0 past the string's end
@@ -94,7 +124,21 @@ int GetPair(const SettingsBlock& sb, SPos p);             // UnpackInt255
 void SetPair(SettingsBlock& sb, SPos p, int v);           // PackInt255
 float GetSingle(const SettingsBlock& sb, SPos p);
 void SetSingle(SettingsBlock& sb, SPos p, float v);
-inline void MarkChanged(State& st) { SetByte(st.sb, pos::kChanged, 's'); }
+inline void MarkChanged(State& st) { SetByte(st.sb, pos::kChanged, val::kChangedStore); }
+
+// --- HelpStore record bases ---
+// Record distances from the help base.
+inline constexpr int kWelcomeOffset = 292;
+inline constexpr int kQuickStartOffset = 318;
+inline constexpr int kSampleOffset = 373;
+inline constexpr int kManualOffset = 389;
+// The help base the block gets when the file is large enough: records are
+// then numbered from a point inside the file, so a large executable (a
+// debugging build) still keeps every base within a settings pair.
+inline constexpr long kDefaultHelpBase = 1630;
+// Writes the bases (help, welcome, quick-start, sample, manual, manual
+// position) for the help base into the settings.
+void SetHelpBases(SettingsBlock& sb, int base);
 
 // --- Encodings ---
 std::string PackInt255(int v);                 // v <= 0 gives two NULs
@@ -105,6 +149,8 @@ std::string PackSingle(float v);
 float UnpackSingle(std::string_view four);
 int DayNumber(int year, int month, int day);   // (y-1980)*384 + (m-1)*32 + d
 int TicksOf(int hours, int minutes, int seconds);  // seconds / 20 truncated
+inline constexpr int kTicksPerDay = 4320;          // ticks are numbered 1..4320
+inline constexpr int kTicksPerHalfDay = kTicksPerDay / 2;
 
 // --- FieldTable and field access ---
 int Ft(const State& st, int field, int attr);
@@ -126,7 +172,7 @@ bool DateSet(const State& st, int slot);
 std::string EmptyRecord();                     // L NULs
 
 // --- Data file ---
-inline constexpr int kDataFileNo = 3;  // the data file's number while it is open
+// kDataFileNo, the data file's number while it is open, is in platform/files.h.
 // The new-file values of every setting (base name into header string 2).
 void NewFileDefaults(State& st);
 // Opens base + ".dat" as file 3 (created with mode 0600 when missing) and
@@ -142,14 +188,13 @@ void ApplyStartupValues(State& st);
 // slot past the end of the file is empty. Returns 0, or the error number of
 // a read that failed: the slots then do not count as read.
 int ReadSlots(State& st, Platform& pf);
-// Writes the whole file when the changed flag is set; a failure shows the
-// error message and ends the program. Returns the error number (0 = stored).
+// Writes the whole file when the changed flag is set; a failure is reported
+// (storeEvents.storeFailed: on the screen, the error message and the end).
+// Returns the error number (0 = stored).
 int StoreDataFile(State& st, Platform& pf);
 // As StoreDataFile, but the stored file holds only the records written (the
 // old file's later records are dropped): used when the record count falls.
 int StoreDataFileEmptied(State& st, Platform& pf);
-// Prints a text on the status line (nothing when quiet).
-void StatusLine(State& st, Platform& pf, const std::string& text);
 // The data file's name: header string 2 (the base name), trimmed, + ".dat".
 std::string DataFileName(const State& st);
 // Header string 6 of a new file: 20 blanks, base + ".exp", blanks; 80 long.

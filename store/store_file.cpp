@@ -10,11 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/kestrune.h"
-#include "error_ck/error_ck.h"
 #include "platform/platform.h"
 #include "store/store.h"
-#include "utility/utility.h"
 
 namespace ks {
 
@@ -124,14 +121,14 @@ int WriteDataFile(State& st, Platform& pf, bool keepTail) {
   int first = 1;
   int count = std::clamp(5 * GetByte(st.sb, pos::kRecordCount5), kMinSlots, kMaxSlots);
   if (count != st.N) {
-    SetByte(st.sb, pos::kChanged, 's');
+    SetByte(st.sb, pos::kChanged, val::kChangedStore);
     if (count < st.N) first = st.N - count + 1;
   }
-  if (GetByte(st.sb, pos::kChanged) == ' ') {
-    StatusLine(st, pf, kStoreNoChangeText);
+  if (GetByte(st.sb, pos::kChanged) == val::kChangedClean) {
+    if (st.storeEvents.status) st.storeEvents.status(st, pf, kStoreNoChangeText);
     return 0;
   }
-  StatusLine(st, pf, kStoreStartText);
+  if (st.storeEvents.status) st.storeEvents.status(st, pf, kStoreStartText);
   FileClose(pf.files, kDataFileNo);
 
   int resolveError = 0;
@@ -169,25 +166,22 @@ int WriteDataFile(State& st, Platform& pf, bool keepTail) {
   st.dataLock.Commit();
   SyncDirectory(ParentDir(target));
 
-  SetByte(st.sb, pos::kChanged, ' ');
-  if (!st.sw.quiet) Print(pf.screen, kStoreDoneText);
+  SetByte(st.sb, pos::kChanged, val::kChangedClean);
+  if (st.storeEvents.statusMore) st.storeEvents.statusMore(st, pf, kStoreDoneText);
   return 0;
 }
 
-static int StoreWithEnd(State& st, Platform& pf, bool keepTail) {
-  RoutineTag(st, pf, "str");
+static int StoreAndReport(State& st, Platform& pf, bool keepTail) {
+  const StoreEvents& ev = st.storeEvents;
+  if (ev.trace) ev.trace(st, pf, "str");
   int err = WriteDataFile(st, pf, keepTail);
-  if (err) {
-    int shown = err;
-    ShowErrorMessage(st, pf, shown);
-    PauseAndEnd(st, pf, 10);
-  }
-  RoutineTag(st, pf, "SR");
+  if (err && ev.storeFailed) ev.storeFailed(st, pf, err);
+  if (ev.trace) ev.trace(st, pf, "SR");
   return err;
 }
 
-int StoreDataFile(State& st, Platform& pf) { return StoreWithEnd(st, pf, true); }
+int StoreDataFile(State& st, Platform& pf) { return StoreAndReport(st, pf, true); }
 
-int StoreDataFileEmptied(State& st, Platform& pf) { return StoreWithEnd(st, pf, false); }
+int StoreDataFileEmptied(State& st, Platform& pf) { return StoreAndReport(st, pf, false); }
 
 }  // namespace ks

@@ -454,3 +454,18 @@ TEST(DataLock, OnlyARegularFileInAWritableDirectoryIsClaimed) {
 }
 
 }  // namespace
+
+// A file table that goes closes every file it still holds.
+TEST(Files, TableClosesWhatItHoldsWhenItGoes) {
+  World w;
+  int fd = -1;
+  {
+    ks::FileTable ft;
+    ASSERT_EQ(ks::FileOpenRandom(ft, 3, w.Path("held.dat"), false, 80), 0);
+    fd = ft.open[3].fd;
+    ASSERT_GE(fd, 0);
+    EXPECT_NE(fcntl(fd, F_GETFD), -1);
+  }
+  EXPECT_EQ(fcntl(fd, F_GETFD), -1);
+  EXPECT_EQ(errno, EBADF);
+}

@@ -10,6 +10,7 @@
 
 #include "store/store.h"
 #include "support/fixture.h"
+#include "utility/utility.h"
 
 namespace {
 
@@ -515,3 +516,25 @@ TEST(StoreFile, DamagedFilesLoadWithoutHarm) {
 }
 
 }  // namespace
+
+// With nobody to show its work the store draws nothing and never ends the
+// program: a failure comes back as its number alone.
+TEST(StoreFile, StoreWithoutEventsOnlyReportsItsNumber) {
+  World w;
+  w.Defaults();
+  w.st.storeEvents = ks::StoreEvents{};
+  ks::SetField(w.st, w.st.N, ks::kFKey1, "Acme");
+  ks::MarkChanged(w.st);
+  auto screenText = [&w] {
+    std::string all;
+    for (int r = 1; r <= ks::kRows; ++r) all += ks::RowText(w.pf.screen, r);
+    return all;
+  };
+  const std::string screen = screenText();
+  w.pf.files.injectErrno = ENOSPC;
+  EXPECT_EQ(ks::StoreDataFile(w.st, w.pf), ks::kErrDiskFull);
+  ks::SortRing(w.st, w.pf);
+  EXPECT_EQ(ks::StoreDataFile(w.st, w.pf), 0);
+  EXPECT_EQ(screenText(), screen);
+  EXPECT_EQ(w.pf.sounds, 0);
+}

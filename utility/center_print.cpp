@@ -1,4 +1,4 @@
-// Centred printing on one screen row.
+// Centred printing on one screen row, and the status line.
 #include "platform/platform.h"
 #include "store/store.h"
 #include "utility/utility.h"
@@ -16,6 +16,17 @@ void CenterPrint(State& st, Platform& pf, int row, std::string_view text) {
   }
   Locate(pf.screen, row, col, false);
   Print(pf.screen, text);
+}
+
+void StatusLine(State& st, Platform& pf, const std::string& text) {
+  if (st.sw.quiet) return;
+  if (pf.screen.row >= 23) {
+    Print(pf.screen, "", true);
+  } else {
+    Locate(pf.screen, pf.screen.row + 2, 1, false);
+  }
+  Print(pf.screen, text);
+  FlushScreen(pf);  // the store's texts show while it works
 }
 
 }  // namespace ks

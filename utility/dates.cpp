@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/calendar.h"
 #include "store/store.h"
 #include "utility/utility.h"
 
@@ -13,12 +14,6 @@ namespace ks {
 static std::string_view Mid(std::string_view s, size_t from, size_t len) {
   if (from < 1 || from > s.size()) return {};
   return s.substr(from - 1, len);
-}
-
-static int MonthLength(int year, int month) {
-  static constexpr int kLength[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month == 2 && year % 4 == 0) return 29;  // every fourth year within 1980..2050
-  return kLength[month];
 }
 
 // Month names as the short date text is searched for them, in search order.

@@ -1,5 +1,6 @@
 // The function-key bar on rows 24 and 25 and the colour byte.
 #include <algorithm>
+#include <utility>
 
 #include "platform/platform.h"
 #include "store/store.h"
@@ -32,7 +33,7 @@ constexpr Caption kCaptions[] = {
 // them (or, for one or two captions, a third of the free space between) and
 // the rest split at both ends.
 std::string Spread(std::string line) {
-  while (!line.empty() && line.back() == ' ') line.pop_back();
+  line = TrimRightBlanks(std::move(line));
   if (line.empty()) return line;
   if (line.size() < 75) {
     int j = static_cast<int>(std::count(line.begin(), line.end(), '['));
@@ -55,7 +56,7 @@ std::string Spread(std::string line) {
 
 std::string SafetyBarLetters(const State& st, std::string_view letters) {
   std::string out(letters);
-  if (GetByte(st.sb, pos::kF7Safety) != 'd') return out;
+  if (GetByte(st.sb, pos::kF7Safety) != val::kSafetyArmed) return out;
   std::string armed;
   for (char c : out)
     if (c != '8') armed += c == '7' ? 'S' : c;

@@ -161,9 +161,9 @@ std::string FormatNumber(State& st, Platform& pf, double x, int q, int r, uint8_
 float ParseNumber(std::string_view text, uint8_t decimal) {
   // Blanks around the number are not part of it (a blank may be the
   // decimal character).
-  size_t a = text.find_first_not_of(' ');
-  if (a == std::string_view::npos) return 0;
-  text = text.substr(a, text.find_last_not_of(' ') - a + 1);
+  const std::string trimmed = Trim(text);
+  if (trimmed.empty()) return 0;
+  text = trimmed;
   size_t p = text.find(static_cast<char>(decimal));
   if (p == std::string_view::npos) p = text.size();
   double whole = 0;

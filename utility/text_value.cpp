@@ -60,6 +60,4 @@ double TextValue(std::string_view text) {
   return negative ? -value : value;
 }
 
-double RoundHalfEven(double v) { return std::nearbyint(v); }
-
 }  // namespace ks

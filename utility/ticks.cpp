@@ -61,7 +61,7 @@ std::string FormatTicksCore(const SettingsBlock& sb, double value, uint8_t code,
       hoursAndMinutes(h < 1 ? 12 : h);
     }
   } else if (code == 'd') {
-    text = number(t / 4320, 1, 3, delim, dec);
+    text = number(t / kTicksPerDay, 1, 3, delim, dec);
     isBuilt = false;
   } else if (code == 'u') {
     // Without a unit the value goes to the formatter as it came.

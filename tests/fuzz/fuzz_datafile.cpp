@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "error_ck/error_ck.h"
 #include "platform/platform.h"
 #include "store/store.h"
 
@@ -48,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ks::FixedClock clock;
   ks::Platform pf;
   ks::InitHeadless(pf, keys, clock);
-  pf.endProgram = [](int) { std::abort(); };  // neither load nor store may fail here
   ks::State st;
+  ks::ShowStoreWork(st);
   // The last byte picks a quiet run and whether the start-up values apply,
   // so the file's own screen state and sort fields are also tried.
   uint8_t mode = size ? data[size - 1] : 0;
@@ -63,7 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (ks::ReadSlots(st, pf) != 0) std::abort();
   ks::SortRing(st, pf);
   if (mode & 4) ks::RemoveAt(st, st.N);
-  ks::StoreDataFile(st, pf);
+  // Neither load nor store may fail here: an end is a fault.
+  try {
+    ks::StoreDataFile(st, pf);
+  } catch (const ks::ProgramEnd&) {
+    std::abort();
+  }
   ks::FileCloseAll(pf.files);
   return 0;
 }

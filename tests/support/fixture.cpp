@@ -12,6 +12,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "app/kestrune.h"
+#include "error_ck/error_ck.h"
+
 namespace kstest {
 
 // A directory of the test's own: when none can be made the test fails
@@ -32,8 +35,9 @@ World::World() : dir(MakeTempDir()) {
     return it == env.end() ? std::string() : it->second;
   };
   pf.files.getenv = pf.getenv;
-  pf.endProgram = [](int status) { throw ProgramEnded{status}; };
+  ks::NameThePlatform(pf);
   st.progDir = dir.string() + "/";
+  ks::ShowStoreWork(st);
 }
 
 World::~World() {

@@ -12,10 +12,8 @@
 
 namespace kstest {
 
-// Thrown by the test platform's endProgram so a test can see the program end.
-struct ProgramEnded {
-  int status;
-};
+// How a test sees the program end: the end travels up as this value.
+using ProgramEnded = ks::ProgramEnd;
 
 struct World {
   std::filesystem::path dir;                // removed when the world ends

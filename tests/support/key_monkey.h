@@ -11,6 +11,7 @@
 
 #include "app/kestrune.h"
 #include "platform/keys.h"
+#include "error_ck/error_ck.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
 #include "store/store.h"
@@ -45,8 +46,8 @@ inline bool RunKeyMonkey(const uint8_t* data, size_t size, bool keepLayout = fal
   clock.Set(2026, 12, 20, 9, 0, 0);
   ks::Platform pf;
   ks::InitHeadless(pf, keys, clock);
-  pf.endProgram = [](int) {};
   ks::State st;
+  ks::ShowStoreWork(st);
   st.sw.quiet = size > 0 && (data[0] & 1);
   st.baseName = "/nonexistent/kestrune-monkey";
   ks::NewFileDefaults(st);
@@ -81,7 +82,12 @@ inline bool RunKeyMonkey(const uint8_t* data, size_t size, bool keepLayout = fal
   ks::RefreshScreen(st, pf);
   const auto& table = MonkeyKeys();
   for (; at < size; ++at) {
-    ks::DispatchKey(st, pf, table[data[at] % table.size()]);
+    // An end (Esc, a fatal message) ends only this key: the next key
+    // carries on with whatever state the end left behind.
+    try {
+      ks::DispatchKey(st, pf, table[data[at] % table.size()]);
+    } catch (const ks::ProgramEnd&) {
+    }
     clock.Advance(data[at] % 7 == 0 ? 20 : 1);
   }
   ks::StoreField(st, pf);

@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
   }
   pf.onHangup = [&pf] {
     if (FILE* f = std::fopen("hangup", "w")) std::fclose(f);
-    pf.endProgram(4);
+    CloseTerminal(pf);
+    std::exit(4);
   };
   Screen& s = pf.screen;
   DrawFrame(s);
@@ -97,6 +98,5 @@ int main(int argc, char** argv) {
   }
   CloseTerminal(pf);
   std::printf("pty demo ended after %d keys\n", count);
-  pf.endProgram(3);
   return 3;
 }

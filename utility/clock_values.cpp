@@ -1,7 +1,7 @@
-// Today's DayNumber, yesterday's and the time of day in Ticks, from the clock.
+// Today's DayNumber, yesterday's and the time of day in Ticks: the one
+// place the program reads today and now from the clock.
 #include <cstdlib>
 
-#include "app/kestrune.h"
 #include "platform/platform.h"
 #include "store/store.h"
 #include "utility/utility.h"
@@ -33,6 +33,8 @@ int TodayNumber(Platform& pf) {
 }
 
 int YesterdayNumber(Platform& pf) { return PreviousDay(TodayNumber(pf)); }
+
+int SystemDay(Platform& pf) { return ParseDate(pf.clock->DateText(), 0); }
 
 int NowTicks(Platform& pf) {
   int t = ParseTime(pf.clock->TimeText());

@@ -1,0 +1,83 @@
+// Benchmarks of the report: 500 records sorted by the report's fields and
+// written to the report file, and the writer alone into memory.
+#include <benchmark/benchmark.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "bench/bench_world.h"
+#include "error_ck/error_ck.h"
+#include "help/help.h"
+#include "report/report.h"
+#include "store/store.h"
+
+namespace {
+
+// 500 records in ring order: five projects, four tasks, two a day, with an
+// expense now and then; billing at a constant rate.
+struct ReportWorld : ksbench::BenchWorld {
+  std::vector<std::string> ringOrder;
+  ReportWorld() {
+    keys.idleBudget = LONG_MAX;  // the writer polls for a key after every slot
+    static const char* kProjects[] = {"Acme", "Harbor", "Willow", "Internal", "Orchid"};
+    static const char* kTasks[] = {"Design", "Meeting", "Travel", "Admin"};
+    for (int i = 1; i <= st.N; ++i) {
+      auto text = [&](int f, std::string v) {
+        v.resize(static_cast<size_t>(ks::Ft(st, f, ks::kFtRecLen)), ' ');
+        ks::SetField(st, i, f, v);
+      };
+      text(ks::kFKey1, kProjects[(i * 7) % 5]);
+      text(ks::kFKey2, kTasks[(i * 3) % 4]);
+      text(ks::kFKey3, std::to_string(i % 3));
+      text(ks::kFUser, "remarks for record " + std::to_string(i));
+      ks::SetRecDate(st, i, 17000 + i / 2);
+      ks::SetRecStart(st, i, 1500 + (i % 2) * 900);
+      ks::SetRecStop(st, i, 1500 + (i % 2) * 900 + 300);
+      ks::SetRecTotal(st, i, 300);
+      if (i % 9 == 0) ks::SetRecExpense(st, i, 12.5f);
+    }
+    ks::SetByte(st.sb, ks::pos::kReportTotal, 1);
+    ks::SetByte(st.sb, ks::pos::kReportSubtotal, 2);
+    ks::SetByte(st.sb, ks::pos::kBillingRate, 'c');
+    ks::SetSingle(st.sb, ks::pos::kBillingConstant, 80.0f);
+    ks::SetByte(st.sb, ks::pos::kPrinter, ks::kPrinterReportFile);
+    ks::AllInclusiveRanges(st, pf, 9);
+    ringOrder.assign(st.slot.begin(), st.slot.begin() + st.N + 1);
+  }
+  void RestoreRingOrder() { std::copy(ringOrder.begin(), ringOrder.end(), st.slot.begin()); }
+};
+
+// One F9 run without the screen: sort by Project and Task, open the
+// report file, write the report, close it.
+void BM_Report500ToFile(benchmark::State& state) {
+  ReportWorld w;
+  w.st.sw.quiet = true;
+  for (auto _ : state) {
+    state.PauseTiming();
+    w.RestoreRingOrder();
+    state.ResumeTiming();
+    int err = ks::PrintReport(w.st, w.pf);
+    benchmark::DoNotOptimize(err);
+  }
+}
+BENCHMARK(BM_Report500ToFile)->Unit(benchmark::kMicrosecond);
+
+// The writer alone over the sorted ring, into memory.
+void BM_ReportWriter500(benchmark::State& state) {
+  ReportWorld w;
+  w.st.sw.quiet = true;
+  ks::SetByte(w.st.sb, ks::pos::kSortField1, 1);
+  ks::SetByte(w.st.sb, ks::pos::kSortField2, 2);
+  ks::SortRing(w.st, w.pf);
+  const std::string columns = ks::ColumnString(w.st);
+  for (auto _ : state) {
+    ks::MemorySink sink;
+    int err = ks::GenerateReport(w.st, w.pf, columns, sink);
+    benchmark::DoNotOptimize(err);
+    benchmark::DoNotOptimize(sink.lines.data());
+  }
+}
+BENCHMARK(BM_ReportWriter500)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

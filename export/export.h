@@ -1,0 +1,103 @@
+// The export screen (F2) and the export writer: the items of one record, the
+// three line layouts, the run that appends the chosen records to a file.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ks {
+
+struct State;
+struct Platform;
+struct SettingsBlock;
+
+// --- Items and lines (pure) ---
+
+// The export's formats as the settings hold them, read once for a run.
+struct ExportFormat {
+  uint8_t dateCode = '0';     // "Export date format"
+  uint8_t timeCode = 24;      // "Export time of day"
+  uint8_t elapsedCode = 24;   // "Export elapsed time"
+  uint8_t layout = 'c';       // "Export file format": "c", "t" or "f"
+  double unit = 3;            // "Time unit" in ticks
+  int expenseInt = 3;         // "Expense decimal pos": integer digits
+  int expenseDec = 2;         //   and decimals (6 columns in all)
+  std::string id;             // timekeeper identifier (trimmed unless fixed)
+};
+ExportFormat ReadExportFormat(const State& st);
+
+// The bare base name: everything up to and including the last "/" removed.
+std::string TimekeeperId(const std::string& baseName);
+
+// The items of one record, each as its formatter writes it.
+struct ExportItems {
+  std::string text;     // positions 1..50 of the working copy
+  std::string key[4];   // the three KeyFields and the user field
+  std::string expense;  // 6 columns
+  std::string date;     // 7 or 8 columns (8 blanks when not set)
+  std::string start, stop, elapsed;  // 5 columns each
+};
+ExportItems BuildExportItems(const State& st, const ExportFormat& fmt, int slot);
+
+// The line of one record in the chosen layout, without its line end.
+std::string ExportLine(const ExportItems& items, const ExportFormat& fmt);
+
+// Whether the slot's start date lies in the export date range.
+bool ExportSelected(const State& st, int slot);
+
+// The export file name: header string 6 from position 21, with the trailing
+// characters below code 33 removed.
+std::string ExportFileName(const SettingsBlock& sb);
+
+// --- The writer ---
+
+// Where the writer's lines go and what it asks between slots.
+struct ExportSink {
+  // Writes one line (the sink adds the line end); returns an error number.
+  std::function<int(const std::string& line)> line;
+  // Called before each slot r of n (progress).
+  std::function<void(int r, int n)> progress;
+  // Called after each slot: true stops the run there (a key was pressed).
+  std::function<bool()> stop;
+};
+
+// What a run did: the lines written and the records it emptied (slot and
+// former record), so that they can be put back.
+struct ExportResult {
+  int lines = 0;
+  std::vector<std::pair<int, std::string>> purged;
+};
+
+// Writes the line of every selected slot, 1 to N, to the sink; with "Purge
+// exported recs" empties each slot whose line was written. Stops after a
+// failed line (that record stays) or when sink.stop says so. Returns the
+// error number of the failed line, 0 when none failed.
+int WriteExport(State& st, ExportSink& sink, ExportResult& result);
+
+// Puts the records a run emptied back into their slots.
+void RestorePurged(State& st, const ExportResult& result);
+
+// --- The run and the screen ---
+
+// F2 on the export screen: sorts the ring by the report's Total and Subtotal
+// fields, appends the lines to the export file (file 4), makes them reach
+// the disk, closes the file. Returns the error number (0: the run
+// succeeded); a failure to reach the disk puts the purged records back.
+int ExportRun(State& st, Platform& pf);
+
+// The all-records export date range: the earliest and the latest start
+// date of the ring, with the scan's progress at row 10, column 38.
+void AllRecordsExportRange(State& st, Platform& pf);
+
+// The export date range chooser's step for one key (Right, Left, Home or
+// End): the new value of the low (high false) or high bound, as a pair.
+std::string NextExportDate(const State& st, bool high, const std::string& key);
+
+// The export screen, from F2 on the data screen; returns when the user
+// leaves it or after a successful export.
+void ExportScreen(State& st, Platform& pf);
+
+}  // namespace ks

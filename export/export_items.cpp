@@ -1,0 +1,164 @@
+// The items of one exported record and its line in the comma, tab or fixed
+// layout; the export date range test and the export file name.
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+#include "export/export.h"
+#include "store/store.h"
+#include "utility/utility.h"
+
+namespace ks {
+
+namespace {
+
+constexpr char kTab = '\t';
+constexpr size_t kIdWindow = 8;
+constexpr size_t kFixedLine = 89;
+
+std::string_view TrimBlanks(std::string_view s) {
+  size_t b = s.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+std::string_view TrimLeading(std::string_view s) {
+  size_t b = s.find_first_not_of(' ');
+  return b == std::string_view::npos ? std::string_view() : s.substr(b);
+}
+
+void AppendQuoted(std::string& line, std::string_view s) {
+  line += '"';
+  line += s;
+  line += '"';
+}
+
+// A key text for the comma layout: its quotes and commas cannot end the item.
+void AppendCommaKey(std::string& line, std::string_view key) {
+  line += '"';
+  for (char c : TrimBlanks(key)) line += c == '"' ? '`' : c == ',' ? ';' : c;
+  line += '"';
+}
+
+// Copies item into the window of the fixed line at column col (1-based), cut
+// to width.
+void PutWindow(std::string& line, size_t col, size_t width, const std::string& item) {
+  line.replace(col - 1, std::min(width, item.size()), item.substr(0, width));
+}
+
+// Integer digits and decimals of the expense by "Expense decimal pos".
+void ExpenseLayout(uint8_t code, int& q, int& r) {
+  switch (code) {
+    case '9': q = 6; r = 0; break;
+    case '7': q = 4; r = 1; break;
+    default: q = 3; r = 2; break;
+  }
+}
+
+}  // namespace
+
+std::string TimekeeperId(const std::string& baseName) {
+  size_t slash = baseName.find_last_of('/');
+  return slash == std::string::npos ? baseName : baseName.substr(slash + 1);
+}
+
+ExportFormat ReadExportFormat(const State& st) {
+  ExportFormat f;
+  f.dateCode = GetByte(st.sb, pos::kExportDateFormat);
+  f.timeCode = GetByte(st.sb, pos::kExportTimeOfDay);
+  f.elapsedCode = GetByte(st.sb, pos::kExportElapsed);
+  uint8_t layout = GetByte(st.sb, pos::kExportFileFormat);
+  f.layout = layout == 'f' || layout == 't' ? layout : 'c';
+  f.unit = 3.0 * GetByte(st.sb, pos::kTimeUnit);
+  ExpenseLayout(GetByte(st.sb, pos::kExpenseDecimalPos), f.expenseInt, f.expenseDec);
+  const std::string& base = st.sb.h[2].empty() ? st.baseName : st.sb.h[2];
+  f.id = TimekeeperId(base);
+  if (f.layout != 'f') f.id = std::string(TrimBlanks(f.id));
+  return f;
+}
+
+ExportItems BuildExportItems(const State& st, const ExportFormat& fmt, int slot) {
+  ExportItems it;
+  // The working copy: control characters and the placeholder of a record
+  // not yet keyed read as blanks. Every position of the text area is made
+  // printable, also those past the user field that only the fixed layout
+  // shows, so that no NUL reaches the text file.
+  std::string work = st.slot[static_cast<size_t>(slot)];
+  work.resize(std::max<size_t>(work.size(), kRecordLen), '\0');
+  for (int p = 0; p < kLastTextPos; ++p) {
+    unsigned char c = static_cast<unsigned char>(work[static_cast<size_t>(p)]);
+    if (c < 32 || c == 177) work[static_cast<size_t>(p)] = ' ';
+  }
+  it.text = work.substr(0, kLastTextPos);
+  for (int k = kFKey1; k <= kFUser; ++k) {
+    int p = Ft(st, k, kFtRecPos), n = Ft(st, k, kFtRecLen);
+    if (p >= 1 && n >= 1 && p - 1 + n <= kLastTextPos)
+      it.key[k - 1] = work.substr(static_cast<size_t>(p - 1), static_cast<size_t>(n));
+  }
+
+  float expense = RecExpense(st, slot);
+  double x = std::isfinite(expense) ? expense : 0.0;
+  it.expense = FormatNumber(x, fmt.expenseInt, fmt.expenseDec, 0, true, '.', "");
+  it.date = FormatDate(RecDate(st, slot), fmt.dateCode, true);
+  it.start = FormatTicks(st.sb, RecStart(st, slot), fmt.timeCode, 0, 5, true);
+  it.stop = FormatTicks(st.sb, RecStop(st, slot), fmt.timeCode, 0, 5, true);
+  it.elapsed = FormatTicks(st.sb, RecTotal(st, slot), fmt.elapsedCode, fmt.unit, 5, true);
+  return it;
+}
+
+std::string ExportLine(const ExportItems& it, const ExportFormat& fmt) {
+  if (fmt.layout == 'f') {
+    std::string line(kFixedLine, ' ');
+    PutWindow(line, 1, kIdWindow, fmt.id);
+    PutWindow(line, 9, 50, it.text);
+    PutWindow(line, 59, 6, it.expense);
+    PutWindow(line, 65, 8, it.date);
+    PutWindow(line, 73, 5, it.start);
+    PutWindow(line, 78, 5, it.stop);
+    PutWindow(line, 83, 5, it.elapsed);
+    return line;
+  }
+  std::string line;
+  line.reserve(128);
+  if (fmt.layout == 't') {
+    line = fmt.id;
+    for (const std::string& k : it.key) (line += kTab) += TrimBlanks(k);
+    for (const std::string* s : {&it.expense, &it.date, &it.start, &it.stop, &it.elapsed})
+      (line += kTab) += TrimLeading(*s);
+    return line;
+  }
+  // Clock times keep their quotes and leading blank; numbers are bare.
+  auto clockOrNumber = [&line](const std::string& s, uint8_t code) {
+    line += ',';
+    if (code < 32) AppendQuoted(line, s);
+    else line += TrimLeading(s);
+  };
+  AppendQuoted(line, fmt.id);
+  for (const std::string& k : it.key) {
+    line += ',';
+    AppendCommaKey(line, k);
+  }
+  (line += ',') += TrimLeading(it.expense);
+  (line += ',') += TrimLeading(it.date);
+  clockOrNumber(it.start, fmt.timeCode);
+  clockOrNumber(it.stop, fmt.timeCode);
+  clockOrNumber(it.elapsed, fmt.elapsedCode);
+  return line;
+}
+
+bool ExportSelected(const State& st, int slot) {
+  const std::string date = GetField(st, slot, kFDate);
+  return date >= GetBytes(st.sb, pos::kExportBeginDate, 2) &&
+         date <= GetBytes(st.sb, pos::kExportEndDate, 2);
+}
+
+std::string ExportFileName(const SettingsBlock& sb) {
+  std::string name;
+  const std::string& h6 = sb.h[static_cast<size_t>(pos::kExportFileName.h)];
+  size_t from = static_cast<size_t>(pos::kExportFileName.p - 1);
+  if (from < h6.size()) name = h6.substr(from, 59);
+  while (!name.empty() && static_cast<unsigned char>(name.back()) < 33) name.pop_back();
+  return name;
+}
+
+}  // namespace ks

@@ -1,0 +1,91 @@
+// The export writer (selected records to a line sink, purging what was
+// written) and the run of F2 on the export screen around it: sort, open,
+// progress, the lines to the disk, close.
+#include "error_ck/error_ck.h"
+#include "export/export.h"
+#include "platform/platform.h"
+#include "store/store.h"
+#include "utility/utility.h"
+
+namespace ks {
+
+namespace {
+
+constexpr int kExportFileNo = 4;
+
+}  // namespace
+
+int WriteExport(State& st, ExportSink& sink, ExportResult& result) {
+  const ExportFormat fmt = ReadExportFormat(st);
+  const bool purge = GetByte(st.sb, pos::kPurgeExported) == 'y';
+  const int n = st.N;
+  for (int r = 1; r <= n; ++r) {
+    if (sink.progress) sink.progress(r, n);
+    int error = 0;
+    if (ExportSelected(st, r)) {
+      error = sink.line(ExportLine(BuildExportItems(st, fmt, r), fmt));
+      if (error == 0) {
+        ++result.lines;
+        if (purge) {
+          result.purged.emplace_back(r, st.slot[static_cast<size_t>(r)]);
+          st.slot[static_cast<size_t>(r)] = EmptyRecord();
+          MarkChanged(st);
+        }
+      }
+    }
+    if (error != 0) return error;
+    if (sink.stop && sink.stop()) break;
+  }
+  return 0;
+}
+
+void RestorePurged(State& st, const ExportResult& result) {
+  for (const auto& [r, record] : result.purged) st.slot[static_cast<size_t>(r)] = record;
+  if (!result.purged.empty()) MarkChanged(st);
+}
+
+int ExportRun(State& st, Platform& pf) {
+  RoutineTag(st, pf, "f2x");
+  // The file's order is the report's: Total, then Subtotal.
+  SetByte(st.sb, pos::kSortField1, GetByte(st.sb, pos::kReportTotal));
+  SetByte(st.sb, pos::kSortField2, GetByte(st.sb, pos::kReportSubtotal));
+  SortRing(st, pf);
+
+  int error = 0;
+  GuardedOpenAppend(st, pf, ExportFileName(st.sb), kExportFileNo, error);
+  if (error != 0) return error;
+
+  if (!st.sw.quiet) {
+    Locate(pf.screen, 25, 1);
+    Print(pf.screen, std::string(kCols, ' '));  // the empty key bar
+    CenterPrint(st, pf, 17, "Exporting Data.....");
+    FlushProgress(pf);
+  }
+  ExportSink sink;
+  sink.line = [&](const std::string& line) {
+    int e = 0;
+    GuardedPrintLine(st, pf, kExportFileNo, line, e);
+    return e;
+  };
+  sink.progress = [&](int r, int n) {
+    if (st.sw.quiet) return;
+    Locate(pf.screen, 19, 38);
+    Print(pf.screen, SortProgressText(r, n));
+    FlushProgress(pf);
+  };
+  sink.stop = [&] { return pf.keys && !pf.keys->Poll().empty(); };
+  ExportResult result;
+  error = WriteExport(st, sink, result);
+
+  // Records count as exported only once their lines are on the disk.
+  int synced = 0;
+  GuardedSync(st, pf, kExportFileNo, synced);
+  GuardedClose(st, pf, kExportFileNo);
+  if (synced != 0) {
+    RestorePurged(st, result);
+    if (error == 0) error = synced;
+  }
+  return error;
+}
+
+}  // namespace ks

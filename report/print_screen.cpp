@@ -1,0 +1,162 @@
+// The "Print" screen: the report's ranges and options as rows, F3 for
+// all-inclusive ranges, F9 to print; and the report run it starts.
+#include "error_ck/error_ck.h"
+#include "help/help.h"
+#include "options/editors/editors.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
+#include "report/report.h"
+#include "screen/screen.h"
+#include "store/store.h"
+#include "utility/utility.h"
+
+namespace ks {
+
+namespace {
+
+constexpr int kPrinterFile = 4;
+constexpr int kEntryHelp = 39;
+constexpr int kKeyRangeHelp = 41;
+constexpr int kDateRangeHelp = 42;
+constexpr int kOrderHelp = 40;
+constexpr const char* kDataBar = "12Q45790nsewudHEIDT";
+constexpr const char* kReportViewerBar = "MnsudfHE";
+
+std::string Trim(const std::string& s) {
+  size_t a = s.find_first_not_of(' ');
+  if (a == std::string::npos) return "";
+  size_t b = s.find_last_not_of(' ');
+  return s.substr(a, b - a + 1);
+}
+
+std::string RangeRow(State& st, Platform& pf, const RowSpec& row, int mode) {
+  return RangeChooser(st, pf, RangeBound{row.arg, row.arg2, 0}, row.row, kValueCol, mode);
+}
+
+std::string LowLabel(const State& st, const RowSpec& row) { return PrintKeyName(st, row.arg) + " low"; }
+
+bool Key2Shown(const State& st, const RowSpec&) { return GetByte(st.sb, pos::kKey2Width) != 0; }
+bool Key3Shown(const State& st, const RowSpec&) { return GetByte(st.sb, pos::kKey3Width) != 0; }
+
+constexpr int kLo = pos::kLowBoundsString;
+constexpr int kHi = pos::kHighBoundsString;
+
+const RowSpec kRows[] = {
+    {.row = 2, .kind = RowKind::kSpecial, .help = kKeyRangeHelp, .edit = RangeRow, .arg = kFKey1,
+     .arg2 = kLo, .labelOf = LowLabel},
+    {.row = 3, .label = "high", .kind = RowKind::kSpecial, .help = kKeyRangeHelp, .edit = RangeRow,
+     .arg = kFKey1, .arg2 = kHi},
+    {.row = 4, .kind = RowKind::kSpecial, .help = kKeyRangeHelp, .edit = RangeRow, .arg = kFKey2,
+     .arg2 = kLo, .shown = Key2Shown, .labelOf = LowLabel},
+    {.row = 5, .label = "high", .kind = RowKind::kSpecial, .help = kKeyRangeHelp, .edit = RangeRow,
+     .arg = kFKey2, .arg2 = kHi, .shown = Key2Shown},
+    {.row = 6, .kind = RowKind::kSpecial, .help = kKeyRangeHelp, .edit = RangeRow, .arg = kFKey3,
+     .arg2 = kLo, .shown = Key3Shown, .labelOf = LowLabel},
+    {.row = 7, .label = "high", .kind = RowKind::kSpecial, .help = kKeyRangeHelp, .edit = RangeRow,
+     .arg = kFKey3, .arg2 = kHi, .shown = Key3Shown},
+    {.row = 8, .label = "Date low", .kind = RowKind::kSpecial, .help = kDateRangeHelp,
+     .edit = RangeRow, .arg = kFDate, .arg2 = kLo},
+    {.row = 9, .label = "high", .kind = RowKind::kSpecial, .help = kDateRangeHelp, .edit = RangeRow,
+     .arg = kFDate, .arg2 = kHi},
+    {.row = 10, .label = "Total", .at = pos::kReportTotal, .kind = RowKind::kChooser, .list = 's',
+     .help = kOrderHelp},
+    {.row = 11, .label = "Subtotal", .at = pos::kReportSubtotal, .kind = RowKind::kChooser,
+     .list = 's', .help = kOrderHelp},
+    {.row = 12, .label = "Report type", .at = pos::kReportType, .kind = RowKind::kChooser,
+     .list = 'r', .help = 29},
+    {.row = 13, .label = "Individual Name", .at = pos::kIndividualName, .kind = RowKind::kLine,
+     .last = 43, .width = 20, .help = 55},
+    {.row = 14, .label = "Currency Symbol", .at = pos::kCurrencySymbol, .kind = RowKind::kLine,
+     .last = 26, .width = 3, .help = 26},
+    {.row = 15, .label = "Currency Symbol Loc", .at = pos::kCurrencyLoc, .kind = RowKind::kChooser,
+     .list = 'y', .help = 27},
+    {.row = 16, .label = "Short Date Format", .at = pos::kReportShortDate,
+     .kind = RowKind::kChooser, .list = 'D', .help = 28},
+    {.row = 17, .label = "Long Date Format", .at = pos::kLongDateFormat, .kind = RowKind::kChooser,
+     .list = 'e', .help = 80},
+    {.row = 18, .label = "Clock type", .at = pos::kClockType, .kind = RowKind::kChooser,
+     .list = 'c', .help = 22},
+    {.row = 19, .label = "Total time", .at = pos::kReportTotalTime, .kind = RowKind::kChooser,
+     .list = 'u', .help = 30},
+    {.row = 20, .label = "Printer", .at = pos::kPrinter, .kind = RowKind::kChooser, .list = 'p',
+     .help = 43},
+};
+
+ScreenStep AllRangesKey(State& st, Platform& pf, RowScreen&) {
+  AllInclusiveRanges(st, pf, 9);
+  return ScreenStep::kRedraw;
+}
+
+ScreenStep PrintKey(State& st, Platform& pf, RowScreen& run) {
+  run.error = PrintReport(st, pf);
+  return ScreenStep::kRedraw;
+}
+
+const ExtraKey kKeys[] = {{KeyF(3), AllRangesKey}, {KeyF(9), PrintKey}};
+
+const ScreenSpec kPrintScreen{.code = 'P', .title = "Print", .help = kEntryHelp, .rows = kRows,
+                              .keys = kKeys, .tag = "f9"};
+
+// Back to the data screen in its own order.
+void LeaveToDataScreen(State& st, Platform& pf, uint8_t helpNumber) {
+  if (!st.sw.quiet) Cls(pf.screen);
+  SetByte(st.sb, pos::kSortField1, 5);
+  SetByte(st.sb, pos::kSortField2, 6);
+  SetByte(st.sb, pos::kChanged, 129);
+  std::string bar = kDataBar;
+  if (RecordStateLetter(st, CurrentIndex(st)) == 'o') bar += '6';  // as the data screen shows it
+  FunctionKeyBar(st, pf, SafetyBarLetters(st, bar), GetByte(st.sb, pos::kColors));
+  DrawFrame(st, pf);
+  SetByte(st.sb, pos::kRedraw, 'r');
+  RefreshScreen(st, pf);
+  pf.keys->Drain();
+  SetByte(st.sb, pos::kHelpNumber, helpNumber);
+}
+
+}  // namespace
+
+std::string PrintKeyName(const State& st, int k) {
+  const std::string& h = st.sb.h[pos::kHeadingsString];
+  std::string name;
+  for (int c = Ft(st, k, kFtStart); c <= Ft(st, k, kFtEnd); ++c)
+    name += c >= 1 && c <= static_cast<int>(h.size()) ? h[static_cast<size_t>(c - 1)] : ' ';
+  name = Trim(name);
+  return name.substr(0, 15);
+}
+
+int PrintReport(State& st, Platform& pf) {
+  SetByte(st.sb, pos::kSortField1, GetByte(st.sb, pos::kReportTotal));
+  SetByte(st.sb, pos::kSortField2, GetByte(st.sb, pos::kReportSubtotal));
+  if (!st.sw.quiet) Cls(pf.screen);
+  SortRing(st, pf);
+  const std::string columns = ColumnString(st);
+  const uint8_t code = GetByte(st.sb, pos::kPrinter);
+  int error = 0;
+  OpenPrinter(st, pf, error);
+  if (error == 0) {
+    PrinterSink sink(st, pf, code);
+    error = GenerateReport(st, pf, columns, sink);
+  }
+  if (error == 0 && code == kPrinterScreen) {
+    ViewerState v;
+    v.fileNo = kPrinterFile;
+    v.letters = kReportViewerBar;
+    v.colour = GetByte(st.sb, pos::kColors);
+    ManualViewer(st, pf, v);
+    error = v.error;
+  }
+  // A printer command's exit status is known only once it is closed.
+  GuardedClosePrinter(st, pf, kPrinterFile, error);
+  return error;
+}
+
+void ReportSettings(State& st, Platform& pf) {
+  const uint8_t helpNumber = GetByte(st.sb, pos::kHelpNumber);
+  SetByte(st.sb, pos::kScreenCode, 'P');
+  if (RangesUnset(st)) AllInclusiveRanges(st, pf, 9);
+  RowScreen run;
+  RunRowScreen(st, pf, kPrintScreen, run);
+  LeaveToDataScreen(st, pf, helpNumber);
+}
+
+}  // namespace ks

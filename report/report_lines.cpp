@@ -1,0 +1,244 @@
+// The lines of a report: the page heading, the group lines (subtotal, total
+// and grand total, with billing) and the detail line of one record.
+#include <cmath>
+
+#include "options/editors/editors.h"
+#include "platform/platform.h"
+#include "report/report_run.h"
+#include "screen/screen.h"
+#include "store/store.h"
+#include "utility/utility.h"
+
+namespace ks {
+
+namespace {
+
+constexpr int kWidth = 80;
+constexpr int kMoneyCol = 42;
+constexpr int kDurationCol = 73;
+constexpr int kDurationWidth = 8;
+constexpr int kBillingCaptionCol = 25;
+constexpr int kTitleTimeCol = 73;
+constexpr uint8_t kFillChar = 177;  // the fill of key positions not yet typed
+
+std::string Blanks() { return std::string(kWidth, ' '); }
+
+std::string Trim(const std::string& s) {
+  size_t a = s.find_first_not_of(' ');
+  if (a == std::string::npos) return "";
+  size_t b = s.find_last_not_of(' ');
+  return s.substr(a, b - a + 1);
+}
+
+std::string TrimEnd(const std::string& s) {
+  size_t b = s.find_last_not_of(' ');
+  return b == std::string::npos ? "" : s.substr(0, b + 1);
+}
+
+// Characters a printer or the viewer would take as control codes (and the
+// bytes above the plain character set) become blanks.
+std::string Printable(std::string s) {
+  for (char& c : s) {
+    auto u = static_cast<unsigned char>(c);
+    if (u < 32 || u > 127) c = ' ';
+  }
+  return s;
+}
+
+// A text centred on an 80-column line, as CenterPrint places it.
+std::string Centred(const std::string& text) {
+  std::string t = Trim(text);
+  if (t.size() >= kWidth) return t.substr(0, kWidth);
+  int col = static_cast<int>(RoundHalfEven((80.0 - static_cast<double>(t.size())) / 2));
+  if (col < 1) col = 1;
+  return std::string(static_cast<size_t>(col - 1), ' ') + t;
+}
+
+// Field f's bytes of a bound copy (header 3 or 4 as the heading sees it).
+std::string BoundPiece(const ReportRun& r, const std::string& copy, int f) {
+  int p = Ft(r.st, f, kFtRecPos), n = Ft(r.st, f, kFtRecLen);
+  std::string out;
+  for (int i = 0; i < n; ++i) {
+    size_t at = static_cast<size_t>(p - 1 + i);
+    out += at < copy.size() ? copy[at] : '\0';
+  }
+  return out;
+}
+
+std::string ReportDate(const ReportRun& r, const std::string& pair, bool longForm) {
+  SPos at = longForm ? pos::kLongDateFormat : pos::kReportShortDate;
+  return FormatDate(UnpackInt255(pair), GetByte(r.st.sb, at), longForm);
+}
+
+// The "s" list's name of a report field code.
+std::string OrderName(const State& st, uint8_t code) {
+  std::vector<ListEntry> list = OptionList(st, 's');
+  return list.empty() ? std::string() : list[static_cast<size_t>(FindEntry(list, code))].label;
+}
+
+std::string DurationText(ReportRun& r, double units, int width) {
+  return FormatTicks(r.st, r.pf, units, GetByte(r.st.sb, pos::kReportTotalTime), r.unit, width,
+                     false);
+}
+
+void SelectionLines(ReportRun& r) {
+  const State& st = r.st;
+  uint8_t total = GetByte(st.sb, pos::kReportTotal), sub = GetByte(st.sb, pos::kReportSubtotal);
+  std::string line = "By " + OrderName(st, total);
+  if (r.T != r.S) line += ", then " + OrderName(st, sub);
+  std::vector<std::string> pieces;
+  for (int k = kFKey1; k <= kFKey3; ++k) {
+    if (Ft(st, k, kFtRecLen) <= 0) continue;
+    pieces.push_back(" From " + Trim(Printable(BoundPiece(r, r.low, k))));
+    pieces.push_back(" To " + Trim(Printable(BoundPiece(r, r.high, k))));
+  }
+  pieces.push_back(" & From " + ReportDate(r, BoundPiece(r, r.low, kFDate), true));
+  pieces.push_back(" To " + ReportDate(r, BoundPiece(r, r.high, kFDate), true));
+  for (const std::string& piece : pieces) {
+    if (line.size() + piece.size() > kWidth) {
+      PutLine(r, Centred(line), true);
+      line = piece;
+    } else {
+      line += piece;
+    }
+  }
+  PutLine(r, Centred(line), true);
+}
+
+}  // namespace
+
+void PutLine(ReportRun& r, const std::string& line, bool counted) {
+  r.sink.Put(line, r.error);
+  if (counted) ++r.lines;
+}
+
+int ColumnOf(const ReportRun& r, int field) {
+  return static_cast<unsigned char>(r.columns[static_cast<size_t>(field - 1)]);
+}
+
+void PutAt(std::string& line, int col, const std::string& text) {
+  if (col < 1) return;
+  for (size_t i = 0; i < text.size(); ++i) {
+    size_t at = static_cast<size_t>(col - 1) + i;
+    if (at >= line.size()) break;
+    line[at] = text[i];
+  }
+}
+
+std::string MoneyText(ReportRun& r, double x) {
+  const SettingsBlock& sb = r.st.sb;
+  int q = 12, d = 2;
+  uint8_t places = GetByte(sb, pos::kExpenseDecimalPos);
+  if (places == '9') q = 15, d = 0;
+  else if (places == '7') q = 13, d = 1;
+  std::string currency = GetBytes(sb, pos::kCurrencySymbol, 3);
+  currency += static_cast<char>(GetByte(sb, pos::kCurrencyLoc));
+  // The formatter's range: 0 to 10^15.
+  if (!std::isfinite(x) || x < 0) x = 0;
+  if (x > 1e15) x = 1e15;
+  return FormatNumber(r.st, r.pf, x, q, d, GetByte(sb, pos::kThousandsDelimiter), true,
+                      GetByte(sb, pos::kDecimalChar), currency);
+}
+
+void PageHeading(ReportRun& r) {
+  State& st = r.st;
+  r.low = st.sb.h[pos::kLowBoundsString];
+  r.high = st.sb.h[pos::kHighBoundsString];
+  for (std::string* copy : {&r.low, &r.high})
+    for (char& c : *copy)
+      if (static_cast<unsigned char>(c) == kFillChar) c = ' ';
+  r.lines = 7;
+  if (r.code > 'E') {
+    PutLine(r, "", false);
+    PutLine(r, "", false);
+  }
+
+  int today = ParseDate(r.pf.clock->DateText(), 0);
+  std::string title = FormatDate(today, GetByte(st.sb, pos::kLongDateFormat), true);
+  std::string name = kReportTitle;
+  int titleCol = (kWidth - static_cast<int>(name.size())) / 2;
+  title.resize(static_cast<size_t>(std::max(titleCol - 1, static_cast<int>(title.size()))), ' ');
+  title += name;
+  title.resize(static_cast<size_t>(std::max(kTitleTimeCol - 1, static_cast<int>(title.size()))), ' ');
+  std::string time = r.pf.clock->TimeText().substr(0, 5);
+  if (!time.empty() && time[0] == '0') time[0] = ' ';
+  PutLine(r, title + time, false);
+
+  std::string individual = Trim(GetBytes(st.sb, pos::kIndividualName, 20));
+  if (!individual.empty()) PutLine(r, Centred(Printable(individual)), true);
+  SelectionLines(r);
+
+  std::string columns = st.sb.h[pos::kHeadingsString];
+  columns.resize(kWidth, ' ');
+  PutAt(columns, ColumnOf(r, kFExpense), "Expense");
+  PutAt(columns, ColumnOf(r, kFDate), " Date");
+  PutAt(columns, ColumnOf(r, kFStart), "Start");
+  PutAt(columns, ColumnOf(r, kFStop), "End");
+  PutAt(columns, ColumnOf(r, kFTotal), "Total");
+  PutLine(r, columns, false);
+  PutLine(r, "", false);
+}
+
+void GroupLine(ReportRun& r, int& c, ReportSums& sums, char underline, int type,
+               const std::string& label, int col) {
+  if (type == kDetailOnly) return;
+  const int expenseCol = ColumnOf(r, kFExpense), totalCol = ColumnOf(r, kFTotal);
+  if (type == kDetailAndSummary && c >= 0) {
+    std::string line = Blanks();
+    if (underline == '=') {
+      for (int i = expenseCol; i < totalCol + 5; ++i) PutAt(line, i, "=");
+    } else {
+      PutAt(line, expenseCol, std::string(6, underline));
+      PutAt(line, totalCol, std::string(5, underline));
+    }
+    PutLine(r, line, true);
+  }
+  if (c > 0 || type == kSummaryOnly || sums.billing > 0) {
+    std::string line = Blanks();
+    if (col < 50) PutAt(line, col, TrimEnd(Printable(label)));
+    else if (col > 50) PutAt(line, col, ReportDate(r, label, false));
+    PutAt(line, kMoneyCol, MoneyText(r, sums.expense));
+    PutAt(line, kDurationCol, DurationText(r, sums.units, kDurationWidth));
+    PutLine(r, line, true);
+  }
+  if (sums.billing > 0) {
+    std::string line = Blanks();
+    PutAt(line, kBillingCaptionCol, " + Billable Time:");
+    PutAt(line, kMoneyCol, MoneyText(r, sums.billing));
+    PutLine(r, line, true);
+    line = Blanks();
+    PutAt(line, kBillingCaptionCol, " =  Total Billed:");
+    PutAt(line, kMoneyCol, MoneyText(r, static_cast<double>(sums.expense) + sums.billing));
+    PutLine(r, line, true);
+  }
+  PutLine(r, "", true);
+  sums = ReportSums{};
+  c = 0;
+}
+
+void DetailLine(ReportRun& r, int rec, const std::string& prev) {
+  State& st = r.st;
+  const std::string& R = st.slot[static_cast<size_t>(rec)];
+  std::string line = Printable(R.substr(0, kLastTextPos));
+  line.resize(kWidth, ' ');
+  for (int k = kFKey1; k <= kFKey3; ++k) {
+    size_t p = static_cast<size_t>(Ft(st, k, kFtRecPos) - 1), n = static_cast<size_t>(Ft(st, k, kFtRecLen));
+    if (R.compare(p, n, prev, p, n) == 0) PutAt(line, Ft(st, k, kFtStart), std::string(n, ' '));
+  }
+  float expense = RecExpense(st, rec);
+  PutAt(line, ColumnOf(r, kFExpense), ExpenseText(st, r.pf, expense));
+  size_t dp = static_cast<size_t>(Ft(st, kFDate, kFtRecPos) - 1);
+  if (R.compare(dp, 2, prev, dp, 2) != 0)
+    PutAt(line, ColumnOf(r, kFDate), FormatDate(RecDate(st, rec), GetByte(st.sb, pos::kReportShortDate), false));
+  int start = RecStart(st, rec), stop = RecStop(st, rec), total = RecTotal(st, rec);
+  if (start != stop) {
+    uint8_t clock = GetByte(st.sb, pos::kClockType) == 12 ? 12 : 24;
+    double unit = 3.0 * GetByte(st.sb, pos::kTimeUnit);
+    PutAt(line, ColumnOf(r, kFStart), FormatTicks(st, r.pf, start, clock, unit, 5, false));
+    if (stop > 0) PutAt(line, ColumnOf(r, kFStop), FormatTicks(st, r.pf, stop, clock, unit, 5, false));
+    if (total > 0) PutAt(line, ColumnOf(r, kFTotal), DurationText(r, total, 5));
+  }
+  PutLine(r, line, true);
+}
+
+}  // namespace ks

@@ -1,0 +1,200 @@
+// The report writer: one pass over the sorted ring that selects the records
+// inside the ranges and writes heading, detail lines, group lines and the
+// grand total to a line sink.
+#include <cmath>
+#include <vector>
+
+#include "error_ck/error_ck.h"
+#include "platform/platform.h"
+#include "report/report_run.h"
+#include "store/store.h"
+#include "utility/utility.h"
+
+namespace ks {
+
+namespace {
+
+constexpr int kSelectFields[] = {kFKey1, kFKey2, kFKey3, kFDate};
+
+// The ranges of the selection: each field's place and its two bounds, read
+// once for the run.
+struct Range {
+  size_t at, len;
+  std::string low, high;
+};
+
+std::vector<Range> ReadRanges(const State& st) {
+  std::vector<Range> out;
+  for (int f : kSelectFields) {
+    int p = Ft(st, f, kFtRecPos), n = Ft(st, f, kFtRecLen);
+    if (n <= 0) continue;
+    out.push_back({static_cast<size_t>(p - 1), static_cast<size_t>(n),
+                   GetBytes(st.sb, SPos{pos::kLowBoundsString, p}, n),
+                   GetBytes(st.sb, SPos{pos::kHighBoundsString, p}, n)});
+  }
+  return out;
+}
+
+// The record lies inside every key and date range (raw bytes compared).
+bool Selected(const State& st, const std::vector<Range>& ranges, int rec) {
+  const std::string& R = st.slot[static_cast<size_t>(rec)];
+  for (const Range& g : ranges) {
+    if (R.compare(g.at, g.len, g.low) < 0) return false;
+    if (R.compare(g.at, g.len, g.high) > 0) return false;
+  }
+  return true;
+}
+
+// A report field code: 1..3 a KeyField, anything else the start date.
+int ReportField(uint8_t code) { return code >= 1 && code <= 3 ? static_cast<int>(code) : static_cast<int>(kFDate); }
+
+// The subtotal label: the last n characters of the group key.
+std::string LastChars(const std::string& s, int n) {
+  size_t k = static_cast<size_t>(n < 0 ? 0 : n);
+  return s.size() > k ? s.substr(s.size() - k) : s;
+}
+
+float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
+
+float BillingAmount(const State& st, int rec, float units) {
+  uint8_t kind = GetByte(st.sb, pos::kBillingRate);
+  float rate = Finite(GetSingle(st.sb, pos::kBillingConstant));
+  if (kind == 'c') return rate * units / 180.0f;
+  if (kind == 'k') {
+    int k = static_cast<int>(RoundHalfEven(rate));
+    if (k < kFKey1 || k > kFUser) return 0;
+    float keyRate = ParseNumber(GetField(st, rec, k), GetByte(st.sb, pos::kDecimalChar));
+    return Finite(keyRate) * units / 180.0f;
+  }
+  return 0;
+}
+
+void AddTo(ReportSums& s, float expense, float units, float billing) {
+  s.expense += expense;
+  s.units += units;
+  s.billing += billing;
+}
+
+}  // namespace
+
+void PrinterSink::Put(const std::string& line, int& error) {
+  GuardedPrinterLine(st, pf, code, line, error);
+}
+
+void MemorySink::Put(const std::string& line, int& error) {
+  if (error != 0) return;
+  if (failAt > 0 && static_cast<int>(lines.size()) + 1 == failAt) {
+    error = failError;
+    return;
+  }
+  lines.push_back(line);
+}
+
+std::string ColumnString(const State& st) {
+  std::string s;
+  for (int f = 1; f <= 9; ++f) s += static_cast<char>(Ft(st, f, kFtStart));
+  return s;
+}
+
+double ReportUnit(const State& st) {
+  bool units = GetByte(st.sb, pos::kReportTotalTime) == 'u' ||
+               GetByte(st.sb, pos::kTotalTimeFormat) == 'u';
+  return units ? 3.0 * GetByte(st.sb, pos::kTimeUnit) : 0.0;
+}
+
+int GenerateReport(State& st, Platform& pf, const std::string& columns, ReportSink& sink,
+                   bool* stopped) {
+  RoutineTag(st, pf, "f9r");
+  if (!st.sw.quiet) {
+    Cls(pf.screen);
+    CenterPrint(st, pf, 17, "Printing report.....");
+  }
+  ReportRun r(st, pf, sink);
+  r.columns = columns;
+  r.columns.resize(9, '\0');
+  r.code = GetByte(st.sb, pos::kPrinter);
+  r.type = GetByte(st.sb, pos::kReportType);
+  if (r.type != kSummaryOnly && r.type != kDetailOnly) r.type = kDetailAndSummary;
+  r.T = ReportField(GetByte(st.sb, pos::kReportTotal));
+  r.S = ReportField(GetByte(st.sb, pos::kReportSubtotal));
+  r.unit = ReportUnit(st);
+
+  PageHeading(r);
+  const std::string blanks(80, ' ');
+  std::string prev = blanks;
+  std::string A, G;   // the current total key, and total + subtotal key
+  bool haveA = false;
+  ReportSums sub, tot, grand;
+  int subCount = -1, totCount = -1;
+  bool keyStop = false;
+  const int sLen = Ft(st, r.S, kFtRecLen);
+  const std::vector<Range> ranges = ReadRanges(st);
+
+  for (int i = 1; i <= st.N && r.error == 0; ++i) {
+    if (!st.sw.quiet) {
+      Locate(pf.screen, 19, 38, false);
+      Print(pf.screen, SortProgressText(i, st.N));
+      FlushProgress(pf);
+    }
+    if (Selected(st, ranges, i)) {
+      std::string tf = GetField(st, i, r.T), sf = GetField(st, i, r.S);
+      if (!haveA) {
+        A = tf;
+        G = A;
+        haveA = true;
+      }
+      if (tf + sf != G) {
+        std::string label = LastChars(G, sLen);
+        if (r.S != r.T && r.type != kSummaryOnly) {
+          GroupLine(r, subCount, sub, '-', r.type, label, ColumnOf(r, r.S));
+          prev = blanks;
+        }
+        G = tf + sf;
+      } else {
+        ++subCount;
+      }
+      if (tf != A) {
+        GroupLine(r, totCount, tot, '=', r.type, A, ColumnOf(r, r.T));
+        prev = blanks;
+        A = tf;
+      } else {
+        ++totCount;
+      }
+      if (r.code < 'F' && r.lines > kPageLines) {
+        PutLine(r, std::string(1, kFormFeed), false);
+        PageHeading(r);
+        prev = blanks;
+      }
+      if (r.type != kSummaryOnly) DetailLine(r, i, prev);
+      prev = st.slot[static_cast<size_t>(i)];
+      float expense = Finite(RecExpense(st, i));
+      float units = static_cast<float>(RecTotal(st, i));
+      float billing = BillingAmount(st, i, units);
+      AddTo(sub, expense, units, billing);
+      AddTo(tot, expense, units, billing);
+      AddTo(grand, expense, units, billing);
+    }
+    if (!pf.keys->Poll().empty()) {
+      keyStop = true;
+      break;
+    }
+  }
+
+  if (!keyStop && r.error == 0) {
+    std::string label = LastChars(G, sLen);
+    if (r.S != r.T && r.type != kSummaryOnly)
+      GroupLine(r, subCount, sub, '-', r.type, label, ColumnOf(r, r.S));
+    GroupLine(r, totCount, tot, '=', r.type, A, ColumnOf(r, r.T));
+    std::string line = blanks;
+    PutAt(line, ColumnOf(r, kFExpense), "======");
+    PutAt(line, ColumnOf(r, kFTotal), "=====");
+    PutLine(r, line, true);
+    int one = 1;
+    GroupLine(r, one, grand, '=', kDetailAndSummary, "Total for Report:", 20);
+  }
+  PutLine(r, std::string(1, kFormFeed), false);
+  if (stopped) *stopped = keyStop;
+  return r.error;
+}
+
+}  // namespace ks

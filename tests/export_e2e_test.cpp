@@ -1,0 +1,115 @@
+// The export end to end: F2 on the data screen, a setting changed, F2 again,
+// the file written and the data screen back; the data file holds the setting.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "app_fixture_test.h"
+#include "support/pty_screen.h"
+
+namespace {
+
+using apptest::ReadAll;
+using apptest::Record;
+using kstest::PtyOptions;
+using kstest::PtyScreen;
+namespace xkey = kstest::xkey;
+
+class ExportE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() /
+          ("ks_export_" + std::to_string(getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    binary = (dir / "kestrune").string();
+    std::filesystem::copy_file(KS_BINARY, binary);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  std::string Path(const std::string& name) const { return (dir / name).string(); }
+
+  void Start(PtyScreen& t) {
+    PtyOptions o;
+    o.args = {"2026-12-20 09:00:45", binary, "work"};
+    o.cwd = dir.string();
+    o.env["HOME"] = dir.string();
+    o.env["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+    ASSERT_TRUE(t.Start("/usr/bin/faketime", o));
+    ASSERT_TRUE(t.WaitForText("Welcome to Kestrune!")) << t.Text();
+    t.Send("n");
+    ASSERT_TRUE(t.WaitForRow(25, "[Esc]=Quit")) << t.Text();
+  }
+
+  // One key at a time, each after the screen showed the last one's effect:
+  // keys typed ahead together would be one unknown key.
+  static bool Down(PtyScreen& t, int toRow) {
+    t.Send(xkey::Down);
+    return t.WaitUntil([&] { return t.Cell(toRow, 22).ch == 26; });
+  }
+  static bool EditName(PtyScreen& t, const std::string& key, const std::string& shown) {
+    t.Send(key);
+    std::string want = shown;
+    want.resize(20, ' ');
+    return t.WaitUntil([&] { return t.RowRaw(9).substr(22, 20) == want; });
+  }
+
+  std::filesystem::path dir;
+  std::string binary;
+};
+
+TEST_F(ExportE2E, F2ChangeTheLayoutF2WritesTheFileAndReturns) {
+  PtyScreen t;
+  Start(t);
+  t.Send(xkey::F(2));
+  ASSERT_TRUE(t.WaitForRow(8, "Export file format:  Comma delimited")) << t.Text();
+  EXPECT_NE(t.Row(1).find("Export"), std::string::npos) << t.Text();
+  EXPECT_NE(t.Row(9).find("work.exp"), std::string::npos) << t.Text();
+  for (int row = 4; row <= 8; ++row) ASSERT_TRUE(Down(t, row)) << t.Text();
+  t.Send(xkey::Right);
+  ASSERT_TRUE(t.WaitForRow(8, "Fixed length")) << t.Text();
+  t.Send(xkey::F(2));
+  ASSERT_TRUE(t.WaitForRow(25, "[Esc]=Quit")) << t.Text();
+  EXPECT_EQ(t.Row(1).find("Export"), std::string::npos) << t.Text();
+
+  // Fixed-length lines of 89 characters and CR LF, one per record of the
+  // day (the sample records and the one opened at start).
+  std::string bytes = ReadAll(Path("work.exp"));
+  ASSERT_FALSE(bytes.empty());
+  EXPECT_EQ(bytes.size() % 91, 0u) << bytes;
+  EXPECT_EQ(bytes.substr(0, 8), "work    ");
+  EXPECT_EQ(bytes.substr(89, 2), "\r\n");
+
+  t.SendEsc();
+  ASSERT_EQ(t.WaitExit(), 0) << t.Text();
+  std::string header1 = Record(ReadAll(Path("work.dat")), 1);
+  ASSERT_EQ(header1.size(), 80u);
+  EXPECT_EQ(header1[74], 'f');  // "Export file format" (1:75)
+}
+
+TEST_F(ExportE2E, AnUnwritableFileKeepsTheScreenAndShowsTheError) {
+  PtyScreen t;
+  Start(t);
+  t.Send(xkey::F(2));
+  ASSERT_TRUE(t.WaitForRow(9, "Export file name:")) << t.Text();
+  for (int row = 4; row <= 9; ++row) ASSERT_TRUE(Down(t, row)) << t.Text();
+  // The name is replaced by one in a directory nobody may write.
+  const std::string old = "work.exp", name = "/sys/work.exp";
+  for (size_t i = 1; i <= old.size(); ++i)
+    ASSERT_TRUE(EditName(t, xkey::Del, old.substr(i))) << t.Text();
+  for (size_t i = 1; i <= name.size(); ++i)
+    ASSERT_TRUE(EditName(t, name.substr(i - 1, 1), name.substr(0, i))) << t.Text();
+  t.Send(xkey::F(2));
+  ASSERT_TRUE(t.WaitUntil([&] { return t.Row(24).find("70") != std::string::npos; })) << t.Text();
+  EXPECT_NE(t.Row(1).find("Export"), std::string::npos) << t.Text();
+  EXPECT_NE(t.Row(9).find("/sys/work.exp"), std::string::npos) << t.Text();
+  t.SendEsc();
+  ASSERT_TRUE(t.WaitForRow(25, "[Esc]=Quit")) << t.Text();
+  t.SendEsc();
+  ASSERT_EQ(t.WaitExit(), 0) << t.Text();
+  EXPECT_EQ(Record(ReadAll(Path("work.dat")), 6).substr(20, 14), "/sys/work.exp ");
+  EXPECT_FALSE(std::filesystem::exists(Path("work.exp")));
+}
+
+}  // namespace

@@ -1,0 +1,350 @@
+// The export writer: items against the documented examples, one line of
+// each layout byte for byte, and runs into real files (append, order,
+// purge, a full device, a failed sync, a key that stops the run).
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
+#include "export/export.h"
+#include "support/fixture.h"
+#include "utility/utility.h"
+
+namespace {
+
+using kstest::FileBytes;
+using kstest::T;
+using kstest::World;
+
+const int kMarch5 = ks::DayNumber(1991, 3, 5);
+
+long Lines(const std::string& bytes) { return std::count(bytes.begin(), bytes.end(), '\n'); }
+
+struct ExportWorld : World {
+  ExportWorld() { Defaults(); }
+
+  // A record in slot i.
+  void Record(int i, const std::string& k1, const std::string& k2, int day, int start,
+              int stop, float expense = 0, const std::string& k3 = "",
+              const std::string& user = "") {
+    st.slot[i] = ks::EmptyRecord();
+    ks::SetField(st, i, ks::kFKey1, k1);
+    ks::SetField(st, i, ks::kFKey2, k2);
+    ks::SetField(st, i, ks::kFKey3, k3);
+    ks::SetField(st, i, ks::kFUser, user);
+    ks::SetRecExpense(st, i, expense);
+    ks::SetRecDate(st, i, day);
+    ks::SetRecStart(st, i, start);
+    ks::SetRecStop(st, i, stop);
+    ks::SetRecTotal(st, i, stop - start);
+  }
+  void Range(int low, int high) {
+    ks::SetPair(st.sb, ks::pos::kExportBeginDate, low);
+    ks::SetPair(st.sb, ks::pos::kExportEndDate, high);
+  }
+  void FileName(const std::string& name) {
+    std::string padded = name;
+    padded.resize(59, ' ');
+    ks::SetBytes(st.sb, ks::pos::kExportFileName, padded);
+  }
+  ks::ExportItems Items(const ks::ExportFormat& f, int slot) {
+    return ks::BuildExportItems(st, f, slot);
+  }
+};
+
+TEST(ExportItems, DatesTimesAndElapsedTimesMatchTheExamples) {
+  ExportWorld w;
+  w.Record(50, "P", "", kMarch5, T(9, 5), T(13, 40));
+  struct Case {
+    uint8_t code;
+    const char* text;
+  };
+  for (Case c : {Case{'0', " 5Mar91"}, Case{'1', " 3/05/91"}, Case{'2', " 5/03/91"},
+                 Case{'3', " 3  5 91"}, Case{'4', " 5  3 91"}, Case{'5', " 3-05-91"},
+                 Case{'6', " 5-03-91"}, Case{'i', " 0033302"}, Case{'y', "00910305"}}) {
+    ks::ExportFormat f;
+    f.dateCode = c.code;
+    EXPECT_EQ(w.Items(f, 50).date, c.text) << c.code;
+  }
+  ks::ExportFormat f;
+  EXPECT_EQ(w.Items(f, 50).start, " 9:05");
+  EXPECT_EQ(w.Items(f, 50).stop, "13:40");
+  w.Record(49, "P", "", kMarch5, T(9, 0), T(0, 18));
+  f.timeCode = 'd';
+  EXPECT_EQ(w.Items(f, 49).start, "0.375");
+  EXPECT_EQ(w.Items(f, 49).stop, "0.013");
+  // An empty slot has no date: 8 blanks.
+  EXPECT_EQ(w.Items(f, 1).date, "        ");
+
+  struct Elapsed {
+    uint8_t code;
+    int ticks;
+    const char* text;
+  };
+  for (Elapsed e : {Elapsed{24, T(1, 30), " 1:30"}, Elapsed{24, T(100, 5), "100:0"},
+                    Elapsed{'u', T(0, 18), "    3"}, Elapsed{'h', T(1, 30), " 1.50"},
+                    Elapsed{'h', T(0, 6), " 0.10"}, Elapsed{'d', T(0, 18), "0.013"}}) {
+    ks::SetRecTotal(w.st, 50, e.ticks);
+    ks::ExportFormat g;
+    g.elapsedCode = e.code;
+    g.unit = 3 * 6;  // a time unit of 6 minutes
+    EXPECT_EQ(w.Items(g, 50).elapsed, e.text) << int(e.code) << " " << e.ticks;
+  }
+}
+
+TEST(ExportItems, ExpenseIsSixColumnsByTheDecimalPosition) {
+  ExportWorld w;
+  w.Record(50, "P", "", kMarch5, T(9, 0), T(10, 0), 12.5f);
+  for (auto [code, text] : {std::pair<uint8_t, const char*>{'6', " 12.50"}, {'7', "  12.5"},
+                            {'9', "    13"}}) {
+    ks::SetByte(w.st.sb, ks::pos::kExpenseDecimalPos, code);
+    EXPECT_EQ(w.Items(ks::ReadExportFormat(w.st), 50).expense, text) << code;
+  }
+  ks::SetByte(w.st.sb, ks::pos::kExpenseDecimalPos, '6');
+  for (auto [value, text] : {std::pair<float, const char*>{0, "  0.00"}, {1234.5f, "1234.5"}}) {
+    ks::SetRecExpense(w.st, 50, value);
+    EXPECT_EQ(w.Items(ks::ReadExportFormat(w.st), 50).expense, text) << value;
+  }
+}
+
+TEST(ExportItems, TimekeeperIsTheBareBaseName) {
+  EXPECT_EQ(ks::TimekeeperId("/home/ann/work/kestrune"), "kestrune");
+  EXPECT_EQ(ks::TimekeeperId("ann"), "ann");
+  ExportWorld w;
+  w.st.sb.h[2] = "/data/ a very long name ";
+  ks::SetByte(w.st.sb, ks::pos::kExportFileFormat, 'c');
+  EXPECT_EQ(ks::ReadExportFormat(w.st).id, "a very long name");
+  ks::SetByte(w.st.sb, ks::pos::kExportFileFormat, 'f');
+  EXPECT_EQ(ks::ReadExportFormat(w.st).id, " a very long name ");
+}
+
+TEST(ExportLine, EachLayoutByteForByte) {
+  ExportWorld w;
+  // Key 1 with a quote and a comma, the user field with both, and a
+  // control character and the placeholder that the working copy blanks.
+  w.Record(50, "Ac\"me,Inc", "Design", kMarch5, T(9, 5), T(10, 35), 12.5f, "A1",
+           "Call, \"quoted\"\x01\xb1");
+  struct Case {
+    uint8_t layout, time, elapsed;
+    std::string line;
+  };
+  const std::string fixed = std::string("kestrune") + "Ac\"me,Inc " + "Design   " + "A1   " +
+                            "Call, \"quoted\"            " + " 12.50" + " 5Mar91 " + " 9:05" +
+                            "10:35" + " 1:30" + "  ";
+  const Case cases[] = {
+      {'c', 24, 24,
+       "\"kestrune\",\"Ac`me;Inc\",\"Design\",\"A1\",\"Call; `quoted`\",12.50,5Mar91,"
+       "\" 9:05\",\"10:35\",\" 1:30\""},
+      {'c', 'd', 'h',
+       "\"kestrune\",\"Ac`me;Inc\",\"Design\",\"A1\",\"Call; `quoted`\",12.50,5Mar91,"
+       "0.378,0.441,1.50"},
+      {'x', 24, 'u', "\"kestrune\",\"Ac`me;Inc\",\"Design\",\"A1\",\"Call; `quoted`\",12.50,"
+                     "5Mar91,\" 9:05\",\"10:35\",90"},
+      {'t', 24, 24, "kestrune\tAc\"me,Inc\tDesign\tA1\tCall, \"quoted\"\t12.50\t5Mar91\t9:05\t10:35\t1:30"},
+      {'f', 24, 24, fixed},
+  };
+  for (const Case& c : cases) {
+    ks::SetByte(w.st.sb, ks::pos::kExportFileFormat, c.layout);
+    ks::SetByte(w.st.sb, ks::pos::kExportTimeOfDay, c.time);
+    ks::SetByte(w.st.sb, ks::pos::kExportElapsed, c.elapsed);
+    ks::SetByte(w.st.sb, ks::pos::kExportDateFormat, '0');
+    ks::ExportFormat f = ks::ReadExportFormat(w.st);
+    EXPECT_EQ(ks::ExportLine(w.Items(f, 50), f), c.line) << c.layout;
+  }
+  EXPECT_EQ(fixed.size(), 89u);
+}
+
+TEST(ExportLine, EmptyKeysGiveAdjacentQuotesAndANameLongerThanTheWindowIsCut) {
+  ExportWorld w;
+  w.st.sb.h[2] = "/data/timekeeper";
+  w.Record(50, "", "", kMarch5, T(9, 0), T(9, 30));
+  ks::SetByte(w.st.sb, ks::pos::kExportFileFormat, 'c');
+  ks::ExportFormat f = ks::ReadExportFormat(w.st);
+  const std::string prefix = "\"timekeeper\",\"\",\"\",\"\",\"\",0.00,";
+  EXPECT_EQ(ks::ExportLine(w.Items(f, 50), f).substr(0, prefix.size()), prefix);
+  ks::SetByte(w.st.sb, ks::pos::kExportFileFormat, 'f');
+  f = ks::ReadExportFormat(w.st);
+  EXPECT_EQ(ks::ExportLine(w.Items(f, 50), f).substr(0, 9), "timekeep ");
+}
+
+TEST(ExportLine, AKeyOfWidthZeroIsAnEmptyItem) {
+  ExportWorld w;
+  ks::SetByte(w.st.sb, ks::pos::kKey2Width, 0);
+  ks::BuildFieldTable(w.st);
+  w.Record(50, "Acme", "", kMarch5, T(9, 0), T(9, 30), 0, "C", "note");
+  ks::SetByte(w.st.sb, ks::pos::kExportFileFormat, 'c');
+  ks::ExportFormat f = ks::ReadExportFormat(w.st);
+  const std::string prefix = "\"kestrune\",\"Acme\",\"\",\"C\",\"note\",";
+  EXPECT_EQ(ks::ExportLine(w.Items(f, 50), f).substr(0, prefix.size()), prefix);
+}
+
+TEST(ExportFile, NameLosesTrailingControlsAndBlanks) {
+  ExportWorld w;
+  w.FileName(std::string("out.exp \t\x01"));
+  EXPECT_EQ(ks::ExportFileName(w.st.sb), "out.exp");
+  w.FileName("");
+  EXPECT_EQ(ks::ExportFileName(w.st.sb), "");
+}
+
+// The runs below write real files in the world's directory.
+struct RunWorld : ExportWorld {
+  RunWorld() {
+    Record(48, "B", "y", kMarch5, T(9, 0), T(10, 0));
+    Record(49, "A", "z", kMarch5, T(11, 0), T(12, 0));
+    Record(50, "C", "x", kMarch5 + 1, T(9, 0), T(9, 30));
+    ks::SetByte(st.sb, ks::pos::kExportFileFormat, 't');
+    ks::SetByte(st.sb, ks::pos::kExportDateFormat, '0');
+    Range(kMarch5, kMarch5 + 1);
+    FileName(Path("out.exp"));
+    st.sw.quiet = true;
+  }
+  std::string Keys(int slot) { return ks::GetField(st, slot, ks::kFKey1); }
+};
+
+TEST(ExportRun, AppendsInTheReportsOrderAfterTheFilesContents) {
+  RunWorld w;
+  {
+    std::ofstream old(w.Path("out.exp"), std::ios::binary);
+    old << "earlier\r\n";
+  }
+  ks::SetByte(w.st.sb, ks::pos::kReportTotal, 1);
+  ks::SetByte(w.st.sb, ks::pos::kReportSubtotal, 2);
+  ASSERT_EQ(ks::ExportRun(w.st, w.pf), 0);
+  EXPECT_EQ(FileBytes(w.Path("out.exp")),
+            "earlier\r\n"
+            "kestrune\tA\tz\t\t\t0.00\t5Mar91\t11:00\t12:00\t1:00\r\n"
+            "kestrune\tB\ty\t\t\t0.00\t5Mar91\t9:00\t10:00\t1:00\r\n"
+            "kestrune\tC\tx\t\t\t0.00\t6Mar91\t9:00\t9:30\t0:30\r\n");
+  EXPECT_FALSE(ks::FileIsOpen(w.pf.files, 4));
+  // Nothing was purged; a second run into a missing file creates it.
+  w.FileName(w.Path("new.exp"));
+  ASSERT_EQ(ks::ExportRun(w.st, w.pf), 0);
+  EXPECT_EQ(Lines(FileBytes(w.Path("new.exp"))), 3);
+}
+
+TEST(ExportRun, PurgeEmptiesOnlyTheRecordsWritten) {
+  RunWorld w;
+  ks::SetByte(w.st.sb, ks::pos::kPurgeExported, 'y');
+  w.Range(kMarch5, kMarch5);  // the 6 March record stays out
+  ks::SetByte(w.st.sb, ks::pos::kChanged, ' ');
+  ASSERT_EQ(ks::ExportRun(w.st, w.pf), 0);
+  int left = 0;
+  for (int i = 1; i <= w.st.N; ++i) left += ks::SlotInUse(w.st, i);
+  EXPECT_EQ(left, 1);
+  EXPECT_EQ(w.Keys(50).substr(0, 1), "C");
+  EXPECT_NE(ks::GetByte(w.st.sb, ks::pos::kChanged), ' ');
+  // A run that selects nothing purges nothing and writes nothing more.
+  w.Range(kMarch5 + 2, kMarch5 + 3);
+  std::string before = FileBytes(w.Path("out.exp"));
+  ASSERT_EQ(ks::ExportRun(w.st, w.pf), 0);
+  EXPECT_TRUE(ks::SlotInUse(w.st, 50));
+  EXPECT_EQ(FileBytes(w.Path("out.exp")), before);
+}
+
+TEST(ExportRun, FullDeviceFailsAtTheFirstRecordAndPurgesNothing) {
+  RunWorld w;
+  ks::SetByte(w.st.sb, ks::pos::kPurgeExported, 'y');
+  w.FileName("/dev/full");
+  EXPECT_EQ(ks::ExportRun(w.st, w.pf), ks::kErrDiskFull);
+  for (int i : {48, 49, 50}) EXPECT_TRUE(ks::SlotInUse(w.st, i)) << i;
+  EXPECT_FALSE(ks::FileIsOpen(w.pf.files, 4));
+}
+
+TEST(ExportRun, ALineCutShortByAFullDiskIsTakenBackOut) {
+  RunWorld w;
+  ks::SetByte(w.st.sb, ks::pos::kPurgeExported, 'y');
+  const std::string earlier = "earlier\r\n";
+  const std::string first = "kestrune\tB\ty\t\t\t0.00\t5Mar91\t9:00\t10:00\t1:00\r\n";
+  {
+    std::ofstream old(w.Path("out.exp"), std::ios::binary);
+    old << earlier;
+  }
+  // The file may grow by the first line and a part of the second.
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = earlier.size() + first.size() + 10;
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  int error = ks::ExportRun(w.st, w.pf);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(error, ks::kErrDiskFull);
+  EXPECT_EQ(FileBytes(w.Path("out.exp")), earlier + first);
+  EXPECT_FALSE(ks::SlotInUse(w.st, 48));  // its line is in the file
+  EXPECT_TRUE(ks::SlotInUse(w.st, 49));
+}
+
+TEST(ExportRun, AWriteFailureKeepsEarlierPurgesAndStopsAtTheFailedRecord) {
+  RunWorld w;
+  ks::SetByte(w.st.sb, ks::pos::kPurgeExported, 'y');
+  std::vector<std::string> lines;
+  ks::ExportSink sink;
+  sink.line = [&](const std::string& l) {
+    if (lines.size() == 1) return int(ks::kErrDiskFull);
+    lines.push_back(l);
+    return 0;
+  };
+  ks::ExportResult result;
+  EXPECT_EQ(ks::WriteExport(w.st, sink, result), ks::kErrDiskFull);
+  EXPECT_EQ(result.lines, 1);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_FALSE(ks::SlotInUse(w.st, 48));  // written and purged
+  EXPECT_TRUE(ks::SlotInUse(w.st, 49));   // its line failed
+  EXPECT_TRUE(ks::SlotInUse(w.st, 50));   // never reached
+  ks::RestorePurged(w.st, result);
+  EXPECT_EQ(w.Keys(48).substr(0, 1), "B");
+}
+
+TEST(ExportRun, ASyncThatFailsPutsThePurgedRecordsBack) {
+  RunWorld w;
+  ks::SetByte(w.st.sb, ks::pos::kPurgeExported, 'y');
+  w.pf.files.injectOn = ks::FileFault::Sync;
+  w.pf.files.injectErrno = EIO;
+  EXPECT_EQ(ks::ExportRun(w.st, w.pf), ks::kErrDeviceIo);
+  for (int i : {48, 49, 50}) EXPECT_TRUE(ks::SlotInUse(w.st, i)) << i;
+  EXPECT_FALSE(ks::FileIsOpen(w.pf.files, 4));
+}
+
+TEST(ExportRun, AKeyStopsAfterTheCurrentSlotAndEmptySlotsNeedABeginOfZero) {
+  RunWorld w;
+  w.Range(0, kMarch5 + 1);
+  ks::SetByte(w.st.sb, ks::pos::kExportFileFormat, 'c');
+  w.keys.Push("x");
+  ASSERT_EQ(ks::ExportRun(w.st, w.pf), 0);
+  EXPECT_TRUE(w.keys.queue.empty());  // the key was read
+  EXPECT_EQ(FileBytes(w.Path("out.exp")),
+            "\"kestrune\",\"\",\"\",\"\",\"\",0.00,,\" 0:00\",\" 0:00\",\" 0:00\"\r\n");
+}
+
+TEST(ExportRun, AnUnopenableFileWritesAndPurgesNothing) {
+  RunWorld w;
+  ks::SetByte(w.st.sb, ks::pos::kPurgeExported, 'y');
+  for (auto [name, error] : {std::pair<std::string, int>{"", ks::kErrBadFileName},
+                             {w.Path("no/such/dir/x.exp"), ks::kErrPathNotFound},
+                             {w.Path(""), ks::kErrPathFileAccess}}) {
+    w.FileName(name);
+    EXPECT_EQ(ks::ExportRun(w.st, w.pf), error) << name;
+    EXPECT_TRUE(ks::SlotInUse(w.st, 50));
+    EXPECT_FALSE(ks::FileIsOpen(w.pf.files, 4));
+  }
+}
+
+TEST(ExportRun, ANameStartingWithABarIsAFile) {
+  RunWorld w;
+  const std::filesystem::path back = std::filesystem::current_path();
+  std::filesystem::current_path(w.dir);
+  w.FileName("|touch pwned");
+  int error = ks::ExportRun(w.st, w.pf);
+  std::filesystem::current_path(back);
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(Lines(FileBytes(w.Path("|touch pwned"))), 3);
+  EXPECT_FALSE(std::filesystem::exists(w.Path("pwned")));
+}
+
+}  // namespace
