@@ -76,7 +76,7 @@ int FindKeyChoice(uint8_t code);  // from the last entry down; 0 ("None") when n
 std::string KeyPicker(State& st, Platform& pf, int row, int col, uint8_t& value, int mode);
 // The hot key as the "Already installed" message names it: the hold-down
 // label, " + " and the press-key label.
-std::string HotKeyLabel(State& st, Platform& pf);
+std::string HotKeyLookUpLabel(State& st, Platform& pf);
 
 // --- Colours ---
 struct ColourPair {

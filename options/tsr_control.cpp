@@ -79,7 +79,7 @@ std::string KeyPicker(State& st, Platform& pf, int row, int col, uint8_t& value,
   }
 }
 
-std::string HotKeyLabel(State& st, Platform& pf) {
+std::string HotKeyLookUpLabel(State& st, Platform& pf) {
   uint8_t hold = GetByte(st.sb, pos::kHoldDownKeys);
   uint8_t press = GetByte(st.sb, pos::kPressKey);
   return OptionChooser(st, pf, 'k', 0, 0, hold, kModeLookUp) + " + " +

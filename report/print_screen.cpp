@@ -22,13 +22,6 @@ constexpr int kOrderHelp = 40;
 constexpr const char* kDataBar = "12Q45790nsewudHEIDT";
 constexpr const char* kReportViewerBar = "MnsudfHE";
 
-std::string Trim(const std::string& s) {
-  size_t a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return "";
-  size_t b = s.find_last_not_of(' ');
-  return s.substr(a, b - a + 1);
-}
-
 std::string RangeRow(State& st, Platform& pf, const RowSpec& row, int mode) {
   return RangeChooser(st, pf, RangeBound{row.arg, row.arg2, 0}, row.row, kValueCol, mode);
 }

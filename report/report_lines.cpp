@@ -23,18 +23,6 @@ constexpr uint8_t kFillChar = 177;  // the fill of key positions not yet typed
 
 std::string Blanks() { return std::string(kWidth, ' '); }
 
-std::string Trim(const std::string& s) {
-  size_t a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return "";
-  size_t b = s.find_last_not_of(' ');
-  return s.substr(a, b - a + 1);
-}
-
-std::string TrimEnd(const std::string& s) {
-  size_t b = s.find_last_not_of(' ');
-  return b == std::string::npos ? "" : s.substr(0, b + 1);
-}
-
 // Characters a printer or the viewer would take as control codes (and the
 // bytes above the plain character set) become blanks.
 std::string Printable(std::string s) {
@@ -195,7 +183,7 @@ void GroupLine(ReportRun& r, int& c, ReportSums& sums, char underline, int type,
   }
   if (c > 0 || type == kSummaryOnly || sums.billing > 0) {
     std::string line = Blanks();
-    if (col < 50) PutAt(line, col, TrimEnd(Printable(label)));
+    if (col < 50) PutAt(line, col, TrimRightBlanks(Printable(label)));
     else if (col > 50) PutAt(line, col, ReportDate(r, label, false));
     PutAt(line, kMoneyCol, MoneyText(r, sums.expense));
     PutAt(line, kDurationCol, DurationText(r, sums.units, kDurationWidth));

@@ -391,7 +391,7 @@ TEST_F(Options, KeyPickerWrapsAndShowsAnUnknownCodeAsNone) {
   EXPECT_EQ(w.Row(4).substr(22), "None");
   SetByte(st.sb, pos::kHoldDownKeys, 6);
   SetByte(st.sb, pos::kPressKey, 68);
-  EXPECT_EQ(HotKeyLabel(st, pf), "Lshift/Ctrl + F10");
+  EXPECT_EQ(HotKeyLookUpLabel(st, pf), "Lshift/Ctrl + F10");
 }
 
 // --- Colours ---

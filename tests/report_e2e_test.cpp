@@ -97,3 +97,32 @@ TEST_F(ReportE2E, F9ScreenShowsTheReportInTheViewerAndEscReturnsToTheDataScreen)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ReportE2E, SettingsEditedOnThePrintAndExportScreensAreInTheDataFile) {
+  PtyScreen t;
+  Start(t);
+  Key(t, xkey::F(9));
+  ASSERT_TRUE(t.WaitForRow(1, "Print")) << t.Text();
+  for (int i = 0; i < 8; ++i) Key(t, xkey::Down);  // row 10, "Total"
+  Key(t, xkey::Right);                              // Chronological -> Project
+  ASSERT_TRUE(t.WaitForRow(10, "Project")) << t.Text();
+  Key(t, xkey::Esc);
+  ASSERT_TRUE(t.WaitForRow(25, "[Esc]=Quit")) << t.Text();
+  Key(t, xkey::F(2));
+  ASSERT_TRUE(t.WaitForRow(8, "Export file format:  Comma delimited")) << t.Text();
+  for (int i = 0; i < 5; ++i) Key(t, xkey::Down);  // row 8
+  Key(t, xkey::Right);
+  ASSERT_TRUE(t.WaitForRow(8, "Fixed length")) << t.Text();
+  Key(t, xkey::Esc);
+  ASSERT_TRUE(t.WaitForRow(25, "[Esc]=Quit")) << t.Text();
+  t.SendEsc();
+  ASSERT_EQ(t.WaitExit(), 0) << t.Text();
+  std::string data = kstest::FileBytes(Path("work.dat"));
+  ASSERT_GE(data.size(), 80u);
+  EXPECT_EQ(data[40], 1);    // "Total": the primary key
+  EXPECT_EQ(data[74], 'f');  // "Export file format": fixed length
+}
+
+}  // namespace
