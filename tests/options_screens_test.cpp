@@ -246,6 +246,21 @@ TEST_F(Options, MenuShowsItsHelpFirstWrapsAndRefusesOtherKeys) {
   EXPECT_EQ(help[4], HelpLine(73));  // F1 on "Choose Colors"
 }
 
+// A copy that fails (no drive A) leaves its message on the menu until the
+// next key.
+TEST_F(Options, FailedCopyKeepsItsMessageOnTheMenu) {
+  std::vector<std::string> help, entry;
+  keys.onWait = [&](int) {
+    help.push_back(HelpShown());
+    entry.push_back(w.Row(7));
+  };
+  keys.Keys({kKeyDown, kKeyEnter, kKeyEsc});
+  OptionsMenu(st, pf);
+  ASSERT_EQ(help.size(), 3u);
+  EXPECT_EQ(help[2], HelpLine(33));
+  EXPECT_EQ(entry[2].substr(0, 19), "      Copy Kestrune");
+}
+
 // --- Data Definition: the layout diagram ---
 
 TEST(Layout, BorderMovesFollowTheEdgeRules) {
