@@ -51,6 +51,7 @@ void HangupEnd(State& st, Platform& pf) {
   // Before start-up has read the slots there is nothing of this session to
   // keep, and a store would write empty slots over the file's records.
   if (st.slotsRead) {
+    if (st.storeRowEdit) st.storeRowEdit(st);
     StoreField(st, pf);
     StoreDataFile(st, pf);
   }

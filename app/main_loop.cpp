@@ -43,12 +43,14 @@ void PopDownKey(State& st, Platform& pf) {
 
 void ExportKey(State& st, Platform& pf) {
   if (!LeaveDataScreen(st, pf)) return;
+  ComputeAllTotals(st, pf);
   ExportScreen(st, pf);
 }
 
 // F9: the Print screen, after the pending field edit is stored.
 void ReportKey(State& st, Platform& pf) {
   if (!LeaveDataScreen(st, pf)) return;
+  ComputeAllTotals(st, pf);
   ReportSettings(st, pf);
   SetByte(st.sb, pos::kScreenCode, 'M');
 }

@@ -146,7 +146,9 @@ void OptionsMenu(State& st, Platform& pf) {
     } else if (key == kKeyEnter || key == KeyF(10)) {
       RunEntry(st, pf, e);
       SetByte(st.sb, pos::kScreenCode, e.code ? static_cast<uint8_t>(e.code) : 'O');
-      DrawMenu(st, pf);
+      // The copy draws over the menu only its percentage and, after a
+      // failure, the target and the message, which must stay readable.
+      if (e.action != Entry::kCopy) DrawMenu(st, pf);
     } else {
       InvalidKey(st, pf);
     }

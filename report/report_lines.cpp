@@ -196,7 +196,9 @@ void GroupLine(ReportRun& r, int& c, ReportSums& sums, char underline, int type,
     PutLine(r, line, true);
     line = Blanks();
     PutAt(line, kBillingCaptionCol, " =  Total Billed:");
-    PutAt(line, kMoneyCol, MoneyText(r, static_cast<double>(sums.expense) + sums.billing));
+    // The sums are singles, and so is their total.
+    const float billed = sums.expense + sums.billing;
+    PutAt(line, kMoneyCol, MoneyText(r, billed));
     PutLine(r, line, true);
   }
   PutLine(r, "", true);

@@ -100,5 +100,9 @@ int StoreStart(State& st, Platform& pf);
 int StoreStop(State& st, Platform& pf);
 // ComputeTotal for every row of the record area, top to bottom.
 void ComputeVisibleTotals(State& st, Platform& pf);
+// ComputeTotal for every record in use, with the ring in date order: a
+// record's total is otherwise brought up to date only when its row is drawn,
+// and the report and the export read the stored totals.
+void ComputeAllTotals(State& st, Platform& pf);
 
 }  // namespace ks

@@ -128,4 +128,9 @@ void ComputeVisibleTotals(State& st, Platform& pf) {
   }
 }
 
+void ComputeAllTotals(State& st, Platform& pf) {
+  for (int rec = 1; rec <= st.N; ++rec)
+    if (SlotInUse(st, rec)) ComputeTotal(st, pf, 0, rec);
+}
+
 }  // namespace ks

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -108,6 +109,9 @@ struct ProcessFacts {
   DataLock dataLock;          // the data file lock held by this run
   StoreEvents storeEvents;    // who shows the store's work
   int kernelLink = -1;        // the UI's socket to the resident kernel, -1 none
+  // While a settings row is being edited: stores the value as it stands, so
+  // that a run ended inside the editor (the window closed) keeps it.
+  std::function<void(State&)> storeRowEdit;
 };
 
 // The program's state for one run: created once and passed by reference.

@@ -182,3 +182,23 @@ TEST(MainLoop, PopDownShowsItsRefusalAtTheNextKey) {
 }
 
 }  // namespace
+
+// The report and the export read the records' stored totals: F9 and F2
+// bring every record's total up to date first, also the sample records
+// that were never drawn on the data screen.
+TEST(MainLoop, PrintAndExportScreensSeeEveryRecordsTotal) {
+  for (const std::string& key : {ks::KeyF(9), ks::KeyF(2)}) {
+    StartWorld w;
+    KeyScript script;
+    script.keys = {key, ks::kKeyEsc, ks::kKeyEsc};
+    w.beforeLoop = [&] { script.Install(w); };
+    ASSERT_EQ(w.Run({w.Path("work")}), 0);
+    int timed = 0;
+    for (const std::string& s : Slots(ReadAll(w.Path("work.dat")))) {
+      if (apptest::StartOf(s) == 0 || StopOf(s) <= apptest::StartOf(s)) continue;
+      ++timed;
+      EXPECT_GT(apptest::PairAt(s, 61), 0) << Trimmed(s.substr(0, 50));
+    }
+    EXPECT_EQ(timed, 16);
+  }
+}

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "app/kestrune.h"
 #include "options/options.h"
 #include "options_fixture_test.h"
 #include "screen/screen.h"
@@ -38,6 +39,37 @@ struct Options : ::testing::Test, optfix::OptionWorld {
 };
 
 // --- Operation Control ---
+
+// The window closes while a row is being edited: the value as the screen
+// shows it is what the data file keeps (a stepper row and a line row).
+TEST_F(Options, ClosedWindowKeepsTheRowBeingEdited) {
+  struct Case { const char* what; const ScreenSpec& (*screen)(); std::vector<std::string> keys; };
+  for (const Case& c : {Case{"Time unit stepped to 4", OperationControlScreen,
+                             {kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyRight, kKeyRight, kKeyRight}},
+                        Case{"headings typed into", DataDefinitionScreen, {"Z", "o", "r", "k"}}}) {
+    w.Defaults();
+    st.slotsRead = true;
+    std::string headings = st.sb.h[5];
+    keys = optfix::PacedKeys();
+    for (const std::string& k : c.keys) keys.groups.push_back({k});
+    const size_t n = c.keys.size();
+    keys.onWait = [&](int waits) {
+      if (static_cast<size_t>(waits) > n) HangupEnd(st, pf);
+    };
+    EXPECT_THROW(Run(c.screen()), kstest::ProgramEnded) << c.what;
+    EXPECT_FALSE(st.storeRowEdit) << c.what;
+    LoadDataFile(st, pf);
+    if (c.screen == OperationControlScreen) {
+      EXPECT_EQ(GetByte(st.sb, pos::kTimeUnit), 4) << c.what;
+    } else {
+      EXPECT_NE(st.sb.h[5], headings) << c.what;
+      EXPECT_NE(st.sb.h[5].find("Zork"), std::string::npos) << c.what << ": " << st.sb.h[5];
+    }
+    FileCloseAll(pf.files);
+    st.sw.quiet = false;
+  }
+}
+
 
 TEST_F(Options, RecordCountMinimumCountsTheRecordsInUse) {
   struct Case { int inUse; int minimum; };
@@ -212,6 +244,21 @@ TEST_F(Options, MenuShowsItsHelpFirstWrapsAndRefusesOtherKeys) {
   EXPECT_EQ(help[2], HelpLine(57));
   EXPECT_EQ(help[3], "");          // cleared by the next key
   EXPECT_EQ(help[4], HelpLine(73));  // F1 on "Choose Colors"
+}
+
+// A copy that fails (no drive A) leaves its message on the menu until the
+// next key.
+TEST_F(Options, FailedCopyKeepsItsMessageOnTheMenu) {
+  std::vector<std::string> help, entry;
+  keys.onWait = [&](int) {
+    help.push_back(HelpShown());
+    entry.push_back(w.Row(7));
+  };
+  keys.Keys({kKeyDown, kKeyEnter, kKeyEsc});
+  OptionsMenu(st, pf);
+  ASSERT_EQ(help.size(), 3u);
+  EXPECT_EQ(help[2], HelpLine(33));
+  EXPECT_EQ(entry[2].substr(0, 19), "      Copy Kestrune");
 }
 
 // --- Data Definition: the layout diagram ---

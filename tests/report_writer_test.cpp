@@ -195,3 +195,27 @@ TEST(ReportWriter, ReportUnitFollowsEitherUnitsSetting) {
   SetByte(w.st.sb, pos::kTotalTimeFormat, 'u');
   EXPECT_EQ(ReportUnit(w.st), 18.0);
 }
+
+// The group sums are singles, and so is the billed total: 123.45 of
+// expense and 285.00 billed print as 408.5 with one decimal, as the detail
+// line's 123.5 does, not as a double's 408.4499...
+TEST(ReportWriter, TotalBilledIsTheSumOfSingles) {
+  kstest::World w;
+  FillRing(w);
+  Order(w.st, 1, 1, 0);
+  SetByte(w.st.sb, pos::kBillingRate, 'c');
+  SetSingle(w.st.sb, pos::kBillingConstant, 60.0f);
+  SetByte(w.st.sb, pos::kExpenseDecimalPos, '7');
+  for (int s = 1; s <= w.st.N; ++s) {
+    std::string remark = GetField(w.st, s, kFUser);
+    if (remark.rfind("Prototype", 0) == 0) SetRecExpense(w.st, s, 123.45f);
+    if (remark.rfind("bought parts", 0) == 0) SetRecExpense(w.st, s, 0.0f);
+  }
+  int billed = 0;
+  for (const std::string& l : ReportLines(w)) {
+    if (l.find("Total Billed:") == std::string::npos || l.find("408.") == std::string::npos) continue;
+    ++billed;
+    EXPECT_NE(l.find("408.5"), std::string::npos) << l;
+  }
+  EXPECT_EQ(billed, 1);
+}

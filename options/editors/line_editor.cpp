@@ -54,6 +54,7 @@ std::string LineEditor(State& st, Platform& pf, int row, int first, int last, st
       Print(pf.screen, e.text);
     }
     if (mode != kModeEdit) return "";
+    text = TrimRight(e.text);  // the edit as it stands, should the run end here
     Locate(pf.screen, row, first + e.cursor, true);
     std::string key = WaitKey(pf);
     bool moving = key == kKeyLeft || key == kKeyRight || key == kKeyDel || key == kKeyBackspace;

@@ -35,23 +35,43 @@ void StoreLine(State& st, const RowSpec& row, std::string text) {
   h += TrimRight(text);
 }
 
+// Keeps st.storeRowEdit set while a built-in editor edits its row.
+struct RowEditInProgress {
+  State& st;
+  RowEditInProgress(State& s, int mode, std::function<void(State&)> store) : st(s) {
+    if (mode == kModeEdit) {
+      st.storeRowEdit = [store](State& s2) {
+        store(s2);
+        MarkChanged(s2);
+      };
+    }
+  }
+  ~RowEditInProgress() { st.storeRowEdit = nullptr; }
+};
+
 // Runs the row's editor in the mode; built-in kinds store their value.
 std::string RunEditor(State& st, Platform& pf, const RowSpec& row, int mode) {
   switch (row.kind) {
     case RowKind::kChooser: {
       uint8_t v = GetByte(st.sb, row.at);
+      RowEditInProgress edit(st, mode, [&v, &row](State& s) { SetByte(s.sb, row.at, v); });
       std::string key = OptionChooser(st, pf, row.list, row.row, kValueCol, v, mode);
       SetByte(st.sb, row.at, v);
       return key;
     }
     case RowKind::kStepper: {
       double v = GetByte(st.sb, row.at);
+      auto store = [&v, &row](State& s) {
+        SetByte(s.sb, row.at, static_cast<uint8_t>(RoundHalfEven(Clip(v, row.min, row.max))));
+      };
+      RowEditInProgress edit(st, mode, store);
       std::string key = NumberStepper(st, pf, v, row.row, kValueCol, row.min, row.max, row.step, mode);
       SetByte(st.sb, row.at, static_cast<uint8_t>(RoundHalfEven(v)));
       return key;
     }
     case RowKind::kLine: {
       std::string text = LineValue(st, row);
+      RowEditInProgress edit(st, mode, [&text, &row](State& s) { StoreLine(s, row, text); });
       std::string key = LineEditor(st, pf, row.row, kValueCol, row.last, text, mode);
       if (mode == kModeEdit) StoreLine(st, row, text);
       return key;
