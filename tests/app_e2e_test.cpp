@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "app_fixture_test.h"
+#include "support/program_dir.h"
 #include "support/pty_screen.h"
 
 namespace {
@@ -31,37 +32,11 @@ std::string Trimmed(std::string s) {
 
 // Each test gets a directory with its own copy of the program, so the
 // first-run files land there and the default data file is its own.
-class AppE2E : public ::testing::Test {
+class AppE2E : public kstest::ProgramDirTest {
  protected:
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("ks_app_" + std::to_string(getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    binary = (dir / "kestrune").string();
-    std::filesystem::copy_file(KS_BINARY, binary);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-
-  std::string Path(const std::string& name) const { return (dir / name).string(); }
-
-  // Starts the program in terminal t at a fixed time of day (standing still
-  // when frozen) and waits for the data screen, answering the welcome
-  // screen's question.
   void StartInTerminal(PtyScreen& t, std::vector<std::string> args, bool frozen = false,
                        std::map<std::string, std::string> env = {}) {
-    PtyOptions o;
-    o.args = std::move(args);
-    o.fakeTime = "2026-12-20 09:00:45";
-    o.frozenTime = frozen;
-    o.cwd = dir.string();
-    o.env = std::move(env);
-    o.env["HOME"] = dir.string();
-    ASSERT_TRUE(t.Start(binary, o));
-    ASSERT_TRUE(t.WaitForText("Welcome to Kestrune!")) << t.Text();
-    t.Send("n");
-    ASSERT_TRUE(t.WaitForRow(25, "[Esc]=Quit")) << t.Text();
+    StartDataScreen(t, std::move(args), frozen, std::move(env));
   }
 
   // Runs the program with no terminal: standard input from /dev/null,
@@ -98,9 +73,6 @@ class AppE2E : public ::testing::Test {
       if (Trimmed(s.substr(0, 10)) == key) out.push_back(s);
     return out;
   }
-
-  std::filesystem::path dir;
-  std::string binary;
 };
 
 TEST_F(AppE2E, StartTypeStopAndQuitStoresTheClosedRecord) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app_fixture_test.h"
+#include "support/program_dir.h"
 #include "support/pty_screen.h"
 
 namespace {
@@ -16,31 +17,9 @@ using kstest::PtyOptions;
 using kstest::PtyScreen;
 namespace xkey = kstest::xkey;
 
-class ExportE2E : public ::testing::Test {
+class ExportE2E : public kstest::ProgramDirTest {
  protected:
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("ks_export_" + std::to_string(getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    binary = (dir / "kestrune").string();
-    std::filesystem::copy_file(KS_BINARY, binary);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  std::string Path(const std::string& name) const { return (dir / name).string(); }
-
-  void Start(PtyScreen& t) {
-    PtyOptions o;
-    o.args = {"2026-12-20 09:00:45", binary, "work"};
-    o.cwd = dir.string();
-    o.env["HOME"] = dir.string();
-    o.env["ASAN_OPTIONS"] = "verify_asan_link_order=0";
-    ASSERT_TRUE(t.Start("/usr/bin/faketime", o));
-    ASSERT_TRUE(t.WaitForText("Welcome to Kestrune!")) << t.Text();
-    t.Send("n");
-    ASSERT_TRUE(t.WaitForRow(25, "[Esc]=Quit")) << t.Text();
-  }
+  void Start(PtyScreen& t) { StartDataScreen(t, {"work"}); }
 
   // One key at a time, each after the screen showed the last one's effect:
   // keys typed ahead together would be one unknown key.
@@ -54,9 +33,6 @@ class ExportE2E : public ::testing::Test {
     want.resize(20, ' ');
     return t.WaitUntil([&] { return t.RowRaw(9).substr(22, 20) == want; });
   }
-
-  std::filesystem::path dir;
-  std::string binary;
 };
 
 TEST_F(ExportE2E, F2ChangeTheLayoutF2WritesTheFileAndReturns) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app_fixture_test.h"
+#include "support/program_dir.h"
 #include "support/pty_screen.h"
 
 namespace {
@@ -14,45 +15,10 @@ using kstest::PtyOptions;
 using kstest::PtyScreen;
 namespace xkey = kstest::xkey;
 
-class OptionsE2E : public ::testing::Test {
+class OptionsE2E : public kstest::ProgramDirTest {
  protected:
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("ks_opt_" + std::to_string(getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    binary = (dir / "kestrune").string();
-    std::filesystem::copy_file(KS_BINARY, binary);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-
-  std::string Path(const std::string& name) const { return (dir / name).string(); }
-
-  // Starts the program on the data file "work" at a fixed time and waits
-  // for the data screen, answering the welcome screen when it shows.
-  void Start(PtyScreen& t) {
-    PtyOptions o;
-    o.args = {"2026-12-20 09:00:45", binary, "work"};
-    o.cwd = dir.string();
-    o.env["HOME"] = dir.string();
-    o.env["ASAN_OPTIONS"] = "verify_asan_link_order=0";
-    ASSERT_TRUE(t.Start("/usr/bin/faketime", o));
-    ASSERT_TRUE(t.WaitUntil([&] {
-      return t.Text().find("Welcome to Kestrune!") != std::string::npos ||
-             t.Row(25).find("[Esc]=Quit") != std::string::npos;
-    })) << t.Text();
-    if (t.Text().find("Welcome to Kestrune!") != std::string::npos) t.Send("n");
-    ASSERT_TRUE(t.WaitForRow(25, "[Esc]=Quit")) << t.Text();
-  }
-
-  // One key, then time for the program to act on it (keys that arrive
-  // together would be taken as one).
-  void Key(PtyScreen& t, const std::string& k) {
-    if (k == xkey::Esc) t.SendEsc();
-    else t.Send(k);
-    t.Pump(120);
-  }
+  // Starts the program on the data file "work" and waits for the data screen.
+  void Start(PtyScreen& t) { StartDataScreen(t, {"work"}); }
 
   // From the data screen into the option screen of menu entry n (0..5).
   void OpenEntry(PtyScreen& t, int n) {
@@ -66,9 +32,6 @@ class OptionsE2E : public ::testing::Test {
     t.SendEsc();
     ASSERT_EQ(t.WaitExit(), 0) << t.Text();
   }
-
-  std::filesystem::path dir;
-  std::string binary;
 };
 
 TEST_F(OptionsE2E, RecordCountFiftyToTwentyStoresTwentySlotsWithEveryRecord) {

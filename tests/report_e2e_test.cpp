@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "support/fixture.h"
+#include "support/program_dir.h"
 #include "support/pty_screen.h"
 
 namespace {
@@ -15,45 +16,9 @@ using kstest::PtyOptions;
 using kstest::PtyScreen;
 namespace xkey = kstest::xkey;
 
-class ReportE2E : public ::testing::Test {
+class ReportE2E : public kstest::ProgramDirTest {
  protected:
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("ks_rep_" + std::to_string(getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    binary = (dir / "kestrune").string();
-    std::filesystem::copy_file(KS_BINARY, binary);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-
-  std::string Path(const std::string& name) const { return (dir / name).string(); }
-
-  void Start(PtyScreen& t) {
-    PtyOptions o;
-    o.args = {"2026-12-20 09:00:45", binary, "work"};
-    o.cwd = dir.string();
-    o.env["HOME"] = dir.string();
-    o.env["ASAN_OPTIONS"] = "verify_asan_link_order=0";
-    ASSERT_TRUE(t.Start("/usr/bin/faketime", o));
-    ASSERT_TRUE(t.WaitUntil([&] {
-      return t.Text().find("Welcome to Kestrune!") != std::string::npos ||
-             t.Row(25).find("[Esc]=Quit") != std::string::npos;
-    })) << t.Text();
-    if (t.Text().find("Welcome to Kestrune!") != std::string::npos) t.Send("n");
-    ASSERT_TRUE(t.WaitForRow(25, "[Esc]=Quit")) << t.Text();
-  }
-
-  // One key, then time for the program to act on it.
-  void Key(PtyScreen& t, const std::string& k) {
-    if (k == xkey::Esc) t.SendEsc();
-    else t.Send(k);
-    t.Pump(120);
-  }
-
-  std::filesystem::path dir;
-  std::string binary;
+  void Start(PtyScreen& t) { StartDataScreen(t, {"work"}); }
 };
 
 TEST_F(ReportE2E, F9ScreenShowsTheReportInTheViewerAndEscReturnsToTheDataScreen) {

@@ -15,6 +15,7 @@
 #include "app_fixture_test.h"
 #include "platform/data_lock.h"
 #include "store/store.h"
+#include "support/program_dir.h"
 #include "support/pty_screen.h"
 
 namespace {
@@ -45,23 +46,18 @@ std::string CommOf(pid_t pid) {
 
 bool Alive(pid_t pid) { return kill(pid, 0) == 0; }
 
-class ResidentE2E : public ::testing::Test {
+class ResidentE2E : public kstest::ProgramDirTest {
  protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("ks_res_" + std::to_string(getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
+    ProgramDirTest::SetUp();
     std::filesystem::create_directories(dir / "run");
     chmod((dir / "run").c_str(), 0700);
-    binary = (dir / "kestrune").string();
-    std::filesystem::copy_file(KS_BINARY, binary);
     // Short names: the screen-save name must stay within 65 characters.
     data = "/tmp/ksr" + std::to_string(getpid()) + std::to_string(++count_);
   }
   void TearDown() override {
-    std::filesystem::remove_all(dir);
-    for (const char* ext : {".dat", ".lck", ".000", ".001", ".099"}) unlink((data + ext).c_str());
+    ProgramDirTest::TearDown();
+    for (const char* ext : {".dat", ".000", ".001", ".099"}) unlink((data + ext).c_str());
   }
 
   PtyOptions Options(std::vector<std::string> args = {}) {
@@ -107,8 +103,7 @@ class ResidentE2E : public ::testing::Test {
 
   std::string Socket() const { return (dir / "run" / "kestrune" / "1013.sock").string(); }
 
-  std::filesystem::path dir;
-  std::string binary, data;
+  std::string data;
   static int count_;
 };
 
