@@ -274,9 +274,14 @@ int OpenSequential(FileTable& ft, int no, const std::string& name, FileMode mode
   } else if (device) {
     if (int err = OpenDevice(path, userSet, f)) return err;
   } else {
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == FileMode::Append ? O_APPEND : O_TRUNC);
+    // Opened without waiting: a FIFO that nobody reads fails here instead of
+    // holding the program; writes then wait as usual.
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK |
+                (mode == FileMode::Append ? O_APPEND : O_TRUNC);
     f.fd = open(path.c_str(), flags, 0666);
     if (f.fd < 0) return ErrorFromErrno(errno, path);
+    int fl = fcntl(f.fd, F_GETFL);
+    if (fl >= 0) fcntl(f.fd, F_SETFL, fl & ~O_NONBLOCK);
   }
   ft.open[no] = f;
   return 0;

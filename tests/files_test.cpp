@@ -285,6 +285,19 @@ TEST(Files, InjectedFailuresReachReadsAndModeChangesWhenAsked) {
   EXPECT_EQ(ks::FileSync(ft, 3), 0);
 }
 
+// A FIFO named as an export or report file that nobody reads: the open
+// fails at once instead of holding the program.
+TEST(Files, SequentialOpenOfAnUnreadFifoFailsAtOnce) {
+  World w;
+  ks::FileTable& ft = w.pf.files;
+  ASSERT_EQ(mkfifo(w.Path("fifo").c_str(), 0600), 0);
+  EXPECT_NE(ks::FileOpenAppend(ft, 4, w.Path("fifo")), 0);
+  EXPECT_NE(ks::FileOpenOutput(ft, 4, w.Path("fifo")), 0);
+  EXPECT_FALSE(ks::FileIsOpen(ft, 4));
+  EXPECT_EQ(ks::FileOpenAppend(ft, 4, w.Path("plain.exp")), 0);
+  EXPECT_EQ(ks::FilePrintLine(ft, 4, "line"), 0);
+}
+
 TEST(Files, RandomOpenTakesOnlyRegularFilesAndNewOnesGetTheModeAsked) {
   World w;
   ks::FileTable& ft = w.pf.files;
