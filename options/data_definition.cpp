@@ -73,8 +73,26 @@ std::string BillingRow(State& st, Platform& pf, const RowSpec& row, int mode) {
     uint8_t decimal = GetByte(st.sb, pos::kDecimalChar);
     std::string text = FormatNumber(st, pf, value, 5, 2, GetByte(st.sb, pos::kThousandsDelimiter),
                                     true, decimal, "");
+    // A run that ends inside the editor (the window closed) keeps the rate.
+    struct KeepRate {
+      State& st;
+      ~KeepRate() { st.storeRowEdit = nullptr; }
+    } keep{st};
+    if (mode == kModeEdit) {
+      st.storeRowEdit = [&text, &row, decimal](State& s) {
+        SetSingle(s.sb, row.at, ParseNumber(text, decimal));
+        MarkChanged(s);
+      };
+    }
     std::string key = LineEditor(st, pf, row.row, kValueCol, kRateLast, text, mode);
-    if (mode == kModeEdit) SetSingle(st.sb, row.at, ParseNumber(text, decimal));
+    if (mode == kModeEdit) {
+      st.storeRowEdit = nullptr;
+      SetSingle(st.sb, row.at, ParseNumber(text, decimal));
+      // Shown again as the number it was read as.
+      std::string shown = FormatNumber(st, pf, GetSingle(st.sb, row.at), 5, 2,
+                                       GetByte(st.sb, pos::kThousandsDelimiter), true, decimal, "");
+      LineEditor(st, pf, row.row, kValueCol, kRateLast, shown, kModeDisplay);
+    }
     return key;
   }
   if (mode == kModeEdit) SetByte(st.sb, pos::kHelpNumber, 96);

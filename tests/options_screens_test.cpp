@@ -378,6 +378,7 @@ TEST_F(Options, BillingConstantIsReadBackAsANumberAndKeyIsAKeyNumber) {
   keys.Keys({kKeyEnter});
   BillingRow(st, pf, row, kModeEdit);  // "7234,50"
   EXPECT_FLOAT_EQ(GetSingle(st.sb, pos::kBillingConstant), 7234.5f);
+  EXPECT_EQ(w.Row(15).substr(22), "7.234,50");  // shown again as the number read
   EXPECT_EQ(GetByte(st.sb, pos::kHelpNumber), 97);
   SetByte(st.sb, pos::kBillingRate, 'k');
   SetByte(st.sb, pos::kKey2Width, 0);
