@@ -383,6 +383,22 @@ TEST_F(Editing, CursorFollowsTheRecordAStoreMovesInTheRing) {
   }
 }
 
+// A changed date that moves the record above the rows shown: typing the
+// whole date stores it and goes on to the start time, and the rows follow
+// the record so that the cursor stays on it.
+TEST_F(Editing, DateThatMovesTheRecordAboveTheRowsShownKeepsTheCursorOnIt) {
+  for (int i = 0; i < 17; ++i) Put(34 + i, "K" + std::to_string(i + 1), kToday, T(8, 0) + 30 * i, T(8, 0) + 30 * i + 20);
+  Edit(49, kFDate, Ft(st, kFDate, kFtStart), false);
+  ComputeAllTotals(st, w.pf);
+  Type("19Dec");
+  EXPECT_EQ(GetField(st, CurrentIndex(st), kFKey1).substr(0, 3), "K16");
+  EXPECT_EQ(RecDate(st, CurrentIndex(st)), kToday - 1);
+  EXPECT_EQ(CurrentField(st), kFStart);
+  int row = GetByte(st.sb, pos::kCursorRow);
+  EXPECT_EQ(Cells(row, 1, 3), "K16") << "cursor row " << row;
+  EXPECT_EQ(row - TopRow(st), CurrentIndex(st) - GetWord(st.sb, pos::kTopIndex));
+}
+
 TEST_F(Editing, StoredKeyIsShownAtOnceWithoutPlaceholders) {
   for (bool insert : {false, true}) {
     SetByte(st.sb, pos::kInsertMode, insert ? 0 : 4);
