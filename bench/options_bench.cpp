@@ -19,25 +19,25 @@ const ks::ScreenSpec& ScreenOf(int n) {
 
 void BM_DrawOptionScreen(benchmark::State& state) {
   ksbench::BenchWorld b;
-  const ks::ScreenSpec& spec = ScreenOf(static_cast<int>(state.range(0)));
+  const ks::ScreenSpec& desc = ScreenOf(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    ks::DrawRowScreen(b.st, b.pf, spec);
+    ks::DrawRowScreen(b.st, b.pf, desc);
     benchmark::DoNotOptimize(b.pf.screen.cells[2][22].ch);
   }
-  state.SetLabel(spec.title);
+  state.SetLabel(desc.title);
 }
 BENCHMARK(BM_DrawOptionScreen)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 void BM_OneKeyOnOptionScreen(benchmark::State& state) {
   ksbench::BenchWorld b;
-  const ks::ScreenSpec& spec = ScreenOf(static_cast<int>(state.range(0)));
-  ks::DrawRowScreen(b.st, b.pf, spec);
+  const ks::ScreenSpec& desc = ScreenOf(static_cast<int>(state.range(0)));
+  ks::DrawRowScreen(b.st, b.pf, desc);
   for (auto _ : state) {
     b.keys.Push(ks::kKeyRight);
     b.keys.Push(ks::kKeyEnter);
-    benchmark::DoNotOptimize(ks::EditRow(b.st, b.pf, spec.rows[0]));
+    benchmark::DoNotOptimize(ks::EditRow(b.st, b.pf, desc.rows[0]));
   }
-  state.SetLabel(spec.title);
+  state.SetLabel(desc.title);
 }
 BENCHMARK(BM_OneKeyOnOptionScreen)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 

@@ -162,18 +162,18 @@ void OptionsMenu(State& st, Platform& pf) {
 }
 
 void RunOptionScreen(State& st, Platform& pf, char code) {
-  const ScreenSpec* spec = nullptr;
+  const ScreenSpec* desc = nullptr;
   switch (code) {
-    case 'C': spec = &OperationControlScreen(); break;
-    case 'A': spec = &DateTimeScreen(); break;
-    case 'D': spec = &DataDefinitionScreen(); break;
-    case 'T': spec = &TsrControlScreen(); break;
+    case 'C': desc = &OperationControlScreen(); break;
+    case 'A': desc = &DateTimeScreen(); break;
+    case 'D': desc = &DataDefinitionScreen(); break;
+    case 'T': desc = &TsrControlScreen(); break;
     default: return;
   }
   SetByte(st.sb, pos::kScreenCode, static_cast<uint8_t>(code));
   RowScreen run;
   run.memo = GetByte(st.sb, pos::kBillingRate);
-  RunRowScreen(st, pf, *spec, run);
+  RunRowScreen(st, pf, *desc, run);
 }
 
 }  // namespace ks

@@ -24,16 +24,16 @@ const std::vector<std::string>& Keys() {
   return keys;
 }
 
-void ExpectWhole(const State& st, const ScreenSpec& spec, unsigned seed) {
-  for (const RowSpec& row : spec.rows) {
+void ExpectWhole(const State& st, const ScreenSpec& desc, unsigned seed) {
+  for (const RowSpec& row : desc.rows) {
     if (row.kind == RowKind::kChooser) {
       std::vector<ListEntry> list = OptionList(st, row.list);
       uint8_t v = GetByte(st.sb, row.at);
       EXPECT_EQ(list[static_cast<size_t>(FindEntry(list, v))].code, v)
-          << spec.title << " row " << row.row << " seed " << seed;
+          << desc.title << " row " << row.row << " seed " << seed;
     } else if (row.kind == RowKind::kStepper) {
       int v = GetByte(st.sb, row.at);
-      EXPECT_TRUE(v >= row.min && v <= row.max) << spec.title << " row " << row.row << " " << v;
+      EXPECT_TRUE(v >= row.min && v <= row.max) << desc.title << " row " << row.row << " " << v;
     }
   }
   int count = 5 * GetByte(st.sb, pos::kRecordCount5);
@@ -56,19 +56,19 @@ TEST(OptionsMonkey, EveryScreenKeepsItsValuesWhole) {
     optfix::OptionWorld o;
     std::mt19937 rng(seed);
     for (int i = 0; i < 7; ++i) o.st.slot[static_cast<size_t>(44 + i)].replace(0, 1, "K");
-    for (const ScreenSpec* spec : screens) {
+    for (const ScreenSpec* desc : screens) {
       for (int i = 0; i < 300; ++i) o.keys.Keys({Keys()[rng() % Keys().size()]});
       // Sometimes two keys at once, as typed ahead.
       o.keys.Together({kKeyRight, "x"});
       o.keys.Keys({kKeyEsc});
       // The final Esc leaves even without a hot key (the check still runs).
-      ScreenSpec leaving = *spec;
+      ScreenSpec leaving = *desc;
       if (leaving.mayLeave)
         leaving.mayLeave = [](State& s, Platform& p) { return HotKeyChosen(s, p) || true; };
       RowScreen run;
       run.memo = GetByte(o.st.sb, pos::kBillingRate);
       RunRowScreen(o.st, o.pf, leaving, run);
-      ExpectWhole(o.st, *spec, seed);
+      ExpectWhole(o.st, *desc, seed);
     }
   }
 }

@@ -31,10 +31,10 @@ struct Options : ::testing::Test, optfix::OptionWorld {
   void Fill(int n) {
     for (int i = 0; i < n; ++i) Put(st.N - n + 1 + i, "R" + std::to_string(i + 1), T(8, 0) + 60 * i);
   }
-  std::string Run(const ScreenSpec& spec) {
+  std::string Run(const ScreenSpec& desc) {
     RowScreen run;
     run.memo = GetByte(st.sb, pos::kBillingRate);
-    return RunRowScreen(st, pf, spec, run);
+    return RunRowScreen(st, pf, desc, run);
   }
 };
 
@@ -121,7 +121,7 @@ TEST_F(Options, ScreenLayoutOfOperationControl) {
 }
 
 TEST_F(Options, ScreenLayoutsOfTheOtherScreens) {
-  struct Expect { const ScreenSpec& spec; std::vector<std::string> rows; };
+  struct Expect { const ScreenSpec& desc; std::vector<std::string> rows; };
   const Expect screens[] = {
       {DateTimeScreen(),
        {std::string(33, ' ') + "Date & Time", "",
@@ -136,9 +136,9 @@ TEST_F(Options, ScreenLayoutsOfTheOtherScreens) {
         "                        Project    Task   Code     Remarks"}},
   };
   for (const Expect& e : screens) {
-    DrawRowScreen(st, pf, e.spec);
+    DrawRowScreen(st, pf, e.desc);
     for (size_t r = 0; r < e.rows.size(); ++r)
-      EXPECT_EQ(w.Row(static_cast<int>(r) + 1), e.rows[r]) << e.spec.title << " row " << r + 1;
+      EXPECT_EQ(w.Row(static_cast<int>(r) + 1), e.rows[r]) << e.desc.title << " row " << r + 1;
   }
   EXPECT_EQ(w.Row(11), "   Numbers: decimal:  Period");
   EXPECT_EQ(w.Row(12), " Numbers; delimiter:  Comma");

@@ -56,7 +56,7 @@
 //   its own message). F1 shows the current help message; F1 again on the
 //   same number opens the manual, and the screen is drawn again afterwards.
 //   Any other key (and several keys typed ahead together) gets InvalidKey.
-// * RunRowScreen clears the screen, draws it, shows spec.help, then loops;
+// * RunRowScreen clears the screen, draws it, shows desc.help, then loops;
 //   it returns the key that ended the loop (Esc, or the extra key whose run
 //   returned kLeave) after clearing the screen. Whatever the caller does on
 //   leaving (mark the settings changed, redraw the data screen) is its own.
@@ -225,8 +225,8 @@ struct ScreenSpec {
 // The run of one screen: what the loop keeps between keys. A caller may
 // preset current (a row number) before the run.
 struct RowScreen {
-  const ScreenSpec* spec = nullptr;
-  int current = 0;        // index into spec->rows
+  const ScreenSpec* desc = nullptr;
+  int current = 0;        // index into desc->rows
   int lastShown = -1;     // help number F1 showed last
   int error = 0;          // pending error number, shown after the key
   std::string key;        // the key the current row's editor returned (afterRow
@@ -238,7 +238,7 @@ struct RowScreen {
 // Draws the screen: clears it (unless told not to), the title, every shown
 // row's label, ":" and value in display mode, then drawExtra. A hook that
 // returns kRedraw gets the drawing without the clear.
-void DrawRowScreen(State& st, Platform& pf, const ScreenSpec& spec, bool clear = true);
+void DrawRowScreen(State& st, Platform& pf, const ScreenSpec& desc, bool clear = true);
 // Draws one row in display mode (a hidden row as blanks).
 void ShowRow(State& st, Platform& pf, const RowSpec& row);
 // Edits one row in edit mode (after making its help number current).
@@ -253,6 +253,6 @@ void ClearShownHelp(State& st, Platform& pf);
 bool HelpKeyOnScreen(State& st, Platform& pf, int& lastShown);
 
 // The loop (see the top of this file). Returns the key that ended it.
-std::string RunRowScreen(State& st, Platform& pf, const ScreenSpec& spec, RowScreen& run);
+std::string RunRowScreen(State& st, Platform& pf, const ScreenSpec& desc, RowScreen& run);
 
 }  // namespace ks

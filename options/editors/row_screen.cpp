@@ -84,7 +84,7 @@ std::string RunEditor(State& st, Platform& pf, const RowSpec& row, int mode) {
 
 bool IsMove(const std::string& key) { return key == kKeyUp || key == kKeyDown || key == kKeyEnter; }
 
-int RowCount(const RowScreen& run) { return static_cast<int>(run.spec->rows.size()); }
+int RowCount(const RowScreen& run) { return static_cast<int>(run.desc->rows.size()); }
 
 }  // namespace
 
@@ -112,12 +112,12 @@ std::string EditRow(State& st, Platform& pf, const RowSpec& row) {
   return RunEditor(st, pf, row, kModeEdit);
 }
 
-void DrawRowScreen(State& st, Platform& pf, const ScreenSpec& spec, bool clear) {
+void DrawRowScreen(State& st, Platform& pf, const ScreenSpec& desc, bool clear) {
   SetColorByte(pf, GetByte(st.sb, pos::kColors));
   if (clear && !st.sw.quiet) Cls(pf.screen);
-  CenterPrint(st, pf, 1, spec.title ? spec.title : "");
-  for (const RowSpec& row : spec.rows) ShowRow(st, pf, row);
-  if (spec.drawExtra) spec.drawExtra(st, pf);
+  CenterPrint(st, pf, 1, desc.title ? desc.title : "");
+  for (const RowSpec& row : desc.rows) ShowRow(st, pf, row);
+  if (desc.drawExtra) desc.drawExtra(st, pf);
   SetColorByte(pf, GetByte(st.sb, pos::kColors));
 }
 
@@ -153,22 +153,22 @@ bool HelpKeyOnScreen(State& st, Platform& pf, int& lastShown) {
   return true;
 }
 
-std::string RunRowScreen(State& st, Platform& pf, const ScreenSpec& spec, RowScreen& run) {
-  run.spec = &spec;
-  if (spec.tag) RoutineTag(st, pf, spec.tag);
-  if (spec.code != 0) SetByte(st.sb, pos::kScreenCode, static_cast<uint8_t>(spec.code));
-  DrawRowScreen(st, pf, spec);
-  if (spec.help) {
-    SetByte(st.sb, pos::kHelpNumber, static_cast<uint8_t>(spec.help));
+std::string RunRowScreen(State& st, Platform& pf, const ScreenSpec& desc, RowScreen& run) {
+  run.desc = &desc;
+  if (desc.tag) RoutineTag(st, pf, desc.tag);
+  if (desc.code != 0) SetByte(st.sb, pos::kScreenCode, static_cast<uint8_t>(desc.code));
+  DrawRowScreen(st, pf, desc);
+  if (desc.help) {
+    SetByte(st.sb, pos::kHelpNumber, static_cast<uint8_t>(desc.help));
     ShowHelp(st, pf);
-    run.lastShown = spec.help;
+    run.lastShown = desc.help;
   }
   const int n = RowCount(run);
   if (n == 0) return kKeyEsc;
   if (run.current < 0 || run.current >= n) run.current = 0;
   int passed = 0;  // hidden rows passed in a row
   for (;;) {
-    const RowSpec& row = spec.rows[static_cast<size_t>(run.current)];
+    const RowSpec& row = desc.rows[static_cast<size_t>(run.current)];
     std::string key;
     if (RowShown(st, row)) {
       passed = 0;
@@ -181,15 +181,15 @@ std::string RunRowScreen(State& st, Platform& pf, const ScreenSpec& spec, RowScr
       }
       key = run.lastMove.empty() ? kKeyDown : run.lastMove;  // pass over the hidden row
     }
-    if (spec.afterRow) {
+    if (desc.afterRow) {
       run.key = key;
-      if (spec.afterRow(st, pf, run) == ScreenStep::kRedraw) DrawRowScreen(st, pf, spec, false);
+      if (desc.afterRow(st, pf, run) == ScreenStep::kRedraw) DrawRowScreen(st, pf, desc, false);
     }
     key = JoinTypedAhead(pf, key);
     run.key = key;
     ClearShownHelp(st, pf);
     const ExtraKey* extra = nullptr;
-    for (const ExtraKey& k : spec.keys)
+    for (const ExtraKey& k : desc.keys)
       if (k.key == key) extra = &k;
     if (IsMove(key)) {
       DrawMarker(st, pf, row.row, false);
@@ -197,13 +197,13 @@ std::string RunRowScreen(State& st, Platform& pf, const ScreenSpec& spec, RowScr
                                   : (run.current + 1 >= n ? 0 : run.current + 1);
       run.lastMove = key;
     } else if (key == kKeyEsc) {
-      if (!spec.mayLeave || spec.mayLeave(st, pf)) break;
+      if (!desc.mayLeave || desc.mayLeave(st, pf)) break;
     } else if (key == KeyF(1)) {
-      if (HelpKeyOnScreen(st, pf, run.lastShown)) DrawRowScreen(st, pf, spec);
+      if (HelpKeyOnScreen(st, pf, run.lastShown)) DrawRowScreen(st, pf, desc);
     } else if (extra) {
       ScreenStep s = extra->run(st, pf, run);
       if (s == ScreenStep::kLeave) break;
-      if (s == ScreenStep::kRedraw) DrawRowScreen(st, pf, spec);
+      if (s == ScreenStep::kRedraw) DrawRowScreen(st, pf, desc);
     } else {
       InvalidKey(st, pf);
     }
