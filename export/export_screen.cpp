@@ -13,7 +13,6 @@ namespace ks {
 namespace {
 
 constexpr const char* kRangeKeyBar = "M13enswEH";
-constexpr const char* kLeaveKeyBar = "12Q45790nsewudHEIDT";
 const std::string kUnsetBegin(2, '\x03');  // a new file's export begin date
 
 bool IsRangeKey(const std::string& key) {
@@ -92,10 +91,7 @@ void ExportScreen(State& st, Platform& pf) {
 
   SetByte(st.sb, pos::kChanged, 129);
   SetByte(st.sb, pos::kScreenCode, 'M');
-  FunctionKeyBar(st, pf, kLeaveKeyBar, GetByte(st.sb, pos::kColors));
-  DrawFrame(st, pf);
-  SetByte(st.sb, pos::kRedraw, 'r');
-  RefreshScreen(st, pf);
+  BackToDataScreen(st, pf);  // the refresh draws the data screen's key bar
   if (pf.keys) pf.keys->Drain();
   SetByte(st.sb, pos::kHelpNumber, help);
 }

@@ -19,7 +19,6 @@ constexpr int kMenuHelp = 14;
 constexpr int kDataScreenHelp = 13;
 constexpr int kCursorRowAfterGrowth = 12;
 constexpr const char* kMenuBar = "1M0ns";
-constexpr const char* kDataBar = "12Q45790nsewudHEIDT";
 
 enum class Entry { kColours, kCopy, kScreen };
 
@@ -96,7 +95,7 @@ void LeaveMenu(State& st, Platform& pf) {
   }
   RedrawRecords(st, pf);
   ShowHelpNow(st, pf, kDataScreenHelp);
-  std::string bar = kDataBar;
+  std::string bar = kHelpBarLetters;
   if (RecordStateLetter(st, CurrentIndex(st)) == 'o') bar += '6';  // as the data screen shows it
   FunctionKeyBar(st, pf, SafetyBarLetters(st, bar), GetByte(st.sb, pos::kColors));
   DrawFrame(st, pf);

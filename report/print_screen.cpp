@@ -14,12 +14,10 @@ namespace ks {
 
 namespace {
 
-constexpr int kPrinterFile = 4;
 constexpr int kEntryHelp = 39;
 constexpr int kKeyRangeHelp = 41;
 constexpr int kDateRangeHelp = 42;
 constexpr int kOrderHelp = 40;
-constexpr const char* kDataBar = "12Q45790nsewudHEIDT";
 constexpr const char* kReportViewerBar = "MnsudfHE";
 
 std::string RangeRow(State& st, Platform& pf, const RowSpec& row, int mode) {
@@ -96,12 +94,7 @@ void LeaveToDataScreen(State& st, Platform& pf, uint8_t helpNumber) {
   SetByte(st.sb, pos::kSortField1, 5);
   SetByte(st.sb, pos::kSortField2, 6);
   SetByte(st.sb, pos::kChanged, 129);
-  std::string bar = kDataBar;
-  if (RecordStateLetter(st, CurrentIndex(st)) == 'o') bar += '6';  // as the data screen shows it
-  FunctionKeyBar(st, pf, SafetyBarLetters(st, bar), GetByte(st.sb, pos::kColors));
-  DrawFrame(st, pf);
-  SetByte(st.sb, pos::kRedraw, 'r');
-  RefreshScreen(st, pf);
+  BackToDataScreen(st, pf);  // the refresh draws the data screen's key bar
   pf.keys->Drain();
   SetByte(st.sb, pos::kHelpNumber, helpNumber);
 }
@@ -132,14 +125,14 @@ int PrintReport(State& st, Platform& pf) {
   }
   if (error == 0 && code == kPrinterScreen) {
     ViewerState v;
-    v.fileNo = kPrinterFile;
+    v.fileNo = kPrinterFileNo;
     v.letters = kReportViewerBar;
     v.colour = GetByte(st.sb, pos::kColors);
     ManualViewer(st, pf, v);
     error = v.error;
   }
   // A printer command's exit status is known only once it is closed.
-  GuardedClosePrinter(st, pf, kPrinterFile, error);
+  GuardedClosePrinter(st, pf, kPrinterFileNo, error);
   return error;
 }
 
