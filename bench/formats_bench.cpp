@@ -2,7 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "store/store.h"
-#include "utility/utility.h"
+#include "ui/ui.h"
 
 namespace {
 

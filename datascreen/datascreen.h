@@ -5,8 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "help/help.h"
-#include "utility/utility.h"
+#include "ui/ui.h"
 #include "store/basics.h"
 
 namespace ks {
@@ -69,8 +68,6 @@ int InterruptedTotal(State& st, int rec, bool& interrupted);
 
 // --- Helpers shared by the data screen's files ---
 inline constexpr uint8_t kPlaceholder = 177;   // key 1 of a record not yet keyed
-// The data screen's bar letters (kDataBarLetters, kArmedBarLetters) are in
-// utility/utility.h with the other bars.
 int CurrentIndex(const State& st);            // 1:17-18 clamped to 1..N
 void SetCurrentIndex(State& st, int index);
 int CurrentField(const State& st);            // 1..8
@@ -79,7 +76,6 @@ int BottomRow(const State& st);
 bool OnScreenRow(const State& st, int row);   // inside the record area and drawing
 // Prints at row, column with the cursor hidden; nothing under "/X".
 void PrintAt(State& st, Platform& pf, int row, int col, std::string_view text);
-// SystemDay and SystemTicks (today and now) are in utility/utility.h.
 // The stop time for record rec stopped at time now (ticks) on day today: a
 // stop in the start's own tick is one tick later, and so is one that falls
 // up to ten ticks before a start that F5's uniqueness rule pushed past the

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "screen/screen.h"
+#include "datascreen/datascreen.h"
 #include "store/store.h"
-#include "utility/utility.h"
+#include "ui/ui.h"
 
 namespace ks {
 

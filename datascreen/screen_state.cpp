@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "help/help.h"
+#include "ui/ui.h"
 #include "platform/platform.h"
-#include "screen/screen.h"
+#include "datascreen/datascreen.h"
 #include "store/store.h"
-#include "utility/utility.h"
 
 namespace ks {
 

@@ -1,12 +1,15 @@
 // Guarded file operations: each performs one file or device statement, hands
 // back its error number, skips its work when an earlier step of the sequence
-// failed, and registers its trace tag. Plus the error message display.
+// failed, and registers its trace tag. Plus the routine trace itself, the
+// warning tone and the wait of whole seconds.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
-#include "error_ck/help_numbers.h"
+#include "store/help_numbers.h"
+#include "store/printer_list.h"
 
 namespace ks {
 
@@ -32,28 +35,13 @@ void GuardedPrinterLine(State& st, Platform& pf, uint8_t printerCode, const std:
 void GuardedWriteRecord(State& st, Platform& pf, const std::string& text, int no, long rec,
                         int& error);
 void GuardedPrintLine(State& st, Platform& pf, int no, const std::string& text, int& error);
-// Shows the three lines of the help file from record first + 1 on the help
-// area (rows 22 to 24).
-void ShowHelpLines(State& st, Platform& pf, long first);
-// Shows help message n (n > 0) on the help area and notes it as the one
-// shown (the message selected before is cleared).
-void ShowHelpMessage(State& st, Platform& pf, int n);
 // Makes the lines written to file no reach the disk.
 void GuardedSync(State& st, Platform& pf, int no, int& error);
-// Shows the help message for the error, its number at row 24 column 77, and
-// sets error back to 0.
-void ShowErrorMessage(State& st, Platform& pf, int& error);
-// The help message that explains an error number (31 when none fits).
-int ErrorHelpMessage(int error);
-// Fills st.storeEvents with the screen's: the store's texts on the status
-// line, the sort and load progress, the routine trace, and for a failed
-// store the error message and the end.
-void ShowStoreWork(State& st);
-// Attribute bit 7 means blink.
-void EnableBlink(Platform& pf);
-
-// Printer choice codes of the "p" list.
-inline constexpr uint8_t kPrinterReportFile = 71;  // "G"
-inline constexpr uint8_t kPrinterScreen = 81;      // "Q"
+// The "/D" trace: shows the tag on row 21 and waits for a key.
+void RoutineTag(State& st, Platform& pf, std::string_view tag);
+// 1800 Hz for 3 ticks when "Warning sounds" is "y".
+void WarningBeep(State& st, Platform& pf);
+// Waits the given seconds, counted as changes of the clock's last seconds digit.
+void WaitSeconds(Platform& pf, int seconds);
 
 }  // namespace ks

@@ -2,10 +2,10 @@
 // earlier step of the sequence failed, with the error handed back.
 #include <algorithm>
 
-#include "error_ck/error_ck.h"
+#include "guarded/guarded.h"
 #include "platform/platform.h"
+#include "store/formats.h"
 #include "store/store.h"
-#include "utility/utility.h"
 
 namespace ks {
 

@@ -1,9 +1,9 @@
 // One line of printed output to file 4: a printer, the report file, or the
 // report file as 80-byte records for the screen viewer.
-#include "error_ck/error_ck.h"
+#include "guarded/guarded.h"
 #include "platform/platform.h"
+#include "store/formats.h"
 #include "store/store.h"
-#include "utility/utility.h"
 
 namespace ks {
 

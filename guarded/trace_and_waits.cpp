@@ -1,7 +1,8 @@
 // The "/D" routine trace, the warning tone and the wait of whole seconds.
 #include "platform/platform.h"
+#include "store/formats.h"
 #include "store/store.h"
-#include "utility/utility.h"
+#include "guarded/guarded.h"
 
 namespace ks {
 

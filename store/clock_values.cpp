@@ -4,7 +4,7 @@
 
 #include "platform/platform.h"
 #include "store/store.h"
-#include "utility/utility.h"
+#include "store/formats.h"
 
 namespace ks {
 

@@ -6,7 +6,7 @@
 
 #include "platform/calendar.h"
 #include "store/store.h"
-#include "utility/utility.h"
+#include "store/formats.h"
 
 namespace ks {
 

@@ -4,9 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/platform.h"
 #include "store/store.h"
-#include "utility/utility.h"
+#include "store/formats.h"
 
 namespace ks {
 
@@ -146,16 +145,8 @@ std::string FormatNumber(double x, int q, int r, uint8_t delimiter, bool keepZer
   return std::string(out, static_cast<size_t>(ol));
 }
 
-std::string FormatNumber(State& st, Platform& pf, double x, int q, int r, uint8_t delimiter,
-                         bool keepZero, uint8_t decimal, std::string_view currency) {
-  RoutineTag(st, pf, "s#");
-  // Each width held to its limit sounds the tone, whatever "Warning sounds" says.
-  int tones = (q > kMaxInt ? 1 : 0) + (r > kFracDigits || r < -6 ? 1 : 0);
-  if (!st.sw.quiet)
-    for (int i = 0; i < tones; ++i) Sound(pf, 1800, 3);
-  std::string text = FormatNumber(x, q, r, delimiter, keepZero, decimal, currency);
-  RoutineTag(st, pf, "S#");
-  return text;
+int ClampedWidths(int q, int r) {
+  return (q > kMaxInt ? 1 : 0) + (r > kFracDigits || r < -6 ? 1 : 0);
 }
 
 float ParseNumber(std::string_view text, uint8_t decimal) {

@@ -1,5 +1,5 @@
 // Labels of the "Printer" choice list.
-#include "error_ck/printer_list.h"
+#include "store/printer_list.h"
 
 #include <iterator>
 

@@ -19,6 +19,10 @@ inline constexpr PrinterChoice kPrinterChoices[] = {
     {71, nullptr}, {81, "Screen"},
 };
 
+// Printer choice codes of the "p" list.
+inline constexpr uint8_t kPrinterReportFile = 71;  // "G"
+inline constexpr uint8_t kPrinterScreen = 81;      // "Q"
+
 // The name to open for a printer code (label look-up mode): the port name,
 // or the report file for the file and "Screen" choices. A code that is not
 // in the list is taken as the first entry.

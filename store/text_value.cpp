@@ -1,7 +1,7 @@
 // Number texts: the signed decimal form, the VAL-style reading and rounding.
 #include <cmath>
 
-#include "utility/utility.h"
+#include "store/formats.h"
 
 namespace ks {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "store/store.h"
-#include "utility/utility.h"
+#include "store/formats.h"
 
 namespace ks {
 
@@ -20,14 +20,14 @@ std::string ValueText(double v) {
   return buf;
 }
 
-// Both forms of FormatTicks; with st and pf the trace is registered and the
-// numbers are formatted by the traced FormatNumber.
+// Both forms of FormatTicks; with hooks the trace tag is handed to them and
+// the numbers are formatted by them.
 std::string FormatTicksCore(const SettingsBlock& sb, double value, uint8_t code, double unit,
-                            int width, bool plain, State* st, Platform* pf) {
-  if (st && pf) RoutineTag(*st, *pf, "n2t" + ValueText(value) + static_cast<char>(code));
+                            int width, bool plain, const TicksHooks* hooks) {
+  if (hooks && hooks->tag) hooks->tag("n2t" + ValueText(value) + static_cast<char>(code));
   auto number = [&](double x, int q, int r, uint8_t delimiter, uint8_t decimal) {
-    return st && pf ? FormatNumber(*st, *pf, x, q, r, delimiter, true, decimal, "")
-                    : FormatNumber(x, q, r, delimiter, true, decimal, "");
+    return hooks && hooks->number ? hooks->number(x, q, r, delimiter, decimal)
+                                  : FormatNumber(x, q, r, delimiter, true, decimal, "");
   };
   uint8_t dec = plain ? '.' : GetByte(sb, pos::kDecimalChar);
   uint8_t delim = plain ? 0 : GetByte(sb, pos::kThousandsDelimiter);
@@ -99,12 +99,12 @@ std::string FormatTicksCore(const SettingsBlock& sb, double value, uint8_t code,
 
 std::string FormatTicks(const SettingsBlock& sb, double value, uint8_t code, double unit,
                         int width, bool plain) {
-  return FormatTicksCore(sb, value, code, unit, width, plain, nullptr, nullptr);
+  return FormatTicksCore(sb, value, code, unit, width, plain, nullptr);
 }
 
-std::string FormatTicks(State& st, Platform& pf, double value, uint8_t code, double unit,
-                        int width, bool plain) {
-  return FormatTicksCore(st.sb, value, code, unit, width, plain, &st, &pf);
+std::string FormatTicks(const SettingsBlock& sb, double value, uint8_t code, double unit,
+                        int width, bool plain, const TicksHooks& hooks) {
+  return FormatTicksCore(sb, value, code, unit, width, plain, &hooks);
 }
 
 }  // namespace ks

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "error_ck/error_ck.h"
+#include "ui/ui.h"
 #include "help_fixture_test.h"
 #include "store/store.h"
 

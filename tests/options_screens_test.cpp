@@ -8,7 +8,7 @@
 #include "app/kestrune.h"
 #include "options/options.h"
 #include "options_fixture_test.h"
-#include "screen/screen.h"
+#include "datascreen/datascreen.h"
 
 using namespace ks;
 

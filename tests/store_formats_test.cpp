@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "store/store.h"
-#include "utility/utility.h"
+#include "ui/ui.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/fixture.h"
-#include "utility/utility.h"
+#include "ui/ui.h"
 
 namespace {
 

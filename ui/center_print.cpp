@@ -1,7 +1,7 @@
 // Centred printing on one screen row, and the status line.
 #include "platform/platform.h"
 #include "store/store.h"
-#include "utility/utility.h"
+#include "ui/ui.h"
 
 namespace ks {
 

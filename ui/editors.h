@@ -68,7 +68,7 @@
 #include <string_view>
 #include <vector>
 
-#include "help/help.h"  // InvalidKey, ShowHelp
+#include "ui/ui.h"
 #include "store/settings_layout.h"
 
 namespace ks {

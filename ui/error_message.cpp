@@ -2,10 +2,9 @@
 // number in the corner of the help area; and the blink switch of the screen.
 #include <cstdio>
 
-#include "error_ck/error_ck.h"
+#include "ui/ui.h"
 #include "platform/platform.h"
 #include "store/store.h"
-#include "utility/utility.h"
 
 namespace ks {
 

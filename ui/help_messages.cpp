@@ -1,10 +1,9 @@
 // Context help: the selected help message on rows 22 to 24, the manual on a
 // second F1, and the tidy-up of the help area before a key is handled.
-#include "error_ck/error_ck.h"
-#include "help/help.h"
+#include "ui/ui.h"
+#include "ui/viewer.h"
 #include "platform/platform.h"
 #include "store/store.h"
-#include "utility/utility.h"
 
 namespace ks {
 

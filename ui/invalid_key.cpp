@@ -1,8 +1,7 @@
 // A help message shown at once, and the answer to a key that means nothing.
-#include "help/help.h"
+#include "ui/ui.h"
 #include "platform/platform.h"
 #include "store/store.h"
-#include "utility/utility.h"
 
 namespace ks {
 

@@ -1,10 +1,10 @@
 // The line editor: free text on one row with the cursor keys, Del,
 // Backspace and insertion at the cursor.
-#include "options/editors/editors.h"
+#include "ui/editors.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "store/store.h"
-#include "utility/utility.h"
+#include "ui/ui.h"
 
 namespace ks {
 

@@ -1,6 +1,7 @@
 // A one-line reader for the viewer's prompts: the prompt, then the typed
 // text on the same row.
-#include "help/help.h"
+#include "ui/ui.h"
+#include "ui/viewer.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "store/store.h"

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "error_ck/error_ck.h"
-#include "help/help.h"
-#include "error_ck/printer_list.h"
+#include "ui/ui.h"
+#include "ui/viewer.h"
+#include "store/printer_list.h"
 #include "platform/platform.h"
 #include "store/store.h"
 

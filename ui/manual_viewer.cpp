@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "error_ck/error_ck.h"
-#include "help/help.h"
+#include "ui/ui.h"
+#include "ui/viewer.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "store/store.h"
-#include "utility/utility.h"
 
 namespace ks {
 

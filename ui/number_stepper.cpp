@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "options/editors/editors.h"
+#include "ui/editors.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "store/store.h"
-#include "utility/utility.h"
+#include "ui/ui.h"
 
 namespace ks {
 

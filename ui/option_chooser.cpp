@@ -1,12 +1,12 @@
 // The value chooser: label look-up, display and Right/Left editing of a
 // one-character code from a list; plus the editors' key bar and the joining
 // of typed-ahead keys.
-#include "options/editors/editors.h"
-#include "options/editors/printer_list.h"
+#include "ui/editors.h"
+#include "store/printer_list.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "store/store.h"
-#include "utility/utility.h"
+#include "ui/ui.h"
 
 namespace ks {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "options/editors/editors.h"
+#include "ui/editors.h"
 #include "store/store.h"
 
 namespace ks {

@@ -1,7 +1,7 @@
 // The "Printer" choice list's entries for the value chooser.
-#include "options/editors/printer_list.h"
+#include "store/printer_list.h"
 
-#include "options/editors/editors.h"
+#include "ui/editors.h"
 
 namespace ks {
 

@@ -2,7 +2,7 @@
 // the end itself, handed up to the program's top as its exit status.
 #include "platform/platform.h"
 #include "store/store.h"
-#include "utility/utility.h"
+#include "ui/ui.h"
 
 namespace ks {
 

@@ -1,11 +1,10 @@
 // The one loop of every row screen: draw the rows, move the marker, edit the
 // current row, and act on the key its editor returned.
-#include "error_ck/error_ck.h"
-#include "options/editors/editors.h"
+#include "ui/ui.h"
+#include "ui/editors.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "store/store.h"
-#include "utility/utility.h"
 
 namespace ks {
 

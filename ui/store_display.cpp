@@ -2,10 +2,9 @@
 // of the sort and of the start-up read, and the end after a failed store.
 #include <algorithm>
 
-#include "error_ck/error_ck.h"
+#include "ui/ui.h"
 #include "platform/platform.h"
 #include "store/store.h"
-#include "utility/utility.h"
 
 namespace ks {
 

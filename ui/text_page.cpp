@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
-#include "error_ck/error_ck.h"
-#include "help/help.h"
+#include "ui/ui.h"
+#include "ui/viewer.h"
 #include "platform/platform.h"
 #include "store/store.h"
-#include "utility/utility.h"
 
 namespace ks {
 

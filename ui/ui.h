@@ -1,12 +1,17 @@
-// Shared utilities: date, time and number formatting and parsing, the
-// function-key bar, centred printing, the routine trace and the screen saver.
+// The kit every screen draws with: the function-key bar and its letter
+// strings, centred printing, the help area and the refused-key answer, the
+// error message, the store display, the traced formatters, the screen saver
+// and the timed end.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "guarded/guarded.h"
 #include "store/basics.h"
+#include "store/formats.h"
+#include "store/help_numbers.h"
 
 namespace ks {
 
@@ -14,35 +19,14 @@ struct State;
 struct Platform;
 struct SettingsBlock;
 
-// numtext(n): the integer in decimal, a blank before it when not negative.
-std::string NumText(long n);
-// numtext(n) written into out (room for 21 characters); returns its length.
-int PutNumText(char* out, long n);
-// The numeric value at the start of a text, read the way the PC's VAL does:
-// blanks are skipped anywhere, an optional sign, digits and one point; it
-// stops at the first other character and is 0 when there is no number.
-double TextValue(std::string_view text);
-
-// --- Dates, times, numbers ---
-int ParseDate(std::string_view text, uint8_t code);          // DayNumber or -1
-std::string FormatDate(int n, uint8_t code, bool longForm);
-int ParseTime(std::string_view text);                          // Ticks or -1
-// The DayNumber of the calendar day before day n.
-int PreviousDay(int n);
-// Uses the decimal character and thousands delimiter of sb unless plain.
-std::string FormatTicks(const SettingsBlock& sb, double value, uint8_t code, double unit,
-                        int width, bool plain);
-// The general number formatter. *clamped is set when q or r had to be
-// clamped (the caller sounds the tone).
-std::string FormatNumber(double x, int q, int r, uint8_t delimiter, bool keepZero,
-                         uint8_t decimal, std::string_view currency, bool* clamped = nullptr);
-// The same two with the routine trace ("n2t" with the value and the code;
-// "s#" at entry and "S#" at exit) and, for a clamped width, the 1800 Hz tone.
+// --- Traced formatters ---
+// FormatTicks and FormatNumber with the routine trace ("n2t" with the value
+// and the code; "s#" at entry and "S#" at exit) and, for a clamped width,
+// the 1800 Hz tone.
 std::string FormatTicks(State& st, Platform& pf, double value, uint8_t code, double unit,
                         int width, bool plain);
 std::string FormatNumber(State& st, Platform& pf, double x, int q, int r, uint8_t delimiter,
                          bool keepZero, uint8_t decimal, std::string_view currency);
-float ParseNumber(std::string_view text, uint8_t decimal);
 
 // --- Screen helpers ---
 // The letter strings of the function-key bars.
@@ -58,31 +42,45 @@ std::string SafetyBarLetters(const State& st, std::string_view letters);
 void CenterPrint(State& st, Platform& pf, int row, std::string_view text);
 // Prints a text on the status line (nothing when quiet).
 void StatusLine(State& st, Platform& pf, const std::string& text);
-void RoutineTag(State& st, Platform& pf, std::string_view tag);
 void ScreenSaver(State& st, Platform& pf, uint8_t code);
 // The screen saver's clock text for a "hh:mm:ss" time: 8 characters on the
 // 12-hour clock with " am" or " pm" (" 9:05 am", "12:15 am").
 std::string SaverTimeText(std::string_view hhmmss);
-// 1800 Hz for 3 ticks when "Warning sounds" is "y".
-void WarningBeep(State& st, Platform& pf);
 // Sets the screen colour from a colour byte (fg = b div 8, bg = b mod 8).
 void SetColorByte(Platform& pf, uint8_t b);
-// --- Today and now, from the clock ---
-// Today's DayNumber (whatever the year), the calendar day before it, and
-// the time of day in Ticks.
-int TodayNumber(Platform& pf);
-int YesterdayNumber(Platform& pf);
-int NowTicks(Platform& pf);
-// Today as a date field holds it: its DayNumber, -1 outside 1980..2050.
-int SystemDay(Platform& pf);
-inline int SystemTicks(Platform& pf) { return NowTicks(pf); }
 
 // Waits the seconds and ends the program: gives the data lock back and
 // hands the end up to RunProgram (it never returns). A timed end (seconds
 // > 0) other than after the usage text is a fatal end: exit status 1;
 // otherwise the status is st.exitStatus.
 [[noreturn]] void PauseAndEnd(State& st, Platform& pf, int seconds);
-// Waits the given seconds, counted as changes of the clock's last seconds digit.
-void WaitSeconds(Platform& pf, int seconds);
+
+// --- The help area and the error message ---
+// Shows the three lines of the help file from record first + 1 on the help
+// area (rows 22 to 24).
+void ShowHelpLines(State& st, Platform& pf, long first);
+// Shows help message n (n > 0) on the help area and notes it as the one
+// shown (the message selected before is cleared).
+void ShowHelpMessage(State& st, Platform& pf, int n);
+// Shows the help message for the error, its number at row 24 column 77, and
+// sets error back to 0.
+void ShowErrorMessage(State& st, Platform& pf, int& error);
+// The help message that explains an error number (31 when none fits).
+int ErrorHelpMessage(int error);
+// Fills st.storeEvents with the screen's: the store's texts on the status
+// line, the sort and load progress, the routine trace, and for a failed
+// store the error message and the end.
+void ShowStoreWork(State& st);
+// Attribute bit 7 means blink.
+void EnableBlink(Platform& pf);
+// F1: the selected help message, or the manual when none is selected.
+void ShowHelp(State& st, Platform& pf);
+// Selects help message n and shows it at once.
+void ShowHelpNow(State& st, Platform& pf, int n);
+// The answer to a key that means nothing here: its help message and the tone.
+void InvalidKey(State& st, Platform& pf);
+// The help-area tidy-up run by the store step: clears a shown message or
+// shows a pending one.
+void HelpTidy(State& st, Platform& pf);
 
 }  // namespace ks
