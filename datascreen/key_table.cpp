@@ -1,19 +1,14 @@
-// The main loop: one key at a time to the handler of that key.
-#include "app/kestrune.h"
-#include "export/export.h"
-#include "ui/ui.h"
-#include "options/options.h"
+// The data screen's key table: one key at a time to the handler of that
+// key; the keys that open another screen say so to the loop above.
+#include "datascreen/datascreen.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
-#include "resident/control.h"
-#include "report/report.h"
-#include "datascreen/datascreen.h"
 #include "store/store.h"
+#include "ui/ui.h"
 
 namespace ks {
 
 namespace {
-
 
 bool InKeyField(const State& st) { return GetByte(st.sb, pos::kCurrentField) < 4; }
 
@@ -33,26 +28,27 @@ void HelpKey(State& st, Platform& pf) {
   st.key.clear();  // the help display's own keys are not for the loop
 }
 
-// F4: pop down (the first time the program goes resident). Once the kernel
-// holds the image this process has nothing left to do.
-void PopDownKey(State& st, Platform& pf) {
-  if (!LeaveDataScreen(st, pf)) return;
-  if (F4PopDown(st, pf) == ResidentStep::Gone) EndPoppedDown(st, pf);
+// F4: pop down (the first time the program goes resident).
+KeyReaction PopDownKey(State& st, Platform& pf) {
+  if (!LeaveDataScreen(st, pf)) return KeyReaction::kNone;
+  return KeyReaction::kPopDown;
 }
 
-void ExportKey(State& st, Platform& pf) {
-  if (!LeaveDataScreen(st, pf)) return;
+// F2 and F9: the export and Print screens read the stored totals.
+KeyReaction ExportKey(State& st, Platform& pf) {
+  if (!LeaveDataScreen(st, pf)) return KeyReaction::kNone;
   ComputeAllTotals(st, pf);
-  ExportScreen(st, pf);
+  return KeyReaction::kExport;
 }
 
-// F9: the Print screen, after the pending field edit is stored.
-void ReportKey(State& st, Platform& pf) {
-  if (!LeaveDataScreen(st, pf)) return;
+KeyReaction ReportKey(State& st, Platform& pf) {
+  if (!LeaveDataScreen(st, pf)) return KeyReaction::kNone;
   ComputeAllTotals(st, pf);
-  ReportSettings(st, pf);
-  SetByte(st.sb, pos::kScreenCode, 'M');
+  return KeyReaction::kReport;
 }
+
+// F10: the options menu stores the pending edit itself.
+KeyReaction OptionsKey(State&, Platform&) { return KeyReaction::kOptions; }
 
 void ShellKey(State& st, Platform& pf) {
   if (!LeaveDataScreen(st, pf)) return;
@@ -75,35 +71,42 @@ void StartKey(State& st, Platform& pf) { StartRecord(st, pf, false); }
 
 struct KeyAction {
   std::string key;
-  void (*action)(State&, Platform&);
+  KeyReaction (*action)(State&, Platform&);
 };
 
+// A handler that keeps to the data screen.
+template <void (*Handler)(State&, Platform&)>
+KeyReaction Stay(State& st, Platform& pf) {
+  Handler(st, pf);
+  return KeyReaction::kNone;
+}
+
 const KeyAction kKeyTable[] = {
-    {kKeyUp, KeyUp},
-    {kKeyLeft, MoveLeft},
-    {kKeyRight, MoveRight},
-    {kKeyDown, KeyDown},
-    {kKeyIns, ToggleInsert},
-    {kKeyDel, DeleteChar},
-    {kKeyHome, KeyHome},
-    {kKeyEnd, KeyEnd},
-    {kKeyPgUp, KeyPgUp},
-    {kKeyPgDn, KeyPgDn},
-    {kKeyTab, TabKey},
-    {kKeyEnter, JumpRight},
-    {kKeyShiftTab, ShiftTabKey},
-    {kKeyBackspace, BackspaceKey},
-    {KeyF(1), HelpKey},
+    {kKeyUp, Stay<KeyUp>},
+    {kKeyLeft, Stay<MoveLeft>},
+    {kKeyRight, Stay<MoveRight>},
+    {kKeyDown, Stay<KeyDown>},
+    {kKeyIns, Stay<ToggleInsert>},
+    {kKeyDel, Stay<DeleteChar>},
+    {kKeyHome, Stay<KeyHome>},
+    {kKeyEnd, Stay<KeyEnd>},
+    {kKeyPgUp, Stay<KeyPgUp>},
+    {kKeyPgDn, Stay<KeyPgDn>},
+    {kKeyTab, Stay<TabKey>},
+    {kKeyEnter, Stay<JumpRight>},
+    {kKeyShiftTab, Stay<ShiftTabKey>},
+    {kKeyBackspace, Stay<BackspaceKey>},
+    {KeyF(1), Stay<HelpKey>},
     {KeyF(2), ExportKey},
     {KeyF(4), PopDownKey},
-    {KeyF(5), StartKey},
-    {KeyF(6), StopRecord},
-    {KeyF(7), DeleteOrArm},
-    {kKeyShiftF7, PurgeRecords},
-    {KeyF(8), NewLine},
+    {KeyF(5), Stay<StartKey>},
+    {KeyF(6), Stay<StopRecord>},
+    {KeyF(7), Stay<DeleteOrArm>},
+    {kKeyShiftF7, Stay<PurgeRecords>},
+    {KeyF(8), Stay<NewLine>},
     {KeyF(9), ReportKey},
-    {KeyF(10), OptionsMenu},
-    {kKeyAltF4, ShellKey},
+    {KeyF(10), OptionsKey},
+    {kKeyAltF4, Stay<ShellKey>},
 };
 
 bool IsSeparatorKey(const State& st, const std::string& key) {
@@ -113,41 +116,20 @@ bool IsSeparatorKey(const State& st, const std::string& key) {
   return static_cast<unsigned char>(key[0]) == Ft(st, field, kFtSepChar);
 }
 
-void PlaceCursor(State& st, Platform& pf) {
-  Locate(pf.screen, GetByte(st.sb, pos::kCursorRow), GetByte(st.sb, pos::kCursorCol), true);
-  CursorShape(pf.screen, GetByte(st.sb, pos::kInsertMode), 7);
-}
-
 }  // namespace
 
-void DispatchKey(State& st, Platform& pf, const std::string& key) {
-  if (key.empty() || key == kKeyEsc) return;
-  if (IsSeparatorKey(st, key)) return SeparatorKey(st, pf);
+KeyReaction DataScreenKey(State& st, Platform& pf, const std::string& key) {
+  if (key.empty() || key == kKeyEsc) return KeyReaction::kNone;
+  if (IsSeparatorKey(st, key)) return Stay<SeparatorKey>(st, pf);
   for (const KeyAction& a : kKeyTable)
     if (a.key == key) return a.action(st, pf);
   TypeChar(st, pf, key);
+  return KeyReaction::kNone;
 }
 
-void MainLoop(State& st, Platform& pf) {
-  SetByte(st.sb, pos::kScreenCode, 'M');
-  int shown = -1;
-  while (true) {
-    if (st.key == kKeyEsc) {
-      // While resident, Esc asks the kernel whether the program may go.
-      if (!st.resident || ResidentEsc(st, pf) == ResidentStep::Unload) break;
-      st.key.clear();
-    }
-    PlaceCursor(st, pf);
-    std::string key = st.key;
-    st.key.clear();
-    DispatchKey(st, pf, key);
-    // A handler may leave the next key in st.key; otherwise read one.
-    if (st.key.empty()) st.key = PollKey(pf);
-    if (st.key.empty()) st.key = IdleLoop(st, pf, shown);
-  }
-  ExitPath(st, pf);
+void PlaceDataCursor(State& st, Platform& pf) {
+  Locate(pf.screen, GetByte(st.sb, pos::kCursorRow), GetByte(st.sb, pos::kCursorCol), true);
+  CursorShape(pf.screen, GetByte(st.sb, pos::kInsertMode), 7);
 }
-
-void PlaceMainCursor(State& st, Platform& pf) { PlaceCursor(st, pf); }
 
 }  // namespace ks

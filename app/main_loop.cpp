@@ -1,0 +1,56 @@
+// The main loop: one key at a time to the data screen, and to the screen
+// that a data-screen key opens.
+#include "app/kestrune.h"
+#include "datascreen/datascreen.h"
+#include "export/export.h"
+#include "options/options.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
+#include "report/report.h"
+#include "resident/control.h"
+#include "store/store.h"
+
+namespace ks {
+
+void DispatchKey(State& st, Platform& pf, const std::string& key) {
+  switch (DataScreenKey(st, pf, key)) {
+    case KeyReaction::kNone:
+      return;
+    case KeyReaction::kExport:
+      ExportScreen(st, pf);
+      return;
+    case KeyReaction::kReport:
+      ReportSettings(st, pf);
+      SetByte(st.sb, pos::kScreenCode, 'M');
+      return;
+    case KeyReaction::kOptions:
+      OptionsMenu(st, pf);
+      return;
+    case KeyReaction::kPopDown:
+      // Once the kernel holds the image this process has nothing left to do.
+      if (F4PopDown(st, pf) == ResidentStep::Gone) EndPoppedDown(st, pf);
+      return;
+  }
+}
+
+void MainLoop(State& st, Platform& pf) {
+  SetByte(st.sb, pos::kScreenCode, 'M');
+  int shown = -1;
+  while (true) {
+    if (st.key == kKeyEsc) {
+      // While resident, Esc asks the kernel whether the program may go.
+      if (!st.resident || ResidentEsc(st, pf) == ResidentStep::Unload) break;
+      st.key.clear();
+    }
+    PlaceDataCursor(st, pf);
+    std::string key = st.key;
+    st.key.clear();
+    DispatchKey(st, pf, key);
+    // A handler may leave the next key in st.key; otherwise read one.
+    if (st.key.empty()) st.key = PollKey(pf);
+    if (st.key.empty()) st.key = IdleLoop(st, pf, shown);
+  }
+  ExitPath(st, pf);
+}
+
+}  // namespace ks
