@@ -88,7 +88,7 @@ struct State;
 
 // What the store tells whoever shows its work: it never draws or ends the
 // program itself. Any of them may be left empty (the store then works
-// without a word); ShowStoreWork (error_ck.h) fills in the screen's.
+// without a word); ShowStoreWork (ui/ui.h) fills in the screen's.
 struct StoreEvents {
   void (*trace)(State&, Platform&, std::string_view tag) = nullptr;  // the routine trace
   void (*status)(State&, Platform&, const std::string& text) = nullptr;      // a status line
@@ -119,6 +119,12 @@ struct ProcessFacts {
 
 // The program's state for one run: created once and passed by reference.
 struct State : ProgramImage, ProcessFacts {};
+
+// Registers a routine-trace tag through the store's events (nothing when
+// no one shows the store's work).
+inline void StoreTrace(State& st, Platform& pf, std::string_view tag) {
+  if (st.storeEvents.trace) st.storeEvents.trace(st, pf, tag);
+}
 
 // --- Settings access (positions in settings_layout.h) ---
 uint8_t GetByte(const SettingsBlock& sb, SPos p);        // 0 past the string's end
@@ -240,6 +246,20 @@ void SortRing(State& st, Platform& pf);
 // The sort's progress text: 100 * inPlace / n, half to even, as "###%".
 std::string SortProgressText(int inPlace, int n);
 bool OldestSlotInUse(const State& st);   // slot 1's date is set
+// --- Report range bounds (header 3 low, header 4 high) ---
+// Widens field's bounds to take in slot's value (a low bound only to a
+// value that is not all NULs).
+void WidenRange(State& st, int slot, int field);
+// n positions from record position from: low bounds "z", high bounds
+// CHR(14), so that the widening that follows finds the values present.
+void FillRanges(State& st, int from, int n);
+// F3 for one field: its bounds become the smallest and largest values of
+// the ring.
+void ResetFieldRange(State& st, int field);
+// True while the low bounds of the four text fields all still hold CHR(3)
+// (a new file).
+bool RangesUnset(const State& st);
+
 // Applies a new "Record count" (already stored at 1:31) to the ring; a
 // smaller count stores the file first (dropping the oldest slots).
 void ResizeRing(State& st, Platform& pf, int newCount);
