@@ -37,6 +37,9 @@ void InvalidKey(State& st, Platform& pf);
 // shows a pending one.
 void HelpTidy(State& st, Platform& pf);
 
+// Text rows of a page of the viewer (the key bar is below them).
+inline constexpr int kTextPageRows = 24;
+
 struct ViewerState {
   int fileNo = kHelpFileNo;
   std::string key;
@@ -49,6 +52,9 @@ struct ViewerState {
   long hitRecord = 0;
   int hitColumn = 0;
   int hitLength = 0;
+  // The text row a 24-row terminal leaves out: the page's last (one line
+  // less of a page), or a blank row of the text.
+  int spareRow = kTextPageRows;
 };
 
 void ManualViewer(State& st, Platform& pf, ViewerState& v);
