@@ -79,6 +79,9 @@ struct ProgramImage {
   int firstRow = 5;           // record list rows (1:22, 1:23)
   int lastRow = 20;
   int halfPage = 6;
+  // Records that left the ring without a delete command since the last
+  // store: the next store appends them to the archive first.
+  std::vector<std::string> leaving;
 };
 
 struct State;
@@ -213,6 +216,22 @@ inline constexpr const char* kStoreStartText = "Storing the data file...";
 inline constexpr const char* kStoreDoneText = " done.";
 inline constexpr const char* kStoreNoChangeText = "No changes to store.";
 
+// --- Archive ---
+inline constexpr const char* kArchiveExtension = ".arc";
+// The archive's name: header string 2 (the base name), trimmed, + ".arc".
+std::string ArchiveFileName(const State& st);
+// Notes the slot's record, when in use, for the archive: called before a
+// record is cleared or overwritten without a delete command.
+void ArchiveSlot(State& st, int slot);
+// Appends the records (as the data file writes them, 80 bytes each) to the
+// archive and makes them durable. The archive is made with mode 0600 when
+// missing; a link, or anything but a regular file, is refused (75). Returns
+// the error number; a failed append leaves the archive as it was.
+int AppendToArchive(const std::string& name, const std::vector<std::string>& records);
+// Reads the archive's whole records (their first L bytes) after those in
+// records; a missing archive holds none. Returns the error number.
+int ReadArchive(const std::string& name, std::vector<std::string>& records);
+
 // --- RecordRing ---
 void InsertAt(State& st, int p);
 void RemoveAt(State& st, int p);
@@ -221,6 +240,20 @@ void SortRing(State& st, Platform& pf);
 // The sort's progress text: 100 * inPlace / n, half to even, as "###%".
 std::string SortProgressText(int inPlace, int n);
 bool OldestSlotInUse(const State& st);   // slot 1's date is set
+// --- Report range bounds (header 3 low, header 4 high) ---
+// Widens field's bounds to take in slot's value (a low bound only to a
+// value that is not all NULs).
+void WidenRange(State& st, int slot, int field);
+// n positions from record position from: low bounds "z", high bounds
+// CHR(14), so that the widening that follows finds the values present.
+void FillRanges(State& st, int from, int n);
+// F3 for one field: its bounds become the smallest and largest values of
+// the ring.
+void ResetFieldRange(State& st, int field);
+// True while the low bounds of the four text fields all still hold CHR(3)
+// (a new file).
+bool RangesUnset(const State& st);
+
 // Applies a new "Record count" (already stored at 1:31) to the ring; a
 // smaller count stores the file first (dropping the oldest slots).
 void ResizeRing(State& st, Platform& pf, int newCount);
