@@ -10,7 +10,8 @@
 #include "options/options.h"
 #include "options_fixture_test.h"
 #include "report/report.h"
-#include "screen/screen.h"
+#include "datascreen/datascreen.h"
+#include "ui/viewer.h"
 #include "store/store.h"
 
 using namespace ks;
