@@ -60,7 +60,7 @@ const RowSpec kRows[] = {
      .edit = BillingRow, .shown = BillingShown, .labelOf = BillingLabel},
 };
 
-const ScreenSpec kScreen{.code = 'D', .title = "Data Definition", .help = 75, .rows = kRows,
+const ScreenSpec kScreen{.code = val::kScreenDataDefinition, .title = "Data Definition", .help = 75, .rows = kRows,
                          .tag = "0cD", .drawExtra = DrawLayoutDiagram, .afterRow = AfterRow, .spareRow = 2};
 
 }  // namespace
