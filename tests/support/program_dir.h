@@ -43,6 +43,7 @@ class ProgramDirTest : public ::testing::Test {
     o.cwd = dir.string();
     o.env = std::move(env);
     o.env["HOME"] = dir.string();
+    o.fileSizeLimit = fileSizeLimit;
     ASSERT_TRUE(t.Start(binary, o));
     ASSERT_TRUE(t.WaitUntil([&] {
       return t.Text().find("Welcome to Kestrune!") != std::string::npos ||
@@ -62,6 +63,7 @@ class ProgramDirTest : public ::testing::Test {
 
   std::filesystem::path dir;
   std::string binary;
+  long long fileSizeLimit = 0;  // ulimit -f of the programs started (bytes; 0 none)
 };
 
 }  // namespace kstest
