@@ -61,7 +61,7 @@ const RowSpec kRows[] = {
 };
 
 const ScreenSpec kScreen{.code = 'D', .title = "Data Definition", .help = 75, .rows = kRows,
-                         .tag = "0cD", .drawExtra = DrawLayoutDiagram, .afterRow = AfterRow};
+                         .tag = "0cD", .drawExtra = DrawLayoutDiagram, .afterRow = AfterRow, .spareRow = 2};
 
 }  // namespace
 
