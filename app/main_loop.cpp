@@ -122,6 +122,7 @@ void PlaceCursor(State& st, Platform& pf) {
 
 void DispatchKey(State& st, Platform& pf, const std::string& key) {
   if (key.empty() || key == kKeyEsc) return;
+  if (IsPaste(key)) return PasteIntoField(st, pf, PastedText(key));
   if (IsSeparatorKey(st, key)) return SeparatorKey(st, pf);
   for (const KeyAction& a : kKeyTable)
     if (a.key == key) return a.action(st, pf);
