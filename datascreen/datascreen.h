@@ -28,6 +28,17 @@ void KeyPgDn(State& st, Platform& pf);
 void KeyHome(State& st, Platform& pf);
 void KeyEnd(State& st, Platform& pf);
 
+// --- Keys ---
+// What a data-screen key asks of the loop above the data screen once the
+// data screen has done its part (the pending edit stored, the totals
+// brought up to date): another screen to run, or nothing.
+enum class KeyReaction { kNone, kExport, kReport, kOptions, kPopDown };
+// One key on the data screen, to its handler in the key table.
+KeyReaction DataScreenKey(State& st, Platform& pf, const std::string& key);
+// The cursor where the data screen keeps it (cursor row and column, and
+// the shape the insert mode gives it).
+void PlaceDataCursor(State& st, Platform& pf);
+
 // --- Field editing ---
 void TypeChar(State& st, Platform& pf, const std::string& key);
 // A paste into the current field: each character as if typed, through the

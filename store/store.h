@@ -123,6 +123,12 @@ struct ProcessFacts {
 // The program's state for one run: created once and passed by reference.
 struct State : ProgramImage, ProcessFacts {};
 
+// Registers a routine-trace tag through the store's events (nothing when
+// no one shows the store's work).
+inline void StoreTrace(State& st, Platform& pf, std::string_view tag) {
+  if (st.storeEvents.trace) st.storeEvents.trace(st, pf, tag);
+}
+
 // --- Settings access (positions in settings_layout.h) ---
 uint8_t GetByte(const SettingsBlock& sb, SPos p);        // 0 past the string's end
 void SetByte(SettingsBlock& sb, SPos p, uint8_t v);      // pads the string as needed
