@@ -15,6 +15,8 @@ struct Platform;
 
 // --- Layout and rows ---
 void DrawFrame(State& st, Platform& pf);
+// The data screen spares its second title line on a 24-row terminal.
+void NameDataScreenSpareRow(Platform& pf);
 // Back to the data screen from whatever was drawn over it: the frame, and
 // the record list drawn anew.
 void BackToDataScreen(State& st, Platform& pf);

@@ -78,7 +78,7 @@ const RowSpec kRows[] = {
 const RowSpec& BillingRowSpec() { return kRows[std::size(kRows) - 1]; }
 
 const ScreenSpec kScreen{.code = 'D', .title = "Data Definition", .help = 75, .rows = kRows,
-                         .tag = "0cD", .drawExtra = DrawLayoutDiagram, .afterRow = AfterRow};
+                         .tag = "0cD", .drawExtra = DrawLayoutDiagram, .afterRow = AfterRow, .spareRow = 2};
 
 }  // namespace
 

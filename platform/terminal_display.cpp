@@ -1,6 +1,8 @@
 // The screen model shown on the user's terminal with ncursesw: code page 437
 // glyphs, the PC's 16 colours, blink, cursor position and shape; only changed
-// cells are sent, a too small terminal gets a notice until it grows.
+// cells are sent. A terminal of 24 rows shows the screen without its spare
+// row; a smaller one gets a notice until it grows.
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -142,8 +144,9 @@ short TerminalDisplay::PairFor(int fg, int bg) {
 }
 
 void TerminalDisplay::DrawRun(const Screen& s, const CellRun& run) {
+  const int from = ScreenRowOn(run.row + 1, shownRows_, s.spareRow) - 1;
   for (int i = 0; i < run.len; ++i) {
-    const ShownCell& c = ShowCell(s.cells[run.row][run.col + i], s.blinkEnabled);
+    const ShownCell& c = ShowCell(s.cells[from][run.col + i], s.blinkEnabled);
     attr_t a = c.blink ? A_BLINK : A_NORMAL;
     short pair = 0;
     char32_t glyph = c.ch;
@@ -169,8 +172,10 @@ void TerminalDisplay::DrawRun(const Screen& s, const CellRun& run) {
 bool TerminalDisplay::PlaceCursor(const Screen& s) {
   int style = CursorStyle(s);
   int shown = 0;
-  if (s.cursorVisible) shown = (setStyle_.empty() && style == 1) ? 2 : 1;
-  int r = s.row < 1 ? 0 : (s.row > kRows ? kRows - 1 : s.row - 1);
+  // A cursor on the row left out is not shown (it is parked on that row's place).
+  int row = TerminalRowOf(s.row < 1 ? 1 : (s.row > kRows ? kRows : s.row), shownRows_, s.spareRow);
+  if (s.cursorVisible && row > 0) shown = (setStyle_.empty() && style == 1) ? 2 : 1;
+  int r = row > 0 ? row - 1 : std::min(s.row, shownRows_) - 1;
   int c = s.col < 1 ? 0 : (s.col > kCols ? kCols - 1 : s.col - 1);
   bool changed = false;
   if (shown != cursorShown_) {
@@ -202,7 +207,8 @@ void TerminalDisplay::CheckSize() {
   if (r != LINES || c != COLS) resize_term(r, c);
   rows_ = r;
   cols_ = c;
-  tooSmall_ = r < kRows || c < kCols;
+  shownRows_ = c < kCols ? 0 : ShownRowsFor(r);
+  tooSmall_ = shownRows_ == 0;
   // Everything is sent again: a resize may have scrambled the terminal.
   werase(stdscr);
   clearok(curscr, TRUE);
@@ -212,9 +218,8 @@ void TerminalDisplay::CheckSize() {
 }
 
 void TerminalDisplay::ShowSmallNotice() {
-  char line1[96], line2[64];
-  std::snprintf(line1, sizeof line1, "%.60s needs %d x %d.",
-                programName.empty() ? "The program" : programName.c_str(), kCols, kRows);
+  char line1[64], line2[64];
+  std::snprintf(line1, sizeof line1, "The program needs %d x %d.", kCols, kMinRows);
   std::snprintf(line2, sizeof line2, "This terminal: %d x %d.", cols_, rows_);
   werase(stdscr);
   curs_set(0);
@@ -229,7 +234,7 @@ void TerminalDisplay::Flush(const Screen& s) {
   if (!open_) return;
   if (TakeResize()) CheckSize();
   if (tooSmall_) return;
-  std::vector<CellRun> runs = TakeChanges(shadow_, s);
+  std::vector<CellRun> runs = TakeChanges(shadow_, s, shownRows_);
   for (const CellRun& run : runs) DrawRun(s, run);
   bool cursorChanged = PlaceCursor(s);
   if (runs.empty() && !cursorChanged) return;

@@ -238,6 +238,7 @@ struct ScreenSpec {
   ScreenDrawFn drawExtra = nullptr;  // drawn after the rows (a diagram)
   ScreenHookFn afterRow = nullptr;   // after every row edit (before the key is acted on)
   LeaveRuleFn mayLeave = nullptr;    // Esc: false keeps the screen (the hook shows why)
+  int spareRow = 0;                  // a row left blank: a 24-row terminal does without it
 };
 
 // The run of one screen: what the loop keeps between keys. A caller may

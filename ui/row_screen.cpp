@@ -118,6 +118,7 @@ std::string EditRow(State& st, Platform& pf, const RowSpec& row) {
 void DrawRowScreen(State& st, Platform& pf, const ScreenSpec& desc, bool clear) {
   SetColorByte(pf, GetByte(st.sb, pos::kColors));
   if (clear && !st.sw.quiet) Cls(pf.screen);
+  SetSpareRow(pf.screen, desc.spareRow);
   CenterPrint(st, pf, 1, desc.title ? desc.title : "");
   for (const RowSpec& row : desc.rows) ShowRow(st, pf, row);
   if (desc.drawExtra) desc.drawExtra(st, pf);
