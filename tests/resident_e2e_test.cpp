@@ -449,3 +449,30 @@ TEST_F(ResidentE2E, PresenceDirectoryOpenToOthersIsRefusedAndTheProgramStaysUp) 
 }
 
 }  // namespace
+
+namespace {
+
+// The shell's output outruns the screen copy: a flood of cursor positioning
+// (which no skip of plain lines can pass over) through a resize, a pop-up
+// and a pop-down while it still runs.
+TEST_F(ResidentE2E, FloodThroughResizePopUpAndPopDownLeavesTheShellAlive) {
+  PtyScreen t;
+  Start(t, Options());
+  GoResident(t);
+  t.Send("yes \"$(printf '\\033[5;1Hflood\\033[31;1mred\\033[m')\" | head -c 200000000\r");
+  t.Pump(1500);
+  t.Resize(30, 100);
+  t.Pump(1000);
+  t.Send(kHotKey);
+  ASSERT_TRUE(t.WaitForRow(25, "[Esc]=Quit", 15000)) << t.Text();
+  t.Pump(1500);  // the flood goes on into the copy while the program is up
+  t.Send(xkey::F(4));
+  ASSERT_TRUE(t.WaitUntil([&] { return !t.AltScreen(); }, 15000)) << t.Text();
+  t.Send("\x03");
+  t.Pump(500);
+  t.Send("echo alive-$((3*3))\r");
+  EXPECT_TRUE(t.WaitForText("alive-9", 60000)) << t.Text();
+  EXPECT_TRUE(t.Running());
+}
+
+}  // namespace
