@@ -38,7 +38,9 @@ void HelpKey(State& st, Platform& pf) {
 // holds the image this process has nothing left to do.
 void PopDownKey(State& st, Platform& pf) {
   if (!LeaveDataScreen(st, pf)) return;
-  if (F4PopDown(st, pf) == ResidentStep::Gone) EndPoppedDown(st, pf);
+  ResidentStep step = F4PopDown(st, pf);
+  if (step == ResidentStep::Gone) EndPoppedDown(st, pf);
+  if (step == ResidentStep::KernelGone) KernelGoneEnd(st, pf);
 }
 
 void ExportKey(State& st, Platform& pf) {
@@ -135,7 +137,9 @@ void MainLoop(State& st, Platform& pf) {
   while (true) {
     if (st.key == kKeyEsc) {
       // While resident, Esc asks the kernel whether the program may go.
-      if (!st.resident || ResidentEsc(st, pf) == ResidentStep::Unload) break;
+      ResidentStep step = st.resident ? ResidentEsc(st, pf) : ResidentStep::Unload;
+      if (step == ResidentStep::Unload) break;
+      if (step == ResidentStep::KernelGone) KernelGoneEnd(st, pf);
       st.key.clear();
     }
     PlaceCursor(st, pf);

@@ -476,3 +476,55 @@ TEST_F(ResidentE2E, FloodThroughResizePopUpAndPopDownLeavesTheShellAlive) {
 }
 
 }  // namespace
+
+namespace {
+
+// The kernel dies while the program is up: whatever ends the program then
+// stores the data file, gives the terminal back and says what happened.
+// Started from a shell, the program goes on reading keys; started as the
+// terminal's own process, its end hangs the terminal up.
+TEST_F(ResidentE2E, KernelGoneWhilePoppedUpStoresAndGivesTheTerminalBack) {
+  struct Case {
+    const char* name;
+    bool fromShell;
+    std::string key;
+  };
+  for (const Case& c : {Case{"Esc", true, xkey::Esc}, Case{"F4", true, xkey::F(4)}, Case{"hang-up", false, ""}}) {
+    SCOPED_TRACE(c.name);
+    PtyScreen t;
+    PtyOptions o = Options();
+    std::string program = binary;
+    if (c.fromShell) {
+      o.args.insert(o.args.begin(), {"-c", "\"$0\" \"$@\"; sleep 60", binary});
+      program = "/bin/sh";
+    }
+    ASSERT_TRUE(t.Start(program, o));
+    ASSERT_TRUE(t.WaitForText("Welcome to Kestrune!")) << t.Text();
+    t.Send("n");
+    ASSERT_TRUE(t.WaitForRow(25, "[Esc]=Quit")) << t.Text();
+    GoResident(t);
+    pid_t kernel = t.Pid();
+    for (pid_t p : ChildrenOf(t.Pid()))
+      if (c.fromShell && CommOf(p) == "kestrune") kernel = p;
+    PopUp(t);
+    pid_t ui = UiPid(kernel);
+    ASSERT_GT(ui, 0);
+    t.Send(xkey::F(5));
+    t.Send("Orphan");
+    t.Pump(300);
+    kill(kernel, SIGKILL);
+    if (c.key == xkey::Esc) t.SendEsc();
+    else if (!c.key.empty()) t.Send(c.key);
+    EXPECT_TRUE(t.WaitForText("the resident shell has ended", 5000)) << t.Text();
+    for (int i = 0; i < 250 && Alive(ui); ++i) usleep(20'000);
+    EXPECT_FALSE(Alive(ui));
+    EXPECT_FALSE(t.AltScreen());
+    EXPECT_TRUE(t.CookedMode());
+    bool found = false;
+    for (const std::string& slot : apptest::Slots(apptest::ReadAll(data + ".dat")))
+      found = found || slot.rfind("Orphan", 0) == 0;
+    EXPECT_TRUE(found);
+  }
+}
+
+}  // namespace
