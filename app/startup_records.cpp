@@ -80,7 +80,10 @@ void StartOfRunCheck(State& st, int today, int yesterday, int now, bool stop,
       int cap = RecStart(st, i) - 1;
       SetRecStop(st, i, cap >= 1 ? cap : kTicksPerDay);
     }
-    if (SlotInUse(st, i) && date < cutoffPair) st.slot[i] = EmptyRecord();
+    if (SlotInUse(st, i) && date < cutoffPair) {
+      ArchiveSlot(st, i);
+      st.slot[i] = EmptyRecord();
+    }
     if (stop && KeysMatch(st, i, raw) && DateSet(st, i) && GetField(st, i, kFStop) == kNoPair) {
       // As F6 does: a stop in the start's own tick (or just before a start
       // pushed ahead by the uniqueness rule) is one tick after the start.

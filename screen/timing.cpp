@@ -41,6 +41,7 @@ void StartRecord(State& st, Platform& pf, bool backdate, const std::string* keys
   int offset = backdate ? GetByte(st.sb, pos::kTimeOutPopUp) * 3 : 0;
   StoreField(st, pf);
 
+  ArchiveSlot(st, 1);  // a full ring gives up its oldest record
   st.slot[1] = EmptyRecord();
   std::string text(static_cast<size_t>(std::max<int>(Ft(st, kFKey1, kFtRecLen), 0)),
                    static_cast<char>(kPlaceholder));
@@ -167,6 +168,7 @@ void NewLine(State& st, Platform& pf) {
   if (keysEnd > 0) line.replace(0, static_cast<size_t>(keysEnd), st.slot[static_cast<size_t>(cur)], 0,
                                 static_cast<size_t>(keysEnd));
   line.resize(kRecordLen, '\0');
+  ArchiveSlot(st, 1);  // a full ring gives up its oldest record
   st.slot[1] = line;
   SetField(st, 1, kFUser, std::string(static_cast<size_t>(Ft(st, kFUser, kFtRecLen)), ' '));
   SetRecDate(st, 1, RecDate(st, cur));

@@ -61,8 +61,8 @@ int LoadDataFile(State& st, Platform& pf) {
   SetByte(st.sb, pos::kVideoMode, 3);  // start-up sets 7 for a terminal without colours
   ApplyUpgradeDefaults(st);
 
-  // A record count outside 20..500 slots (a damaged or foreign file) would
-  // reach past the slot array: it is held to the nearest allowed count.
+  // A record count below 20 slots (a damaged or foreign file) is held to
+  // the nearest allowed count.
   int count5 = GetByte(st.sb, pos::kRecordCount5);
   count5 = std::clamp(count5, kMinSlots / 5, kMaxSlots / 5);
   SetByte(st.sb, pos::kRecordCount5, static_cast<uint8_t>(count5));

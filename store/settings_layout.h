@@ -122,7 +122,10 @@ inline constexpr int kHeaderRecords = 8;   // H
 inline constexpr int kRecordLen = 62;      // L
 inline constexpr int kFileRecLen = 80;     // a header or slot record in the file
 inline constexpr int kLastTextPos = 50;    // the text fields share positions 1..50
-inline constexpr int kMaxSlots = 500;
+// The most record slots: "Record count" is stored as count / 5 in one byte,
+// so 255 x 5 is the largest count the file can name. Loading, the stepper,
+// the store and the resident image all stop here.
+inline constexpr int kMaxSlots = 255 * 5;
 inline constexpr int kMinSlots = 20;
 
 // The values of the screen-state bytes in header string 1, as the file

@@ -79,6 +79,9 @@ struct ProgramImage {
   int firstRow = 5;           // record list rows (1:22, 1:23)
   int lastRow = 20;
   int halfPage = 6;
+  // Records that left the ring without a delete command since the last
+  // store: the next store appends them to the archive first.
+  std::vector<std::string> leaving;
 };
 
 struct State;
@@ -212,6 +215,22 @@ int WriteDataFile(State& st, Platform& pf, bool keepTail);
 inline constexpr const char* kStoreStartText = "Storing the data file...";
 inline constexpr const char* kStoreDoneText = " done.";
 inline constexpr const char* kStoreNoChangeText = "No changes to store.";
+
+// --- Archive ---
+inline constexpr const char* kArchiveExtension = ".arc";
+// The archive's name: header string 2 (the base name), trimmed, + ".arc".
+std::string ArchiveFileName(const State& st);
+// Notes the slot's record, when in use, for the archive: called before a
+// record is cleared or overwritten without a delete command.
+void ArchiveSlot(State& st, int slot);
+// Appends the records (as the data file writes them, 80 bytes each) to the
+// archive and makes them durable. The archive is made with mode 0600 when
+// missing; a link, or anything but a regular file, is refused (75). Returns
+// the error number; a failed append leaves the archive as it was.
+int AppendToArchive(const std::string& name, const std::vector<std::string>& records);
+// Reads the archive's whole records (their first L bytes) after those in
+// records; a missing archive holds none. Returns the error number.
+int ReadArchive(const std::string& name, std::vector<std::string>& records);
 
 // --- RecordRing ---
 void InsertAt(State& st, int p);

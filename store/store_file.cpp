@@ -129,6 +129,15 @@ int WriteDataFile(State& st, Platform& pf, bool keepTail) {
     return 0;
   }
   if (st.storeEvents.status) st.storeEvents.status(st, pf, kStoreStartText);
+
+  // What the new file no longer holds goes to the archive first: the
+  // records that left the ring and the oldest slots a smaller count drops.
+  std::vector<std::string> leaving = st.leaving;
+  for (int i = 1; i < first; ++i)
+    if (SlotInUse(st, i)) leaving.push_back(st.slot[static_cast<size_t>(i)]);
+  if (int err = AppendToArchive(ArchiveFileName(st), leaving)) return err;
+  st.leaving.clear();
+  for (int i = 1; i < first; ++i) st.slot[static_cast<size_t>(i)] = EmptyRecord();  // archived once
   FileClose(pf.files, kDataFileNo);
 
   int resolveError = 0;

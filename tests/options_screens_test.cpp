@@ -92,7 +92,7 @@ TEST_F(Options, RecordCountRowStepsByFiveAndStoresTheRoundedCount) {
   EXPECT_EQ(GetByte(st.sb, pos::kRecordCount5), 5);   // 25: the 22 records stay
   keys.Keys({kKeyEnd, kKeyRight, kKeyEsc});
   Run(OperationControlScreen());
-  EXPECT_EQ(GetByte(st.sb, pos::kRecordCount5), 100);  // 500 is the top
+  EXPECT_EQ(GetByte(st.sb, pos::kRecordCount5), 255);  // 1,275 is the top
   keys.Keys({kKeyHome, kKeyLeft, kKeyLeft, "3", kKeyEsc});  // 25 -> 253, stored as 255
   Run(OperationControlScreen());
   EXPECT_EQ(GetByte(st.sb, pos::kRecordCount5), 51);

@@ -197,7 +197,7 @@ TEST(StoreFile, RecordCountOutsideTheLimitsIsHeldToThem) {
   struct Case {
     uint8_t stored;
     int slots;
-  } cases[] = {{0, 20}, {3, 20}, {4, 20}, {100, 500}, {101, 500}, {255, 500}, {37, 185}};
+  } cases[] = {{0, 20}, {3, 20}, {4, 20}, {100, 500}, {101, 505}, {255, 1275}, {37, 185}};
   for (const Case& c : cases) {
     World w;
     auto h = StoredHeaders(w);
@@ -495,7 +495,7 @@ TEST(StoreFile, DamagedFilesLoadWithoutHarm) {
     Spit(w.Path("kestrune.dat"), files[n]);
     Load(w);
     ASSERT_GE(w.st.N, 20);
-    ASSERT_LE(w.st.N, 500);
+    ASSERT_LE(w.st.N, ks::kMaxSlots);
     int prevEnd = 0;
     for (int k = 1; k <= 4; ++k) {
       int start = ks::Ft(w.st, k, ks::kFtRecPos), len = ks::Ft(w.st, k, ks::kFtRecLen);

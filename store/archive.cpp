@@ -1,0 +1,133 @@
+// The archive beside the data file (base + ".arc"): every record that leaves
+// the ring without a delete command (expired at start, the oldest slot taken
+// by a new record, dropped by a smaller record count) is appended there, as
+// the 80-byte record the data file held, before the data file that no longer
+// holds it is stored. The interactive program only ever appends to it.
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/platform.h"
+#include "store/store.h"
+
+namespace ks {
+
+namespace {
+
+// Blanks for the NULs among positions 1..49, as the store writes a record
+// in use.
+std::string FileRecordOf(std::string s) {
+  size_t p = s.find('\0');
+  while (p != std::string::npos && p < static_cast<size_t>(kLastTextPos - 1)) {
+    s[p] = ' ';
+    p = s.find('\0', p + 1);
+  }
+  std::string rec = (s + std::string(20, '\0')).substr(0, kFileRecLen);
+  rec.resize(kFileRecLen, ' ');
+  return rec;
+}
+
+int WriteWhole(int fd, const std::string& data, const std::string& path) {
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t w = write(fd, data.data() + done, data.size() - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return w < 0 ? ErrorFromErrno(errno, path) : kErrDiskFull;
+    done += static_cast<size_t>(w);
+  }
+  return 0;
+}
+
+// Opens the archive for appending: made new (0600, never over a file that
+// appeared meanwhile), else the existing regular file, never through a link.
+int OpenArchive(const std::string& name, int& fd, bool& made) {
+  made = false;
+  fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd >= 0) {
+    made = true;
+    return 0;
+  }
+  if (errno != EEXIST) return ErrorFromErrno(errno, name);
+  fd = open(name.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return errno == ELOOP ? kErrPathFileAccess : ErrorFromErrno(errno, name);
+  struct stat sb;
+  if (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
+    close(fd);
+    fd = -1;
+    return kErrPathFileAccess;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string ArchiveFileName(const State& st) {
+  std::string base = st.sb.h[2].empty() ? st.baseName : st.sb.h[2];
+  return Trim(base + kArchiveExtension);
+}
+
+void ArchiveSlot(State& st, int slot) {
+  if (slot < 1 || slot > st.N || !SlotInUse(st, slot)) return;
+  st.leaving.push_back(st.slot[static_cast<size_t>(slot)]);
+}
+
+int AppendToArchive(const std::string& name, const std::vector<std::string>& records) {
+  if (records.empty()) return 0;
+  std::string data;
+  data.reserve(records.size() * kFileRecLen);
+  for (const std::string& r : records) data += FileRecordOf(r);
+  int fd = -1;
+  bool made = false;
+  if (int err = OpenArchive(name, fd, made)) return err;
+  struct stat sb;
+  off_t before = fstat(fd, &sb) == 0 ? sb.st_size : -1;
+  int err = WriteWhole(fd, data, name);
+  if (!err && fsync(fd) != 0) err = ErrorFromErrno(errno, name);
+  // A record cut short would shift every later one: the archive goes back
+  // to the whole records it held.
+  if (err && before >= 0 && ftruncate(fd, before) == 0) fsync(fd);
+  if (close(fd) != 0 && !err) err = ErrorFromErrno(errno, name);
+  if (!err && made) {
+    int dir = open(ParentDir(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+      fsync(dir);
+      close(dir);
+    }
+  }
+  return err;
+}
+
+int ReadArchive(const std::string& name, std::vector<std::string>& records) {
+  int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+  if (fd < 0) {
+    if (errno == ENOENT) return 0;
+    return errno == ELOOP ? kErrPathFileAccess : ErrorFromErrno(errno, name);
+  }
+  struct stat sb;
+  if (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
+    close(fd);
+    return kErrPathFileAccess;
+  }
+  std::string data, rec(kFileRecLen, '\0');
+  char buf[65536];
+  int err = 0;
+  for (;;) {
+    ssize_t r = read(fd, buf, sizeof buf);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) {
+      err = ErrorFromErrno(errno, name);
+      break;
+    }
+    if (r == 0) break;
+    data.append(buf, static_cast<size_t>(r));
+  }
+  close(fd);
+  if (err) return err;
+  // Whole records only: a torn tail holds no complete record.
+  for (size_t at = 0; at + kFileRecLen <= data.size(); at += kFileRecLen)
+    records.push_back(data.substr(at, kRecordLen));
+  return 0;
+}
+
+}  // namespace ks

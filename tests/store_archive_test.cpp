@@ -1,0 +1,162 @@
+// The archive: records that leave the ring without a delete command reach
+// base + ".arc" before the data file without them is stored, and a store
+// that cannot append there keeps the old data file.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/kestrune.h"
+#include "screen/screen.h"
+#include "store/store.h"
+#include "support/fixture.h"
+
+namespace {
+
+using kstest::T;
+using kstest::World;
+
+// A record in use with its key, date and start; text positions past the key
+// hold NULs, as in memory.
+void Put(ks::State& st, int slot, const std::string& key, int day, int start) {
+  st.slot[slot] = ks::EmptyRecord();
+  ks::SetField(st, slot, ks::kFKey1, key);
+  ks::SetRecDate(st, slot, day);
+  ks::SetRecStart(st, slot, start);
+  ks::SetRecStop(st, slot, start + 30);
+  ks::MarkChanged(st);
+}
+
+std::string FileRecord(std::string r) {
+  for (size_t i = 0; i < 49; ++i)
+    if (r[i] == '\0') r[i] = ' ';
+  r += std::string(18, '\0');
+  return r;
+}
+
+struct ArchiveWorld : World {
+  ArchiveWorld() {
+    Defaults();
+    st.baseName = Path("kestrune");
+    ks::MarkChanged(st);
+  }
+  std::string Arc() const { return Path("kestrune.arc"); }
+  std::string Dat() const { return Path("kestrune.dat"); }
+};
+
+TEST(StoreArchive, LeavingRecordsAreAppendedOnceAsTheFileWritesThem) {
+  ArchiveWorld w;
+  Put(w.st, 1, "old", kstest::kToday - 400, T(8, 0));
+  const std::string record = w.st.slot[1];
+  ks::ArchiveSlot(w.st, 1);
+  ks::ArchiveSlot(w.st, 2);  // empty: nothing to keep
+  w.st.slot[1] = ks::EmptyRecord();
+  ASSERT_EQ(ks::StoreDataFile(w.st, w.pf), 0);
+  EXPECT_EQ(kstest::FileBytes(w.Arc()), FileRecord(record));
+  struct stat sb;
+  ASSERT_EQ(stat(w.Arc().c_str(), &sb), 0);
+  EXPECT_EQ(sb.st_mode & 07777, 0600u);
+  EXPECT_TRUE(w.st.leaving.empty());
+
+  // A later store adds nothing again; a second leaving record follows the first.
+  ks::MarkChanged(w.st);
+  ASSERT_EQ(ks::StoreDataFile(w.st, w.pf), 0);
+  EXPECT_EQ(kstest::FileBytes(w.Arc()).size(), 80u);
+  Put(w.st, 1, "next", kstest::kToday, T(9, 0));
+  const std::string second = w.st.slot[1];
+  ks::ArchiveSlot(w.st, 1);
+  ASSERT_EQ(ks::StoreDataFile(w.st, w.pf), 0);
+  EXPECT_EQ(kstest::FileBytes(w.Arc()), FileRecord(record) + FileRecord(second));
+
+  std::vector<std::string> back;
+  ASSERT_EQ(ks::ReadArchive(w.Arc(), back), 0);
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(back[1], FileRecord(second).substr(0, ks::kRecordLen));
+}
+
+TEST(StoreArchive, ASmallerRecordCountArchivesTheOldestSlotsItDrops) {
+  ArchiveWorld w;
+  for (int i = 1; i <= w.st.N; ++i) Put(w.st, i, "k" + std::to_string(i), kstest::kToday, T(1, 0) + i);
+  std::vector<std::string> oldest(w.st.slot.begin() + 1, w.st.slot.begin() + 6);
+  ks::SetByte(w.st.sb, ks::pos::kRecordCount5, static_cast<uint8_t>((w.st.N - 5) / 5));
+  ks::ResizeRing(w.st, w.pf, w.st.N - 5);
+  std::string want;
+  for (const std::string& r : oldest) want += FileRecord(r);
+  EXPECT_EQ(kstest::FileBytes(w.Arc()), want);
+  ks::MarkChanged(w.st);
+  ASSERT_EQ(ks::StoreDataFile(w.st, w.pf), 0);
+  EXPECT_EQ(kstest::FileBytes(w.Arc()), want);
+}
+
+// Each archive the store may not append to: the store fails, the data file
+// and whatever stood at the archive's name stay as they were.
+TEST(StoreArchive, AnArchiveThatCannotBeWrittenFailsTheStoreAndKeepsTheDataFile) {
+  enum Kind { kLink, kDirectory, kFifo, kLinkToNothing };
+  for (Kind kind : {kLink, kDirectory, kFifo, kLinkToNothing}) {
+    ArchiveWorld w;
+    Put(w.st, w.st.N, "kept", kstest::kToday, T(8, 0));
+    ASSERT_EQ(ks::StoreDataFile(w.st, w.pf), 0);
+    const std::string before = kstest::FileBytes(w.Dat());
+    std::string other = w.Path("elsewhere");
+    if (kind == kLink) {
+      ASSERT_EQ(close(open(other.c_str(), O_CREAT | O_WRONLY, 0600)), 0);
+      ASSERT_EQ(symlink(other.c_str(), w.Arc().c_str()), 0);
+    } else if (kind == kLinkToNothing) {
+      ASSERT_EQ(symlink(other.c_str(), w.Arc().c_str()), 0);
+    } else if (kind == kDirectory) {
+      ASSERT_EQ(mkdir(w.Arc().c_str(), 0700), 0);
+    } else {
+      ASSERT_EQ(mkfifo(w.Arc().c_str(), 0600), 0);
+    }
+    Put(w.st, 1, "old", kstest::kToday - 400, T(8, 0));
+    ks::ArchiveSlot(w.st, 1);
+    w.st.slot[1] = ks::EmptyRecord();
+    w.st.slot[w.st.N] = ks::EmptyRecord();
+    EXPECT_NE(ks::WriteDataFile(w.st, w.pf, true), 0) << kind;
+    EXPECT_EQ(kstest::FileBytes(w.Dat()), before) << kind;
+    EXPECT_EQ(w.st.leaving.size(), 1u) << kind;
+    if (kind == kLink) {
+      EXPECT_EQ(kstest::FileBytes(other), "");
+    }
+    if (kind == kLinkToNothing) {
+      EXPECT_FALSE(std::filesystem::exists(other));
+    }
+  }
+}
+
+// F5 on a full ring and the one-year expiry are the two everyday ways out.
+TEST(StoreArchive, ExpiryAtStartNotesTheExpiredRecord) {
+  ArchiveWorld w;
+  Put(w.st, 5, "expired", kstest::kToday - 385, T(8, 0));
+  Put(w.st, 6, "young", kstest::kToday - 383, T(8, 0));
+  const std::string expired = w.st.slot[5];
+  std::string raw[4];
+  ks::StartOfRunCheck(w.st, kstest::kToday, kstest::kToday - 1, T(9, 0), false, raw);
+  ASSERT_EQ(w.st.leaving.size(), 1u);
+  EXPECT_EQ(w.st.leaving[0], expired);
+  EXPECT_FALSE(ks::SlotInUse(w.st, 5));
+}
+
+TEST(StoreArchive, ANewRecordOnAFullRingNotesTheOldestAndAnEmptySlotNothing) {
+  for (bool narrative : {false, true}) {
+    ArchiveWorld w;
+    w.st.sw.quiet = true;
+    w.pf.keys = &w.keys;
+    w.pf.clock = &w.clock;
+    for (int i = 1; i <= w.st.N; ++i) Put(w.st, i, "k" + std::to_string(i), kstest::kToday, T(1, 0) + i * 3);
+    const std::string oldest = w.st.slot[1];
+    ks::SetWord(w.st.sb, ks::pos::kCurrentIndex, w.st.N);
+    if (narrative) ks::NewLine(w.st, w.pf);
+    else ks::StartRecord(w.st, w.pf, false);
+    ASSERT_EQ(w.st.leaving.size(), 1u) << narrative;
+    EXPECT_EQ(w.st.leaving[0], oldest);
+  }
+  ArchiveWorld w;
+  w.st.sw.quiet = true;
+  w.pf.keys = &w.keys;
+  w.pf.clock = &w.clock;
+  ks::StartRecord(w.st, w.pf, false);
+  EXPECT_TRUE(w.st.leaving.empty());
+}
+
+}  // namespace
