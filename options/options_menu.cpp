@@ -172,7 +172,16 @@ void RunOptionScreen(State& st, Platform& pf, char code) {
   SetByte(st.sb, pos::kScreenCode, static_cast<uint8_t>(code));
   RowScreen run;
   run.memo = GetByte(st.sb, pos::kBillingRate);
+  // Where the key fields sit on entering: a field that moved or changed its
+  // width has report bounds read at the wrong places.
+  int placeBefore[kFKey3 + 1][2] = {};
+  for (int k = kFKey1; k <= kFKey3; ++k)
+    placeBefore[k][0] = Ft(st, k, kFtRecPos), placeBefore[k][1] = Ft(st, k, kFtRecLen);
   RunRowScreen(st, pf, *desc, run);
+  if (code != 'D' || RangesUnset(st)) return;
+  for (int k = kFKey1; k <= kFKey3; ++k)
+    if (placeBefore[k][0] != Ft(st, k, kFtRecPos) || placeBefore[k][1] != Ft(st, k, kFtRecLen))
+      ResetFieldRange(st, k);
 }
 
 }  // namespace ks

@@ -101,14 +101,7 @@ void LeaveToDataScreen(State& st, Platform& pf, uint8_t helpNumber) {
 
 }  // namespace
 
-std::string PrintKeyName(const State& st, int k) {
-  const std::string& h = st.sb.h[pos::kHeadingsString];
-  std::string name;
-  for (int c = Ft(st, k, kFtStart); c <= Ft(st, k, kFtEnd); ++c)
-    name += c >= 1 && c <= static_cast<int>(h.size()) ? h[static_cast<size_t>(c - 1)] : ' ';
-  name = Trim(name);
-  return name.substr(0, 15);
-}
+std::string PrintKeyName(const State& st, int k) { return KeyFieldLabel(st, k).substr(0, 15); }
 
 int PrintReport(State& st, Platform& pf) {
   SetByte(st.sb, pos::kSortField1, GetByte(st.sb, pos::kReportTotal));

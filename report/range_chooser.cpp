@@ -126,8 +126,6 @@ void AllInclusiveRanges(State& st, Platform& pf, int mode) {
   // export dates at 60-61, stays).
   for (int h : {pos::kLowBoundsString, pos::kHighBoundsString})
     if (static_cast<int>(Header(st, h).size()) < kRecordLen) Header(st, h).resize(kRecordLen, '\0');
-  std::string& lo = Header(st, pos::kLowBoundsString);
-  std::string& hi = Header(st, pos::kHighBoundsString);
   if (mode == 2) {
     const RangeBound low{kFDate, pos::kLowBoundsString, kExportDatePos};
     const RangeBound high{kFDate, pos::kHighBoundsString, kExportDatePos};
@@ -144,30 +142,11 @@ void AllInclusiveRanges(State& st, Platform& pf, int mode) {
     SetBound(st, high, u);
     return;
   }
-  const int from = Ft(st, kFKey1, kFtRecPos);
-  SetBytes(st.sb, SPos{pos::kLowBoundsString, from}, std::string(kReportFillLen, 'z'));
-  SetBytes(st.sb, SPos{pos::kHighBoundsString, from}, std::string(kReportFillLen, '\x0e'));
+  FillRanges(st, Ft(st, kFKey1, kFtRecPos), kReportFillLen);
   for (int i = 1; i <= st.N; ++i) {
     Progress(st, pf, i);
-    for (int k = kFKey1; k <= kFDate; ++k) {
-      const int p = Ft(st, k, kFtRecPos), n = Ft(st, k, kFtRecLen);
-      if (n <= 0) continue;
-      std::string f = FieldBytes(st, i, p, n);
-      const std::string nuls(static_cast<size_t>(n), '\0');
-      size_t at = static_cast<size_t>(p - 1), len = static_cast<size_t>(n);
-      if (f < lo.substr(at, len) && f > nuls) lo.replace(at, len, f);
-      if (f > hi.substr(at, len)) hi.replace(at, len, f);
-    }
+    for (int k = kFKey1; k <= kFDate; ++k) WidenRange(st, i, k);
   }
-}
-
-bool RangesUnset(const State& st) {
-  const std::string& lo = st.sb.h[pos::kLowBoundsString];
-  int end = Ft(st, kFUser, kFtRecPos) + Ft(st, kFUser, kFtRecLen) - 1;
-  if (end < 1 || static_cast<int>(lo.size()) < end) return false;
-  for (int i = 0; i < end; ++i)
-    if (lo[static_cast<size_t>(i)] != '\x03') return false;
-  return true;
 }
 
 }  // namespace ks

@@ -89,9 +89,6 @@ std::string RangeChooser(State& st, Platform& pf, const RangeBound& b, int row, 
 // F3: mode 9 sets every report key and date range to the smallest and
 // largest values present; mode 2 the export date range at 60-61.
 void AllInclusiveRanges(State& st, Platform& pf, int mode);
-// True while the low bounds of the four text fields all still hold CHR(3)
-// (a new file).
-bool RangesUnset(const State& st);
 
 // The Print screen's rows, and the name of KeyField k as its rows show it.
 std::string PrintKeyName(const State& st, int k);

@@ -20,15 +20,28 @@ constexpr int kDurationWidth = 8;
 constexpr int kBillingCaptionCol = 25;
 constexpr int kTitleTimeCol = 73;
 constexpr uint8_t kFillChar = 177;  // the fill of key positions not yet typed
+constexpr uint8_t kCurrencyLeading = 'l';
+constexpr int kCurrencyLen = 3;     // the stored symbol's characters
 
 std::string Blanks() { return std::string(kWidth, ' '); }
 
-// Characters a printer or the viewer would take as control codes (and the
-// bytes above the plain character set) become blanks.
+// Detail lines: characters a printer or the viewer would take as control
+// codes, and the bytes above the plain character set, become blanks.
 std::string Printable(std::string s) {
   for (char& c : s) {
     auto u = static_cast<unsigned char>(c);
     if (u < 32 || u > 127) c = ' ';
+  }
+  return s;
+}
+
+// Heading texts and group labels keep their letters (an accented name
+// prints as typed); only control codes and the fill of key positions not
+// yet typed become blanks.
+std::string Shown(std::string s) {
+  for (char& c : s) {
+    auto u = static_cast<unsigned char>(c);
+    if (u < 32 || u == 127 || u == kFillChar) c = ' ';
   }
   return s;
 }
@@ -77,8 +90,8 @@ void SelectionLines(ReportRun& r) {
   std::vector<std::string> pieces;
   for (int k = kFKey1; k <= kFKey3; ++k) {
     if (Ft(st, k, kFtRecLen) <= 0) continue;
-    pieces.push_back(" From " + Trim(Printable(BoundPiece(r, r.low, k))));
-    pieces.push_back(" To " + Trim(Printable(BoundPiece(r, r.high, k))));
+    pieces.push_back(" From " + Trim(Shown(BoundPiece(r, r.low, k))));
+    pieces.push_back(" To " + Trim(Shown(BoundPiece(r, r.high, k))));
   }
   pieces.push_back(" & From " + ReportDate(r, BoundPiece(r, r.low, kFDate), true));
   pieces.push_back(" To " + ReportDate(r, BoundPiece(r, r.high, kFDate), true));
@@ -153,7 +166,7 @@ void PageHeading(ReportRun& r) {
   PutLine(r, title + time, false);
 
   std::string individual = Trim(GetBytes(st.sb, pos::kIndividualName, 20));
-  if (!individual.empty()) PutLine(r, Centred(Printable(individual)), true);
+  if (!individual.empty()) PutLine(r, Centred(Shown(individual)), true);
   SelectionLines(r);
 
   std::string columns = st.sb.h[pos::kHeadingsString];
@@ -183,9 +196,16 @@ void GroupLine(ReportRun& r, int& c, ReportSums& sums, char underline, int type,
   }
   if (c > 0 || type == kSummaryOnly || sums.billing > 0) {
     std::string line = Blanks();
-    if (col < 50) PutAt(line, col, TrimRightBlanks(Printable(label)));
+    const std::string money = MoneyText(r, sums.expense);
+    // A trailing currency symbol makes the amount longer: a label that
+    // starts inside it moves right by the symbol's length, so that both stay
+    // whole (a leading symbol takes no room of its own).
+    if (GetByte(r.st.sb, pos::kCurrencyLoc) != kCurrencyLeading && col > kMoneyCol &&
+        col < kMoneyCol + static_cast<int>(money.size()))
+      col += kCurrencyLen;
+    if (col < 50) PutAt(line, col, TrimRightBlanks(Shown(label)));
     else if (col > 50) PutAt(line, col, ReportDate(r, label, false));
-    PutAt(line, kMoneyCol, MoneyText(r, sums.expense));
+    PutAt(line, kMoneyCol, money);
     PutAt(line, kDurationCol, DurationText(r, sums.units, kDurationWidth));
     PutLine(r, line, true);
   }

@@ -240,6 +240,20 @@ void SortRing(State& st, Platform& pf);
 // The sort's progress text: 100 * inPlace / n, half to even, as "###%".
 std::string SortProgressText(int inPlace, int n);
 bool OldestSlotInUse(const State& st);   // slot 1's date is set
+// --- Report range bounds (header 3 low, header 4 high) ---
+// Widens field's bounds to take in slot's value (a low bound only to a
+// value that is not all NULs).
+void WidenRange(State& st, int slot, int field);
+// n positions from record position from: low bounds "z", high bounds
+// CHR(14), so that the widening that follows finds the values present.
+void FillRanges(State& st, int from, int n);
+// F3 for one field: its bounds become the smallest and largest values of
+// the ring.
+void ResetFieldRange(State& st, int field);
+// True while the low bounds of the four text fields all still hold CHR(3)
+// (a new file).
+bool RangesUnset(const State& st);
+
 // Applies a new "Record count" (already stored at 1:31) to the ring; a
 // smaller count stores the file first (dropping the oldest slots).
 void ResizeRing(State& st, Platform& pf, int newCount);

@@ -60,11 +60,36 @@ TEST_F(Editors, KeyFieldListsComeFromTheHeadingsAndSkipEmptyKeys) {
             (std::vector<std::string>{"Chronological", "Project", "Task", "Code"}));
   // Key 2 of length 0: no entry, and key 3's label moves up with the lengths.
   SetByte(st.sb, pos::kKey2Width, 0);
+  BuildFieldTable(st);
   st.sb.h[pos::kHeadingsString] = "  Project  Code     Remarks";
   std::vector<ListEntry> b = OptionList(st, 'B');
   EXPECT_EQ(Labels(b), (std::vector<std::string>{"Project", "Code", "Remarks"}));
   EXPECT_EQ(b[1].code, 3);
   EXPECT_EQ(Labels(OptionList(st, 's')), (std::vector<std::string>{"Chronological", "Project", "Code"}));
+}
+
+// A key's name is the heading words that start within its columns, for
+// the default heading and for one aligned with the fields alike; a word
+// running over a border belongs to the key it starts in.
+TEST_F(Editors, KeyFieldNamesAreTheWholeHeadingWordsStartingInTheirColumns) {
+  struct Case {
+    const char* headings;
+    std::vector<std::string> names;  // keys 1..4
+  };
+  const Case cases[] = {
+      {"  Project    Task   Code     Remarks", {"Project", "Task", "Code", "Remarks"}},
+      {"Project   Job      Rate Remarks", {"Project", "Job", "Rate", "Remarks"}},
+      {"Customer  Activities Rate Notes here", {"Customer", "Activities", "Rate", "Notes here"}},
+      {"Client Name  Job    Rate Notes", {"Client Name", "Job", "Rate", "Notes"}},
+      {"", {"", "", "", ""}},
+  };
+  for (const Case& c : cases) {
+    st.sb.h[pos::kHeadingsString] = c.headings;
+    std::vector<std::string> got;
+    for (int k = 1; k <= 4; ++k) got.push_back(KeyFieldLabel(st, k));
+    EXPECT_EQ(got, c.names) << c.headings;
+    EXPECT_EQ(Labels(OptionList(st, 's'))[2], c.names[1]) << c.headings;
+  }
 }
 
 TEST_F(Editors, PrinterListLooksUpTheScreenEntryAsTheReportFile) {

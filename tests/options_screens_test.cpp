@@ -3,11 +3,13 @@
 // refusal, the key picker and the colour chooser.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "app/kestrune.h"
 #include "options/options.h"
 #include "options_fixture_test.h"
+#include "report_fixture_test.h"
 #include "screen/screen.h"
 
 using namespace ks;
@@ -492,3 +494,43 @@ TEST_F(Options, ColourGridShowsEveryPairButTheDiagonal) {
 }
 
 }  // namespace
+
+// Moving a border on Data Definition resets the report bounds of the two
+// key fields it moved (as F3 would for them) and of no other field, so the
+// next report still selects the records; a new file keeps its marker.
+TEST_F(Options, LeavingDataDefinitionResetsTheBoundsOfKeysThatMoved) {
+  reportfix::PutRing(w);
+  SetBytes(st.sb, SPos{pos::kLowBoundsString, 20}, "55   ");  // key 3: Code 55 only
+  const std::string dateBounds = GetBytes(st.sb, SPos{pos::kLowBoundsString, 55}, 2) +
+                                 GetBytes(st.sb, SPos{pos::kHighBoundsString, 55}, 2);
+  keys.Keys({kKeyDown, kKeyDown, kKeyRight, kKeyEsc});  // border 1 one column right
+  RunOptionScreen(st, pf, 'D');
+  ASSERT_EQ(Ft(st, kFKey1, kFtRecLen), 11);
+  // The records' characters read with the new borders.
+  EXPECT_EQ(GetBytes(st.sb, SPos{pos::kLowBoundsString, 1}, 11), "Alpha     B");
+  EXPECT_EQ(GetBytes(st.sb, SPos{pos::kHighBoundsString, 1}, 11), "Beta      D");
+  EXPECT_EQ(GetBytes(st.sb, SPos{pos::kLowBoundsString, 12}, 8), "all     ");
+  EXPECT_EQ(GetBytes(st.sb, SPos{pos::kHighBoundsString, 12}, 8), "uild    ");
+  EXPECT_EQ(GetBytes(st.sb, SPos{pos::kLowBoundsString, 20}, 5), "55   ");
+  EXPECT_EQ(GetBytes(st.sb, SPos{pos::kLowBoundsString, 55}, 2) +
+                GetBytes(st.sb, SPos{pos::kHighBoundsString, 55}, 2),
+            dateBounds);
+  std::vector<std::string> lines = reportfix::ReportLines(w);
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.rfind("Beta", 0) == 0 && l.find("Phone client") != std::string::npos;
+  }));
+  // Leaving without a change touches nothing.
+  const std::string low = st.sb.h[pos::kLowBoundsString];
+  keys.Keys({kKeyEsc});
+  RunOptionScreen(st, pf, 'D');
+  EXPECT_EQ(st.sb.h[pos::kLowBoundsString], low);
+}
+
+TEST_F(Options, LeavingDataDefinitionKeepsTheNewFileMarkerOfTheBounds) {
+  Fill(3);
+  ASSERT_TRUE(RangesUnset(st));
+  keys.Keys({kKeyDown, kKeyDown, kKeyRight, kKeyEsc});
+  RunOptionScreen(st, pf, 'D');
+  EXPECT_EQ(Ft(st, kFKey1, kFtRecLen), 11);
+  EXPECT_TRUE(RangesUnset(st));
+}

@@ -60,6 +60,28 @@ const GoldenCase kGolden[] = {
        SetByte(st.sb, pos::kTimeUnit, 6);
        SetByte(st.sb, pos::kLongDateFormat, '1');
      }},
+    // A trailing symbol on chronological subtotals: the amount and the date
+    // label both stay whole, on subtotal and total lines alike.
+    {"currency_trailing_dates",
+     [](State& st) {
+       Order(st, 0, 1, 0);
+       SetBytes(st.sb, pos::kCurrencySymbol, "EUR");
+       SetByte(st.sb, pos::kCurrencyLoc, 't');
+     }},
+    {"currency_trailing_default_symbol",
+     [](State& st) {
+       Order(st, 1, 0, 0);
+       SetByte(st.sb, pos::kCurrencyLoc, 't');
+     }},
+    // Accented letters (code page 437) of the name and of the ranges print
+    // as stored in the heading; the detail lines blank them.
+    {"accented_name",
+     [](State& st) {
+       Order(st, 1, 2, 2);
+       SetBytes(st.sb, pos::kIndividualName, "Jos\x82 M\x81ller         ");
+       SetBytes(st.sb, SPos{4, 11}, "D\x82sign   ");
+       SetField(st, st.N, kFUser, "Caf\x82 au lait" + std::string(12, ' '));
+     }},
     // Only Beta on 19 December: the ranges select, the heading says so.
     {"selected_range",
      [](State& st) {

@@ -55,13 +55,6 @@ int FieldLength(const State& st, int k) {
   return GetByte(st.sb, kWidth[k - 1]);
 }
 
-std::string Trim(std::string s) {
-  size_t a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return "";
-  size_t b = s.find_last_not_of(' ');
-  return s.substr(a, b - a + 1);
-}
-
 // Key fields 1..last with a length other than 0 (key 1 always).
 std::vector<ListEntry> KeyEntries(const State& st, int last) {
   std::vector<ListEntry> out;
@@ -74,17 +67,20 @@ std::vector<ListEntry> KeyEntries(const State& st, int last) {
 }  // namespace
 
 std::string KeyFieldLabel(const State& st, int k) {
-  // Key 1 is the headings' characters 1..L1; each later field's label is the
-  // next Lk characters, counted from L1 + 2.
+  // The heading words that start within the field's columns; a word that
+  // runs over a border belongs to the field it starts in.
   const std::string& h = st.sb.h[pos::kHeadingsString];
-  int from = 1;
-  for (int j = 1; j < k; ++j) from += FieldLength(st, j);
-  if (k > 1) from += 1;
-  int len = FieldLength(st, k);
-  std::string label;
-  for (int p = from; p < from + len; ++p)
-    label += p >= 1 && p <= static_cast<int>(h.size()) ? h[static_cast<size_t>(p - 1)] : ' ';
-  return Trim(label);
+  const int n = static_cast<int>(h.size());
+  auto blank = [&](int p) { return p < 1 || p > n || h[static_cast<size_t>(p - 1)] == ' '; };
+  const int first = Ft(st, k, kFtStart), last = Ft(st, k, kFtEnd);
+  int from = 0, to = 0;
+  for (int p = first; p <= last && p <= n; ++p) {
+    if (blank(p) || !blank(p - 1)) continue;
+    if (from == 0) from = p;
+    to = p;
+    while (!blank(to + 1)) ++to;
+  }
+  return from == 0 ? std::string() : h.substr(static_cast<size_t>(from - 1), static_cast<size_t>(to - from + 1));
 }
 
 std::vector<ListEntry> OptionList(const State& st, char list) {
