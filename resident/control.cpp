@@ -93,14 +93,18 @@ int TsrSetRingPort(Platform& pf, int port, PopDownPlan& plan) {
 }
 
 std::string HandOverBytes(const PopDownPlan& plan, const std::string& image, const std::string& sock,
-                          const std::string& dataFile) {
+                          const std::string& dataFile, const std::string& typed) {
   std::string out;
   PutText(out, PackSettings(plan.set));
   PutText(out, image);
   PutText(out, sock);
   PutText(out, dataFile);
+  PutText(out, typed);
   return out;
 }
+
+// What the user typed behind the pop-down key goes on to the shell.
+std::string TypedAhead(Platform& pf) { return pf.keys ? pf.keys->TakeUnread() : std::string(); }
 
 void ClearCloseOnExec(int fd) { fcntl(fd, F_SETFD, 0); }
 
@@ -121,7 +125,7 @@ int BecomeKernel(State& st, Platform& pf, const PopDownPlan& plan) {
     return kStatusNoMemory;
   }
   std::string image = PackImage(st, StampOf(DataFileName(st)));
-  std::string bytes = HandOverBytes(plan, image, sock, DataFileName(st));
+  std::string bytes = HandOverBytes(plan, image, sock, DataFileName(st), TypedAhead(pf));
   int memFd = memfd_create("kestrune-image", 0);
   bool written = memFd >= 0 && write(memFd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
   if (!written) {
@@ -161,6 +165,7 @@ int TsrPopDown(State& st, Platform& pf, const PopDownPlan& plan, bool& gone, boo
   std::string body;
   PutText(body, PackSettings(plan.set));
   PutText(body, PackImage(st, StampOf(DataFileName(st))));
+  PutText(body, TypedAhead(pf));
   // The lock of the data file as this UI's stores left it goes with the image.
   if (!SendMessage(st.kernelLink, kMsgPopDown, body, st.dataLock.Fd())) {
     kernelGone = true;

@@ -89,10 +89,7 @@ void TerminalInput(Kernel& k) {
     k.hangup = true;
     return;
   }
-  NoteActivity(k.wake, Tick(k));
-  if (k.held.empty()) k.heldSinceNs = MonotonicNs();
-  k.held.append(buf, static_cast<size_t>(n));
-  ProcessHeld(k, false);
+  TakeInput(k, std::string_view(buf, static_cast<size_t>(n)));
 }
 
 void ShellOutput(Kernel& k) {
@@ -205,6 +202,14 @@ int TimeoutMs(const Kernel& k) {
 void WriteTerminal(Kernel& k, const std::string& bytes) {
   (void)k;
   WriteAll(STDOUT_FILENO, bytes.data(), bytes.size());
+}
+
+void TakeInput(Kernel& k, std::string_view bytes) {
+  if (bytes.empty()) return;
+  NoteActivity(k.wake, Tick(k));
+  if (k.held.empty()) k.heldSinceNs = MonotonicNs();
+  k.held.append(bytes);
+  ProcessHeld(k, false);
 }
 
 void RequestPopUp(Kernel& k, int reason) {

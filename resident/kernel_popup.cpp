@@ -154,10 +154,12 @@ void HandleUiMessage(Kernel& k) {
       Unpacker u{body};
       std::string settings = u.Text();
       std::string image = u.Text();
+      std::string typed = u.Text();
       KernelSettings s;
       if (u.ok && UnpackSettings(settings, s)) {
         ApplySettings(k, s);
         k.uiPoppedDown = StoreImage(k, image);
+        k.typedAhead = typed;
       }
       // The lock on the file the UI's last store made: the kernel keeps it.
       if (passed >= 0) {
@@ -201,6 +203,8 @@ void UiEnded(Kernel& k, int waitStatus) {
   NoteActivity(k.wake, tick);
   StartQuiet(k.wake, tick, kQuietAfterPopDown);
   k.held.clear();
+  // Keys typed behind the pop-down reach the shell ahead of later ones.
+  TakeInput(k, std::exchange(k.typedAhead, std::string()));
 }
 
 void Unload(Kernel& k) { Finish(k, 0); }

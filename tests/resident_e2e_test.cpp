@@ -528,3 +528,20 @@ TEST_F(ResidentE2E, KernelGoneWhilePoppedUpStoresAndGivesTheTerminalBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Keys that come in the same read as F4 (a paste, a fast typist) go to the
+// shell, in order, at the first pop-down and at a later one.
+TEST_F(ResidentE2E, KeysTypedRightBehindF4ReachTheShell) {
+  PtyScreen t;
+  Start(t, Options());
+  t.Send(xkey::F(4) + "echo ahead-$((2+3))\r");
+  ASSERT_TRUE(t.WaitForText("ahead-5", 5000)) << t.Text();
+  PopUp(t);
+  t.Send(xkey::F(4) + "echo next-$((3+4))\r");
+  ASSERT_TRUE(t.WaitForText("next-7", 5000)) << t.Text();
+  EXPECT_FALSE(t.AltScreen());
+}
+
+}  // namespace
