@@ -5,10 +5,10 @@
 #include "app/kestrune.h"
 #include "platform/platform.h"
 #include "platform/terminal.h"
+#include "datascreen/datascreen.h"
 #include "resident/control.h"
-#include "screen/screen.h"
 #include "store/store.h"
-#include "utility/utility.h"
+#include "ui/ui.h"
 
 namespace ks {
 

@@ -7,9 +7,9 @@
 
 #include "app/kestrune.h"
 #include "platform/platform.h"
-#include "screen/screen.h"
+#include "datascreen/datascreen.h"
 #include "store/store.h"
-#include "utility/utility.h"
+#include "ui/ui.h"
 
 namespace ks {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "utility/utility.h"
+#include "ui/ui.h"
 
 namespace ks {
 
@@ -33,7 +33,6 @@ std::vector<std::string> UsageText();
 void Startup(State& st, Platform& pf);
 // The main loop, until Esc; ends through the exit path.
 void MainLoop(State& st, Platform& pf);
-// PauseAndEnd, the one way deep code ends the program, is in utility.h.
 // The message of a fatal end, centred on the row; printed also under "/X".
 void FatalMessage(Platform& pf, int row, const std::string& text);
 // Writes the text of rows firstRow..lastRow to out, how standard error
@@ -93,7 +92,6 @@ void StartOfRunCheck(State& st, int today, int yesterday, int now, bool stop,
 // The first help message: 10, 58, 59 or 13.
 int FirstHelpMessage(const State& st, Platform& pf);
 
-// TodayNumber, YesterdayNumber and NowTicks are in utility/utility.h.
 
 // --- Main loop pieces ---
 // Acts on one key of the data screen.

@@ -1,15 +1,14 @@
 // The main loop: one key at a time to the handler of that key.
 #include "app/kestrune.h"
 #include "export/export.h"
-#include "help/help.h"
+#include "ui/ui.h"
 #include "options/options.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "resident/control.h"
 #include "report/report.h"
-#include "screen/screen.h"
+#include "datascreen/datascreen.h"
 #include "store/store.h"
-#include "utility/utility.h"
 
 namespace ks {
 

@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "app/kestrune.h"
-#include "error_ck/error_ck.h"
+#include "ui/ui.h"
 #include "help/help.h"
 #include "platform/platform.h"
 #include "platform/terminal.h"

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "app/kestrune.h"
-#include "error_ck/error_ck.h"
+#include "ui/ui.h"
 #include "platform/platform.h"
 #include "platform/terminal.h"
 #include "resident/control.h"

@@ -2,16 +2,15 @@
 #include <iterator>
 
 #include "app/kestrune.h"
-#include "error_ck/error_ck.h"
+#include "ui/ui.h"
 #include "help/help.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
 #include "resident/control.h"
-#include "screen/screen.h"
+#include "datascreen/datascreen.h"
 #include "store/store.h"
-#include "utility/utility.h"
 
 namespace ks {
 

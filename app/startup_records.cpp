@@ -3,11 +3,10 @@
 #include <cstdlib>
 
 #include "app/kestrune.h"
-#include "error_ck/error_ck.h"
+#include "ui/ui.h"
 #include "platform/platform.h"
-#include "screen/screen.h"
+#include "datascreen/datascreen.h"
 #include "store/store.h"
-#include "utility/utility.h"
 
 namespace ks {
 

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "error_ck/error_ck.h"
+#include "ui/ui.h"
 #include "platform/platform.h"
 #include "store/store.h"
 

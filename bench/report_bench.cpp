@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "bench/bench_world.h"
-#include "error_ck/error_ck.h"
-#include "help/help.h"
+#include "ui/ui.h"
 #include "report/report.h"
 #include "store/store.h"
 

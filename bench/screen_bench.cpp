@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "bench/bench_world.h"
-#include "screen/screen.h"
+#include "datascreen/datascreen.h"
 #include "store/store.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "export/export.h"
 #include "store/store.h"
-#include "utility/utility.h"
+#include "ui/ui.h"
 
 namespace ks {
 

@@ -1,11 +1,10 @@
 // The export writer (selected records to a line sink, purging what was
 // written) and the run of F2 on the export screen around it: sort, open,
 // progress, the lines to the disk, close.
-#include "error_ck/error_ck.h"
+#include "ui/ui.h"
 #include "export/export.h"
 #include "platform/platform.h"
 #include "store/store.h"
-#include "utility/utility.h"
 
 namespace ks {
 

@@ -1,12 +1,12 @@
 // The export screen: its eight rows on the shared row-screen loop, the
 // export date range rows, F2 (the export run) and F3 (all records).
 #include "export/export.h"
-#include "options/editors/editors.h"
+#include "ui/editors.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
-#include "screen/screen.h"
+#include "datascreen/datascreen.h"
 #include "store/store.h"
-#include "utility/utility.h"
+#include "ui/ui.h"
 
 namespace ks {
 

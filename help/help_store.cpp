@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ui/ui.h"
 #include "help/help.h"
 #include "platform/platform.h"
 #include "store/store.h"

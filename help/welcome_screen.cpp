@@ -3,12 +3,12 @@
 #include <cctype>
 #include <cstdio>
 
-#include "error_ck/error_ck.h"
+#include "ui/ui.h"
+#include "ui/viewer.h"
 #include "help/help.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "store/store.h"
-#include "utility/utility.h"
 
 namespace ks {
 

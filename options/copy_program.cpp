@@ -6,11 +6,10 @@
 #include <cstdio>
 #include <string>
 
-#include "error_ck/error_ck.h"
+#include "ui/ui.h"
 #include "platform/file_copy.h"
 #include "platform/platform.h"
 #include "store/store.h"
-#include "utility/utility.h"
 
 namespace ks {
 

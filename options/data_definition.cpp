@@ -3,7 +3,7 @@
 #include "options/options.h"
 #include "platform/platform.h"
 #include "store/store.h"
-#include "utility/utility.h"
+#include "ui/ui.h"
 
 namespace ks {
 

@@ -5,7 +5,7 @@
 
 #include "options/options.h"
 #include "store/store.h"
-#include "utility/utility.h"
+#include "ui/ui.h"
 
 namespace ks {
 

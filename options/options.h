@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "options/editors/editors.h"
+#include "ui/editors.h"
 
 namespace ks {
 

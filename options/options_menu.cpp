@@ -6,9 +6,9 @@
 #include "options/options.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
-#include "screen/screen.h"
+#include "datascreen/datascreen.h"
 #include "store/store.h"
-#include "utility/utility.h"
+#include "ui/ui.h"
 
 namespace ks {
 

@@ -1,14 +1,13 @@
 // The "Print" screen: the report's ranges and options as rows, F3 for
 // all-inclusive ranges, F9 to print; and the report run it starts.
-#include "error_ck/error_ck.h"
-#include "help/help.h"
-#include "options/editors/editors.h"
+#include "ui/ui.h"
+#include "ui/viewer.h"
+#include "ui/editors.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "report/report.h"
-#include "screen/screen.h"
+#include "datascreen/datascreen.h"
 #include "store/store.h"
-#include "utility/utility.h"
 
 namespace ks {
 

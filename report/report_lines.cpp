@@ -2,12 +2,12 @@
 // and grand total, with billing) and the detail line of one record.
 #include <cmath>
 
-#include "options/editors/editors.h"
+#include "ui/editors.h"
 #include "platform/platform.h"
 #include "report/report_run.h"
-#include "screen/screen.h"
+#include "datascreen/datascreen.h"
 #include "store/store.h"
-#include "utility/utility.h"
+#include "ui/ui.h"
 
 namespace ks {
 

@@ -4,11 +4,10 @@
 #include <cmath>
 #include <vector>
 
-#include "error_ck/error_ck.h"
+#include "ui/ui.h"
 #include "platform/platform.h"
 #include "report/report_run.h"
 #include "store/store.h"
-#include "utility/utility.h"
 
 namespace ks {
 

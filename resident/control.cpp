@@ -9,7 +9,7 @@
 
 #include <cerrno>
 
-#include "help/help.h"
+#include "ui/ui.h"
 #include "platform/platform.h"
 #include "platform/terminal.h"
 #include "resident/image.h"
@@ -17,9 +17,8 @@
 #include "resident/presence.h"
 #include "resident/serial_ports.h"
 #include "resident/swap_files.h"
-#include "screen/screen.h"
+#include "datascreen/datascreen.h"
 #include "store/store.h"
-#include "utility/utility.h"
 
 namespace ks {
 

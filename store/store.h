@@ -88,7 +88,7 @@ struct State;
 
 // What the store tells whoever shows its work: it never draws or ends the
 // program itself. Any of them may be left empty (the store then works
-// without a word); ShowStoreWork (error_ck.h) fills in the screen's.
+// without a word); ShowStoreWork (ui/ui.h) fills in the screen's.
 struct StoreEvents {
   void (*trace)(State&, Platform&, std::string_view tag) = nullptr;  // the routine trace
   void (*status)(State&, Platform&, const std::string& text) = nullptr;      // a status line

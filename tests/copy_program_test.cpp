@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/ui.h"
 #include "help/help.h"
 #include "options/copy_program.h"
 #include "platform/file_copy.h"

@@ -10,7 +10,7 @@
 #include "app_fixture_test.h"
 #include "help_fixture_test.h"
 #include "platform/keys.h"
-#include "screen/screen.h"
+#include "datascreen/datascreen.h"
 #include "store/store.h"
 
 using namespace ks;

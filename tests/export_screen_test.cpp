@@ -8,7 +8,7 @@
 #include "app/kestrune.h"
 #include "export/export.h"
 #include "platform/keys.h"
-#include "screen/screen.h"
+#include "datascreen/datascreen.h"
 #include "support/fixture.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "export/export.h"
 #include "support/fixture.h"
-#include "utility/utility.h"
+#include "ui/ui.h"
 
 namespace {
 

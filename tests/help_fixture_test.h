@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/ui.h"
 #include "help/help.h"
 #include "support/fixture.h"
 

@@ -5,9 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "error_ck/error_ck.h"
+#include "ui/viewer.h"
+#include "ui/ui.h"
 #include "help_fixture_test.h"
-#include "options/printer_list.h"
+#include "store/printer_list.h"
 #include "platform/keys.h"
 #include "store/store.h"
 

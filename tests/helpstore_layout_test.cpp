@@ -9,7 +9,7 @@
 #include <vector>
 #include <unistd.h>
 
-#include "help/help.h"
+#include "ui/ui.h"
 #include "support/fixture.h"
 
 namespace {

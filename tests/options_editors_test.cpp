@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "options/editors/editors.h"
+#include "ui/editors.h"
 #include "options_fixture_test.h"
 
 using namespace ks;

@@ -9,8 +9,8 @@
 #include "app/kestrune.h"
 #include "options/options.h"
 #include "options_fixture_test.h"
+#include "datascreen/datascreen.h"
 #include "report_fixture_test.h"
-#include "screen/screen.h"
 
 using namespace ks;
 

@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "error_ck/error_ck.h"
-#include "options/editors/editors.h"
+#include "ui/ui.h"
+#include "ui/editors.h"
 #include "options_fixture_test.h"
 #include "platform/keys.h"
 #include "report_fixture_test.h"

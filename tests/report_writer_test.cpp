@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "error_ck/error_ck.h"
+#include "ui/ui.h"
 #include "platform/keys.h"
 #include "report_fixture_test.h"
 

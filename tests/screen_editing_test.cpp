@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "screen/screen.h"
+#include "datascreen/datascreen.h"
 #include "store/store.h"
 #include "support/fixture.h"
 

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "screen/screen.h"
+#include "datascreen/datascreen.h"
 #include "store/store.h"
 #include "support/fixture.h"
-#include "utility/utility.h"
+#include "ui/ui.h"
 
 using namespace ks;
 

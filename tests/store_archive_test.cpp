@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "app/kestrune.h"
-#include "screen/screen.h"
+#include "datascreen/datascreen.h"
 #include "store/store.h"
 #include "support/fixture.h"
 

@@ -10,7 +10,7 @@
 
 #include "store/store.h"
 #include "support/fixture.h"
-#include "utility/utility.h"
+#include "ui/ui.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The manual viewer: scrolling, paging, page jump, find and find next.
 #include <gtest/gtest.h>
 
+#include "ui/viewer.h"
 #include "help_fixture_test.h"
 #include "platform/keys.h"
 #include "store/store.h"

@@ -9,14 +9,11 @@ rank_of() {
   case "$1" in
     platform*)         echo 0 ;;
     store*)            echo 1 ;;
-    utility*)          echo 2 ;;
-    error_ck*)         echo 3 ;;
-    help/viewer*)      echo 6 ;;
-    help*)             echo 4 ;;
-    options/editors*)  echo 5 ;;
-    screen*)           echo 7 ;;
-    options*|report*|export*|resident*) echo 8 ;;
-    app*)              echo 9 ;;
+    guarded*)          echo 2 ;;
+    ui*)               echo 3 ;;
+    datascreen*)       echo 4 ;;
+    options*|report*|export*|help*|resident*) echo 5 ;;
+    app*)              echo 6 ;;
     *)                 echo -1 ;;
   esac
 }
@@ -35,6 +32,6 @@ while IFS= read -r file; do
       bad=1
     fi
   done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file")
-done < <(find platform store utility error_ck help options screen report export resident app \
+done < <(find platform store guarded ui datascreen options report export help resident app \
            \( -name '*.cpp' -o -name '*.h' \) 2>/dev/null | sort)
 exit $bad

@@ -8,7 +8,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "error_ck/error_ck.h"
+#include "ui/ui.h"
 #include "platform/platform.h"
 #include "store/store.h"
 

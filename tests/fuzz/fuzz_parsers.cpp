@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "store/store.h"
-#include "utility/utility.h"
+#include "ui/ui.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "app/kestrune.h"
-#include "error_ck/error_ck.h"
+#include "ui/ui.h"
 
 namespace kstest {
 

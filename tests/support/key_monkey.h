@@ -11,9 +11,9 @@
 
 #include "app/kestrune.h"
 #include "platform/keys.h"
-#include "error_ck/error_ck.h"
+#include "ui/ui.h"
 #include "platform/platform.h"
-#include "screen/screen.h"
+#include "datascreen/datascreen.h"
 #include "store/store.h"
 
 namespace kstest {

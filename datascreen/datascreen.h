@@ -1,0 +1,104 @@
+// The data screen: layout and rows, navigation, field editing and timing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "ui/ui.h"
+#include "store/basics.h"
+
+namespace ks {
+
+struct State;
+struct Platform;
+
+// --- Layout and rows ---
+void DrawFrame(State& st, Platform& pf);
+// Back to the data screen from whatever was drawn over it: the frame, and
+// the record list drawn anew.
+void BackToDataScreen(State& st, Platform& pf);
+void ShowClockLine(State& st, Platform& pf);
+void RedrawRecords(State& st, Platform& pf);
+void RefreshScreen(State& st, Platform& pf);
+void KeyUp(State& st, Platform& pf);
+void KeyDown(State& st, Platform& pf);
+void KeyPgUp(State& st, Platform& pf);
+void KeyPgDn(State& st, Platform& pf);
+void KeyHome(State& st, Platform& pf);
+void KeyEnd(State& st, Platform& pf);
+
+// --- Field editing ---
+void TypeChar(State& st, Platform& pf, const std::string& key);
+void MoveRight(State& st, Platform& pf);
+void MoveLeft(State& st, Platform& pf);
+void JumpRight(State& st, Platform& pf);
+void JumpLeft(State& st, Platform& pf);
+void SeparatorKey(State& st, Platform& pf);
+void DeleteChar(State& st, Platform& pf);
+void BackspaceKey(State& st, Platform& pf);
+void ToggleInsert(State& st, Platform& pf);
+void CycleKeyValue(State& st, Platform& pf, bool forwards);
+void StoreField(State& st, Platform& pf);
+// Called first by everything that draws over the data screen from the data
+// screen (the manual, Alt-F4's shell, F4, the option, report and export
+// screens): an unstored edit lives only on the screen, so it is stored now,
+// while the screen still shows it, and never read back from whatever was
+// drawn over it. False when the store refused what was typed (a date or a
+// time that cannot be read) and shows why on the help rows: the caller then
+// stays on the data screen, so the message is read and the text corrected.
+bool LeaveDataScreen(State& st, Platform& pf);
+// InvalidKey and ShowHelpNow are in help/help.h.
+// Formats a typed key value into KeyField k as the key editor does
+// (right-aligned, split at the separator, or left-aligned).
+std::string FormatKeyValue(const State& st, int field, const std::string& value);
+
+// --- Timing ---
+// With keys (KeyFields 1..3 at keys[1..3]) the new record carries them from
+// the start, so the re-sort of the refresh cannot hand them to another record.
+void StartRecord(State& st, Platform& pf, bool backdate, const std::string* keys = nullptr);
+void StopRecord(State& st, Platform& pf);
+void DeleteOrArm(State& st, Platform& pf);
+void PurgeRecords(State& st, Platform& pf);
+void NewLine(State& st, Platform& pf);
+// Computes and stores record rec's total; row is its screen row (0 or a row
+// outside the record area: nothing is printed).
+void ComputeTotal(State& st, Platform& pf, int row, int rec);
+int InterruptedTotal(State& st, int rec, bool& interrupted);
+
+// --- Helpers shared by the data screen's files ---
+inline constexpr uint8_t kPlaceholder = 177;   // key 1 of a record not yet keyed
+int CurrentIndex(const State& st);            // 1:17-18 clamped to 1..N
+void SetCurrentIndex(State& st, int index);
+int CurrentField(const State& st);            // 1..8
+int TopRow(const State& st);                  // first and last row of the record area
+int BottomRow(const State& st);
+bool OnScreenRow(const State& st, int row);   // inside the record area and drawing
+// Prints at row, column with the cursor hidden; nothing under "/X".
+void PrintAt(State& st, Platform& pf, int row, int col, std::string_view text);
+// The stop time for record rec stopped at time now (ticks) on day today: a
+// stop in the start's own tick is one tick later, and so is one that falls
+// up to ten ticks before a start that F5's uniqueness rule pushed past the
+// clock on the same day (otherwise the record would span 24 hours).
+int StopTicks(const State& st, int rec, int today, int now);
+// "e" empty, "o" running, "c" closed, " " partial.
+char RecordStateLetter(const State& st, int rec);
+// The six columns of the expense field for a value.
+std::string ExpenseText(State& st, Platform& pf, float value);
+// Draws record rec on screen row row (stores its total even under "/X").
+void DrawRow(State& st, Platform& pf, int row, int rec);
+// Stores key or user field f from the cursor row; returns the help message
+// it asks for (9 for a first-time key 1 value) or 0.
+int StoreKeyField(State& st, Platform& pf, int field, bool firstTimeCheck);
+int StoreExpense(State& st, Platform& pf);
+int StoreDate(State& st, Platform& pf);
+int StoreStart(State& st, Platform& pf);
+int StoreStop(State& st, Platform& pf);
+// ComputeTotal for every row of the record area, top to bottom.
+void ComputeVisibleTotals(State& st, Platform& pf);
+// ComputeTotal for every record in use, with the ring in date order: a
+// record's total is otherwise brought up to date only when its row is drawn,
+// and the report and the export read the stored totals.
+void ComputeAllTotals(State& st, Platform& pf);
+
+}  // namespace ks

@@ -1,0 +1,103 @@
+// The record area: drawing one record row and the full, centred redraw.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/platform.h"
+#include "datascreen/datascreen.h"
+#include "store/store.h"
+#include "ui/ui.h"
+
+namespace ks {
+
+namespace {
+
+// Integer width and decimals of the expense column by "Expense decimal pos";
+// each gives 6 columns.
+void ExpenseLayout(const State& st, int& q, int& r) {
+  switch (GetByte(st.sb, pos::kExpenseDecimalPos)) {
+    case '9': q = 6; r = 0; break;
+    case '7': q = 4; r = 1; break;
+    default: q = 3; r = 2; break;
+  }
+}
+
+// Whether key k of record rec is printed on a row that is neither the top
+// row nor the cursor row, and what stands in for it when it is not.
+std::string KeyCell(const State& st, int rec, int k) {
+  std::string value = GetField(st, rec, k);
+  uint8_t mode = GetByte(st.sb, pos::kRepeatingKeys);
+  if (mode == 'a') return value;
+  if (value != GetField(st, rec - 1, k)) return value;
+  if (value > std::string(value.size(), static_cast<char>(129))) return value;
+  return std::string(value.size(), mode == 'd' ? static_cast<char>(250) : ' ');
+}
+
+}  // namespace
+
+std::string ExpenseText(State& st, Platform& pf, float value) {
+  int q = 3, r = 2;
+  ExpenseLayout(st, q, r);
+  double x = std::isfinite(value) ? value : 0.0;
+  return FormatNumber(st, pf, x, q, r, GetByte(st.sb, pos::kThousandsDelimiter), false,
+                      GetByte(st.sb, pos::kDecimalChar), "");
+}
+
+void DrawRow(State& st, Platform& pf, int row, int rec) {
+  if (rec < 1 || rec > st.N) return;
+  bool top = row == TopRow(st);
+  bool cursorRow = row == GetByte(st.sb, pos::kCursorRow);
+  for (int k = kFKey1; k <= kFKey3; ++k) {
+    int col = Ft(st, k, kFtStart);
+    if (Ft(st, k, kFtRecLen) < 1) continue;
+    PrintAt(st, pf, row, col, (top || cursorRow) ? GetField(st, rec, k) : KeyCell(st, rec, k));
+  }
+  PrintAt(st, pf, row, Ft(st, kFUser, kFtStart), GetField(st, rec, kFUser));
+  PrintAt(st, pf, row, Ft(st, kFExpense, kFtStart), ExpenseText(st, pf, RecExpense(st, rec)));
+
+  int date = RecDate(st, rec);
+  if (date > 0 && (top || GetField(st, rec, kFDate) != GetField(st, rec - 1, kFDate)))
+    PrintAt(st, pf, row, Ft(st, kFDate, kFtStart),
+            FormatDate(date, GetByte(st.sb, pos::kShortDateFormat), false));
+
+  int start = RecStart(st, rec), stop = RecStop(st, rec);
+  if (start == 0) return;
+  if (stop == start) {  // a narrative line has no time of its own
+    SetRecTotal(st, rec, 0);
+    return;
+  }
+  uint8_t clock = GetByte(st.sb, pos::kClockType);
+  PrintAt(st, pf, row, Ft(st, kFStart, kFtStart), FormatTicks(st, pf, start, clock, 0, 5, false));
+  if (stop != 0)
+    PrintAt(st, pf, row, Ft(st, kFStop, kFtStart), FormatTicks(st, pf, stop, clock, 0, 5, false));
+  ComputeTotal(st, pf, row, rec);
+}
+
+void RedrawRecords(State& st, Platform& pf) {
+  RoutineTag(st, pf, "fs");
+  StoreField(st, pf);
+  int top = TopRow(st), bottom = BottomRow(st), span = bottom - top;
+  int c = CurrentIndex(st);
+  int b = std::min(HalfEven(c + span / 2.0), st.N);
+  int t = b - span;
+  if (t <= 0) {
+    t = 1;
+    b = span + 1;
+  }
+  SetCurrentIndex(st, c);
+  SetWord(st.sb, pos::kTopIndex, t);
+  SetByte(st.sb, pos::kCursorRow, static_cast<uint8_t>(c + top - t));
+
+  SetByte(st.sb, pos::kSortField1, 5);  // the ring order, with its quick pass
+  SetByte(st.sb, pos::kSortField2, 6);
+  SortRing(st, pf);
+
+  if (!st.sw.quiet) {
+    SetColorByte(pf, GetByte(st.sb, pos::kColors));
+    PrintAt(st, pf, top, 1, std::string(static_cast<size_t>((span + 1) * kCols), ' '));
+  }
+  for (int r = top; r <= bottom; ++r) DrawRow(st, pf, r, t + (r - top));
+  SetByte(st.sb, pos::kRedraw, val::kRedrawNone);
+}
+
+}  // namespace ks

@@ -1,0 +1,148 @@
+// Editing the current field on the screen: typing in insert or overwrite
+// mode, the cursor within a field, the separator key, Delete and Backspace.
+#include <string>
+
+#include "platform/platform.h"
+#include "datascreen/datascreen.h"
+#include "store/store.h"
+#include "ui/ui.h"
+
+namespace ks {
+
+namespace {
+
+struct Geometry {
+  int first, last, sep;
+};
+
+Geometry Current(const State& st) {
+  int f = CurrentField(st);
+  return {Ft(st, f, kFtStart), Ft(st, f, kFtEnd), Ft(st, f, kFtSep)};
+}
+
+int Row(const State& st) { return GetByte(st.sb, pos::kCursorRow); }
+int Col(const State& st) { return GetByte(st.sb, pos::kCursorCol); }
+void SetCol(State& st, int c) { SetByte(st.sb, pos::kCursorCol, static_cast<uint8_t>(c)); }
+void MarkEdited(State& st) { SetByte(st.sb, pos::kEditedField, static_cast<uint8_t>(CurrentField(st))); }
+
+char At(const Platform& pf, int row, int col) { return static_cast<char>(ReadChar(pf.screen, row, col)); }
+
+// Reprints columns from..to of the cursor row with the text given.
+void PutRun(State& st, Platform& pf, int from, const std::string& text) {
+  SetColorByte(pf, GetByte(st.sb, pos::kColors));
+  PrintAt(st, pf, Row(st), from, text);
+}
+
+std::string ReadRun(const Platform& pf, int row, int from, int to) {
+  std::string s;
+  for (int c = from; c <= to; ++c) s += At(pf, row, c);
+  return s;
+}
+
+bool Inside(const Geometry& g) { return g.first < g.sep && g.sep < g.last; }
+
+}  // namespace
+
+void MoveRight(State& st, Platform& pf) {
+  Geometry g = Current(st);
+  int c = Col(st);
+  int next = (Inside(g) && g.sep == c + 1) ? c + 2 : c + 1;
+  if (next > g.last || next == g.sep) {
+    JumpRight(st, pf);
+    return;
+  }
+  SetCol(st, next);
+}
+
+void MoveLeft(State& st, Platform& pf) {
+  RoutineTag(st, pf, "kl");
+  Geometry g = Current(st);
+  int c = Col(st);
+  int next = (Inside(g) && c == g.sep + 1) ? c - 2 : c - 1;
+  if (next < g.first || next == g.sep) {
+    JumpLeft(st, pf);
+    return;
+  }
+  SetCol(st, next);
+}
+
+void TypeChar(State& st, Platform& pf, const std::string& key) {
+  MarkEdited(st);
+  int f = CurrentField(st);
+  std::string k = key;
+  if (f >= kFExpense && k.size() == 1 && k[0] != ' ' && !(k[0] >= '0' && k[0] <= '9') &&
+      !(f == kFDate && GetByte(st.sb, pos::kShortDateFormat) == '0'))
+    k.clear();
+  if (k.size() != 1 || static_cast<uint8_t>(k[0]) < 32) {
+    InvalidKey(st, pf);
+    return;
+  }
+  Geometry g = Current(st);
+  int row = Row(st), c = Col(st);
+  // A key or user field holds only what its store reads back (up to 126
+  // in a right-justified part, 128 in a left-justified one): any other
+  // character would be shown here and stored as a blank.
+  if (f <= kFUser && static_cast<uint8_t>(k[0]) > (c < g.sep ? 126 : 128)) {
+    InvalidKey(st, pf);
+    return;
+  }
+  if (GetByte(st.sb, pos::kInsertMode) != 0) {  // overwrite
+    PutRun(st, pf, c, k);
+    MoveRight(st, pf);
+  } else if (g.first <= c && c < g.sep) {  // left part: calculator style
+    PutRun(st, pf, g.first, ReadRun(pf, row, g.first + 1, c) + k);
+  } else if (g.sep < c && c <= g.last) {  // right part
+    PutRun(st, pf, c, k + ReadRun(pf, row, c, g.last - 1));
+    MoveRight(st, pf);
+  } else {
+    InvalidKey(st, pf);
+    return;
+  }
+  if (CurrentField(st) != f && GetByte(st.sb, pos::kWarningSounds) == 'y' && !st.sw.quiet)
+    Sound(pf, 54, 3);
+  MarkChanged(st);
+}
+
+void SeparatorKey(State& st, Platform& pf) {
+  RoutineTag(st, pf, "kd");
+  MarkEdited(st);
+  Geometry g = Current(st);
+  if (g.first <= g.sep && g.sep <= g.last)
+    PutRun(st, pf, g.sep, std::string(1, static_cast<char>(Ft(st, CurrentField(st), kFtSepChar))));
+  int c = g.sep + 1;
+  if (c > g.last) c = g.last;
+  if (c < g.first) c = g.first;
+  SetCol(st, c);
+}
+
+void DeleteChar(State& st, Platform& pf) {
+  RoutineTag(st, pf, "kD");
+  MarkEdited(st);
+  Geometry g = Current(st);
+  int row = Row(st), c = Col(st);
+  if (g.first <= c && c <= g.sep) {
+    std::string run(1, ' ');
+    run += ReadRun(pf, row, g.first, c - 1);
+    PutRun(st, pf, g.first, run);
+  } else if (g.sep < c && c <= g.last) {
+    PutRun(st, pf, c, ReadRun(pf, row, c + 1, g.last) + " ");
+  } else {
+    InvalidKey(st, pf);
+    return;
+  }
+  MarkChanged(st);
+}
+
+void BackspaceKey(State& st, Platform& pf) {
+  RoutineTag(st, pf, "kb");
+  int f = CurrentField(st);
+  MoveLeft(st, pf);
+  if (CurrentField(st) == f) DeleteChar(st, pf);
+}
+
+void ToggleInsert(State& st, Platform& pf) {
+  (void)pf;
+  SetByte(st.sb, pos::kInsertMode, GetByte(st.sb, pos::kInsertMode) == 0 ? 4 : 0);
+}
+
+}  // namespace ks

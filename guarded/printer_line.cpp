@@ -1,0 +1,36 @@
+// One line of printed output to file 4: a printer, the report file, or the
+// report file as 80-byte records for the screen viewer.
+#include "guarded/guarded.h"
+#include "platform/platform.h"
+#include "store/formats.h"
+#include "store/store.h"
+
+namespace ks {
+
+namespace {
+
+constexpr size_t kLineWidth = 80;
+
+// The record after the one last read or written (1 for a fresh file).
+long NextRecord(const Platform& pf) {
+  auto it = pf.files.open.find(kPrinterFileNo);
+  return it == pf.files.open.end() ? 1 : it->second.lastRecord + 1;
+}
+
+}  // namespace
+
+void GuardedPrinterLine(State& st, Platform& pf, uint8_t printerCode, const std::string& line,
+                        int& error) {
+  if (error == 0) {
+    if (printerCode != kPrinterScreen) {
+      int trapped = FilePrintLine(pf.files, kPrinterFileNo, line.substr(0, kLineWidth));
+      if (trapped > 0) error = trapped;
+    } else {
+      std::string text = line == "\f" ? std::string() : line;
+      GuardedWriteRecord(st, pf, text, kPrinterFileNo, NextRecord(pf), error);
+    }
+  }
+  RoutineTag(st, pf, "pl" + NumText(error));
+}
+
+}  // namespace ks

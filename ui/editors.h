@@ -1,0 +1,258 @@
+// The shared row editors of every settings screen (the value chooser, the
+// number stepper, the line editor) and the one row-screen loop that the
+// option screens, the Print screen and the export screen run on.
+//
+// How to use it (a settings screen in a few lines):
+//
+//   const RowSpec kRows[] = {
+//     {.row = 3, .label = "Export date begin", .kind = RowKind::kSpecial, .help = 42,
+//      .edit = MyRangeRow, .arg = 0},
+//     {.row = 5, .label = "Export date format", .at = pos::kExportDateFormat,
+//      .kind = RowKind::kChooser, .list = 'e', .help = 60},
+//     {.row = 9, .label = "Export file name", .at = pos::kExportFileName,
+//      .kind = RowKind::kLine, .last = 79, .width = 59, .help = 62},
+//   };
+//   (C++20 designated initialisers must follow the member order below.)
+//   const ExtraKey kKeys[] = {{KeyF(2), MyExportRun}, {KeyF(3), MyAllRanges}};
+//   const ScreenSpec kScreen{.code = 'E', .title = "Export", .help = 63,
+//                            .rows = kRows, .keys = kKeys};
+//   RowScreen run;                       // current row, help shown last, pending error
+//   std::string why = RunRowScreen(st, pf, kScreen, run);
+//
+// * A screen is data: its title, the current-screen code (1:63) it sets, the
+//   help shown on entry, its rows (in row order, top to bottom) and its extra
+//   keys. Hooks (all optional) add what one screen needs beyond that.
+// * A row is a RowSpec: the screen row, the label (right aligned to end in
+//   column 19, ":" in column 20, value from column 23), the setting's place,
+//   the editor kind and its parameters, and the help number the row makes
+//   current before it is edited. Rows are drawn in display mode when the
+//   screen is drawn and edited in edit mode when the marker is on them.
+// * Built-in kinds store the value themselves: kChooser a one-byte code of
+//   list `list` at `at`; kStepper a one-byte number in [min, max] stepping by
+//   step; kLine a text edited on columns 23..last, stored blank padded to
+//   width characters at `at` (width 0: the text replaces header string at.h
+//   from at.p to its end, trailing blanks removed).
+// * A special row (kSpecial) is plugged in by its `edit` procedure
+//   (State&, Platform&, const RowSpec&, int mode) -> the key that ended
+//   editing ("" in display mode). It reads `arg` for its own parameter (a
+//   field number, a bound) and stores its value itself. Mode is kModeEdit or
+//   kModeDisplay. The loop has already made row.help the current help number.
+//   A special editor shows its key bar with EditorKeyBar, which adds "9" on
+//   the Print screen (1:63 "P") and "2" on the export screen ("E"), as the
+//   built-in editors do.
+// * A conditional row has a `shown` rule; while it is false the row is drawn
+//   blank and, when the marker reaches it, the key that brought the marker
+//   there is applied again (so Up/Down/Enter pass over it).
+// * Extra keys (F2, F3, F9, ...) are a table of ExtraKey {key, run}; run
+//   returns a ScreenStep: kStay (nothing more), kRedraw (the whole screen is
+//   drawn again), kLeave (the loop ends and returns that key). A run that
+//   fails puts its error number into RowScreen::error; the loop shows it
+//   with ShowErrorMessage after the key (and clears it). RowScreen::memo is
+//   free for a screen's hooks (preset it before the run).
+// * afterRow runs after every row edit, before typed-ahead keys are joined
+//   and the key is acted on (run.key holds the editor's key; run.current the
+//   row); kRedraw draws the screen again without clearing it.
+// * Esc leaves unless the screen's mayLeave hook says no (the hook shows
+//   its own message). F1 shows the current help message; F1 again on the
+//   same number opens the manual, and the screen is drawn again afterwards.
+//   Any other key (and several keys typed ahead together) gets InvalidKey.
+// * RunRowScreen clears the screen, draws it, shows desc.help, then loops;
+//   it returns the key that ended the loop (Esc, or the extra key whose run
+//   returned kLeave) after clearing the screen. Whatever the caller does on
+//   leaving (mark the settings changed, redraw the data screen) is its own.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/ui.h"
+#include "store/settings_layout.h"
+
+namespace ks {
+
+struct State;
+struct Platform;
+
+// Modes of every row editor.
+inline constexpr int kModeEdit = 0;
+inline constexpr int kModeDisplay = -1;
+inline constexpr int kModeLookUp = 1;   // choosers only: the label, nothing shown
+
+// Where every value of a row screen starts, and the marker column.
+inline constexpr int kValueCol = 23;
+inline constexpr int kMarkerCol = 22;
+inline constexpr int kRowMarker = 26;     // character of the row marker
+inline constexpr int kMaxTypedAhead = 6;  // keys joined to the one that ended an edit
+
+// The key that ended an edit, followed by up to six keystrokes already
+// waiting: several keys typed together become one unrecognised key.
+std::string JoinTypedAhead(Platform& pf, std::string key);
+
+// The FunctionKeyBar of an editor in edit mode: letters, plus "9" on the
+// Print screen (1:63 "P") and "2" on the export screen ("E").
+void EditorKeyBar(State& st, Platform& pf, std::string letters);
+
+// ---------------------------------------------------------------------------
+// OptionChooser: a value picked from a fixed list.
+
+struct ListEntry {
+  std::string label;
+  uint8_t code;
+};
+
+// The list for a list code (",", "2", "b", "B", "c", "D", "e", "f", "h", "i",
+// "k", "n", "o", "p", "r", "R", "s", "S", "t", "u", "x", "y"). "B" and "s"
+// are built from the column headings and the key-field lengths; "p" names
+// the report file after st.baseName. An unknown code gives an empty list.
+std::vector<ListEntry> OptionList(const State& st, char list);
+// List "p": the printer entries, the report file named after baseName.
+std::vector<ListEntry> PrinterEntries(const std::string& baseName);
+// The column headings label of text field k (1..4) as lists "B" and "s"
+// take it.
+std::string KeyFieldLabel(const State& st, int k);
+// The entry whose code is value, searched from the last entry down; 0 when
+// none matches.
+int FindEntry(const std::vector<ListEntry>& list, uint8_t value);
+// Right / Left on entry index i of n entries, wrapping both ways.
+int NextEntry(int i, int n);
+int PreviousEntry(int i, int n);
+
+// Mode kModeLookUp returns the label of value's entry; kModeDisplay shows
+// it at (row, col) and returns ""; kModeEdit lets Right/Left change it and
+// returns the key that ended editing. In every mode value becomes the code
+// of the entry last shown (an unknown code becomes the first entry's).
+std::string OptionChooser(State& st, Platform& pf, char list, int row, int col, uint8_t& value,
+                          int mode);
+
+// ---------------------------------------------------------------------------
+// NumberStepper: a number between bounds.
+
+// One key on a stepper value: Right/Left step, Home/End the bounds, a digit
+// appended to the value's decimal text, Backspace drops the last digit.
+// False when the key is none of these (it ends editing; value unchanged).
+// The result is not clipped; Clip does that before it is shown or stored.
+bool StepperKey(double& value, const std::string& key, double min, double max, double step);
+double Clip(double value, double min, double max);
+// The stepper's text for a value: FormatNumber with 10 integer places, no
+// decimals and the settings' delimiter and decimal characters, leading
+// blanks removed.
+std::string StepperText(State& st, Platform& pf, double value);
+
+// Shows value (clipped) at (row, col); in edit mode reads keys until one
+// ends editing and returns it (value clipped). Display mode returns "".
+std::string NumberStepper(State& st, Platform& pf, double& value, int row, int col, double min,
+                          double max, double step, int mode);
+
+// ---------------------------------------------------------------------------
+// LineEditor: free text on one row.
+
+struct LineEdit {
+  std::string text;   // always width characters while editing
+  int cursor = 0;     // 0..width (width: just past the text)
+  int width = 0;
+};
+
+enum class LineStep { kKeep, kEnd, kInvalid };
+// One key on the line: Left/Right move, Del deletes under the cursor,
+// Backspace deletes before it (kInvalid at the first column), one character
+// above code 31 is inserted at the cursor (the last character is pushed
+// out). Any other key (a joined typed-ahead key too) is kEnd.
+LineStep LineKey(LineEdit& e, const std::string& key);
+// Pads or cuts text to the width and keeps the cursor inside 0..width.
+void FitLine(LineEdit& e);
+std::string TrimRight(std::string s);
+
+// Edits text on columns first..last - 1 (width last - first). Edit mode
+// returns the ending key and the text with trailing blanks removed; display
+// mode shows it and leaves text unchanged.
+std::string LineEditor(State& st, Platform& pf, int row, int first, int last, std::string& text,
+                       int mode);
+
+// ---------------------------------------------------------------------------
+// Row screens.
+
+enum class RowKind { kChooser, kStepper, kLine, kSpecial };
+enum class ScreenStep { kStay, kRedraw, kLeave };
+
+struct RowSpec;
+struct RowScreen;
+struct ScreenSpec;
+
+using RowEditFn = std::string (*)(State& st, Platform& pf, const RowSpec& row, int mode);
+using RowRuleFn = bool (*)(const State& st, const RowSpec& row);
+using RowLabelFn = std::string (*)(const State& st, const RowSpec& row);
+using ScreenHookFn = ScreenStep (*)(State& st, Platform& pf, RowScreen& run);
+using ScreenDrawFn = void (*)(State& st, Platform& pf);
+using LeaveRuleFn = bool (*)(State& st, Platform& pf);
+
+struct RowSpec {
+  int row = 0;                   // screen row
+  const char* label = nullptr;   // nullptr or "": no label and no ":"
+  SPos at{};                     // the setting's place (built-in kinds)
+  RowKind kind = RowKind::kSpecial;
+  char list = 0;                 // kChooser: list code
+  int min = 0, max = 0, step = 1;  // kStepper
+  int last = 0;                  // kLine: last column (width last - 23)
+  int width = 0;                 // kLine: stored width (0: rest of the header string)
+  int help = 0;                  // made current before the row is edited
+  RowEditFn edit = nullptr;      // kSpecial: the editor
+  int arg = 0;                   // kSpecial: the editor's own parameters
+  int arg2 = 0;                  //   (a field number, which bound, ...)
+  RowRuleFn shown = nullptr;     // nullptr: always shown
+  RowLabelFn labelOf = nullptr;  // a label computed from the settings (wins over label)
+};
+
+struct ExtraKey {
+  std::string key;
+  ScreenHookFn run = nullptr;
+};
+
+struct ScreenSpec {
+  char code = ' ';                   // current-screen code set at entry (1:63)
+  const char* title = "";            // centred on row 1
+  int help = 0;                      // shown when the screen is entered
+  std::span<const RowSpec> rows{};   // in row order
+  std::span<const ExtraKey> keys{};  // the screen's own keys
+  const char* tag = nullptr;         // routine tag registered at entry
+  ScreenDrawFn drawExtra = nullptr;  // drawn after the rows (a diagram)
+  ScreenHookFn afterRow = nullptr;   // after every row edit (before the key is acted on)
+  LeaveRuleFn mayLeave = nullptr;    // Esc: false keeps the screen (the hook shows why)
+};
+
+// The run of one screen: what the loop keeps between keys. A caller may
+// preset current (a row number) before the run.
+struct RowScreen {
+  const ScreenSpec* desc = nullptr;
+  int current = 0;        // index into desc->rows
+  int lastShown = -1;     // help number F1 showed last
+  int error = 0;          // pending error number, shown after the key
+  std::string key;        // the key the current row's editor returned (afterRow
+                          // sees it as returned; extra keys see it joined)
+  std::string lastMove;   // the last marker movement key (passes hidden rows)
+  int memo = 0;           // free for the screen's hooks (set it before the run)
+};
+
+// Draws the screen: clears it (unless told not to), the title, every shown
+// row's label, ":" and value in display mode, then drawExtra. A hook that
+// returns kRedraw gets the drawing without the clear.
+void DrawRowScreen(State& st, Platform& pf, const ScreenSpec& desc, bool clear = true);
+// Draws one row in display mode (a hidden row as blanks).
+void ShowRow(State& st, Platform& pf, const RowSpec& row);
+// Edits one row in edit mode (after making its help number current).
+std::string EditRow(State& st, Platform& pf, const RowSpec& row);
+bool RowShown(const State& st, const RowSpec& row);
+// The marker on (or blanked from) a screen row, in the colour byte's colours.
+void DrawMarker(State& st, Platform& pf, int row, bool on, int col = kMarkerCol,
+                int marker = kRowMarker);
+// Blanks rows 22 to 24 when the help area shows a message.
+void ClearShownHelp(State& st, Platform& pf);
+// F1 on a screen: true when the manual was opened (the caller redraws).
+bool HelpKeyOnScreen(State& st, Platform& pf, int& lastShown);
+
+// The loop (see the top of this file). Returns the key that ended it.
+std::string RunRowScreen(State& st, Platform& pf, const ScreenSpec& desc, RowScreen& run);
+
+}  // namespace ks

@@ -1,0 +1,71 @@
+// The line editor: free text on one row with the cursor keys, Del,
+// Backspace and insertion at the cursor.
+#include "ui/editors.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
+#include "store/store.h"
+#include "ui/ui.h"
+
+namespace ks {
+
+std::string TrimRight(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+void FitLine(LineEdit& e) {
+  if (e.width < 0) e.width = 0;
+  e.text.resize(static_cast<size_t>(e.width), ' ');
+  if (e.cursor < 0) e.cursor = 0;
+  if (e.cursor > e.width) e.cursor = e.width;
+}
+
+LineStep LineKey(LineEdit& e, const std::string& key) {
+  FitLine(e);
+  const size_t at = static_cast<size_t>(e.cursor);
+  if (key == kKeyLeft) {
+    --e.cursor;
+  } else if (key == kKeyRight) {
+    ++e.cursor;
+  } else if (key == kKeyDel) {
+    if (at < e.text.size()) e.text.erase(at, 1);
+  } else if (key == kKeyBackspace) {
+    if (e.cursor == 0) return LineStep::kInvalid;
+    --e.cursor;
+    e.text.erase(at - 1, 1);
+  } else if (key.size() == 1 && static_cast<uint8_t>(key[0]) > 31) {
+    e.text.insert(at, key);
+    ++e.cursor;
+  } else {
+    return LineStep::kEnd;
+  }
+  FitLine(e);
+  return LineStep::kKeep;
+}
+
+std::string LineEditor(State& st, Platform& pf, int row, int first, int last, std::string& text,
+                       int mode) {
+  if (mode == kModeEdit) EditorKeyBar(st, pf, "1MnsewD");
+  LineEdit e{text, 0, last - first};
+  for (;;) {
+    FitLine(e);
+    if (!st.sw.quiet) {
+      Locate(pf.screen, row, first, false);
+      Print(pf.screen, e.text);
+    }
+    if (mode != kModeEdit) return "";
+    text = TrimRight(e.text);  // the edit as it stands, should the run end here
+    Locate(pf.screen, row, first + e.cursor, true);
+    std::string key = WaitKey(pf);
+    bool moving = key == kKeyLeft || key == kKeyRight || key == kKeyDel || key == kKeyBackspace;
+    if (!moving) key = JoinTypedAhead(pf, key);
+    LineStep s = LineKey(e, key);
+    if (s == LineStep::kInvalid) InvalidKey(st, pf);
+    if (s == LineStep::kEnd) {
+      text = TrimRight(e.text);
+      return key;
+    }
+  }
+}
+
+}  // namespace ks

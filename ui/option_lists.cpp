@@ -1,0 +1,112 @@
+// The value lists of the chooser: fixed tables by list code, and the two
+// lists built from the column headings and the key-field lengths.
+#include <algorithm>
+#include <iterator>
+
+#include "ui/editors.h"
+#include "store/store.h"
+
+namespace ks {
+
+namespace {
+
+struct FixedEntry {
+  const char* label;
+  uint8_t code;
+};
+
+struct FixedList {
+  char list;
+  std::initializer_list<FixedEntry> entries;
+};
+
+const FixedList kLists[] = {
+    {',', {{"Comma", ','}, {"Space", ' '}, {"Period", '.'}}},
+    {'2', {{"None", '9'}, {"One", '7'}, {"Two", '6'}}},
+    {'b', {{"None", 0}, {"Constant", 'c'}, {"Key", 'k'}}},
+    {'c', {{"24 hour", 24}, {"12 hour", 12}}},
+    {'D', {{"ddMmm", '0'}, {"mm/dd", '1'}, {"dd/mm", '2'}, {"mm dd", '3'}, {"dd mm", '4'},
+           {"mm-dd", '5'}, {"dd-mm", '6'}}},
+    {'e', {{"ddMmmyy", '0'}, {"mm/dd/yy", '1'}, {"dd/mm/yy", '2'}, {"mm dd yy", '3'},
+           {"dd mm yy", '4'}, {"mm-dd-yy", '5'}, {"dd-mm-yy", '6'}, {"Integer", 'i'},
+           {"yymmdd", 'y'}}},
+    {'f', {{"Comma delimited", 'c'}, {"Fixed length", 'f'}, {"Tab delimited", 't'}}},
+    {'h', {{"None", 0}, {"Com1", 1}, {"Com2", 2}, {"Com3", 3}, {"Com4", 4}}},
+    {'i', {{"Blinking", 'b'}, {"Dash", '-'}, {"Blank", ' '}, {"None", 'n'}}},
+    {'k', {{"None", 0}, {"Rshift", 1}, {"Lshift", 2}, {"Rshift/Lshift", 3}, {"Ctrl", 4},
+           {"Rshift/Ctrl", 5}, {"Lshift/Ctrl", 6}, {"Rshift/Lshift/Ctrl", 7}, {"Alt", 8},
+           {"Rshift/Alt", 9}, {"Lshift/Alt", 10}, {"Rshift/Lshift/Alt", 11}, {"Ctrl/Alt", 12},
+           {"Rshift/Ctrl/Alt", 13}, {"Lshift/Ctrl/Alt", 14}, {"Rshift/Lshift/Ctrl/Alt", 15}}},
+    {'n', {{"Yes", 'y'}, {"No", 'n'}}},
+    {'o', {{"Auto", 0}, {"On", 'n'}, {"Off", 'f'}}},
+    {'r', {{"Detail & Summary", 0}, {"Detail Only", 2}, {"Summary Only", 1}}},
+    {'R', {{"Blank", 'b'}, {"Ditto dots", 'd'}, {"Show all", 'a'}}},
+    {'S', {{"Time of Day", 't'}, {"Blank", 'b'}}},
+    {'t', {{"Round", 'r'}, {"Truncate", 't'}, {"Append", 'a'}}},
+    {'u', {{"Hours & minutes", 24}, {"Units", 'u'}, {"Decimal hours", 'h'}, {"Decimal day", 'd'}}},
+    {'x', {{"Hours & minutes", 24}, {"Decimal day", 'd'}}},
+    {'y', {{"Trailing", 't'}, {"Leading", 'l'}}},
+};
+
+// Widths of text fields 1..4 as the settings hold them.
+int FieldLength(const State& st, int k) {
+  static constexpr SPos kWidth[] = {pos::kKey1Width, pos::kKey2Width, pos::kKey3Width,
+                                    pos::kUserWidth};
+  return GetByte(st.sb, kWidth[k - 1]);
+}
+
+// Key fields 1..last with a length other than 0 (key 1 always).
+std::vector<ListEntry> KeyEntries(const State& st, int last) {
+  std::vector<ListEntry> out;
+  for (int k = 1; k <= last; ++k)
+    if (k == 1 || FieldLength(st, k) != 0)
+      out.push_back({KeyFieldLabel(st, k), static_cast<uint8_t>(k)});
+  return out;
+}
+
+}  // namespace
+
+std::string KeyFieldLabel(const State& st, int k) {
+  // The heading words that start within the field's columns; a word that
+  // runs over a border belongs to the field it starts in.
+  const std::string& h = st.sb.h[pos::kHeadingsString];
+  const int n = static_cast<int>(h.size());
+  auto blank = [&](int p) { return p < 1 || p > n || h[static_cast<size_t>(p - 1)] == ' '; };
+  const int first = Ft(st, k, kFtStart), last = Ft(st, k, kFtEnd);
+  int from = 0, to = 0;
+  for (int p = first; p <= last && p <= n; ++p) {
+    if (blank(p) || !blank(p - 1)) continue;
+    if (from == 0) from = p;
+    to = p;
+    while (!blank(to + 1)) ++to;
+  }
+  return from == 0 ? std::string() : h.substr(static_cast<size_t>(from - 1), static_cast<size_t>(to - from + 1));
+}
+
+std::vector<ListEntry> OptionList(const State& st, char list) {
+  if (list == 'B') return KeyEntries(st, 4);
+  if (list == 's') {
+    std::vector<ListEntry> out{{"Chronological", 0}};
+    for (ListEntry& e : KeyEntries(st, 3)) out.push_back(std::move(e));
+    return out;
+  }
+  if (list == 'p') return PrinterEntries(st.baseName);
+  for (const FixedList& l : kLists) {
+    if (l.list != list) continue;
+    std::vector<ListEntry> out;
+    for (const FixedEntry& e : l.entries) out.push_back({e.label, e.code});
+    return out;
+  }
+  return {};
+}
+
+int FindEntry(const std::vector<ListEntry>& list, uint8_t value) {
+  for (int i = static_cast<int>(list.size()) - 1; i >= 0; --i)
+    if (list[static_cast<size_t>(i)].code == value) return i;
+  return 0;
+}
+
+int NextEntry(int i, int n) { return n <= 0 ? 0 : (i + 1 >= n ? 0 : i + 1); }
+int PreviousEntry(int i, int n) { return n <= 0 ? 0 : (i <= 0 ? n - 1 : i - 1); }
+
+}  // namespace ks

@@ -1,0 +1,86 @@
+// The kit every screen draws with: the function-key bar and its letter
+// strings, centred printing, the help area and the refused-key answer, the
+// error message, the store display, the traced formatters, the screen saver
+// and the timed end.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "guarded/guarded.h"
+#include "store/basics.h"
+#include "store/formats.h"
+#include "store/help_numbers.h"
+
+namespace ks {
+
+struct State;
+struct Platform;
+struct SettingsBlock;
+
+// --- Traced formatters ---
+// FormatTicks and FormatNumber with the routine trace ("n2t" with the value
+// and the code; "s#" at entry and "S#" at exit) and, for a clamped width,
+// the 1800 Hz tone.
+std::string FormatTicks(State& st, Platform& pf, double value, uint8_t code, double unit,
+                        int width, bool plain);
+std::string FormatNumber(State& st, Platform& pf, double x, int q, int r, uint8_t delimiter,
+                         bool keepZero, uint8_t decimal, std::string_view currency);
+
+// --- Screen helpers ---
+// The letter strings of the function-key bars.
+inline constexpr const char* kDataBarLetters = "12Q457890nsewudHEIDT";   // the data screen
+inline constexpr const char* kArmedBarLetters = "12Q45S90nsewudHEIDT";   // the same, F7 armed
+inline constexpr const char* kHelpBarLetters = "12Q45790nsewudHEIDT";    // a help message shown
+inline constexpr const char* kManualBarLetters = "MnsudfpHE9";           // the manual viewer
+inline constexpr const char* kWelcomeBarLetters = "MnsudHE";             // the welcome pages
+void FunctionKeyBar(State& st, Platform& pf, std::string_view letters, uint8_t colour);
+// The data screen's bar letters as the F7 safety stands: while it is armed
+// F7's caption offers the delete and the purge ("S" for "7") and F8's goes.
+std::string SafetyBarLetters(const State& st, std::string_view letters);
+void CenterPrint(State& st, Platform& pf, int row, std::string_view text);
+// Prints a text on the status line (nothing when quiet).
+void StatusLine(State& st, Platform& pf, const std::string& text);
+void ScreenSaver(State& st, Platform& pf, uint8_t code);
+// The screen saver's clock text for a "hh:mm:ss" time: 8 characters on the
+// 12-hour clock with " am" or " pm" (" 9:05 am", "12:15 am").
+std::string SaverTimeText(std::string_view hhmmss);
+// Sets the screen colour from a colour byte (fg = b div 8, bg = b mod 8).
+void SetColorByte(Platform& pf, uint8_t b);
+
+// Waits the seconds and ends the program: gives the data lock back and
+// hands the end up to RunProgram (it never returns). A timed end (seconds
+// > 0) other than after the usage text is a fatal end: exit status 1;
+// otherwise the status is st.exitStatus.
+[[noreturn]] void PauseAndEnd(State& st, Platform& pf, int seconds);
+
+// --- The help area and the error message ---
+// Shows the three lines of the help file from record first + 1 on the help
+// area (rows 22 to 24).
+void ShowHelpLines(State& st, Platform& pf, long first);
+// Shows help message n (n > 0) on the help area and notes it as the one
+// shown (the message selected before is cleared).
+void ShowHelpMessage(State& st, Platform& pf, int n);
+// Shows the help message for the error, its number at row 24 column 77, and
+// sets error back to 0.
+void ShowErrorMessage(State& st, Platform& pf, int& error);
+// The help message that explains an error number (31 when none fits).
+int ErrorHelpMessage(int error);
+// Fills st.storeEvents with the screen's: the store's texts on the status
+// line, the sort and load progress, the routine trace, and for a failed
+// store the error message and the end.
+void ShowStoreWork(State& st);
+// Attribute bit 7 means blink.
+void EnableBlink(Platform& pf);
+// F1: the selected help message, or the manual when none is selected.
+void ShowHelp(State& st, Platform& pf);
+// Selects help message n and shows it at once.
+void ShowHelpNow(State& st, Platform& pf, int n);
+// The answer to a key that means nothing here: its help message and the tone.
+void InvalidKey(State& st, Platform& pf);
+// The help-area tidy-up run by the store step: clears a shown message or
+// shows a pending one.
+void HelpTidy(State& st, Platform& pf);
+
+}  // namespace ks
