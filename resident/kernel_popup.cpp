@@ -103,7 +103,9 @@ void PopUp(Kernel& k, int reason, int status) {
   k.screen.answerFd = k.ho.masterFd;
   // Plain modes for the program; the region reset homes the cursor, which
   // goes back where the shell had it (the program's end leaves it there).
-  WriteTerminal(k, PlainModesBytes(k.modes) + k.screen.CursorBytes());
+  // Out of the alternate screen it is the main screen's own cursor, which
+  // the repaint's return to the alternate screen saves for the shell.
+  WriteTerminal(k, PlainModesBytes(k.modes) + (k.modes.altScreen ? std::string() : k.screen.CursorBytes()));
   tcsetattr(STDIN_FILENO, TCSADRAIN, &k.original);
   int sv[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return;

@@ -278,9 +278,12 @@ std::string ShellScreen::CursorBytes() {
 
 std::string ShellScreen::Repaint(const OutputModes& m) {
   Drain();
-  std::string out = "\x1b[?25l\x1b[0m";
+  // Entering the alternate screen saves the cursor (and with it, on some
+  // terminals, its visibility) for the shell's return to the main screen:
+  // it is saved as the main screen has it, before the cursor is hidden.
+  std::string out = "\x1b[0m";
   out += m.altScreen ? "\x1b[?1049h" : "\x1b[?1049l";
-  out += "\x1b[r\x1b[H";
+  out += "\x1b[?25l\x1b[r\x1b[H";
   std::vector<VTermScreenCell> line(static_cast<size_t>(cols));
   bool first = true;
   if (!m.altScreen) {

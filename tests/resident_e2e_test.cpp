@@ -545,3 +545,57 @@ TEST_F(ResidentE2E, KeysTypedRightBehindF4ReachTheShell) {
 }
 
 }  // namespace
+
+namespace {
+
+// A full-screen program that quits after a pop-up over it leaves the shell's
+// screen as a plain terminal that ran the same commands: the main screen's
+// cursor is not the alternate screen's.
+TEST_F(ResidentE2E, QuitFullScreenProgramAfterAPopUpLeavesThePromptAsInAPlainTerminal) {
+  struct Case {
+    const char* name;
+    std::string command;
+    std::string ready;
+    std::string quit;
+  };
+  std::ofstream((dir / "pages.txt").string()) << "page one\npage two\n";
+  std::vector<Case> cases = {{"demo", kDemo, "ready", "q"}};
+  if (access("/usr/bin/less", X_OK) == 0) cases.push_back({"less", "less pages.txt", "page two", "q"});
+  if (access("/usr/bin/vim", X_OK) == 0)
+    cases.push_back({"vim", "vim -u NONE -i NONE -N pages.txt", "page two", "\x1b:q\r"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto run = [&](PtyScreen& t, bool resident) {
+      t.Send("echo one; echo two; echo three\r");
+      ASSERT_TRUE(t.WaitForText("three")) << t.Text();
+      t.Send(c.command + "\r");
+      ASSERT_TRUE(t.WaitUntil([&] { return t.AltScreen() && t.Text().find(c.ready) != std::string::npos; }))
+          << t.Text();
+      t.Pump(300);
+      if (resident) {
+        PopUp(t);
+        t.Send(xkey::F(4));
+        ASSERT_TRUE(t.WaitUntil([&] { return t.Text().find(c.ready) != std::string::npos; }, 5000)) << t.Text();
+      }
+      t.Send(c.quit);
+      ASSERT_TRUE(t.WaitUntil([&] { return !t.AltScreen(); })) << t.Text();
+      t.Send("echo after\r");
+      ASSERT_TRUE(t.WaitUntil([&] { return t.CursorCol() == 3 && t.Text().find("\nafter") != std::string::npos; }))
+          << t.Text();
+      t.Pump(200);
+    };
+    PtyScreen plain;
+    PtyOptions o = Options();
+    o.args.clear();
+    ASSERT_TRUE(plain.Start("/bin/sh", o));
+    ASSERT_TRUE(plain.WaitUntil([&] { return plain.Row(1) == "$"; })) << plain.Text();
+    run(plain, false);
+    PtyScreen t;
+    Start(t, Options());
+    GoResident(t);
+    run(t, true);
+    EXPECT_EQ(t.Snapshot(), plain.Snapshot());
+  }
+}
+
+}  // namespace
