@@ -578,7 +578,11 @@ TEST_F(ResidentE2E, QuitFullScreenProgramAfterAPopUpLeavesThePromptAsInAPlainTer
         ASSERT_TRUE(t.WaitUntil([&] { return t.Text().find(c.ready) != std::string::npos; }, 5000)) << t.Text();
       }
       t.Send(c.quit);
-      ASSERT_TRUE(t.WaitUntil([&] { return !t.AltScreen(); })) << t.Text();
+      // The shell's prompt, once the program has given the terminal back.
+      ASSERT_TRUE(t.WaitUntil([&] {
+        return !t.AltScreen() && t.CursorCol() == 3 && t.Row(t.CursorRow()).rfind("$", 0) == 0;
+      })) << t.Text();
+      t.Pump(100);
       t.Send("echo after\r");
       ASSERT_TRUE(t.WaitUntil([&] { return t.CursorCol() == 3 && t.Text().find("\nafter") != std::string::npos; }))
           << t.Text();
