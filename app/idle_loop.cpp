@@ -67,7 +67,7 @@ std::string IdleLoop(State& st, Platform& pf, int& shown) {
       ShowClockLine(st, pf);
       shown = now;
     }
-    PlaceMainCursor(st, pf);
+    PlaceDataCursor(st, pf);
     std::string key = WaitKeyFor(pf, MsToNextStep(pf));
     if (!key.empty()) return key;
   }

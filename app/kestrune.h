@@ -58,6 +58,8 @@ bool IsSwitchGroup(const std::string& arg);
 // "" when the arguments make sense, else a one-line reason (an unknown "-"
 // switch, a second data file name).
 std::string CommandLineProblem(const std::vector<std::string>& args);
+// A date YYYY-MM-DD (1980 to 2050) as its DayNumber; false when it is none.
+bool ParseIsoDate(const std::string& text, int& day);
 
 // --- Start-up pieces ---
 inline constexpr int kMaxBaseName = 64;
@@ -94,13 +96,11 @@ int FirstHelpMessage(const State& st, Platform& pf);
 
 
 // --- Main loop pieces ---
-// Acts on one key of the data screen.
+// Acts on one key of the data screen, and runs the screen it opens.
 void DispatchKey(State& st, Platform& pf, const std::string& key);
 // Runs while no key is waiting (clock, screen saver); returns the key that
 // arrived. shown is the clock value last shown.
 std::string IdleLoop(State& st, Platform& pf, int& shown);
-// The cursor where the data screen wants it (1:20, 1:21, shape from 1:2).
-void PlaceMainCursor(State& st, Platform& pf);
 // Stores and ends the program (Esc on the data screen).
 void ExitPath(State& st, Platform& pf);
 // The terminal went away or the program was told to end: stores the pending

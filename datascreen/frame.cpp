@@ -13,6 +13,7 @@ namespace {
 
 constexpr const char* kTitle = "Kestrune";
 constexpr const char* kSubtitle = "Personal Time Tracker";
+constexpr int kSubtitleRow = 2;  // the row a 24-row terminal does without
 
 // Captions printed at the first column of the numeric fields on row 3.
 struct Heading {
@@ -47,7 +48,10 @@ void ShowClockLine(State& st, Platform& pf) {
   PrintAt(st, pf, 1, 73, clock);
 }
 
+void NameDataScreenSpareRow(Platform& pf) { SetSpareRow(pf.screen, kSubtitleRow); }
+
 void DrawFrame(State& st, Platform& pf) {
+  NameDataScreenSpareRow(pf);
   if (st.sw.quiet) return;
   EnableBlink(pf);
   SetColorByte(pf, GetByte(st.sb, pos::kColors));
@@ -55,7 +59,7 @@ void DrawFrame(State& st, Platform& pf) {
   if (top > 1) PrintAt(st, pf, 1, 1, std::string(static_cast<size_t>((top - 1) * kCols), ' '));
   ShowClockLine(st, pf);
   CenterPrint(st, pf, 1, kTitle);
-  CenterPrint(st, pf, 2, kSubtitle);
+  CenterPrint(st, pf, kSubtitleRow, kSubtitle);
 
   std::string headings = st.sb.h[pos::kHeadingsString];
   if (headings.size() > static_cast<size_t>(kCols)) headings.resize(kCols);

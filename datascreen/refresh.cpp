@@ -22,6 +22,7 @@ bool LeftIncomplete(const State& st, int prev) {
 
 void RefreshScreen(State& st, Platform& pf) {
   RoutineTag(st, pf, "nrc");
+  NameDataScreenSpareRow(pf);
   int top = TopRow(st), bottom = BottomRow(st);
   int topIndex = GetWord(st.sb, pos::kTopIndex);
   int bottomIndex = topIndex + bottom - top;

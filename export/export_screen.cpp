@@ -76,7 +76,7 @@ const RowSpec kRows[] = {
 const ExtraKey kKeys[] = {{KeyF(2), ExportKey}, {KeyF(3), AllRecordsKey}};
 
 const ScreenSpec kScreen{.code = 'E', .title = "Export", .help = 63, .rows = kRows,
-                         .keys = kKeys};
+                         .keys = kKeys, .spareRow = 2};
 
 }  // namespace
 

@@ -14,6 +14,8 @@ namespace ks {
 
 namespace {
 
+// The blank row under the welcome text's title: a 24-row terminal does without it.
+constexpr int kWelcomeSpareRow = 2;
 
 // "y" or "n"; Esc counts as "n", so the screen can always be left.
 std::string AskYesNo(State& st, Platform& pf) {
@@ -69,6 +71,7 @@ void WelcomeScreen(State& st, Platform& pf) {
     v.top = GetPair(st.sb, pos::kWelcomeBase);
     v.first = 1;
     v.colour = colour;
+    v.spareRow = kWelcomeSpareRow;
     ShowTextPage(st, pf, v);
     if (v.error != 0) ShowErrorMessage(st, pf, v.error);
     if (pending != 0) ShowErrorMessage(st, pf, pending);

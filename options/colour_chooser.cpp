@@ -19,6 +19,9 @@ namespace {
 
 constexpr uint8_t kBarColour = 80;   // light green on black
 constexpr uint8_t kMarker = 24;
+// The black band's second line only repeats "Black": a 24-row terminal
+// does without it (every other row holds a band or a marker).
+constexpr int kSpareRow = 2;
 
 ColourPair Step(ColourPair c, const std::string& key) {
   if (key == kKeyUp) --c.bg;
@@ -55,6 +58,7 @@ ColourPair ColourChooser(State& st, Platform& pf, ColourPair c) {
   Screen& s = pf.screen;
   SetColor(s, 15, 0);
   Cls(s);
+  SetSpareRow(s, kSpareRow);
   for (int b = 0; b <= 7; ++b)
     for (int f = 0; f <= 15; ++f) {
       if (f == b) continue;

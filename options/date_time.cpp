@@ -24,7 +24,7 @@ const RowSpec kRows[] = {
 };
 
 const ScreenSpec kScreen{.code = 'A', .title = "Date & Time", .help = 76, .rows = kRows,
-                         .tag = "0cA", .afterRow = Rebuild};
+                         .tag = "0cA", .afterRow = Rebuild, .spareRow = 2};
 
 }  // namespace
 

@@ -44,7 +44,7 @@ const RowSpec kRows[] = {
 };
 
 const ScreenSpec kScreen{.code = 'C', .title = "Operation Control", .help = 77, .rows = kRows,
-                         .tag = "0cC"};
+                         .tag = "0cC", .spareRow = 2};
 
 }  // namespace
 

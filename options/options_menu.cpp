@@ -7,6 +7,7 @@
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "datascreen/datascreen.h"
+#include "store/rules.h"
 #include "store/store.h"
 #include "ui/ui.h"
 
@@ -19,6 +20,7 @@ constexpr int kMenuHelp = 14;
 constexpr int kDataScreenHelp = 13;
 constexpr int kCursorRowAfterGrowth = 12;
 constexpr const char* kMenuBar = "1M0ns";
+constexpr int kMenuSpareRow = 2;  // blank under the title: a 24-row terminal does without it
 
 enum class Entry { kColours, kCopy, kScreen };
 
@@ -44,6 +46,7 @@ void DrawMenu(State& st, Platform& pf) {
   if (st.sw.quiet) return;
   SetColorByte(pf, GetByte(st.sb, pos::kColors));
   Cls(pf.screen);
+  SetSpareRow(pf.screen, kMenuSpareRow);
   CenterPrint(st, pf, 1, "Options");
   for (const MenuEntry& e : kEntries) {
     std::string label = e.label;

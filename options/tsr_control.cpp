@@ -50,7 +50,7 @@ const RowSpec kRows[] = {
 };
 
 const ScreenSpec kScreen{.code = 'T', .title = "TSR", .help = 72, .rows = kRows, .tag = "0cT",
-                         .mayLeave = HotKeyChosen};
+                         .mayLeave = HotKeyChosen, .spareRow = 2};
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // and serial devices, "|command" printers, wildcard delete, errno mapping.
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "platform/terminal_signals.h"
 
 #include <cctype>
 #include <cerrno>
@@ -35,6 +36,11 @@ namespace {
 constexpr int kErrFileAlreadyOpen = 55;
 constexpr int kErrBadFileMode = 54;
 constexpr int kErrBadRecordNumber = 63;
+
+// How often the end of a printer command is looked for, and how long it is
+// given to end after SIGTERM before SIGKILL.
+constexpr int kReapPollMs = 20;
+constexpr int kTermGraceMs = 1000;
 
 bool IsDirectory(const std::string& path) {
   struct stat sb;
@@ -116,11 +122,25 @@ std::string RandomSuffix() {
   return s;
 }
 
-// Writes all of data to fd, retrying short writes. A device or command
-// (pipe) is written without blocking: a closed pipe reports EPIPE instead
-// of killing the program, and a write that cannot go on within timeoutMs
-// (a printer off line, a serial line without carrier, a command that reads
-// nothing) gives ETIMEDOUT rather than waiting for ever.
+// Waits until fd can take data (or, with fd -1, only sleeps), at most ms.
+// False when an end was asked for meanwhile (the window closed, SIGTERM):
+// the caller gives up at once, so the program can store and end.
+bool WaitWritable(int fd, int ms) {
+  if (PendingHangup()) return false;
+  pollfd p[2] = {{fd, POLLOUT, 0}, {SignalWakeFd(), POLLIN, 0}};
+  int n = fd >= 0 ? 1 : 0;
+  pollfd* set = fd >= 0 ? p : p + 1;
+  if (p[1].fd >= 0) ++n;
+  if (poll(set, static_cast<nfds_t>(n), ms) > 0 && p[1].fd >= 0 && p[1].revents) DrainSignalWake();
+  return !PendingHangup();
+}
+
+// Writes all of data to fd, retrying short writes. A device, FIFO or
+// command (pipe) is written without blocking: a closed pipe reports EPIPE
+// instead of killing the program, and a write that makes no progress for
+// timeoutMs (a printer off line, a serial line without carrier, a command
+// or reader that takes nothing) gives ETIMEDOUT rather than waiting for
+// ever, as does an end request during the wait.
 int WriteAll(int fd, const char* data, size_t n, bool device, int timeoutMs) {
   sigset_t pipeSet, old;
   if (device) {
@@ -137,12 +157,10 @@ int WriteAll(int fd, const char* data, size_t n, bool device, int timeoutMs) {
       if (device && (errno == EAGAIN || errno == EWOULDBLOCK)) {
         if (deadline < 0) deadline = MonotonicMs() + timeoutMs;
         long long left = deadline - MonotonicMs();
-        if (left <= 0) {
+        if (left <= 0 || !WaitWritable(fd, static_cast<int>(std::min<long long>(left, 1000)))) {
           err = ETIMEDOUT;
           break;
         }
-        pollfd p{fd, POLLOUT, 0};
-        poll(&p, 1, static_cast<int>(std::min<long long>(left, 1000)));
         continue;
       }
       err = errno;
@@ -154,6 +172,7 @@ int WriteAll(int fd, const char* data, size_t n, bool device, int timeoutMs) {
     }
     data += w;
     n -= static_cast<size_t>(w);
+    deadline = -1;  // progress: the next stall is timed afresh
   }
   if (device) {
     if (err == EPIPE) {
@@ -191,7 +210,7 @@ int StartCommand(const std::string& command, OpenFile& f) {
   posix_spawnattr_init(&attr);
   sigset_t defaults, none;
   sigemptyset(&defaults);
-  for (int s : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGCHLD, SIGWINCH, SIGTSTP, SIGTTIN, SIGTTOU})
+  for (int s : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGCHLD, SIGWINCH, SIGTSTP, SIGTTIN, SIGTTOU, SIGXFSZ})
     sigaddset(&defaults, s);
   sigemptyset(&none);
   posix_spawnattr_setsigdefault(&attr, &defaults);
@@ -220,16 +239,48 @@ int StartCommand(const std::string& command, OpenFile& f) {
   return 0;
 }
 
-// Closes a command's pipe and waits for it: a non-zero status failed the print.
-int EndCommand(const OpenFile& f) {
-  close(f.fd);
-  int status = 0;
+// Reaps the command when it has ended; true then, with *status set.
+bool Reaped(pid_t pid, int* status) {
   pid_t r;
   do {
-    r = waitpid(f.command, &status, 0);
+    r = waitpid(pid, status, WNOHANG);
   } while (r < 0 && errno == EINTR);
-  bool ok = r == f.command && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return ok ? 0 : kErrDeviceTimeout;
+  return r == pid || (r < 0 && errno == ECHILD);
+}
+
+// Waits at most ms for the command to end (less when an end is asked for).
+bool AwaitEnd(pid_t pid, int* status, int ms) {
+  const long long until = MonotonicMs() + ms;
+  while (!Reaped(pid, status)) {
+    long long left = until - MonotonicMs();
+    if (left <= 0 || !WaitWritable(-1, static_cast<int>(std::min<long long>(left, kReapPollMs))))
+      return false;
+  }
+  return true;
+}
+
+// Closes a command's pipe and waits for it: a non-zero status failed the
+// print. A command that has stopped taking its input (stalled), is still
+// running timeoutMs after its input ended, or outlives an end request is
+// ended: SIGTERM, then SIGKILL, to its whole process group.
+int EndCommand(const OpenFile& f, int timeoutMs) {
+  close(f.fd);
+  int status = 0;
+  if (!f.stalled && AwaitEnd(f.command, &status, timeoutMs))
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : kErrDeviceTimeout;
+  kill(-f.command, SIGTERM);
+  kill(f.command, SIGTERM);
+  const long long until = MonotonicMs() + kTermGraceMs;
+  while (!Reaped(f.command, &status) && MonotonicMs() < until) usleep(kReapPollMs * 1000);
+  kill(-f.command, SIGKILL);  // what the command started goes too
+  if (!Reaped(f.command, &status)) {
+    kill(f.command, SIGKILL);
+    pid_t r;
+    do {
+      r = waitpid(f.command, &status, 0);
+    } while (r < 0 && errno == EINTR);
+  }
+  return kErrDeviceTimeout;
 }
 
 // Opens a port's device for output. A default device must exist and be a
@@ -275,13 +326,16 @@ int OpenSequential(FileTable& ft, int no, const std::string& name, FileMode mode
     if (int err = OpenDevice(path, userSet, f)) return err;
   } else {
     // Opened without waiting: a FIFO that nobody reads fails here instead of
-    // holding the program; writes then wait as usual.
+    // holding the program. A regular file is then written as usual; a FIFO
+    // or device stays non-blocking, its writes timed like a printer's.
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK |
                 (mode == FileMode::Append ? O_APPEND : O_TRUNC);
     f.fd = open(path.c_str(), flags, 0666);
     if (f.fd < 0) return ErrorFromErrno(errno, path);
+    struct stat sb;
+    f.timed = fstat(f.fd, &sb) != 0 || !S_ISREG(sb.st_mode);
     int fl = fcntl(f.fd, F_GETFL);
-    if (fl >= 0) fcntl(f.fd, F_SETFL, fl & ~O_NONBLOCK);
+    if (fl >= 0 && !f.timed) fcntl(f.fd, F_SETFL, fl & ~O_NONBLOCK);
   }
   ft.open[no] = f;
   return 0;
@@ -566,17 +620,19 @@ int FilePrintLine(FileTable& ft, int no, const std::string& text, bool lineEnd) 
   OpenFile& f = it->second;
   if (f.mode == FileMode::Random) return kErrBadFileMode;
   bool device = f.device || f.command;
+  bool timed = device || f.timed;
   if (int inj = TakeInjected(ft, no)) return device ? kErrDeviceTimeout : ErrorFromErrno(inj, f.path);
   std::string line = lineEnd ? text + "\r\n" : text;
   // A file that fills up in the middle of a line is cut back to where the
   // line began: a later append must not continue a broken line.
   struct stat sb;
-  off_t before = !device && fstat(f.fd, &sb) == 0 && S_ISREG(sb.st_mode) ? sb.st_size : -1;
-  int err = WriteAll(f.fd, line.data(), line.size(), device, ft.deviceWriteTimeoutMs);
+  off_t before = !timed && fstat(f.fd, &sb) == 0 && S_ISREG(sb.st_mode) ? sb.st_size : -1;
+  int err = WriteAll(f.fd, line.data(), line.size(), timed, ft.deviceWriteTimeoutMs);
   if (err) {
+    if (err == ETIMEDOUT) f.stalled = true;
     // When the cut fails too, the write's own error is still the one reported.
     if (before >= 0 && ftruncate(f.fd, before) == 0) lseek(f.fd, before, SEEK_SET);
-    return device ? kErrDeviceTimeout : ErrorFromErrno(err, f.path);
+    return device || err == ETIMEDOUT ? kErrDeviceTimeout : ErrorFromErrno(err, f.path);
   }
   ++f.lastRecord;
   return 0;
@@ -589,7 +645,7 @@ int FileClose(FileTable& ft, int no) {
   ft.open.erase(it);
   if (f.command) {
     ft.terminalTouched = true;  // whatever it did, it has done it now
-    return EndCommand(f);
+    return EndCommand(f, ft.deviceWriteTimeoutMs);
   }
   if (close(f.fd) != 0 && errno != EINTR) return f.device ? kErrDeviceTimeout : ErrorFromErrno(errno, f.path);
   return 0;

@@ -44,6 +44,8 @@ struct OpenFile {
   FileMode mode = FileMode::Random;
   bool readOnly = false;
   bool device = false;    // printer or serial port
+  bool timed = false;     // a FIFO or device named as a file: writes are timed
+  bool stalled = false;   // a write made no progress in time (a command is ended)
   int recLen = 80;
   long lastRecord = 0;    // record number last read or written
   long long skip = 0;     // bytes of the file before record 1
@@ -80,8 +82,10 @@ struct FileTable {
   // screen's renderer may have reached the terminal (the next flush
   // repaints the whole screen and clears it).
   bool terminalTouched = false;
-  // How long a write to a port or a printer command may wait for the
-  // device to take data before it fails with 24.
+  // How long a write to a port, a FIFO or a printer command may go without
+  // progress, and how long a printer command may take to end once its
+  // input is closed, before the output fails with 24 (the command is then
+  // ended). An end request (hang-up, SIGTERM) cuts every such wait short.
   int deviceWriteTimeoutMs = 5000;
 };
 
@@ -137,7 +141,8 @@ long FileLength(const FileTable& ft, int no);
 // appended to and may be created; "|command" runs the command with the
 // output on its standard input and its own output thrown away (a command
 // that cannot run or ends with a non-zero status fails with 24, at the
-// latest when the file is closed).
+// latest when the file is closed; one that has not ended by then within
+// the device timeout is ended, with its process group, and fails with 24).
 int FileOpenOutput(FileTable& ft, int no, const std::string& name);
 int FileOpenAppend(FileTable& ft, int no, const std::string& name);
 // Writes text followed by CR LF (or text alone with lineEnd false).

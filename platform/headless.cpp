@@ -68,6 +68,8 @@ void FlushProgress(Platform& pf) {
   FlushScreen(pf);
 }
 
+int ShownRows(const Platform& pf) { return pf.display ? pf.display->ShownRows() : kRows; }
+
 std::string WaitKey(Platform& pf) {
   FlushScreen(pf);
   return pf.keys->Wait();

@@ -17,6 +17,8 @@ namespace ks {
 
 constexpr int kRows = 25;
 constexpr int kCols = 80;
+// The fewest rows a terminal may have: the screen without its spare row.
+constexpr int kMinRows = kRows - 1;
 
 // One character cell: a code page 437 byte and its attribute.
 struct Cell {
@@ -38,6 +40,11 @@ struct Screen {
   int fg = 7;          // current colour: 0..31, +16 blinks
   int bg = 0;          // 0..7
   bool blinkEnabled = true;  // attribute bit 7 means blink (not intensity)
+  // The row the screen shown can do without (1..24): a terminal of 24 rows
+  // leaves it out and shows the rows below it one higher. Each screen names
+  // its own after clearing; a clear makes it row 25 (nothing drawn there yet
+  // but, at most, a key bar the screen draws again).
+  int spareRow = kRows;
 };
 
 // Cursor position (clamped to the screen); the second form also sets visibility.
@@ -48,7 +55,9 @@ void SetColor(Screen& s, int fg, int bg);
 // Prints bytes at the cursor in the current colour. Past column 80 the text
 // wraps; a line end (or a wrap) on row 25 scrolls the screen up one row.
 void Print(Screen& s, std::string_view text, bool newline = false);
-void Cls(Screen& s);                          // whole screen, current colour
+void Cls(Screen& s);                          // whole screen, current colour; spare row 25
+// Names the row the screen drawn now can spare (see Screen::spareRow).
+void SetSpareRow(Screen& s, int row);
 uint8_t ReadChar(const Screen& s, int row, int col);
 std::string RowText(const Screen& s, int row);  // the 80 bytes of a row
 
@@ -136,6 +145,9 @@ struct Display {
   // Something besides the renderer may have written to the terminal: the
   // next Flush sends every cell again.
   virtual void RepaintAll() {}
+  // Rows of the screen the terminal shows: kRows, or kMinRows without the
+  // spare row.
+  virtual int ShownRows() const { return kRows; }
 };
 
 struct TerminalSession;
@@ -178,6 +190,8 @@ void InitHeadless(Platform& pf, KeySource& keys, Clock& clock);
 void Sound(Platform& pf, int hz, int ticks);
 // Send the screen to the terminal (no-op headless).
 void FlushScreen(Platform& pf);
+// Rows the user sees (kRows headless, kMinRows on a 24-row terminal).
+int ShownRows(const Platform& pf);
 // Wait for a key, flushing the screen first.
 std::string WaitKey(Platform& pf);
 // Poll for a key, flushing the screen first.

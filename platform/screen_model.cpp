@@ -65,7 +65,10 @@ void Cls(Screen& s) {
   for (auto& r : s.cells) r.fill(c);
   s.row = 1;
   s.col = 1;
+  s.spareRow = kRows;
 }
+
+void SetSpareRow(Screen& s, int row) { s.spareRow = std::clamp(row, 1, kRows); }
 
 uint8_t ReadChar(const Screen& s, int row, int col) {
   if (row < 1 || row > kRows || col < 1 || col > kCols) return 0;

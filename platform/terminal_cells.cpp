@@ -1,6 +1,8 @@
 // Change tracking between the screen model and what the terminal shows.
 #include "platform/terminal_cells.h"
 
+#include <algorithm>
+
 #include "platform/cp437.h"
 
 namespace ks {
@@ -17,12 +19,29 @@ ShownCell ShowCell(const Cell& c, bool blinkEnabled) {
   return r;
 }
 
-std::vector<CellRun> TakeChanges(ShadowScreen& shadow, const Screen& s) {
+int ShownRowsFor(int terminalRows) {
+  if (terminalRows >= kRows) return kRows;
+  return terminalRows >= kMinRows ? kMinRows : 0;
+}
+
+int ScreenRowOn(int t, int shownRows, int spareRow) {
+  if (shownRows >= kRows || t < spareRow) return t;
+  return t + 1;
+}
+
+int TerminalRowOf(int row, int shownRows, int spareRow) {
+  if (shownRows >= kRows || row < spareRow) return row;
+  return row == spareRow ? 0 : row - 1;
+}
+
+std::vector<CellRun> TakeChanges(ShadowScreen& shadow, const Screen& s, int shownRows) {
   std::vector<CellRun> runs;
-  for (int r = 0; r < kRows; ++r) {
+  shownRows = std::clamp(shownRows, 0, kRows);
+  for (int r = 0; r < shownRows; ++r) {
+    const auto& cells = s.cells[static_cast<size_t>(ScreenRowOn(r + 1, shownRows, s.spareRow) - 1)];
     CellRun run{r, -1, 0};
     for (int c = 0; c < kCols; ++c) {
-      ShownCell now = ShowCell(s.cells[r][c], s.blinkEnabled);
+      ShownCell now = ShowCell(cells[c], s.blinkEnabled);
       bool changed = !shadow.valid || !(shadow.cells[r][c] == now);
       if (changed) {
         shadow.cells[r][c] = now;

@@ -23,7 +23,16 @@ struct ShownCell {
 
 ShownCell ShowCell(const Cell& c, bool blinkEnabled);
 
-// The terminal's copy of the screen. Invalid after a clear, a resize or a
+// Rows of the screen a terminal of terminalRows shows: kRows when it has
+// that many, kMinRows for one row less, 0 when it is too small.
+int ShownRowsFor(int terminalRows);
+// The screen row (1-based) shown on terminal row t (1-based) when the
+// terminal shows shownRows rows and the screen spares spareRow.
+int ScreenRowOn(int t, int shownRows, int spareRow);
+// The terminal row (1-based) that shows screen row row, 0 when it is left out.
+int TerminalRowOf(int row, int shownRows, int spareRow);
+
+// The terminal's copy of the screen, by terminal row. Invalid after a clear, a resize or a
 // shell run: the next flush then sends every cell.
 struct ShadowScreen {
   std::array<std::array<ShownCell, kCols>, kRows> cells{};
@@ -38,8 +47,10 @@ struct CellRun {
   bool operator==(const CellRun&) const = default;
 };
 
-// The runs of cells where the screen differs from the shadow, in screen
-// order; the shadow is brought up to date.
-std::vector<CellRun> TakeChanges(ShadowScreen& shadow, const Screen& s);
+// The runs of cells where what the terminal should show of the screen
+// (shownRows rows, without the spare row when fewer than kRows) differs
+// from the shadow, in terminal order (rows are terminal rows); the shadow
+// is brought up to date.
+std::vector<CellRun> TakeChanges(ShadowScreen& shadow, const Screen& s, int shownRows = kRows);
 
 }  // namespace ks

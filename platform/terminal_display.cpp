@@ -1,6 +1,8 @@
 // The screen model shown on the user's terminal with ncursesw: code page 437
 // glyphs, the PC's 16 colours, blink, cursor position and shape; only changed
-// cells are sent, a too small terminal gets a notice until it grows.
+// cells are sent. A terminal of 24 rows shows the screen without its spare
+// row; a smaller one gets a notice until it grows.
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -47,6 +49,11 @@ void ChooseUtf8Locale() {
   if (std::setlocale(LC_CTYPE, "") && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) return;
   if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "");
 }
+
+// Pasted text arrives between two markers, so that it is taken as text
+// rather than as keys (a pasted line end must not press Enter).
+constexpr const char* kPasteOn = "\x1b[?2004h";
+constexpr const char* kPasteOff = "\x1b[?2004l";
 
 // Bytes straight to the terminal, after whatever curses has sent.
 void WriteRaw(const std::string& bytes) {
@@ -104,13 +111,14 @@ bool TerminalDisplay::Start(std::string& error) {
   resetStyle_ = Capability("Se");
   std::memset(pairMade_, 0, sizeof pairMade_);
   open_ = true;
+  WriteRaw(kPasteOn);
   rows_ = cols_ = -1;
   CheckSize();
   return true;
 }
 
 std::string TerminalDisplay::RestoreBytes() const {
-  std::string b = Capability("sgr0") + Capability("cnorm") + resetStyle_ + Capability("rmcup");
+  std::string b = Capability("sgr0") + Capability("cnorm") + resetStyle_ + kPasteOff + Capability("rmcup");
   return b;
 }
 
@@ -136,8 +144,9 @@ short TerminalDisplay::PairFor(int fg, int bg) {
 }
 
 void TerminalDisplay::DrawRun(const Screen& s, const CellRun& run) {
+  const int from = ScreenRowOn(run.row + 1, shownRows_, s.spareRow) - 1;
   for (int i = 0; i < run.len; ++i) {
-    const ShownCell& c = ShowCell(s.cells[run.row][run.col + i], s.blinkEnabled);
+    const ShownCell& c = ShowCell(s.cells[from][run.col + i], s.blinkEnabled);
     attr_t a = c.blink ? A_BLINK : A_NORMAL;
     short pair = 0;
     char32_t glyph = c.ch;
@@ -163,8 +172,10 @@ void TerminalDisplay::DrawRun(const Screen& s, const CellRun& run) {
 bool TerminalDisplay::PlaceCursor(const Screen& s) {
   int style = CursorStyle(s);
   int shown = 0;
-  if (s.cursorVisible) shown = (setStyle_.empty() && style == 1) ? 2 : 1;
-  int r = s.row < 1 ? 0 : (s.row > kRows ? kRows - 1 : s.row - 1);
+  // A cursor on the row left out is not shown (it is parked on that row's place).
+  int row = TerminalRowOf(s.row < 1 ? 1 : (s.row > kRows ? kRows : s.row), shownRows_, s.spareRow);
+  if (s.cursorVisible && row > 0) shown = (setStyle_.empty() && style == 1) ? 2 : 1;
+  int r = row > 0 ? row - 1 : std::min(s.row, shownRows_) - 1;
   int c = s.col < 1 ? 0 : (s.col > kCols ? kCols - 1 : s.col - 1);
   bool changed = false;
   if (shown != cursorShown_) {
@@ -196,7 +207,8 @@ void TerminalDisplay::CheckSize() {
   if (r != LINES || c != COLS) resize_term(r, c);
   rows_ = r;
   cols_ = c;
-  tooSmall_ = r < kRows || c < kCols;
+  shownRows_ = c < kCols ? 0 : ShownRowsFor(r);
+  tooSmall_ = shownRows_ == 0;
   // Everything is sent again: a resize may have scrambled the terminal.
   werase(stdscr);
   clearok(curscr, TRUE);
@@ -206,9 +218,8 @@ void TerminalDisplay::CheckSize() {
 }
 
 void TerminalDisplay::ShowSmallNotice() {
-  char line1[96], line2[64];
-  std::snprintf(line1, sizeof line1, "%.60s needs %d x %d.",
-                programName.empty() ? "The program" : programName.c_str(), kCols, kRows);
+  char line1[64], line2[64];
+  std::snprintf(line1, sizeof line1, "The program needs %d x %d.", kCols, kMinRows);
   std::snprintf(line2, sizeof line2, "This terminal: %d x %d.", cols_, rows_);
   werase(stdscr);
   curs_set(0);
@@ -223,7 +234,7 @@ void TerminalDisplay::Flush(const Screen& s) {
   if (!open_) return;
   if (TakeResize()) CheckSize();
   if (tooSmall_) return;
-  std::vector<CellRun> runs = TakeChanges(shadow_, s);
+  std::vector<CellRun> runs = TakeChanges(shadow_, s, shownRows_);
   for (const CellRun& run : runs) DrawRun(s, run);
   bool cursorChanged = PlaceCursor(s);
   if (runs.empty() && !cursorChanged) return;
@@ -249,7 +260,7 @@ void TerminalDisplay::RunShell() {
   if (!open_) return;
   def_prog_mode();
   endwin();
-  WriteRaw(resetStyle_);
+  WriteRaw(resetStyle_ + kPasteOff);
   const std::string shellName = Env("SHELL");
   const char* shell = shellName.empty() ? "/bin/sh" : shellName.c_str();
   const std::string back = "Type exit to return" + (programName.empty() ? "" : " to " + programName) + ".\n";
@@ -283,6 +294,7 @@ void TerminalDisplay::RunShell() {
   }
   RestoreInterruptsAfterChild();
   reset_prog_mode();
+  WriteRaw(kPasteOn);
   CheckSize();  // the terminal may have been resized meanwhile
   if (last) Flush(*last);
 }
@@ -292,7 +304,7 @@ void TerminalDisplay::Restore() {
   open_ = false;
   curs_set(1);
   endwin();
-  WriteRaw(resetStyle_);
+  WriteRaw(resetStyle_ + kPasteOff);
 }
 
 }  // namespace ks

@@ -25,6 +25,7 @@ struct TerminalDisplay : Display {
   void RunShell() override;
   void Restore() override;
   void RepaintAll() override;
+  int ShownRows() const override { return shownRows_ > 0 ? shownRows_ : kRows; }
 
   bool Open() const { return open_; }
   bool TooSmall() const { return tooSmall_; }
@@ -49,6 +50,7 @@ struct TerminalDisplay : Display {
   bool open_ = false;
   bool tooSmall_ = false;
   int rows_ = 0, cols_ = 0;
+  int shownRows_ = kRows;  // rows of the screen shown (kRows or kMinRows; 0 too small)
   ColourDepth depth_ = ColourDepth::None;
   bool brightBackgrounds_ = false;
   bool pairMade_[257] = {};

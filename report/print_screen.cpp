@@ -85,7 +85,7 @@ ScreenStep PrintKey(State& st, Platform& pf, RowScreen& run) {
 const ExtraKey kKeys[] = {{KeyF(3), AllRangesKey}, {KeyF(9), PrintKey}};
 
 const ScreenSpec kPrintScreen{.code = 'P', .title = "Print", .help = kEntryHelp, .rows = kRows,
-                              .keys = kKeys, .tag = "f9"};
+                              .keys = kKeys, .tag = "f9", .spareRow = 21};
 
 // Back to the data screen in its own order.
 void LeaveToDataScreen(State& st, Platform& pf, uint8_t helpNumber) {

@@ -6,11 +6,13 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/data_lock.h"
 #include "platform/files.h"
+#include "platform/terminal_signals.h"
 #include "support/fixture.h"
 
 namespace {
@@ -283,6 +285,99 @@ TEST(Files, InjectedFailuresReachReadsAndModeChangesWhenAsked) {
   ASSERT_EQ(stat(w.Path("b").c_str(), &sb), 0);
   EXPECT_EQ(sb.st_mode & 0777, 0640u);
   EXPECT_EQ(ks::FileSync(ft, 3), 0);
+}
+
+// True once no process of the group is left (its orphans are reaped by
+// whoever adopts them, so give that a moment).
+bool GroupGone(pid_t group) {
+  for (int i = 0; i < 250; ++i) {
+    if (kill(-group, 0) != 0 && errno == ESRCH) return true;
+    usleep(20000);
+  }
+  return false;
+}
+
+// Output that stalls is abandoned with 24 once nothing moves for the device
+// timeout: a printer command that never ends or never reads is then ended
+// with everything it started (its process group), also one that ignores
+// SIGTERM. Each case runs in a child that an alarm ends should it hang.
+TEST(Files, StalledPrinterCommandIsAbandonedAndEndedWithItsGroup) {
+  struct Case {
+    const char* command;
+    size_t bytes;  // written before the close
+  } cases[] = {
+      {"|sleep 100000", 10},
+      {"|yes >/dev/null", 400000},
+      {"|sleep 100000 & sleep 100000", 10},
+      {"|trap '' TERM; sleep 100000", 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    int status = kstest::InChild([&] {
+      alarm(30);
+      World w;
+      w.pf.files.deviceWriteTimeoutMs = 300;
+      w.env["KESTRUNE_LPT1"] = c.command;
+      if (ks::FileOpenOutput(w.pf.files, 4, "Lpt1") != 0) return 1;
+      pid_t pid = w.pf.files.open.at(4).command;
+      int err = 0;
+      for (size_t put = 0; put < c.bytes && !err; put += 1000)
+        err = ks::FilePrintLine(w.pf.files, 4, std::string(998, 'x'));
+      int closeErr = ks::FileClose(w.pf.files, 4);
+      if ((err ? err : closeErr) != ks::kErrDeviceTimeout) return 2;
+      if (!GroupGone(pid)) return 3;
+      return 0;
+    });
+    EXPECT_EQ(status, 0);
+  }
+}
+
+// A FIFO named as the report or export file whose reader stops taking data
+// after the open: the writes give up with 24 instead of waiting for ever;
+// a slow reader that keeps taking data is waited for.
+TEST(Files, FifoWhoseReaderStopsFailsWithATimeout) {
+  int status = kstest::InChild([] {
+    alarm(30);
+    World w;
+    w.pf.files.deviceWriteTimeoutMs = 300;
+    std::string fifo = w.Path("fifo");
+    if (mkfifo(fifo.c_str(), 0600) != 0) return 1;
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    if (ks::FileOpenOutput(w.pf.files, 4, fifo) != 0) return 2;
+    int err = 0;
+    for (int i = 0; i < 1000 && !err; ++i) err = ks::FilePrintLine(w.pf.files, 4, std::string(998, 'x'));
+    if (err != ks::kErrDeviceTimeout) return 3;
+    ks::FileClose(w.pf.files, 4);
+    close(reader);
+    return 0;
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// A hang-up or SIGTERM while output waits ends the wait at once (the
+// program then stores and ends): the timeout here is far beyond the alarm.
+TEST(Files, EndRequestCutsEveryOutputWaitShort) {
+  int status = kstest::InChild([] {
+    alarm(20);
+    World w;
+    w.pf.files.deviceWriteTimeoutMs = 600000;
+    w.env["KESTRUNE_LPT1"] = "|sleep 100000";
+    std::string fifo = w.Path("fifo");
+    if (mkfifo(fifo.c_str(), 0600) != 0) return 1;
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    if (ks::FileOpenOutput(w.pf.files, 4, "Lpt1") != 0) return 2;
+    if (ks::FileOpenOutput(w.pf.files, 5, fifo) != 0) return 3;
+    ks::NoteHangup(SIGTERM);
+    pid_t pid = w.pf.files.open.at(4).command;
+    if (ks::FileClose(w.pf.files, 4) != ks::kErrDeviceTimeout) return 4;
+    if (!GroupGone(pid)) return 5;
+    int err = 0;
+    for (int i = 0; i < 1000 && !err; ++i) err = ks::FilePrintLine(w.pf.files, 5, std::string(998, 'x'));
+    if (err != ks::kErrDeviceTimeout) return 6;
+    close(reader);
+    return 0;
+  });
+  EXPECT_EQ(status, 0);
 }
 
 // A FIFO named as an export or report file that nobody reads: the open

@@ -119,7 +119,7 @@ TEST_F(PtyDemo, SmallTerminalShowsNoticeAndKeepsState) {
   Launch();
   Expect("q", "113");
   t.Resize(20, 60);
-  EXPECT_TRUE(t.WaitForText("needs 80 x 25")) << t.Text();
+  EXPECT_TRUE(t.WaitForText("The program needs 80 x 24.")) << t.Text();
   EXPECT_TRUE(t.WaitForText("60 x 20"));
   t.Resize(30, 100);
   EXPECT_TRUE(t.WaitForText("pty demo")) << t.Text();

@@ -91,3 +91,25 @@ TEST_F(ReportE2E, SettingsEditedOnThePrintAndExportScreensAreInTheDataFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A printer command that never ends: the print gives up with 24 after the
+// device timeout and the Print screen is back; closing the window during a
+// second such print ends the program at once with the data file stored.
+TEST_F(ReportE2E, PrinterCommandThatNeverEndsGivesUpAndAWindowCloseEndsTheWait) {
+  PtyScreen t;
+  StartDataScreen(t, {"work"}, false, {{"KESTRUNE_LPT1", "|sleep 100000"}});
+  Key(t, xkey::F(9));
+  ASSERT_TRUE(t.WaitForRow(1, "Print")) << t.Text();
+  Key(t, xkey::F(9));
+  ASSERT_TRUE(t.WaitForRow(24, " 24", 20000)) << t.Text();
+  ASSERT_TRUE(t.WaitForRow(1, "Print")) << t.Text();
+  Key(t, xkey::F(9));
+  ASSERT_TRUE(t.WaitForText("Printing report")) << t.Text();
+  t.Hangup();
+  EXPECT_EQ(t.WaitExit(4000), 0) << t.Text();
+  EXPECT_GE(kstest::FileBytes(Path("work.dat")).size(), 8u * 80u);
+}
+
+}  // namespace

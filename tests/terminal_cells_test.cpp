@@ -32,6 +32,48 @@ TEST(TerminalCells, FirstFlushSendsAllThenOnlyChanges) {
   EXPECT_EQ(TakeChanges(shadow, s).size(), static_cast<size_t>(kRows));
 }
 
+TEST(TerminalCells, TerminalRowsToScreenRows) {
+  const std::pair<int, int> sizes[] = {{60, 25}, {25, 25}, {24, 24}, {23, 0}, {1, 0}};
+  for (auto [rows, shown] : sizes) EXPECT_EQ(ShownRowsFor(rows), shown) << rows;
+  // {terminal row, spare row, screen row shown there on 24 rows}
+  const int cases[][3] = {{1, 2, 1}, {2, 2, 3}, {23, 2, 24}, {24, 2, 25},
+                          {20, 21, 20}, {21, 21, 22}, {23, 24, 23}, {24, 24, 25}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(ScreenRowOn(c[0], 24, c[1]), c[2]) << c[0] << " spare " << c[1];
+    EXPECT_EQ(TerminalRowOf(c[2], 24, c[1]), c[0]) << c[2] << " spare " << c[1];
+    EXPECT_EQ(ScreenRowOn(c[0], 25, c[1]), c[0]);
+  }
+  EXPECT_EQ(TerminalRowOf(2, 24, 2), 0);   // left out
+  EXPECT_EQ(TerminalRowOf(2, 25, 2), 2);
+}
+
+// On 24 rows the spare row is not sent and the rows below it, the key bar
+// on row 25 last, come one higher; a screen that names another spare row
+// sends the rows whose place changed.
+TEST(TerminalCells, TwentyFourRowsLeaveOutTheSpareRow) {
+  Screen s;
+  for (int r = 1; r <= kRows; ++r) s.cells[r - 1][0].ch = static_cast<uint8_t>('A' + r - 1);
+  SetSpareRow(s, 2);
+  ShadowScreen shadow;
+  std::vector<CellRun> all = TakeChanges(shadow, s, 24);
+  ASSERT_EQ(all.size(), 24u);
+  EXPECT_EQ(all.back(), (CellRun{23, 0, kCols}));
+  std::string shown;
+  for (int t = 0; t < 24; ++t) shown += static_cast<char>(shadow.cells[t][0].ch);
+  EXPECT_EQ(shown, "ACDEFGHIJKLMNOPQRSTUVWXY");
+
+  SetSpareRow(s, 21);  // rows 3..21 move down one place
+  std::vector<CellRun> moved = TakeChanges(shadow, s, 24);
+  ASSERT_EQ(moved.size(), 19u);
+  EXPECT_EQ(moved.front(), (CellRun{1, 0, 1}));
+  EXPECT_EQ(moved.back(), (CellRun{19, 0, 1}));
+  EXPECT_EQ(static_cast<char>(shadow.cells[20][0].ch), 'V');
+  EXPECT_EQ(static_cast<char>(shadow.cells[23][0].ch), 'Y');
+
+  Cls(s);  // a cleared screen names no row: row 25 is the one left out
+  EXPECT_EQ(s.spareRow, kRows);
+}
+
 TEST(TerminalCells, BlinkBitIsBlinkOrBrightBackground) {
   Screen s;
   ShadowScreen shadow;

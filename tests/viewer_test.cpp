@@ -52,6 +52,27 @@ TEST(ManualViewer, EndShowsTheRecordsBeforeTheFinalPageBreak) {
   EXPECT_EQ(vw.v.key, kKeyEsc);
 }
 
+// A terminal of 24 rows: the viewer's last text row is left out.
+struct ShortTerminal : Display {
+  void Flush(const Screen&) override {}
+  void Bell() override {}
+  void RunShell() override {}
+  void Restore() override {}
+  int ShownRows() const override { return kRows - 1; }
+};
+
+TEST(ManualViewer, OnTwentyFourRowsEndShowsTheLastLineOnRow23) {
+  ViewerWorld vw;
+  ShortTerminal terminal;
+  vw.w.pf.display = &terminal;
+  vw.Run({kKeyEnd});
+  long total = vw.f.total();
+  EXPECT_EQ(vw.v.top, total - 24);
+  EXPECT_EQ(vw.w.pf.screen.spareRow, 24);
+  EXPECT_EQ(vw.w.Row(23), helpfix::Trim(vw.f.recs[vw.f.footer[helpfix::kPages]]));
+  vw.w.pf.display = nullptr;
+}
+
 TEST(ManualViewer, HomeAfterEndShowsTheTitlePage) {
   ViewerWorld vw;
   vw.Run({kKeyEnd, kKeyHome});

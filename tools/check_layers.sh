@@ -9,11 +9,10 @@ rank_of() {
   case "$1" in
     platform*)         echo 0 ;;
     store*)            echo 1 ;;
-    guarded*)          echo 2 ;;
-    ui*)               echo 3 ;;
-    datascreen*)       echo 4 ;;
-    options*|report*|export*|help*|resident*) echo 5 ;;
-    app*)              echo 6 ;;
+    ui*)               echo 2 ;;
+    datascreen*)       echo 3 ;;
+    options*|report*|export*|help*|resident*) echo 4 ;;
+    app*)              echo 5 ;;
     *)                 echo -1 ;;
   esac
 }
@@ -32,6 +31,6 @@ while IFS= read -r file; do
       bad=1
     fi
   done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file")
-done < <(find platform store guarded ui datascreen options report export help resident app \
+done < <(find platform store ui datascreen options report export help resident app \
            \( -name '*.cpp' -o -name '*.h' \) 2>/dev/null | sort)
 exit $bad

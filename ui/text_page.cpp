@@ -12,8 +12,6 @@ namespace ks {
 
 namespace {
 
-constexpr int kTextRows = 24;
-
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
@@ -41,9 +39,13 @@ long TotalRecords(const Platform& pf, int no) {
 void ShowTextPage(State& st, Platform& pf, ViewerState& v) {
   SetColorByte(pf, v.colour);
   long total = TotalRecords(pf, v.fileNo);
-  if (total < v.top + 25) v.top = total - 25;
+  // The last page ends on the lowest row the user sees.
+  const bool lastLeftOut = ShownRows(pf) < kRows && v.spareRow == kTextPageRows;
+  const int lastShown = lastLeftOut ? kTextPageRows - 1 : kTextPageRows;
+  if (total < v.top + lastShown + 1) v.top = total - lastShown - 1;
   if (v.top < v.first) v.top = v.first;
-  for (int row = 1; row <= kTextRows; ++row) {
+  SetSpareRow(pf.screen, v.spareRow);
+  for (int row = 1; row <= kTextPageRows; ++row) {
     long rec = v.top + row;
     std::string buffer(80, ' ');
     // The last record (the closing page break) is never shown, and a short

@@ -1,16 +1,16 @@
 // The kit every screen draws with: the function-key bar and its letter
 // strings, centred printing, the help area and the refused-key answer, the
-// error message, the store display, the traced formatters, the screen saver
-// and the timed end.
+// error message, the store display, the routine trace, the traced
+// formatters, the screen saver and the timed end.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "guarded/guarded.h"
 #include "store/basics.h"
 #include "store/formats.h"
+#include "store/guarded.h"
 #include "store/help_numbers.h"
 
 namespace ks {
@@ -18,6 +18,14 @@ namespace ks {
 struct State;
 struct Platform;
 struct SettingsBlock;
+
+// --- The routine trace, the tone and the waits ---
+// The "/D" trace: shows the tag on row 21 and waits for a key.
+void RoutineTag(State& st, Platform& pf, std::string_view tag);
+// 1800 Hz for 3 ticks when "Warning sounds" is "y".
+void WarningBeep(State& st, Platform& pf);
+// Waits the given seconds, counted as changes of the clock's last seconds digit.
+void WaitSeconds(Platform& pf, int seconds);
 
 // --- Traced formatters ---
 // FormatTicks and FormatNumber with the routine trace ("n2t" with the value
@@ -27,6 +35,9 @@ std::string FormatTicks(State& st, Platform& pf, double value, uint8_t code, dou
                         int width, bool plain);
 std::string FormatNumber(State& st, Platform& pf, double x, int q, int r, uint8_t delimiter,
                          bool keepZero, uint8_t decimal, std::string_view currency);
+// The six columns of the expense field for a value, as the data screen and
+// the report show it.
+std::string ExpenseText(State& st, Platform& pf, float value);
 
 // --- Screen helpers ---
 // The letter strings of the function-key bars.

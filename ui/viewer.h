@@ -13,6 +13,9 @@ namespace ks {
 struct State;
 struct Platform;
 
+// Text rows of a page of the viewer (the key bar is below them).
+inline constexpr int kTextPageRows = 24;
+
 struct ViewerState {
   int fileNo = kHelpFileNo;
   std::string key;
@@ -25,6 +28,9 @@ struct ViewerState {
   long hitRecord = 0;
   int hitColumn = 0;
   int hitLength = 0;
+  // The text row a 24-row terminal leaves out: the page's last (one line
+  // less of a page), or a blank row of the text.
+  int spareRow = kTextPageRows;
 };
 
 void ManualViewer(State& st, Platform& pf, ViewerState& v);

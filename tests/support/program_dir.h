@@ -43,13 +43,17 @@ class ProgramDirTest : public ::testing::Test {
     o.cwd = dir.string();
     o.env = std::move(env);
     o.env["HOME"] = dir.string();
+    // A copy the user keeps resident is not this test's.
+    o.env.emplace("XDG_RUNTIME_DIR", (dir / "run").string());
+    o.rows = rows;
+    o.fileSizeLimit = fileSizeLimit;
     ASSERT_TRUE(t.Start(binary, o));
     ASSERT_TRUE(t.WaitUntil([&] {
       return t.Text().find("Welcome to Kestrune!") != std::string::npos ||
-             t.Row(25).find("[Esc]=Quit") != std::string::npos;
+             t.Row(rows).find("[Esc]=Quit") != std::string::npos;
     })) << t.Text();
     if (t.Text().find("Welcome to Kestrune!") != std::string::npos) t.Send("n");
-    ASSERT_TRUE(t.WaitForRow(25, "[Esc]=Quit")) << t.Text();
+    ASSERT_TRUE(t.WaitForRow(rows, "[Esc]=Quit")) << t.Text();
   }
 
   // One key, then time for the program to act on it (keys that arrive
@@ -62,6 +66,8 @@ class ProgramDirTest : public ::testing::Test {
 
   std::filesystem::path dir;
   std::string binary;
+  int rows = 25;  // of the terminal StartDataScreen starts the program in
+  long long fileSizeLimit = 0;  // ulimit -f of the programs started (bytes; 0 none)
 };
 
 }  // namespace kstest

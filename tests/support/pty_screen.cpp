@@ -7,6 +7,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -84,7 +85,13 @@ const VTermScreenCallbacks kCallbacks = {
     nullptr, nullptr, ScreenMoveCursor, ScreenProp, ScreenBell, nullptr, ScreenPushLine, nullptr,
 };
 
-// libfaketime's preload library, "" when it is not installed.
+long long NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
 std::string FakeTimeLibrary() {
   const char* const candidates[] = {
       "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1", "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1",
@@ -94,12 +101,6 @@ std::string FakeTimeLibrary() {
   return std::string();
 }
 
-long long NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-}  // namespace
 
 int PtyCell::PcFg() const { return PcColour(fg); }
 int PtyCell::PcBg() const { return PcColour(bg); }
@@ -191,6 +192,12 @@ bool PtyScreen::Start(const std::string& binary, const PtyOptions& opt) {
     sigprocmask(SIG_SETMASK, &none, nullptr);
     for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGCHLD, SIGWINCH, SIGTSTP}) signal(s, SIG_DFL);
     if (!opt.cwd.empty() && chdir(opt.cwd.c_str()) != 0) _exit(126);
+    if (opt.fileSizeLimit > 0) {
+      struct rlimit lim;
+      getrlimit(RLIMIT_FSIZE, &lim);
+      lim.rlim_cur = static_cast<rlim_t>(opt.fileSizeLimit);
+      if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(125);
+    }
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }

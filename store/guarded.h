@@ -1,12 +1,11 @@
 // Guarded file operations: each performs one file or device statement, hands
 // back its error number, skips its work when an earlier step of the sequence
-// failed, and registers its trace tag. Plus the routine trace itself, the
-// warning tone and the wait of whole seconds.
+// failed, and registers its trace tag through the store's events (nothing
+// here draws).
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "store/help_numbers.h"
 #include "store/printer_list.h"
@@ -37,11 +36,5 @@ void GuardedWriteRecord(State& st, Platform& pf, const std::string& text, int no
 void GuardedPrintLine(State& st, Platform& pf, int no, const std::string& text, int& error);
 // Makes the lines written to file no reach the disk.
 void GuardedSync(State& st, Platform& pf, int no, int& error);
-// The "/D" trace: shows the tag on row 21 and waits for a key.
-void RoutineTag(State& st, Platform& pf, std::string_view tag);
-// 1800 Hz for 3 ticks when "Warning sounds" is "y".
-void WarningBeep(State& st, Platform& pf);
-// Waits the given seconds, counted as changes of the clock's last seconds digit.
-void WaitSeconds(Platform& pf, int seconds);
 
 }  // namespace ks

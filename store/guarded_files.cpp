@@ -2,7 +2,7 @@
 // earlier step of the sequence failed, with the error handed back.
 #include <algorithm>
 
-#include "guarded/guarded.h"
+#include "store/guarded.h"
 #include "platform/platform.h"
 #include "store/formats.h"
 #include "store/store.h"
@@ -24,16 +24,16 @@ void Guard(int& error, Statement statement) {
 }  // namespace
 
 void GuardedClose(State& st, Platform& pf, int no) {
-  RoutineTag(st, pf, "cl" + NumText(no));
+  StoreTrace(st, pf, "cl" + NumText(no));
   int trapped = FileClose(pf.files, no);
-  if (trapped > 0) RoutineTag(st, pf, "CL" + NumText(no) + NumText(trapped));
+  if (trapped > 0) StoreTrace(st, pf, "CL" + NumText(no) + NumText(trapped));
 }
 
 void GuardedClosePrinter(State& st, Platform& pf, int no, int& error) {
-  RoutineTag(st, pf, "cl" + NumText(no));
+  StoreTrace(st, pf, "cl" + NumText(no));
   int trapped = FileClose(pf.files, no);
   if (trapped <= 0) return;
-  RoutineTag(st, pf, "CL" + NumText(no) + NumText(trapped));
+  StoreTrace(st, pf, "CL" + NumText(no) + NumText(trapped));
   if (error == 0) error = trapped;
 }
 
@@ -48,29 +48,29 @@ void GuardedReadRecord(State& st, Platform& pf, std::string& buffer, int no, lon
     }
     return e;
   });
-  RoutineTag(st, pf, "gr" + NumText(no) + NumText(rec) + NumText(error));
+  StoreTrace(st, pf, "gr" + NumText(no) + NumText(rec) + NumText(error));
 }
 
 void GuardedKill(State& st, Platform& pf, const std::string& name, int& error) {
-  RoutineTag(st, pf, "kf" + name);
+  StoreTrace(st, pf, "kf" + name);
   Guard(error, [&] { return FileKill(pf.files, name); });
-  RoutineTag(st, pf, "KF" + name + NumText(error));
+  StoreTrace(st, pf, "KF" + name + NumText(error));
 }
 
 void GuardedOpenAppend(State& st, Platform& pf, const std::string& name, int no, int& error) {
   Guard(error, [&] { return FileOpenAppend(pf.files, no, Trim(name)); });
-  RoutineTag(st, pf, "oa" + name + NumText(no) + NumText(error));
+  StoreTrace(st, pf, "oa" + name + NumText(no) + NumText(error));
 }
 
 void GuardedOpenOutput(State& st, Platform& pf, const std::string& name, int no, int& error) {
   Guard(error, [&] { return FileOpenOutput(pf.files, no, Trim(name)); });
-  RoutineTag(st, pf, "oo" + name + NumText(no) + NumText(error));
+  StoreTrace(st, pf, "oo" + name + NumText(no) + NumText(error));
 }
 
 void GuardedOpenRandom(State& st, Platform& pf, const std::string& name, int no,
                        const std::string& mode, int recLen, int& error) {
   Guard(error, [&] { return FileOpenRandom(pf.files, no, Trim(name), mode == "r", recLen); });
-  RoutineTag(st, pf, "or" + name + NumText(no) + mode + NumText(error));
+  StoreTrace(st, pf, "or" + name + NumText(no) + mode + NumText(error));
 }
 
 void GuardedWriteRecord(State& st, Platform& pf, const std::string& text, int no, long rec,
@@ -80,17 +80,17 @@ void GuardedWriteRecord(State& st, Platform& pf, const std::string& text, int no
     record.resize(kBufferLen, ' ');
     return FileWriteRecord(pf.files, no, rec, record);
   });
-  RoutineTag(st, pf, "PR" + NumText(no) + NumText(rec) + NumText(error));
+  StoreTrace(st, pf, "PR" + NumText(no) + NumText(rec) + NumText(error));
 }
 
 void GuardedPrintLine(State& st, Platform& pf, int no, const std::string& text, int& error) {
   Guard(error, [&] { return FilePrintLine(pf.files, no, text); });
-  RoutineTag(st, pf, "wr" + NumText(no) + NumText(error));
+  StoreTrace(st, pf, "wr" + NumText(no) + NumText(error));
 }
 
 void GuardedSync(State& st, Platform& pf, int no, int& error) {
   Guard(error, [&] { return FileSync(pf.files, no); });
-  RoutineTag(st, pf, "fy" + NumText(no) + NumText(error));
+  StoreTrace(st, pf, "fy" + NumText(no) + NumText(error));
 }
 
 }  // namespace ks

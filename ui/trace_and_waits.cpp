@@ -1,8 +1,7 @@
 // The "/D" routine trace, the warning tone and the wait of whole seconds.
 #include "platform/platform.h"
-#include "store/formats.h"
 #include "store/store.h"
-#include "guarded/guarded.h"
+#include "ui/ui.h"
 
 namespace ks {
 

@@ -1,6 +1,6 @@
 // One line of printed output to file 4: a printer, the report file, or the
 // report file as 80-byte records for the screen viewer.
-#include "guarded/guarded.h"
+#include "store/guarded.h"
 #include "platform/platform.h"
 #include "store/formats.h"
 #include "store/store.h"
@@ -30,7 +30,7 @@ void GuardedPrinterLine(State& st, Platform& pf, uint8_t printerCode, const std:
       GuardedWriteRecord(st, pf, text, kPrinterFileNo, NextRecord(pf), error);
     }
   }
-  RoutineTag(st, pf, "pl" + NumText(error));
+  StoreTrace(st, pf, "pl" + NumText(error));
 }
 
 }  // namespace ks
