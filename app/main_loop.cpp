@@ -26,9 +26,8 @@ void DispatchKey(State& st, Platform& pf, const std::string& key) {
     case KeyReaction::kOptions:
       OptionsMenu(st, pf);
       return;
-    case KeyReaction::kPopDown:
+    case KeyReaction::kPopDown: {
       // Once the kernel holds the image this process has nothing left to do.
-    {
       ResidentStep step = F4PopDown(st, pf);
       if (step == ResidentStep::Gone) EndPoppedDown(st, pf);
       if (step == ResidentStep::KernelGone) KernelGoneEnd(st, pf);
