@@ -90,6 +90,7 @@ void TerminalInput(Kernel& k) {
     return;
   }
   NoteActivity(k.wake, Tick(k));
+  ClearSizeNotice(k);
   if (k.held.empty()) k.heldSinceNs = MonotonicNs();
   k.held.append(buf, static_cast<size_t>(n));
   ProcessHeld(k, false);
@@ -143,6 +144,7 @@ void Signals(Kernel& k) {
         if (ioctl(STDIN_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0) {
           ioctl(k.ho.masterFd, TIOCSWINSZ, &ws);
           k.screen.Resize(ws.ws_row, ws.ws_col);
+          ClearSizeNotice(k);
         }
         break;
       }
