@@ -6,6 +6,7 @@
 #include "ui/ui.h"
 #include "platform/platform.h"
 #include "datascreen/datascreen.h"
+#include "store/rules.h"
 #include "store/store.h"
 
 namespace ks {

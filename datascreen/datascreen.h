@@ -7,6 +7,7 @@
 
 #include "ui/ui.h"
 #include "store/basics.h"
+#include "store/rules.h"
 
 namespace ks {
 
@@ -74,30 +75,17 @@ void StopRecord(State& st, Platform& pf);
 void DeleteOrArm(State& st, Platform& pf);
 void PurgeRecords(State& st, Platform& pf);
 void NewLine(State& st, Platform& pf);
-// Computes and stores record rec's total; row is its screen row (0 or a row
-// outside the record area: nothing is printed).
+// Brings record rec's total up to date and draws it on screen row row (0 or
+// a row outside the record area: nothing is drawn).
 void ComputeTotal(State& st, Platform& pf, int row, int rec);
-int InterruptedTotal(State& st, int rec, bool& interrupted);
 
 // --- Helpers shared by the data screen's files ---
 inline constexpr uint8_t kPlaceholder = 177;   // key 1 of a record not yet keyed
-int CurrentIndex(const State& st);            // 1:17-18 clamped to 1..N
-void SetCurrentIndex(State& st, int index);
-int CurrentField(const State& st);            // 1..8
 int TopRow(const State& st);                  // first and last row of the record area
 int BottomRow(const State& st);
 bool OnScreenRow(const State& st, int row);   // inside the record area and drawing
 // Prints at row, column with the cursor hidden; nothing under "/X".
 void PrintAt(State& st, Platform& pf, int row, int col, std::string_view text);
-// The stop time for record rec stopped at time now (ticks) on day today: a
-// stop in the start's own tick is one tick later, and so is one that falls
-// up to ten ticks before a start that F5's uniqueness rule pushed past the
-// clock on the same day (otherwise the record would span 24 hours).
-int StopTicks(const State& st, int rec, int today, int now);
-// "e" empty, "o" running, "c" closed, " " partial.
-char RecordStateLetter(const State& st, int rec);
-// The six columns of the expense field for a value.
-std::string ExpenseText(State& st, Platform& pf, float value);
 // Draws record rec on screen row row (stores its total even under "/X").
 void DrawRow(State& st, Platform& pf, int row, int rec);
 // Stores key or user field f from the cursor row; returns the help message

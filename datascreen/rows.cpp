@@ -12,16 +12,6 @@ namespace ks {
 
 namespace {
 
-// Integer width and decimals of the expense column by "Expense decimal pos";
-// each gives 6 columns.
-void ExpenseLayout(const State& st, int& q, int& r) {
-  switch (GetByte(st.sb, pos::kExpenseDecimalPos)) {
-    case '9': q = 6; r = 0; break;
-    case '7': q = 4; r = 1; break;
-    default: q = 3; r = 2; break;
-  }
-}
-
 // Whether key k of record rec is printed on a row that is neither the top
 // row nor the cursor row, and what stands in for it when it is not.
 std::string KeyCell(const State& st, int rec, int k) {
@@ -34,14 +24,6 @@ std::string KeyCell(const State& st, int rec, int k) {
 }
 
 }  // namespace
-
-std::string ExpenseText(State& st, Platform& pf, float value) {
-  int q = 3, r = 2;
-  ExpenseLayout(st, q, r);
-  double x = std::isfinite(value) ? value : 0.0;
-  return FormatNumber(st, pf, x, q, r, GetByte(st.sb, pos::kThousandsDelimiter), false,
-                      GetByte(st.sb, pos::kDecimalChar), "");
-}
 
 void DrawRow(State& st, Platform& pf, int row, int rec) {
   if (rec < 1 || rec > st.N) return;

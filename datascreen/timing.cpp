@@ -73,16 +73,6 @@ void StartRecord(State& st, Platform& pf, bool backdate, const std::string* keys
   RefreshScreen(st, pf);
 }
 
-int StopTicks(const State& st, int rec, int today, int now) {
-  int start = RecStart(st, rec);
-  // Up to ten records started in one tick were spread over the following
-  // ticks; stopping one of them within that tick must not wrap past midnight.
-  constexpr int kUniqueSpread = 10;
-  bool sameDay = RecDate(st, rec) == today;
-  if (now == start || (sameDay && now < start && start - now <= kUniqueSpread)) return start + 1;
-  return now;
-}
-
 void StopRecord(State& st, Platform& pf) {
   RoutineTag(st, pf, "f6");
   int cur = CurrentIndex(st);

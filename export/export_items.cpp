@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "export/export.h"
+#include "store/rules.h"
 #include "store/store.h"
 #include "ui/ui.h"
 
@@ -46,15 +47,6 @@ void PutWindow(std::string& line, size_t col, size_t width, const std::string& i
   line.replace(col - 1, std::min(width, item.size()), item.substr(0, width));
 }
 
-// Integer digits and decimals of the expense by "Expense decimal pos".
-void ExpenseLayout(uint8_t code, int& q, int& r) {
-  switch (code) {
-    case '9': q = 6; r = 0; break;
-    case '7': q = 4; r = 1; break;
-    default: q = 3; r = 2; break;
-  }
-}
-
 }  // namespace
 
 std::string TimekeeperId(const std::string& baseName) {
@@ -70,7 +62,9 @@ ExportFormat ReadExportFormat(const State& st) {
   uint8_t layout = GetByte(st.sb, pos::kExportFileFormat);
   f.layout = layout == 'f' || layout == 't' ? layout : 'c';
   f.unit = 3.0 * GetByte(st.sb, pos::kTimeUnit);
-  ExpenseLayout(GetByte(st.sb, pos::kExpenseDecimalPos), f.expenseInt, f.expenseDec);
+  const ExpenseDigits digits = ExpenseLayout(GetByte(st.sb, pos::kExpenseDecimalPos));
+  f.expenseInt = digits.whole;
+  f.expenseDec = digits.decimals;
   const std::string& base = st.sb.h[2].empty() ? st.baseName : st.sb.h[2];
   f.id = TimekeeperId(base);
   if (f.layout != 'f') f.id = std::string(TrimBlanks(f.id));

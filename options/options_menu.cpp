@@ -7,6 +7,7 @@
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "datascreen/datascreen.h"
+#include "store/rules.h"
 #include "store/store.h"
 #include "ui/ui.h"
 

@@ -5,7 +5,6 @@
 #include "ui/editors.h"
 #include "platform/platform.h"
 #include "report/report_run.h"
-#include "datascreen/datascreen.h"
 #include "store/store.h"
 #include "ui/ui.h"
 

@@ -1,6 +1,9 @@
 // The number and time formatters as the screens call them: with the routine
 // trace and, for a width held to its limit, the 1800 Hz tone.
+#include <cmath>
+
 #include "platform/platform.h"
+#include "store/rules.h"
 #include "store/store.h"
 #include "ui/ui.h"
 
@@ -26,6 +29,14 @@ std::string FormatTicks(State& st, Platform& pf, double value, uint8_t code, dou
     return FormatNumber(st, pf, x, q, r, delimiter, true, decimal, "");
   };
   return FormatTicks(st.sb, value, code, unit, width, plain, hooks);
+}
+
+std::string ExpenseText(State& st, Platform& pf, float value) {
+  const ExpenseDigits digits = ExpenseLayout(GetByte(st.sb, pos::kExpenseDecimalPos));
+  double x = std::isfinite(value) ? value : 0.0;
+  return FormatNumber(st, pf, x, digits.whole, digits.decimals,
+                      GetByte(st.sb, pos::kThousandsDelimiter), false,
+                      GetByte(st.sb, pos::kDecimalChar), "");
 }
 
 }  // namespace ks

@@ -35,6 +35,9 @@ std::string FormatTicks(State& st, Platform& pf, double value, uint8_t code, dou
                         int width, bool plain);
 std::string FormatNumber(State& st, Platform& pf, double x, int q, int r, uint8_t delimiter,
                          bool keepZero, uint8_t decimal, std::string_view currency);
+// The six columns of the expense field for a value, as the data screen and
+// the report show it.
+std::string ExpenseText(State& st, Platform& pf, float value);
 
 // --- Screen helpers ---
 // The letter strings of the function-key bars.

@@ -1,14 +1,11 @@
 // Total time of a record: interruption by later records, then the unit rules
-// ("Time unit", "Minimum units", "Partial units"), printed in its row.
+// ("Time unit", "Minimum units", "Partial units").
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <string>
 
-#include "platform/platform.h"
-#include "datascreen/datascreen.h"
+#include "store/rules.h"
 #include "store/store.h"
-#include "ui/ui.h"
 
 namespace ks {
 
@@ -44,22 +41,9 @@ int ApplyUnits(const State& st, int total) {
   return std::max(total, minimum);
 }
 
-// Overprints the colon columns of the start and stop fields of an
-// interrupted record with the "Show interrupt by" marker.
-void InterruptMarker(State& st, Platform& pf, int row) {
-  uint8_t colour = GetByte(st.sb, pos::kColors);
-  uint8_t mode = GetByte(st.sb, pos::kShowInterruptBy);
-  std::string mark = ":";
-  if (mode == '-' || mode == ' ') mark = std::string(1, static_cast<char>(mode));
-  if (mode != '-' && mode != ' ' && mode != 'n') SetColor(pf.screen, colour / 8 + 16, colour % 8);
-  PrintAt(st, pf, row, Ft(st, kFStart, kFtSep), mark);
-  PrintAt(st, pf, row, Ft(st, kFStop, kFtSep), mark);
-  SetColorByte(pf, colour);
-}
-
 }  // namespace
 
-int InterruptedTotal(State& st, int rec, bool& interrupted) {
+int InterruptedTotal(const State& st, int rec, bool& interrupted) {
   interrupted = false;
   int date = RecDate(st, rec), start = RecStart(st, rec), stop = RecStop(st, rec);
   if (start == 0 || stop == 0 || start == stop) return 0;
@@ -89,48 +73,22 @@ int InterruptedTotal(State& st, int rec, bool& interrupted) {
   return map.Count();
 }
 
-void ComputeTotal(State& st, Platform& pf, int row, int rec) {
-  RoutineTag(st, pf, "f2sTT");
-  if (rec < 1 || rec > st.N) return;
+RecordTotal TotalOf(const State& st, int rec) {
+  RecordTotal t;
   int date = RecDate(st, rec), start = RecStart(st, rec), stop = RecStop(st, rec);
-  int totalCol = Ft(st, kFTotal, kFtStart);
-  if (start == 0 || stop == 0 || start == stop) {
-    if (OnScreenRow(st, row)) PrintAt(st, pf, row, totalCol, "     ");
-    SetRecTotal(st, rec, 0);
-    return;
-  }
+  if (start == 0 || stop == 0 || start == stop) return t;
+  t.timed = true;
   int endDate = stop < start ? date + 1 : date;
   int total = 0;
-  bool interrupted = false;
   if (rec < st.N && Stamp(endDate, stop) > Stamp(RecDate(st, rec + 1), RecStart(st, rec + 1))) {
-    RoutineTag(st, pf, "f2sTTi");
-    total = InterruptedTotal(st, rec, interrupted);
-    if (interrupted && OnScreenRow(st, row)) InterruptMarker(st, pf, row);
+    t.overlapped = true;
+    total = InterruptedTotal(st, rec, t.interrupted);
   } else {
     total = stop - start;
     if (total < 0) total += kTicksPerDay;
   }
-  total = ApplyUnits(st, total);
-  if (OnScreenRow(st, row) && total > 0) {
-    int unit = GetByte(st.sb, pos::kTimeUnit) * 3;
-    std::string text = FormatTicks(st, pf, total, GetByte(st.sb, pos::kTotalTimeFormat), unit, 5, false);
-    if (text.compare(0, 2, " 0") == 0) text.replace(0, 2, "  ");
-    PrintAt(st, pf, row, totalCol, text);
-  }
-  SetRecTotal(st, rec, total);
-}
-
-void ComputeVisibleTotals(State& st, Platform& pf) {
-  int top = TopRow(st), topIndex = GetWord(st.sb, pos::kTopIndex);
-  for (int r = top; r <= BottomRow(st); ++r) {
-    int rec = topIndex + (r - top);
-    if (rec >= 1 && rec <= st.N) ComputeTotal(st, pf, r, rec);
-  }
-}
-
-void ComputeAllTotals(State& st, Platform& pf) {
-  for (int rec = 1; rec <= st.N; ++rec)
-    if (SlotInUse(st, rec)) ComputeTotal(st, pf, 0, rec);
+  t.ticks = ApplyUnits(st, total);
+  return t;
 }
 
 }  // namespace ks
