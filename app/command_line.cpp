@@ -1,8 +1,9 @@
 // The command line: switch groups ("/X", "/x", "/X/O", "-X"), the base name
-// and the long options.
+// and the long options, and what makes no sense among them.
 #include <cctype>
 
 #include "app/kestrune.h"
+#include "platform/calendar.h"
 #include "store/store.h"
 
 namespace ks {
@@ -28,16 +29,31 @@ const SwitchLetter* FindLetter(char c) {
   return nullptr;
 }
 
+// A long option: its flag, and where its value after "=" goes (none, one
+// that may be left out, or one it needs).
+enum class Value { kNone, kOptional, kRequired };
+
 struct LongOption {
   const char* text;
   bool Switches::*flag;
+  Value value = Value::kNone;
+  std::string Switches::*into = nullptr;
 };
 
 constexpr LongOption kLongOptions[] = {
     {"--help", &Switches::usage},
     {"-h", &Switches::usage},
     {"--version", &Switches::version},
+    {"--report", &Switches::report, Value::kOptional, &Switches::reportFile},
+    {"--export", &Switches::exportRecords, Value::kOptional, &Switches::exportFormat},
+    {"--import", &Switches::import, Value::kRequired, &Switches::importFile},
+    {"--from", nullptr, Value::kRequired, &Switches::from},
+    {"--to", nullptr, Value::kRequired, &Switches::to},
+    {"--archive", &Switches::archive},
+    {"--purge", &Switches::purge},
 };
+
+constexpr const char* kExportFormats[] = {"csv", "tsv", "fixed", "json"};
 
 }  // namespace
 
@@ -54,17 +70,29 @@ static void ApplyGroup(Switches& sw, const std::string& arg) {
   for (size_t i = 1; i < arg.size(); i += 2) sw.*(FindLetter(arg[i])->flag) = true;
 }
 
-static const LongOption* FindLong(const std::string& arg) {
-  for (const LongOption& o : kLongOptions)
-    if (arg == o.text) return &o;
+// The option the argument names ("--name" or "--name=value"), nullptr
+// when none; *value gets what follows "=", *hasValue whether there was one.
+static const LongOption* FindLong(const std::string& arg, std::string* value = nullptr,
+                                  bool* hasValue = nullptr) {
+  size_t eq = arg.find('=');
+  std::string name = arg.substr(0, eq);
+  for (const LongOption& o : kLongOptions) {
+    if (name != o.text) continue;
+    if (eq != std::string::npos && o.value == Value::kNone) return nullptr;
+    if (value) *value = eq == std::string::npos ? std::string() : arg.substr(eq + 1);
+    if (hasValue) *hasValue = eq != std::string::npos;
+    return &o;
+  }
   return nullptr;
 }
 
 Switches ParseCommandLine(const std::vector<std::string>& args) {
   Switches sw;
   for (const std::string& arg : args) {
-    if (const LongOption* o = FindLong(arg)) {
-      sw.*(o->flag) = true;
+    std::string value;
+    if (const LongOption* o = FindLong(arg, &value)) {
+      if (o->flag) sw.*(o->flag) = true;
+      if (o->into) sw.*(o->into) = value;
     } else if (IsSwitchGroup(arg)) {
       ApplyGroup(sw, arg);
     } else if (sw.baseArg.empty()) {
@@ -74,10 +102,51 @@ Switches ParseCommandLine(const std::vector<std::string>& args) {
   return sw;
 }
 
+bool ParseIsoDate(const std::string& text, int& day) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  for (size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u})
+    if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+  int y = std::stoi(text.substr(0, 4)), m = std::stoi(text.substr(5, 2)), d = std::stoi(text.substr(8, 2));
+  if (y < 1980 || y > 2050 || m < 1 || m > 12 || d < 1 || d > MonthLength(y, m)) return false;
+  day = DayNumber(y, m, d);
+  return true;
+}
+
+// What is wrong with the long options taken together, "" when nothing.
+static std::string ToolProblem(const Switches& sw) {
+  int tools = int(sw.report) + int(sw.exportRecords) + int(sw.import);
+  if (tools > 1) return "give only one of --report, --export and --import";
+  if (sw.exportRecords && !sw.exportFormat.empty()) {
+    bool known = false;
+    for (const char* f : kExportFormats) known = known || sw.exportFormat == f;
+    if (!known)
+      return "unknown export format \"" + sw.exportFormat + "\" (csv, tsv, fixed or json)";
+  }
+  if (sw.purge && !sw.exportRecords) return "--purge goes with --export";
+  if ((sw.archive || !sw.from.empty() || !sw.to.empty()) && !sw.report && !sw.exportRecords)
+    return "--from, --to and --archive go with --report or --export";
+  int from = 0, to = 0;
+  if (!sw.from.empty() && !ParseIsoDate(sw.from, from))
+    return "--from=" + sw.from + " is no date of the form YYYY-MM-DD (1980 to 2050)";
+  if (!sw.to.empty() && !ParseIsoDate(sw.to, to))
+    return "--to=" + sw.to + " is no date of the form YYYY-MM-DD (1980 to 2050)";
+  if (from && to && from > to) return "--from=" + sw.from + " lies after --to=" + sw.to;
+  return std::string();
+}
+
 std::string CommandLineProblem(const std::vector<std::string>& args) {
   bool haveName = false;
   for (const std::string& arg : args) {
-    if (FindLong(arg) || IsSwitchGroup(arg)) continue;
+    std::string value;
+    bool hasValue = false;
+    if (const LongOption* o = FindLong(arg, &value, &hasValue)) {
+      if (o->value == Value::kRequired && value.empty())
+        return std::string(o->text) + " needs a value: " + o->text + "=...";
+      if (o->value == Value::kOptional && hasValue && value.empty())
+        return std::string(o->text) + "= needs a value after \"=\"";
+      continue;
+    }
+    if (IsSwitchGroup(arg)) continue;
     if (arg.size() > 1 && arg[0] == '-')
       return "unknown switch \"" + arg + "\" (kestrune --help lists the switches)";
     if (Trim(arg).empty()) continue;
@@ -85,7 +154,7 @@ std::string CommandLineProblem(const std::vector<std::string>& args) {
       return "more than one data file name given (\"" + arg + "\"); give at most one";
     haveName = true;
   }
-  return std::string();
+  return ToolProblem(ParseCommandLine(args));
 }
 
 }  // namespace ks

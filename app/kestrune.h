@@ -58,6 +58,8 @@ bool IsSwitchGroup(const std::string& arg);
 // "" when the arguments make sense, else a one-line reason (an unknown "-"
 // switch, a second data file name).
 std::string CommandLineProblem(const std::vector<std::string>& args);
+// A date YYYY-MM-DD (1980 to 2050) as its DayNumber; false when it is none.
+bool ParseIsoDate(const std::string& text, int& day);
 
 // --- Start-up pieces ---
 inline constexpr int kMaxBaseName = 64;

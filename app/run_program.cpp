@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "app/command_tools.h"
 #include "app/kestrune.h"
 #include "ui/ui.h"
 #include "platform/platform.h"
@@ -79,6 +80,13 @@ int RunProgram(State& st, Platform& pf) {
   if (st.sw.usage) return PrintUsage();
   InitSystemPlatform(pf);
   NameThePlatform(pf);
+  if (st.sw.report || st.sw.exportRecords || st.sw.import) {
+    try {
+      return RunCommandTool(st, pf);
+    } catch (const ProgramEnd& end) {
+      return EndOfRun(st, pf, end.status);
+    }
+  }
   // Every end of the program, from however deep, arrives here.
   try {
     return RunOnThisMachine(st, pf);

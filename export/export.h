@@ -52,6 +52,18 @@ bool ExportSelected(const State& st, int slot);
 // characters below code 33 removed.
 std::string ExportFileName(const SettingsBlock& sb);
 
+// --- JSON (for scripts) ---
+
+// Year, month and day of a DayNumber.
+void SplitDayNumber(int n, int& year, int& month, int& day);
+// A date and a time in ticks as YYYY-MM-DDTHH:MM:SS (ticks past the day's
+// end run on into the next days).
+std::string IsoStamp(int dayNumber, int ticks);
+// The record of one slot as a JSON object: "key1", "key2", "key3",
+// "remarks" (trimmed, UTF-8), "expense", "start", "end" (null while it
+// runs), "minutes".
+std::string JsonRecord(const State& st, int slot);
+
 // --- The writer ---
 
 // Where the writer's lines go and what it asks between slots.

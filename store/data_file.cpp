@@ -33,12 +33,26 @@ std::string OpenFailureText(const std::string& name, int error) {
   return "Could not open file: <<" + name + ">> reason #" + std::to_string(error);
 }
 
+static int ReadHeaders(State& st, Platform& pf);
+
 int LoadDataFile(State& st, Platform& pf) {
   std::string name = DataFileName(st);
   FileClose(pf.files, kDataFileNo);
   // Time records are personal: a new file is readable by its owner only.
   int err = FileOpenRandom(pf.files, kDataFileNo, name, false, kFileRecLen, 0600);
   if (err) return err;
+  return ReadHeaders(st, pf);
+}
+
+int LoadDataFileToRead(State& st, Platform& pf) {
+  FileClose(pf.files, kDataFileNo);
+  int err = FileOpenRandom(pf.files, kDataFileNo, DataFileName(st), true, kFileRecLen);
+  if (err) return err;
+  return ReadHeaders(st, pf);
+}
+
+static int ReadHeaders(State& st, Platform& pf) {
+  int err = 0;
 
   // Only a record past the end is missing; any other failed read would
   // turn records into empty slots that the next store writes over them.

@@ -60,6 +60,16 @@ struct Switches {
   bool debug = false;        // "/D"
   bool version = false;      // --version
   std::string baseArg;       // the command-line name, "" when none
+  // The long options for scripts: they run instead of the data screen.
+  bool report = false;       // --report[=FILE]
+  std::string reportFile;    //   "" for standard output
+  bool exportRecords = false;  // --export[=FORMAT]
+  std::string exportFormat;  //   "" for the stored layout, csv, tsv, fixed or json
+  std::string from, to;      // --from=DATE, --to=DATE (YYYY-MM-DD)
+  bool archive = false;      // --archive: the archived records as well
+  bool purge = false;        // --purge: empty the exported slots
+  bool import = false;       // --import=FILE
+  std::string importFile;
 };
 
 // The part of the program's state that would travel with the program from
@@ -193,6 +203,9 @@ void NewFileDefaults(State& st);
 // open or read that failed (a record past the end of the file is no
 // failure): the caller ends the run with OpenFailureText.
 int LoadDataFile(State& st, Platform& pf);
+// The same for a run that only reads: the file is opened read-only and
+// never created (a missing file is error 53).
+int LoadDataFileToRead(State& st, Platform& pf);
 // "Could not open file: <<name>> reason #n".
 std::string OpenFailureText(const std::string& name, int error);
 // The values rewritten at every start.

@@ -100,3 +100,31 @@ TEST(AppCommandLine, UsageTextFitsTheScreenAndNamesEverySwitch) {
 }
 
 }  // namespace
+
+namespace {
+
+// The long options keep their values after "="; a value never names the
+// data file, the word that starts with neither "-" nor "/" does, wherever.
+TEST(AppCommandLine, LongOptionsTakeTheirValuesAndLeaveTheNameToTheWord) {
+  Switches s = ParseCommandLine({"--export=json", "--from=2026-01-02", "work", "--to=2026-02-03", "--archive"});
+  EXPECT_TRUE(s.exportRecords);
+  EXPECT_EQ(s.exportFormat, "json");
+  EXPECT_EQ(s.from, "2026-01-02");
+  EXPECT_EQ(s.to, "2026-02-03");
+  EXPECT_TRUE(s.archive);
+  EXPECT_EQ(s.baseArg, "work");
+  s = ParseCommandLine({"--import=/data/tw.json", "--report=out.txt"});
+  EXPECT_EQ(s.importFile, "/data/tw.json");
+  EXPECT_EQ(s.reportFile, "out.txt");
+  EXPECT_EQ(s.baseArg, "");
+  EXPECT_EQ(ks::CommandLineProblem({"--export=json", "work", "--purge"}), "");
+  EXPECT_NE(ks::CommandLineProblem({"--archive=yes"}), "");
+  EXPECT_NE(ks::CommandLineProblem({"--export", "--to=2026-13-01"}), "");
+  int day = 0;
+  EXPECT_TRUE(ks::ParseIsoDate("2024-02-29", day));
+  EXPECT_EQ(day, ks::DayNumber(2024, 2, 29));
+  EXPECT_FALSE(ks::ParseIsoDate("2023-02-29", day));
+  EXPECT_FALSE(ks::ParseIsoDate("2051-01-01", day));
+}
+
+}  // namespace

@@ -77,6 +77,21 @@ TEST(ManPage, NamesEverySwitchVariableFileAndExitStatus) {
   }
   EXPECT_EQ(switches, 11);
 
+  // Every long option of the usage text has an entry of its own.
+  int longOptions = 0;
+  for (const std::string& line : ks::UsageText()) {
+    for (size_t at = line.find("--"); at != std::string::npos; at = line.find("--", at + 2)) {
+      size_t end = line.find_first_of("[=, ):", at);
+      std::string opt = line.substr(at, end == std::string::npos ? std::string::npos : end - at);
+      if (opt.size() < 4) continue;
+      ++longOptions;
+      bool entry = false;
+      for (const char* macro : {"\n.B ", "\n.BR ", "\n.BI "}) entry = entry || man.find(macro + opt) != std::string::npos;
+      EXPECT_TRUE(entry) << opt << " has no entry";
+    }
+  }
+  EXPECT_GE(longOptions, 9);
+
   int listed = 0;
   for (const char* heading : {"Environment variables", "Files"}) {
     for (const std::string& key : TableKeys(readme, heading)) {

@@ -83,7 +83,13 @@ const VTermScreenCallbacks kCallbacks = {
     nullptr, nullptr, ScreenMoveCursor, ScreenProp, ScreenBell, nullptr, ScreenPushLine, nullptr,
 };
 
-// libfaketime's preload library, "" when it is not installed.
+long long NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
 std::string FakeTimeLibrary() {
   const char* const candidates[] = {
       "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1", "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1",
@@ -93,12 +99,6 @@ std::string FakeTimeLibrary() {
   return std::string();
 }
 
-long long NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-}  // namespace
 
 int PtyCell::PcFg() const { return PcColour(fg); }
 int PtyCell::PcBg() const { return PcColour(bg); }

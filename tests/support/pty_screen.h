@@ -41,6 +41,9 @@ extern const std::string Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del;
 extern const std::string ShiftTab, Tab, Enter, Backspace, Esc;
 }  // namespace xkey
 
+// libfaketime's preload library, "" when it is not installed.
+std::string FakeTimeLibrary();
+
 struct PtyOptions {
   std::vector<std::string> args;              // after argv[0]
   std::map<std::string, std::string> env;     // added to (or replacing in) the base environment

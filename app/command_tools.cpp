@@ -1,0 +1,320 @@
+// The long options for scripts. --report and --export (without --purge)
+// read the data file as last stored, take no lock and change nothing, so
+// they work beside a running or resident copy; --import and --purge take
+// the data file's lock and store it.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/command_tools.h"
+#include "app/kestrune.h"
+#include "store/printer_list.h"
+#include "export/export.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
+#include "report/report.h"
+#include "resident/control.h"
+#include "datascreen/datascreen.h"
+#include "store/store.h"
+#include "store/formats.h"
+
+namespace ks {
+
+namespace {
+
+constexpr int kToolFileNo = 4;
+
+// Nobody types into a script's run: no key ever stops a report or export.
+struct NoKeys : KeySource {
+  std::string Poll() override { return std::string(); }
+  std::string Wait() override { return kKeyEsc; }
+  void Drain() override {}
+};
+
+// The error numbers as words, for the one line on standard error.
+struct ErrorWords {
+  int number;
+  const char* words;
+};
+constexpr ErrorWords kErrorWords[] = {
+    {kErrDeviceTimeout, "device timeout"},      {kErrBadFileNameOrNumber, "bad file name"},
+    {kErrFileNotFound, "file not found"},      {kErrDeviceIo, "device I/O error"},
+    {kErrDiskFull, "disk full"},               {kErrPastEnd, "input past end of file"},
+    {kErrBadFileName, "bad file name"},        {kErrTooManyFiles, "too many files"},
+    {kErrPermissionDenied, "permission denied"}, {kErrDiskNotReady, "disk not ready"},
+    {kErrPathFileAccess, "path/file access error (not a regular file, or a link)"},
+    {kErrPathNotFound, "path not found"},
+};
+
+std::string ErrorText(int error) {
+  for (const ErrorWords& e : kErrorWords)
+    if (e.number == error) return std::string(e.words) + " (error " + std::to_string(error) + ")";
+  return "error " + std::to_string(error);
+}
+
+int Fail(const std::string& line) {
+  std::fprintf(stderr, "kestrune: %s\n", line.c_str());
+  return 1;
+}
+
+// Writes every byte to fd; 0 or errno.
+int WriteAllTo(int fd, const std::string& data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t w = write(fd, data.data() + done, data.size() - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return w < 0 ? errno : ENOSPC;
+    done += static_cast<size_t>(w);
+  }
+  return 0;
+}
+
+// The output on standard output, made durable when it is a file (a pipe
+// or a terminal holds nothing to sync).
+std::string ToStandardOutput(const std::string& data) {
+  std::fflush(stdout);
+  if (int e = WriteAllTo(STDOUT_FILENO, data)) return std::string("cannot write standard output: ") + std::strerror(e);
+  struct stat sb;
+  if (fstat(STDOUT_FILENO, &sb) == 0 && S_ISREG(sb.st_mode) && fsync(STDOUT_FILENO) != 0)
+    return std::string("cannot sync standard output: ") + std::strerror(errno);
+  return std::string();
+}
+
+// The lines as a text file of the program writes them (a report file):
+// replaced whole, each line with CR LF, synced.
+std::string ToFile(Platform& pf, const std::string& name, const std::vector<std::string>& lines) {
+  int err = FileOpenOutput(pf.files, kToolFileNo, name);
+  for (size_t i = 0; !err && i < lines.size(); ++i) err = FilePrintLine(pf.files, kToolFileNo, lines[i]);
+  if (!err) err = FileSync(pf.files, kToolFileNo);
+  int closeErr = FileClose(pf.files, kToolFileNo);
+  if (!err) err = closeErr;
+  return err ? "cannot write " + name + ": " + ErrorText(err) : std::string();
+}
+
+std::string CrLfText(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& l : lines) out += l + "\r\n";
+  return out;
+}
+
+// Report lines as the report file receives them: the first 80 characters.
+struct LinesSink : ReportSink {
+  std::vector<std::string> lines;
+  void Put(const std::string& line, int& error) override {
+    if (error == 0) lines.push_back(line.substr(0, 80));
+  }
+};
+
+// The data file as last stored, read without the lock: the store replaces
+// it whole, so this sees one complete version.
+std::string LoadToRead(State& st, Platform& pf) {
+  NewFileDefaults(st);
+  int err = LoadDataFileToRead(st, pf);
+  if (!err) {
+    st.N = 5 * GetByte(st.sb, pos::kRecordCount5);
+    BuildFieldTable(st);
+    err = ReadSlots(st, pf);
+  }
+  FileClose(pf.files, kDataFileNo);
+  return err ? "cannot read " + DataFileName(st) + ": " + ErrorText(err) : std::string();
+}
+
+// The data file with its lock, as a run that will store it loads it; a
+// missing one is made new, without sample records.
+std::string LoadToChange(State& st, Platform& pf) {
+  NewFileDefaults(st);
+  TakeDataLock(st, pf);  // a running or resident copy ends this run here
+  int err = LoadDataFile(st, pf);
+  if (!err) {
+    if (st.newFile) ApplyStartupValues(st);
+    st.N = 5 * GetByte(st.sb, pos::kRecordCount5);
+    BuildFieldTable(st);
+    err = ReadSlots(st, pf);
+  }
+  return err ? "cannot open " + DataFileName(st) + ": " + ErrorText(err) : std::string();
+}
+
+std::string Store(State& st, Platform& pf) {
+  int err = WriteDataFile(st, pf, true);
+  return err ? "cannot store " + DataFileName(st) + " (kept as it was): " + ErrorText(err) : std::string();
+}
+
+void NoteResident(State& st, Platform& pf) {
+  std::string label, terminal;
+  if (TsrRegisterInstance(pf, label, terminal))
+    std::fprintf(stderr,
+                 "kestrune: a resident copy is running; records it has not stored yet are not in %s\n",
+                 DataFileName(st).c_str());
+}
+
+// The records the run covers: the ring, with --archive the archive's
+// records after it (as further slots).
+std::string AddArchive(State& st) {
+  if (!st.sw.archive) return std::string();
+  std::vector<std::string> archived;
+  const std::string name = ArchiveFileName(st);
+  if (int err = ReadArchive(name, archived)) return "cannot read " + name + ": " + ErrorText(err);
+  st.slot.resize(static_cast<size_t>(st.N) + archived.size() + 1);
+  for (size_t k = 0; k < archived.size(); ++k) st.slot[static_cast<size_t>(st.N) + 1 + k] = archived[k];
+  st.N += static_cast<int>(archived.size());
+  return std::string();
+}
+
+// Every total by the screen's rules, with the ring in its own order.
+void RingTotals(State& st, Platform& pf) {
+  SetByte(st.sb, pos::kSortField1, 5);
+  SetByte(st.sb, pos::kSortField2, 6);
+  SortRing(st, pf);
+  ComputeAllTotals(st, pf);
+}
+
+// Sorts the records by the report's Total and Subtotal fields.
+void ReportOrder(State& st, Platform& pf) {
+  SetByte(st.sb, pos::kSortField1, GetByte(st.sb, pos::kReportTotal));
+  SetByte(st.sb, pos::kSortField2, GetByte(st.sb, pos::kReportSubtotal));
+  SortRing(st, pf);
+}
+
+int RunReport(State& st, Platform& pf) {
+  if (std::string p = LoadToRead(st, pf); !p.empty()) return Fail(p);
+  NoteResident(st, pf);
+  RingTotals(st, pf);
+  if (std::string p = AddArchive(st); !p.empty()) return Fail(p);
+  // As the Print screen does on entry, then the dates of the command line.
+  if (RangesUnset(st)) AllInclusiveRanges(st, pf, 9);
+  const int at = Ft(st, kFDate, kFtRecPos);
+  int day = 0;
+  if (ParseIsoDate(st.sw.from, day)) SetBytes(st.sb, SPos{pos::kLowBoundsString, at}, PackInt255(day));
+  if (ParseIsoDate(st.sw.to, day)) SetBytes(st.sb, SPos{pos::kHighBoundsString, at}, PackInt255(day));
+  // The bytes F9 writes into the report file, whatever device is chosen.
+  SetByte(st.sb, pos::kPrinter, kPrinterReportFile);
+  ReportOrder(st, pf);
+  LinesSink sink;
+  if (int err = GenerateReport(st, pf, ColumnString(st), sink)) return Fail("report: " + ErrorText(err));
+  std::string problem = st.sw.reportFile.empty() ? ToStandardOutput(CrLfText(sink.lines))
+                                                 : ToFile(pf, st.sw.reportFile, sink.lines);
+  return problem.empty() ? 0 : Fail(problem);
+}
+
+uint8_t LayoutCode(const std::string& format) {
+  if (format == "csv") return 'c';
+  if (format == "tsv") return 't';
+  if (format == "fixed") return 'f';
+  return 0;
+}
+
+int RunExport(State& st, Platform& pf) {
+  const bool purge = st.sw.purge;
+  if (std::string p = purge ? LoadToChange(st, pf) : LoadToRead(st, pf); !p.empty()) return Fail(p);
+  if (!purge) NoteResident(st, pf);
+  RingTotals(st, pf);
+  const SettingsBlock stored = st.sb;
+  const int ringN = st.N;
+  const std::vector<std::string> ring(st.slot.begin(), st.slot.begin() + ringN + 1);
+  if (std::string p = AddArchive(st); !p.empty()) return Fail(p);
+
+  // The stored range (all records while it is unset), then the command line's.
+  if (GetBytes(st.sb, pos::kExportBeginDate, 2) == std::string(2, '\x03')) AllRecordsExportRange(st, pf);
+  int day = 0;
+  if (ParseIsoDate(st.sw.from, day)) SetBytes(st.sb, pos::kExportBeginDate, PackInt255(day));
+  if (ParseIsoDate(st.sw.to, day)) SetBytes(st.sb, pos::kExportEndDate, PackInt255(day));
+  const std::string low = GetBytes(st.sb, pos::kExportBeginDate, 2);
+  const std::string high = GetBytes(st.sb, pos::kExportEndDate, 2);
+  SetByte(st.sb, pos::kPurgeExported, 'n');  // only --purge purges, after the output
+  if (uint8_t code = LayoutCode(st.sw.exportFormat)) SetByte(st.sb, pos::kExportFileFormat, code);
+  ReportOrder(st, pf);
+
+  std::string out;
+  if (st.sw.exportFormat == "json") {
+    std::string objects;
+    for (int r = 1; r <= st.N; ++r) {
+      if (!ExportSelected(st, r)) continue;
+      objects += (objects.empty() ? "  " : ",\n  ") + JsonRecord(st, r);
+    }
+    out = objects.empty() ? "[]\n" : "[\n" + objects + "\n]\n";
+  } else {
+    ExportSink sink;
+    sink.line = [&out](const std::string& line) {
+      out += line + "\r\n";
+      return 0;
+    };
+    ExportResult result;
+    WriteExport(st, sink, result);
+  }
+  if (std::string p = ToStandardOutput(out); !p.empty()) return Fail(p + "; nothing purged");
+  if (!purge) return 0;
+
+  // The records written are on their way: their ring slots are emptied.
+  st.sb = stored;
+  st.N = ringN;
+  st.slot.assign(ring.begin(), ring.end());
+  st.slot.resize(kMaxSlots + 1, EmptyRecord());
+  int purged = 0;
+  for (int i = 1; i <= st.N; ++i) {
+    const std::string date = GetField(st, i, kFDate);
+    if (!SlotInUse(st, i) || date < low || date > high) continue;
+    st.slot[static_cast<size_t>(i)] = EmptyRecord();
+    ++purged;
+  }
+  if (purged == 0) return 0;
+  MarkChanged(st);
+  if (std::string p = Store(st, pf); !p.empty()) return Fail(p);
+  return 0;
+}
+
+int RunImport(State& st, Platform& pf) {
+  std::string bytes;
+  {
+    int fd = open(st.sw.importFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return Fail("cannot read " + st.sw.importFile + ": " + std::strerror(errno));
+    char buf[65536];
+    for (;;) {
+      ssize_t r = read(fd, buf, sizeof buf);
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) {
+        int e = errno;
+        close(fd);
+        return Fail("cannot read " + st.sw.importFile + ": " + std::strerror(e));
+      }
+      if (r == 0) break;
+      bytes.append(buf, static_cast<size_t>(r));
+    }
+    close(fd);
+  }
+  if (std::string p = LoadToChange(st, pf); !p.empty()) return Fail(p);
+  ImportBatch batch;
+  if (std::string p = ReadImport(st, bytes, batch); !p.empty())
+    return Fail(st.sw.importFile + ": " + p + "; nothing imported");
+  if (std::string p = AddImported(st, pf, batch); !p.empty())
+    return Fail(st.sw.importFile + ": " + p + "; nothing imported");
+  if (batch.openSkipped > 0)
+    std::fprintf(stderr, "kestrune: %d open interval%s skipped\n", batch.openSkipped,
+                 batch.openSkipped == 1 ? "" : "s");
+  if (!batch.records.empty() || st.newFile) {
+    MarkChanged(st);
+    if (std::string p = Store(st, pf); !p.empty()) return Fail(p);
+  }
+  std::fprintf(stderr, "kestrune: %zu record%s imported, %d already present\n", batch.records.size(),
+               batch.records.size() == 1 ? "" : "s", batch.present);
+  return 0;
+}
+
+}  // namespace
+
+int RunCommandTool(State& st, Platform& pf) {
+  st.sw.quiet = true;  // nothing is drawn; every message goes to standard error
+  static NoKeys noKeys;
+  pf.keys = &noKeys;
+  FindExecutable(st);
+  FormBaseName(st, pf);
+  if (static_cast<int>(st.baseName.size()) > kMaxBaseName)
+    return Fail("the data file name " + st.baseName + " is longer than 64 characters");
+  if (st.sw.report) return RunReport(st, pf);
+  if (st.sw.exportRecords) return RunExport(st, pf);
+  return RunImport(st, pf);
+}
+
+}  // namespace ks
