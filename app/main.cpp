@@ -1,5 +1,6 @@
 // Entry point: runs the program on the real terminal, or one of the two
 // processes of the resident program.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,10 @@
 #include "store/store.h"
 
 int main(int argc, char** argv) {
+  // Past a file-size limit (ulimit -f) a write fails with EFBIG, which every
+  // path handles as a full disk, instead of the signal ending the program
+  // without a word. Commands and shells it starts get the default back.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (argc >= 2 && std::strcmp(argv[1], ks::kKernelMode) == 0) return ks::RunKernel(argc - 2, argv + 2);
   if (argc >= 2 && std::strcmp(argv[1], ks::kUiMode) == 0) {
     ks::State st;

@@ -179,7 +179,7 @@ void RestoreInterruptsAfterChild() {
 }
 
 void ResetSignalsForExec() {
-  const int all[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGWINCH, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE};
+  const int all[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGWINCH, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGXFSZ};
   for (int s : all) signal(s, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);

@@ -23,7 +23,7 @@ int OpenFresh(const std::string& name) {
 
 int Reserve(int fd, size_t bytes) {
   int r = posix_fallocate(fd, 0, static_cast<off_t>(bytes));
-  if (r == ENOSPC || r == EDQUOT) return kSwapNoSpace;
+  if (r == ENOSPC || r == EDQUOT || r == EFBIG) return kSwapNoSpace;  // EFBIG: past ulimit -f
   if (r == EOPNOTSUPP || r == EINVAL) return ftruncate(fd, static_cast<off_t>(bytes)) == 0 ? 0 : errno;
   return r;
 }

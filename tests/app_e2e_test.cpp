@@ -386,3 +386,33 @@ TEST_F(AppE2E, PrinterCommandThatIsMissingFailsWithoutScramblingTheScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// Under a file-size limit smaller than the data file the store fails as on
+// a full disk (61, the old file whole, no new file left) instead of the
+// program being killed by SIGXFSZ.
+TEST_F(AppE2E, FileSizeLimitFailsTheStoreAsADiskFull) {
+  {
+    PtyScreen first;
+    StartInTerminal(first, {"work"});
+    first.SendEsc();
+    ASSERT_EQ(first.WaitExit(), 0) << first.Text();
+  }
+  const std::string before = kstest::FileBytes(Path("work.dat"));
+  ASSERT_GT(before.size(), 4000u);
+  fileSizeLimit = 4000;
+  PtyScreen t;
+  StartInTerminal(t, {"work"});
+  t.Send(xkey::F(5));
+  t.Type("Zork");
+  ASSERT_TRUE(t.WaitForText("Zork")) << t.Text();
+  t.SendEsc();
+  ASSERT_TRUE(t.WaitForRow(24, " 61")) << t.Text();
+  EXPECT_EQ(t.WaitExit(), 1) << t.Text();  // after the message's pause
+  EXPECT_EQ(kstest::FileBytes(Path("work.dat")), before);
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().find("work.dat."), std::string::npos) << e.path();
+}
+
+}  // namespace

@@ -46,6 +46,7 @@ class ProgramDirTest : public ::testing::Test {
     // A copy the user keeps resident is not this test's.
     o.env.emplace("XDG_RUNTIME_DIR", (dir / "run").string());
     o.rows = rows;
+    o.fileSizeLimit = fileSizeLimit;
     ASSERT_TRUE(t.Start(binary, o));
     ASSERT_TRUE(t.WaitUntil([&] {
       return t.Text().find("Welcome to Kestrune!") != std::string::npos ||
@@ -66,6 +67,7 @@ class ProgramDirTest : public ::testing::Test {
   std::filesystem::path dir;
   std::string binary;
   int rows = 25;  // of the terminal StartDataScreen starts the program in
+  long long fileSizeLimit = 0;  // ulimit -f of the programs started (bytes; 0 none)
 };
 
 }  // namespace kstest

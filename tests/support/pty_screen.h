@@ -55,6 +55,8 @@ struct PtyOptions {
   // directly); frozenTime keeps the time of day from moving at all.
   std::string fakeTime;
   bool frozenTime = false;
+  // The program's file-size limit in bytes (ulimit -f); 0 leaves it.
+  long long fileSizeLimit = 0;
 };
 
 class PtyScreen {
