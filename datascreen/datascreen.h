@@ -44,6 +44,10 @@ void PlaceDataCursor(State& st, Platform& pf);
 
 // --- Field editing ---
 void TypeChar(State& st, Platform& pf, const std::string& key);
+// A paste into the current field: each character as if typed, through the
+// field's own rules (a refused one is skipped), up to the field's length;
+// one refused-key message for the paste when any was refused.
+void PasteIntoField(State& st, Platform& pf, const std::string& text);
 void MoveRight(State& st, Platform& pf);
 void MoveLeft(State& st, Platform& pf);
 void JumpRight(State& st, Platform& pf);

@@ -120,6 +120,10 @@ bool IsSeparatorKey(const State& st, const std::string& key) {
 
 KeyReaction DataScreenKey(State& st, Platform& pf, const std::string& key) {
   if (key.empty() || key == kKeyEsc) return KeyReaction::kNone;
+  if (IsPaste(key)) {
+    PasteIntoField(st, pf, PastedText(key));
+    return KeyReaction::kNone;
+  }
   if (IsSeparatorKey(st, key)) return Stay<SeparatorKey>(st, pf);
   for (const KeyAction& a : kKeyTable)
     if (a.key == key) return a.action(st, pf);

@@ -66,26 +66,24 @@ void MoveLeft(State& st, Platform& pf) {
   SetCol(st, next);
 }
 
-void TypeChar(State& st, Platform& pf, const std::string& key) {
+namespace {
+
+// One character typed into the current field; false (and nothing changed
+// but the edited mark) when the field refuses it.
+bool TypeInto(State& st, Platform& pf, const std::string& key) {
   MarkEdited(st);
   int f = CurrentField(st);
   std::string k = key;
   if (f >= kFExpense && k.size() == 1 && k[0] != ' ' && !(k[0] >= '0' && k[0] <= '9') &&
       !(f == kFDate && GetByte(st.sb, pos::kShortDateFormat) == '0'))
     k.clear();
-  if (k.size() != 1 || static_cast<uint8_t>(k[0]) < 32) {
-    InvalidKey(st, pf);
-    return;
-  }
+  if (k.size() != 1 || static_cast<uint8_t>(k[0]) < 32) return false;
   Geometry g = Current(st);
   int row = Row(st), c = Col(st);
   // A key or user field holds only what its store reads back (up to 126
   // in a right-justified part, 128 in a left-justified one): any other
   // character would be shown here and stored as a blank.
-  if (f <= kFUser && static_cast<uint8_t>(k[0]) > (c < g.sep ? 126 : 128)) {
-    InvalidKey(st, pf);
-    return;
-  }
+  if (f <= kFUser && static_cast<uint8_t>(k[0]) > (c < g.sep ? 126 : 128)) return false;
   if (GetByte(st.sb, pos::kInsertMode) != 0) {  // overwrite
     PutRun(st, pf, c, k);
     MoveRight(st, pf);
@@ -95,12 +93,38 @@ void TypeChar(State& st, Platform& pf, const std::string& key) {
     PutRun(st, pf, c, k + ReadRun(pf, row, c, g.last - 1));
     MoveRight(st, pf);
   } else {
-    InvalidKey(st, pf);
-    return;
+    return false;
   }
   if (CurrentField(st) != f && GetByte(st.sb, pos::kWarningSounds) == 'y' && !st.sw.quiet)
     Sound(pf, 54, 3);
   MarkChanged(st);
+  return true;
+}
+
+}  // namespace
+
+void TypeChar(State& st, Platform& pf, const std::string& key) {
+  if (!TypeInto(st, pf, key)) InvalidKey(st, pf);
+}
+
+void PasteIntoField(State& st, Platform& pf, const std::string& text) {
+  const int f = CurrentField(st);
+  const int room = Ft(st, f, kFtEnd) - Ft(st, f, kFtStart) + 1;
+  const uint8_t sep = static_cast<uint8_t>(Ft(st, f, kFtSepChar));
+  bool refused = false;
+  int typed = 0;
+  for (char c : text) {
+    // The paste fills this field at most; it never runs on into the next.
+    if (typed >= room || CurrentField(st) != f) break;
+    if (static_cast<uint8_t>(c) == sep) {
+      SeparatorKey(st, pf);
+    } else if (TypeInto(st, pf, std::string(1, c))) {
+      ++typed;
+    } else {
+      refused = true;
+    }
+  }
+  if (refused) InvalidKey(st, pf);
 }
 
 void SeparatorKey(State& st, Platform& pf) {

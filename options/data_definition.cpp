@@ -1,5 +1,8 @@
 // The Data Definition screen: column headings, the key-field layout, the
 // characters of numbers, expense decimals and the billing rate.
+#include <algorithm>
+#include <iterator>
+
 #include "options/options.h"
 #include "platform/platform.h"
 #include "store/store.h"
@@ -11,11 +14,23 @@ namespace {
 
 constexpr int kBillingRow = 15;
 constexpr int kRateLast = 31;   // the rate is edited on columns 23 to 31
+constexpr float kMaxRate = 99999.99f;
 
 bool BillingShown(const State& st, const RowSpec&) { return GetByte(st.sb, pos::kBillingRate) != 0; }
 
 std::string BillingLabel(const State& st, const RowSpec&) {
   return GetByte(st.sb, pos::kBillingRate) == 'c' ? "Billing constant" : "     Billing key";
+}
+
+const RowSpec& BillingRowSpec();
+
+// Row 15 follows "Billing rate" as it changes.
+void RateChanged(State& st, Platform& pf, const RowSpec&) {
+  if (!st.sw.quiet) {
+    Locate(pf.screen, kBillingRow, 1, false);
+    Print(pf.screen, std::string(50, ' '));
+  }
+  ShowRow(st, pf, BillingRowSpec());
 }
 
 // After every row: row 15 follows "Billing rate", the layout goes back into
@@ -55,10 +70,12 @@ const RowSpec kRows[] = {
     {.row = 13, .label = "Expense decimal pos", .at = pos::kExpenseDecimalPos,
      .kind = RowKind::kChooser, .list = '2', .help = 84},
     {.row = 14, .label = "Billing rate", .at = pos::kBillingRate, .kind = RowKind::kChooser,
-     .list = 'b', .help = 95},
+     .list = 'b', .help = 95, .changed = RateChanged},
     {.row = kBillingRow, .at = pos::kBillingConstant, .kind = RowKind::kSpecial, .help = 97,
      .edit = BillingRow, .shown = BillingShown, .labelOf = BillingLabel},
 };
+
+const RowSpec& BillingRowSpec() { return kRows[std::size(kRows) - 1]; }
 
 const ScreenSpec kScreen{.code = 'D', .title = "Data Definition", .help = 75, .rows = kRows,
                          .tag = "0cD", .drawExtra = DrawLayoutDiagram, .afterRow = AfterRow, .spareRow = 2};
@@ -80,14 +97,22 @@ std::string BillingRow(State& st, Platform& pf, const RowSpec& row, int mode) {
     } keep{st};
     if (mode == kModeEdit) {
       st.storeRowEdit = [&text, &row, decimal](State& s) {
-        SetSingle(s.sb, row.at, ParseNumber(text, decimal));
+        SetSingle(s.sb, row.at, std::min(ParseNumber(text, decimal), kMaxRate));
         MarkChanged(s);
       };
     }
-    std::string key = LineEditor(st, pf, row.row, kValueCol, kRateLast, text, mode);
+    std::string key = LineEditor(st, pf, row.row, kValueCol, kRateLast, text, mode, true);
     if (mode == kModeEdit) {
       st.storeRowEdit = nullptr;
-      SetSingle(st.sb, row.at, ParseNumber(text, decimal));
+      // The rate the row shows: 5 integer digits and 2 decimals at most.
+      float rate = ParseNumber(text, decimal);
+      if (rate > kMaxRate) {
+        rate = kMaxRate;
+        const uint8_t delimiter = GetByte(st.sb, pos::kThousandsDelimiter);
+        NoteLimits(st, FormatNumber(st, pf, 0, 1, 2, delimiter, true, decimal, ""),
+                   FormatNumber(st, pf, kMaxRate, 5, 2, delimiter, true, decimal, ""));
+      }
+      SetSingle(st.sb, row.at, rate);
       // Shown again as the number it was read as.
       std::string shown = FormatNumber(st, pf, GetSingle(st.sb, row.at), 5, 2,
                                        GetByte(st.sb, pos::kThousandsDelimiter), true, decimal, "");

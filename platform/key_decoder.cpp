@@ -197,7 +197,39 @@ KeyStep DecodeSs3(std::string_view b, size_t start, bool timedOut, int extraMods
   return Dropped(i + 1);
 }
 
+constexpr std::string_view kPasteStart = "\x1b[200~";
+constexpr std::string_view kPasteEnd = "\x1b[201~";
+constexpr size_t kMaxPaste = 1 << 16;  // a longer paste is taken in pieces
+
+// A bracketed paste (b starts with its opening sequence): one key holding
+// the pasted characters, decoded as typed text (escape sequences inside
+// are dropped). Waits for the closing sequence unless the Esc delay passed.
+KeyStep DecodePaste(std::string_view b, bool timedOut) {
+  size_t end = b.find(kPasteEnd, kPasteStart.size());
+  size_t used;
+  std::string_view body;
+  if (end != std::string_view::npos) {
+    body = b.substr(kPasteStart.size(), end - kPasteStart.size());
+    used = end + kPasteEnd.size();
+  } else if (timedOut || b.size() > kMaxPaste) {
+    body = b.substr(kPasteStart.size());
+    used = b.size();
+  } else {
+    return Incomplete();
+  }
+  std::string text;
+  while (!body.empty()) {
+    KeyStep s = DecodeKey(body, true);
+    if (s.used == 0) break;
+    if (s.what == KeyParse::Key && s.key.size() == 1) text += s.key;
+    body.remove_prefix(s.used);
+  }
+  return Made(used, PasteKey(text));
+}
+
 KeyStep DecodeEscape(std::string_view b, bool timedOut) {
+  // (A shorter start of the opening sequence waits as any CSI does.)
+  if (b.substr(0, kPasteStart.size()) == kPasteStart) return DecodePaste(b, timedOut);
   size_t n = b.size();
   if (n == 1) return timedOut ? Made(1, kKeyEsc) : Incomplete();
   char c = b[1];

@@ -29,6 +29,16 @@ inline const std::string kKeyEnter = "\r";
 inline const std::string kKeyTab = "\t";
 inline const std::string kKeyBackspace = "\b";
 
+// A bracketed paste from the terminal: NUL, 254, then the pasted characters
+// (code page 437). Editors that take text type them one by one; any other
+// place refuses the paste as one key.
+inline constexpr int kScanPaste = 254;
+inline std::string PasteKey(const std::string& text) { return ExtKey(kScanPaste) + text; }
+inline bool IsPaste(const std::string& k) {
+  return k.size() >= 2 && k[0] == '\0' && static_cast<unsigned char>(k[1]) == kScanPaste;
+}
+inline std::string PastedText(const std::string& k) { return IsPaste(k) ? k.substr(2) : std::string(); }
+
 inline std::string KeyF(int n) { return ExtKey(kScanF1 + n - 1); }  // F1..F10
 inline const std::string kKeyUp = ExtKey(kScanUp);
 inline const std::string kKeyDown = ExtKey(kScanDown);

@@ -50,6 +50,11 @@ void ChooseUtf8Locale() {
   if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "");
 }
 
+// Pasted text arrives between two markers, so that it is taken as text
+// rather than as keys (a pasted line end must not press Enter).
+constexpr const char* kPasteOn = "\x1b[?2004h";
+constexpr const char* kPasteOff = "\x1b[?2004l";
+
 // Bytes straight to the terminal, after whatever curses has sent.
 void WriteRaw(const std::string& bytes) {
   std::fflush(stdout);
@@ -106,13 +111,14 @@ bool TerminalDisplay::Start(std::string& error) {
   resetStyle_ = Capability("Se");
   std::memset(pairMade_, 0, sizeof pairMade_);
   open_ = true;
+  WriteRaw(kPasteOn);
   rows_ = cols_ = -1;
   CheckSize();
   return true;
 }
 
 std::string TerminalDisplay::RestoreBytes() const {
-  std::string b = Capability("sgr0") + Capability("cnorm") + resetStyle_ + Capability("rmcup");
+  std::string b = Capability("sgr0") + Capability("cnorm") + resetStyle_ + kPasteOff + Capability("rmcup");
   return b;
 }
 
@@ -254,7 +260,7 @@ void TerminalDisplay::RunShell() {
   if (!open_) return;
   def_prog_mode();
   endwin();
-  WriteRaw(resetStyle_);
+  WriteRaw(resetStyle_ + kPasteOff);
   const std::string shellName = Env("SHELL");
   const char* shell = shellName.empty() ? "/bin/sh" : shellName.c_str();
   const std::string back = "Type exit to return" + (programName.empty() ? "" : " to " + programName) + ".\n";
@@ -288,6 +294,7 @@ void TerminalDisplay::RunShell() {
   }
   RestoreInterruptsAfterChild();
   reset_prog_mode();
+  WriteRaw(kPasteOn);
   CheckSize();  // the terminal may have been resized meanwhile
   if (last) Flush(*last);
 }
@@ -297,7 +304,7 @@ void TerminalDisplay::Restore() {
   open_ = false;
   curs_set(1);
   endwin();
-  WriteRaw(resetStyle_);
+  WriteRaw(resetStyle_ + kPasteOff);
 }
 
 }  // namespace ks

@@ -125,6 +125,9 @@ struct ProcessFacts {
   // While a settings row is being edited: stores the value as it stands, so
   // that a run ended inside the editor (the window closed) keeps it.
   std::function<void(State&)> storeRowEdit;
+  // A note for the help area that an editor leaves for its screen to show
+  // after the key (a typed number brought within its limits).
+  std::string helpNote;
 };
 
 // The program's state for one run: created once and passed by reference.

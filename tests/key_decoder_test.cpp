@@ -97,5 +97,26 @@ TEST(KeyDecoder, EndlessSequenceIsDroppedNotHeld) {
   EXPECT_EQ(s.used, junk.size());
 }
 
+// A bracketed paste is one key holding its text (UTF-8 as code page 437,
+// line ends and tabs kept for the editor to judge); it waits for its end.
+TEST(KeyDecoder, BracketedPasteIsOneKeyWithItsText) {
+  const std::string start = "\x1b[200~", end = "\x1b[201~";
+  EXPECT_EQ(DecodeAll(start + "Jos\xc3\xa9 \x1b[A\r\n\t" + end + "x"),
+            (std::vector<std::string>{PasteKey("Jos\x82 \r\n\t"), "x"}));
+  EXPECT_EQ(DecodeAll(start + end), (std::vector<std::string>{PasteKey("")}));
+  KeyDecoder d;
+  std::string k;
+  FeedBytes(d, start + "ab");
+  EXPECT_FALSE(NextKey(d, false, k));
+  EXPECT_TRUE(HasIncompletePrefix(d));
+  FeedBytes(d, "c" + end);
+  ASSERT_TRUE(NextKey(d, false, k));
+  EXPECT_EQ(k, PasteKey("abc"));
+  EXPECT_TRUE(IsPaste(k));
+  EXPECT_EQ(PastedText(k), "abc");
+  // Cut off (the end never came): what arrived is the paste.
+  EXPECT_EQ(DecodeAll(start + "ab"), (std::vector<std::string>{PasteKey("ab")}));
+}
+
 }  // namespace
 }  // namespace ks

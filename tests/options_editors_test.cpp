@@ -118,31 +118,47 @@ TEST_F(Editors, ChooserKeyBarNamesThePrintAndExportKeysOnTheirScreens) {
 
 // --- NumberStepper ---
 
-TEST(Stepper, KeysStepSetBoundsAppendAndDropDigits) {
-  struct Case { double start; std::string key; double expect; };
+TEST(Stepper, KeysStepSetBoundsTypeAndDropDigits) {
+  // fresh: no key has been pressed on the row yet.
+  struct Case { double start; bool fresh; std::string key; double expect; };
   const Case cases[] = {
-      {50, kKeyRight, 55}, {50, kKeyLeft, 45}, {50, kKeyHome, 20}, {50, kKeyEnd, 500},
-      {50, "1", 501},      {12, kKeyBackspace, 1}, {7, kKeyBackspace, 0}, {0, "7", 7},
+      {50, true, kKeyRight, 55},     {50, true, kKeyLeft, 45},   {50, true, kKeyHome, 20},
+      {50, true, kKeyEnd, 500},      {498, false, kKeyRight, 500},
+      // A first digit starts a new number; later ones are appended, and a
+      // number beyond the bounds stays as typed until the row is left.
+      {50, true, "1", 1},            {50, false, "1", 501},      {0, false, "7", 7},
+      {12, false, kKeyBackspace, 1}, {7, true, kKeyBackspace, 0},
   };
   for (const Case& c : cases) {
-    double v = c.start;
-    EXPECT_TRUE(StepperKey(v, c.key, 20, 500, 5)) << c.key;
-    EXPECT_EQ(v, c.expect) << c.key;
+    StepperEdit e{c.start, c.fresh};
+    EXPECT_TRUE(StepperKey(e, c.key, 20, 500, 5)) << c.key;
+    EXPECT_EQ(e.value, c.expect) << c.key << " from " << c.start;
+    EXPECT_FALSE(e.fresh);
   }
-  double v = 50;
-  EXPECT_FALSE(StepperKey(v, kKeyUp, 20, 500, 5));
-  EXPECT_FALSE(StepperKey(v, "a", 20, 500, 5));
-  EXPECT_EQ(v, 50);
+  StepperEdit e{50};
+  EXPECT_FALSE(StepperKey(e, kKeyUp, 20, 500, 5));
+  EXPECT_FALSE(StepperKey(e, "a", 20, 500, 5));
+  EXPECT_EQ(e.value, 50);
+  EXPECT_TRUE(e.fresh);  // a key that ends editing leaves the row as it was
   EXPECT_EQ(Clip(501, 20, 500), 500);
   EXPECT_EQ(Clip(0, 20, 500), 20);
 }
 
-TEST_F(Editors, StepperClipsBeforeShowingAndAtItsMaximumStays) {
+TEST_F(Editors, StepperTakesATypedNumberAndClipsItWhenTheRowIsLeft) {
   double v = 500;
   keys.Keys({kKeyRight, "1", kKeyDown});
   EXPECT_EQ(NumberStepper(st, pf, v, 3, 23, 20, 500, 5, kModeEdit), kKeyDown);
   EXPECT_EQ(v, 500);
   EXPECT_EQ(Value(3), "500");
+  EXPECT_EQ(st.helpNote, "Kept within its limits: 20 to 500.");
+  st.helpNote.clear();
+  // Typed over the value shown: 120 is what the row keeps.
+  v = 50;
+  keys.Text("120");
+  keys.Keys({kKeyEnter});
+  EXPECT_EQ(NumberStepper(st, pf, v, 3, 23, 20, 500, 5, kModeEdit), kKeyEnter);
+  EXPECT_EQ(v, 120);
+  EXPECT_EQ(st.helpNote, "");
   v = 5;
   keys.Keys({kKeyBackspace, kKeyEnter});
   EXPECT_EQ(NumberStepper(st, pf, v, 9, 23, 0, 10, 1, kModeEdit), kKeyEnter);
@@ -181,16 +197,16 @@ TEST(Line, InsertDeletePushOutAndTheFirstColumn) {
   EXPECT_EQ(LineKey(e, std::string(1, '\x07')), LineStep::kEnd);
 }
 
-TEST_F(Editors, LineEditorReturnsTrimmedTextAndEndsOnTypedAheadKeys) {
+TEST_F(Editors, LineEditorReturnsTrimmedTextAndTakesKeysThatCameTogether) {
   std::string text = "Joe";
   keys.Keys({kKeyEnd});  // not a line key: ends at once
   EXPECT_EQ(LineEditor(st, pf, 13, 23, 43, text, kModeEdit), kKeyEnd);
   EXPECT_EQ(text, "Joe");
   keys.Text("Ann ");
-  keys.Together({"B", "o"});
-  EXPECT_EQ(LineEditor(st, pf, 13, 23, 43, text, kModeEdit), "Bo");
-  EXPECT_EQ(text, "Ann Joe");
-  EXPECT_EQ(Value(13), "Ann Joe");
+  keys.Together({"B", "o", " ", kKeyEnter});  // one read: each key on its own
+  EXPECT_EQ(LineEditor(st, pf, 13, 23, 43, text, kModeEdit), kKeyEnter);
+  EXPECT_EQ(text, "Ann Bo Joe");
+  EXPECT_EQ(Value(13), "Ann Bo Joe");
   // Backspace at the first column is refused with the invalid-key message.
   keys.Keys({kKeyBackspace, kKeyEnter});
   EXPECT_EQ(LineEditor(st, pf, 13, 23, 26, text, kModeEdit), kKeyEnter);
@@ -280,14 +296,14 @@ TEST_F(Editors, HiddenRowIsPassedInTheDirectionOfTravel) {
 TEST_F(Editors, ScreenKeysEscRefusalErrorsAndInvalidKeys) {
   RowScreen run;
   keys.Keys({KeyF(3)});
-  keys.Together({kKeyEnter, "x"});  // typed ahead: one unrecognised key
+  keys.Together({kKeyEnter, "x"});  // one read: Enter moves on, "x" is refused there
   keys.Keys({KeyF(2)});
   gExtraRuns = 0;
   EXPECT_EQ(RunRowScreen(st, pf, kScreen, run), KeyF(2));
   EXPECT_EQ(gExtraRuns, 1);
   EXPECT_EQ(run.error, 0);  // shown and cleared
   EXPECT_EQ(GetByte(st.sb, pos::kSavedHelpNumber), 57);  // shown last, then cleared by F2
-  EXPECT_EQ(run.current, 0);  // the joined Enter did not move the marker
+  EXPECT_EQ(run.current, 1);
 
   // Esc refused once (the hook shows its message), then allowed.
   ScreenSpec guarded = kScreen;
@@ -313,3 +329,53 @@ TEST_F(Editors, SecondF1OnTheSameMessageOpensTheManualAndRedraws) {
 }
 
 }  // namespace
+
+// Keys that come in one read (auto-repeat, typing ahead) are each handled
+// on their own, on every row: three Downs move the marker three rows.
+TEST_F(Editors, ScreenHandlesEveryKeyOfOneReadInOrder) {
+  RowScreen run;
+  keys.Together({kKeyDown, kKeyRight, kKeyRight, kKeyDown});
+  keys.Keys({kKeyEsc});
+  EXPECT_EQ(RunRowScreen(st, pf, kScreen, run), kKeyEsc);
+  EXPECT_EQ(run.current, 2);
+  EXPECT_EQ(GetByte(st.sb, pos::kTimeUnit), 3);  // the Rights stepped the row they reached
+  EXPECT_EQ(GetByte(st.sb, pos::kSavedHelpNumber), 63);  // nothing refused
+}
+
+// A paste is typed into a line editor character by character, up to the
+// width; what the line refuses is skipped with one refused-key message. On a
+// chooser or a stepper it is refused as one key.
+TEST_F(Editors, PasteIsTypedIntoLinesAndRefusedElsewhere) {
+  std::string text = "Joe";
+  keys.Keys({PasteKey("Ann\tLee\r\nSmith"), kKeyEnter});
+  EXPECT_EQ(LineEditor(st, pf, 13, 23, 30, text, kModeEdit), kKeyEnter);
+  EXPECT_EQ(text, "AnnLeeS");  // seven columns: the rest is not typed
+  EXPECT_EQ(HelpShown(), HelpLine(57));
+
+  ClearShownHelp(st, pf);
+  RowScreen run;
+  SetByte(st.sb, pos::kTimeUnit, 5);
+  keys.Keys({PasteKey("y"), kKeyDown, PasteKey("42"), kKeyEsc});
+  RunRowScreen(st, pf, kScreen, run);
+  EXPECT_EQ(GetByte(st.sb, pos::kWarningSounds), 'y');
+  EXPECT_EQ(GetByte(st.sb, pos::kTimeUnit), 5);
+  EXPECT_EQ(run.current, 1);
+  EXPECT_EQ(GetByte(st.sb, pos::kSavedHelpNumber), 57);
+}
+
+// A number's first key: a digit replaces the number shown; after a cursor
+// move the text is edited where it stands.
+TEST(Line, NumberEditorsReplaceOnAFirstDigitOnly) {
+  struct Case { std::vector<std::string> keys; std::string expect; };
+  const Case cases[] = {
+      {{"4", "2"}, "42"},
+      {{kKeyRight, "4"}, " 4   0.00"},
+      {{kKeyDel, "7"}, "7   0.00"},
+      {{"."}, ".    0.00"},
+  };
+  for (const Case& c : cases) {
+    LineEdit e{"    0.00", 0, 8, true};
+    for (const std::string& k : c.keys) LineKey(e, k);
+    EXPECT_EQ(TrimRight(e.text), TrimRight(c.expect.substr(0, 8)));
+  }
+}

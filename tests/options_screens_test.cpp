@@ -361,6 +361,9 @@ TEST_F(Options, BillingRowAppearsWithARateAndGoesWithNone) {
   Run(DataDefinitionScreen());
   ASSERT_EQ(row15.size(), 10u);
   EXPECT_EQ(row15[1], "");                                        // rate "None"
+  // The row follows the rate at once, while "Billing rate" is still edited.
+  EXPECT_EQ(row15[2], "   Billing constant:      0.00");
+  EXPECT_EQ(row15[5], "        Billing key:  Project");
   EXPECT_EQ(row15[3], "   Billing constant: \x1a    0.00");     // after "Constant"
   EXPECT_EQ(row15[6], "        Billing key: \x1aProject");       // after "Key"
   EXPECT_EQ(row15[9], "");                                        // back to "None"
@@ -389,6 +392,53 @@ TEST_F(Options, BillingConstantIsReadBackAsANumberAndKeyIsAKeyNumber) {
   BillingRow(st, pf, row, kModeEdit);
   EXPECT_EQ(GetSingle(st.sb, pos::kBillingConstant), 4.0f);
   EXPECT_EQ(GetByte(st.sb, pos::kHelpNumber), 96);
+}
+
+// A digit as the first key replaces the rate shown ("42" is 42, not 420);
+// a rate beyond what the row shows is kept at its limit, and the limits are
+// shown after the key.
+TEST_F(Options, BillingConstantTypedOverTheShownRateAndKeptWithinItsLimits) {
+  SetByte(st.sb, pos::kBillingRate, 'c');
+  const RowSpec& row = DataDefinitionScreen().rows.back();
+  keys.Text("42");
+  keys.Keys({kKeyEnter});
+  BillingRow(st, pf, row, kModeEdit);
+  EXPECT_FLOAT_EQ(GetSingle(st.sb, pos::kBillingConstant), 42.0f);
+  EXPECT_EQ(w.Row(15).substr(22), "   42.00");
+  EXPECT_EQ(st.helpNote, "");
+  keys.Text("1234567");
+  keys.Keys({kKeyEnter});
+  BillingRow(st, pf, row, kModeEdit);
+  EXPECT_FLOAT_EQ(GetSingle(st.sb, pos::kBillingConstant), 99999.99f);
+  EXPECT_EQ(st.helpNote, "Kept within its limits: 0.00 to 99999.99.");
+  // On the screen the note shows after the key, until the next key.
+  st.helpNote.clear();
+  SetSingle(st.sb, pos::kBillingConstant, 0);
+  std::vector<std::string> help;
+  keys.onWait = [&](int) { help.push_back(HelpShown()); };
+  keys.Keys({kKeyUp});  // from row 3 to row 15
+  keys.Text("7777777");
+  keys.Keys({kKeyUp, kKeyEsc});
+  Run(DataDefinitionScreen());
+  ASSERT_EQ(help.size(), 10u);
+  EXPECT_EQ(help[9], "Kept within its limits: 0.00 to 99999.99.");
+}
+
+// The record count typed over the value shown, and clipped when the row is
+// left, with the limits on the help area.
+TEST_F(Options, RecordCountIsTypedAsANumber) {
+  keys.Text("85");
+  keys.Keys({kKeyEsc});
+  Run(OperationControlScreen());
+  EXPECT_EQ(GetByte(st.sb, pos::kRecordCount5), 17);
+  std::vector<std::string> help;
+  keys.onWait = [&](int) { help.push_back(HelpShown()); };
+  keys.Text("3");
+  keys.Keys({kKeyDown, kKeyEsc});
+  Run(OperationControlScreen());
+  EXPECT_EQ(GetByte(st.sb, pos::kRecordCount5), 4);
+  ASSERT_EQ(help.size(), 3u);
+  EXPECT_EQ(help[2].rfind("Kept within its limits: 20 to ", 0), 0u) << help[2];
 }
 
 TEST_F(Options, HeadingsLineIsEditedOverFiftyColumns) {

@@ -202,6 +202,16 @@ TEST_F(PrintScreen, RowsOfAKeyOfWidthZeroStayBlankAndArePassedOver) {
   EXPECT_EQ(first.substr(row4, first.find('\n', row4) - row4), "");
 }
 
+// Down Down Down in one read (auto-repeat) moves the marker three rows and
+// is refused nowhere.
+TEST_F(PrintScreen, KeysOfOneReadAreEachHandled) {
+  keys.Together({kKeyDown, kKeyDown, kKeyDown});
+  Run({});
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_EQ(MarkerAt(seen.size() - 1), 5);
+  EXPECT_EQ(GetByte(st.sb, pos::kSavedHelpNumber), 39);
+}
+
 TEST_F(PrintScreen, FirstVisitOfANewFileSetsTheRanges) {
   st.sb.h[3].assign(80, '\x03');
   Run({});

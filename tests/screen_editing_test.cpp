@@ -411,3 +411,22 @@ TEST_F(Editing, StoredKeyIsShownAtOnceWithoutPlaceholders) {
 }
 
 }  // namespace
+
+// A paste into a field is typed as if typed, each character through the
+// field's rules (refused ones skipped, one refused-key message), and fills
+// that field at most.
+TEST_F(Editing, PasteIsTypedIntoTheFieldUpToItsLength) {
+  Put(50, "A", kToday, T(9, 0), T(9, 30));
+  Edit(50, kFExpense, 53, true);
+  PasteIntoField(st, w.pf, "12x3.45");
+  EXPECT_EQ(Cells(20, 51, 6), "123.45");
+  EXPECT_EQ(Saved(), 57);
+
+  Put(50, "", kToday, T(8, 0), T(8, 30));
+  Edit(50, kFKey1, 1, false);  // overwrite
+  SetByte(st.sb, pos::kSavedHelpNumber, 0);
+  PasteIntoField(st, w.pf, "ABCDEFGHIJKLMN");
+  EXPECT_EQ(Cells(20, 1, 19), "ABCDEFGHIJ         ");
+  EXPECT_EQ(CurrentField(st), kFKey2);  // the last character moved on, as typing does
+  EXPECT_EQ(Saved(), 0);
+}

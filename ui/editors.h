@@ -49,13 +49,14 @@
 //   fails puts its error number into RowScreen::error; the loop shows it
 //   with ShowErrorMessage after the key (and clears it). RowScreen::memo is
 //   free for a screen's hooks (preset it before the run).
-// * afterRow runs after every row edit, before typed-ahead keys are joined
-//   and the key is acted on (run.key holds the editor's key; run.current the
-//   row); kRedraw draws the screen again without clearing it.
+// * afterRow runs after every row edit, before the key is acted on (run.key
+//   holds the editor's key; run.current the row); kRedraw draws the screen
+//   again without clearing it.
 // * Esc leaves unless the screen's mayLeave hook says no (the hook shows
 //   its own message). F1 shows the current help message; F1 again on the
 //   same number opens the manual, and the screen is drawn again afterwards.
-//   Any other key (and several keys typed ahead together) gets InvalidKey.
+//   Any other key (a paste on a row that takes no text too) gets InvalidKey.
+//   Keys that arrive together are handled one by one, each on its own.
 // * RunRowScreen clears the screen, draws it, shows desc.help, then loops;
 //   it returns the key that ended the loop (Esc, or the extra key whose run
 //   returned kLeave) after clearing the screen. Whatever the caller does on
@@ -63,6 +64,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -85,11 +87,6 @@ inline constexpr int kModeLookUp = 1;   // choosers only: the label, nothing sho
 inline constexpr int kValueCol = 23;
 inline constexpr int kMarkerCol = 22;
 inline constexpr int kRowMarker = 26;     // character of the row marker
-inline constexpr int kMaxTypedAhead = 6;  // keys joined to the one that ended an edit
-
-// The key that ended an edit, followed by up to six keystrokes already
-// waiting: several keys typed together become one unrecognised key.
-std::string JoinTypedAhead(Platform& pf, std::string key);
 
 // The FunctionKeyBar of an editor in edit mode: letters, plus "9" on the
 // Print screen (1:63 "P") and "2" on the export screen ("E").
@@ -124,25 +121,38 @@ int PreviousEntry(int i, int n);
 // it at (row, col) and returns ""; kModeEdit lets Right/Left change it and
 // returns the key that ended editing. In every mode value becomes the code
 // of the entry last shown (an unknown code becomes the first entry's).
+// changed (when given) is called with each new code as Right/Left shows it.
 std::string OptionChooser(State& st, Platform& pf, char list, int row, int col, uint8_t& value,
-                          int mode);
+                          int mode, const std::function<void(uint8_t)>& changed = {});
 
 // ---------------------------------------------------------------------------
 // NumberStepper: a number between bounds.
 
-// One key on a stepper value: Right/Left step, Home/End the bounds, a digit
-// appended to the value's decimal text, Backspace drops the last digit.
-// False when the key is none of these (it ends editing; value unchanged).
-// The result is not clipped; Clip does that before it is shown or stored.
-bool StepperKey(double& value, const std::string& key, double min, double max, double step);
+// The stepper's value while its row is edited; fresh until the first key.
+struct StepperEdit {
+  double value = 0;
+  bool fresh = true;
+};
+// One key on a stepper: Right/Left step and Home/End set a bound (within
+// the bounds); a digit as the first key starts a new number, later digits
+// are appended; Backspace drops the last digit. Typed numbers are not
+// clipped here: the key that leaves the row does that. False when the key
+// is none of these (it ends editing; nothing changes).
+bool StepperKey(StepperEdit& e, const std::string& key, double min, double max, double step);
 double Clip(double value, double min, double max);
 // The stepper's text for a value: FormatNumber with 10 integer places, no
 // decimals and the settings' delimiter and decimal characters, leading
 // blanks removed.
 std::string StepperText(State& st, Platform& pf, double value);
+// Leaves the note that a typed number was brought within min..max; the
+// row screen shows it on the help area after the key (ShowHelpNote).
+void NoteLimits(State& st, const std::string& min, const std::string& max);
+void ShowHelpNote(State& st, Platform& pf);
 
 // Shows value (clipped) at (row, col); in edit mode reads keys until one
-// ends editing and returns it (value clipped). Display mode returns "".
+// ends editing and returns it, with value clipped (and the limits shown in
+// the help area when the typed number was beyond them). Display mode
+// returns "".
 std::string NumberStepper(State& st, Platform& pf, double& value, int row, int col, double min,
                           double max, double step, int mode);
 
@@ -153,23 +163,29 @@ struct LineEdit {
   std::string text;   // always width characters while editing
   int cursor = 0;     // 0..width (width: just past the text)
   int width = 0;
+  bool replaceOnDigit = false;  // a number: a digit as the first key replaces it
 };
 
 enum class LineStep { kKeep, kEnd, kInvalid };
 // One key on the line: Left/Right move, Del deletes under the cursor,
 // Backspace deletes before it (kInvalid at the first column), one character
 // above code 31 is inserted at the cursor (the last character is pushed
-// out). Any other key (a joined typed-ahead key too) is kEnd.
+// out). Any other key is kEnd.
 LineStep LineKey(LineEdit& e, const std::string& key);
+// A paste typed into the line character by character, up to the width;
+// false when the line refused one of them (it is skipped).
+bool PasteIntoLine(LineEdit& e, const std::string& text);
 // Pads or cuts text to the width and keeps the cursor inside 0..width.
 void FitLine(LineEdit& e);
 std::string TrimRight(std::string s);
 
 // Edits text on columns first..last - 1 (width last - first). Edit mode
 // returns the ending key and the text with trailing blanks removed; display
-// mode shows it and leaves text unchanged.
+// mode shows it and leaves text unchanged. A paste is typed in (a refused
+// character costs one refused-key message for the whole paste). A number
+// editor replaces the shown number when its first key is a digit.
 std::string LineEditor(State& st, Platform& pf, int row, int first, int last, std::string& text,
-                       int mode);
+                       int mode, bool number = false);
 
 // ---------------------------------------------------------------------------
 // Row screens.
@@ -187,6 +203,7 @@ using RowLabelFn = std::string (*)(const State& st, const RowSpec& row);
 using ScreenHookFn = ScreenStep (*)(State& st, Platform& pf, RowScreen& run);
 using ScreenDrawFn = void (*)(State& st, Platform& pf);
 using LeaveRuleFn = bool (*)(State& st, Platform& pf);
+using RowChangeFn = void (*)(State& st, Platform& pf, const RowSpec& row);
 
 struct RowSpec {
   int row = 0;                   // screen row
@@ -203,6 +220,7 @@ struct RowSpec {
   int arg2 = 0;                  //   (a field number, which bound, ...)
   RowRuleFn shown = nullptr;     // nullptr: always shown
   RowLabelFn labelOf = nullptr;  // a label computed from the settings (wins over label)
+  RowChangeFn changed = nullptr; // kChooser: after each change, the new code already stored
 };
 
 struct ExtraKey {
@@ -231,7 +249,7 @@ struct RowScreen {
   int lastShown = -1;     // help number F1 showed last
   int error = 0;          // pending error number, shown after the key
   std::string key;        // the key the current row's editor returned (afterRow
-                          // sees it as returned; extra keys see it joined)
+                          // sees it as returned)
   std::string lastMove;   // the last marker movement key (passes hidden rows)
   int memo = 0;           // free for the screen's hooks (set it before the run)
 };

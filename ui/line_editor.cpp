@@ -22,6 +22,15 @@ void FitLine(LineEdit& e) {
 
 LineStep LineKey(LineEdit& e, const std::string& key) {
   FitLine(e);
+  // A number's first key: a digit starts a new number in place of the one
+  // shown; any other key edits the text as it stands.
+  if (e.replaceOnDigit) {
+    e.replaceOnDigit = false;
+    if (key.size() == 1 && key[0] >= '0' && key[0] <= '9') {
+      e.text.assign(static_cast<size_t>(e.width), ' ');
+      e.cursor = 0;
+    }
+  }
   const size_t at = static_cast<size_t>(e.cursor);
   if (key == kKeyLeft) {
     --e.cursor;
@@ -43,10 +52,19 @@ LineStep LineKey(LineEdit& e, const std::string& key) {
   return LineStep::kKeep;
 }
 
+bool PasteIntoLine(LineEdit& e, const std::string& text) {
+  bool refused = false;
+  for (char c : text) {
+    if (e.cursor >= e.width) break;
+    if (LineKey(e, std::string(1, c)) != LineStep::kKeep) refused = true;
+  }
+  return !refused;
+}
+
 std::string LineEditor(State& st, Platform& pf, int row, int first, int last, std::string& text,
-                       int mode) {
+                       int mode, bool number) {
   if (mode == kModeEdit) EditorKeyBar(st, pf, "1MnsewD");
-  LineEdit e{text, 0, last - first};
+  LineEdit e{text, 0, last - first, number};
   for (;;) {
     FitLine(e);
     if (!st.sw.quiet) {
@@ -57,8 +75,10 @@ std::string LineEditor(State& st, Platform& pf, int row, int first, int last, st
     text = TrimRight(e.text);  // the edit as it stands, should the run end here
     Locate(pf.screen, row, first + e.cursor, true);
     std::string key = WaitKey(pf);
-    bool moving = key == kKeyLeft || key == kKeyRight || key == kKeyDel || key == kKeyBackspace;
-    if (!moving) key = JoinTypedAhead(pf, key);
+    if (IsPaste(key)) {
+      if (!PasteIntoLine(e, PastedText(key))) InvalidKey(st, pf);
+      continue;
+    }
     LineStep s = LineKey(e, key);
     if (s == LineStep::kInvalid) InvalidKey(st, pf);
     if (s == LineStep::kEnd) {

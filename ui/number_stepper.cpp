@@ -1,6 +1,6 @@
 // The number stepper: a value between bounds, stepped with the arrows, set
-// to a bound with Home and End, typed digit by digit, clipped before it is
-// shown or stored.
+// to a bound with Home and End, typed digit by digit (a first digit starts a
+// new number), clipped when the row is left.
 #include <algorithm>
 #include <cmath>
 
@@ -17,23 +17,31 @@ namespace {
 // The value's decimal text (the values edited here are whole numbers).
 std::string DecimalText(double v) { return std::to_string(std::llround(v)); }
 
+constexpr size_t kMaxDigits = 10;  // the stepper shows 10 integer places
+
+bool IsDigit(const std::string& key) { return key.size() == 1 && key[0] >= '0' && key[0] <= '9'; }
+
 }  // namespace
 
 double Clip(double value, double min, double max) { return std::clamp(value, min, std::max(min, max)); }
 
-bool StepperKey(double& value, const std::string& key, double min, double max, double step) {
-  if (key == kKeyRight) value += step;
-  else if (key == kKeyLeft) value -= step;
-  else if (key == kKeyHome) value = min;
-  else if (key == kKeyEnd) value = max;
-  else if (key.size() == 1 && key[0] >= '0' && key[0] <= '9') {
-    std::string t = DecimalText(value);
-    if (t.size() < 15) value = std::stod(t + key);  // the next clip brings it back in
+bool StepperKey(StepperEdit& e, const std::string& key, double min, double max, double step) {
+  const bool first = e.fresh;
+  e.fresh = false;
+  if (key == kKeyRight) e.value = Clip(e.value + step, min, max);
+  else if (key == kKeyLeft) e.value = Clip(e.value - step, min, max);
+  else if (key == kKeyHome) e.value = min;
+  else if (key == kKeyEnd) e.value = max;
+  else if (IsDigit(key)) {
+    std::string t = first ? std::string() : DecimalText(e.value);
+    if (t == "0") t.clear();
+    if (t.size() < kMaxDigits) e.value = std::stod(t + key);
   } else if (key == kKeyBackspace) {
-    std::string t = DecimalText(value);
+    std::string t = DecimalText(e.value);
     t.pop_back();
-    value = t.empty() || t == "-" ? 0 : std::stod(t);
+    e.value = t.empty() || t == "-" ? 0 : std::stod(t);
   } else {
+    e.fresh = first;
     return false;
   }
   return true;
@@ -46,18 +54,45 @@ std::string StepperText(State& st, Platform& pf, double value) {
   return a == std::string::npos ? std::string() : t.substr(a);
 }
 
+void NoteLimits(State& st, const std::string& min, const std::string& max) {
+  st.helpNote = "Kept within its limits: " + min + " to " + max + ".";
+}
+
+void ShowHelpNote(State& st, Platform& pf) {
+  if (st.helpNote.empty()) return;
+  if (!st.sw.quiet) {
+    std::string text = st.helpNote;
+    text.resize(3 * kCols, ' ');
+    Locate(pf.screen, 22, 1, false);
+    Print(pf.screen, text);
+    SetByte(st.sb, pos::kHelpState, val::kHelpShowing);
+  }
+  st.helpNote.clear();
+}
+
 std::string NumberStepper(State& st, Platform& pf, double& value, int row, int col, double min,
                           double max, double step, int mode) {
   if (mode == kModeEdit) EditorKeyBar(st, pf, "M1enswEH");
+  StepperEdit e{Clip(value, min, max)};
   for (;;) {
-    value = Clip(value, min, max);
+    value = e.value;
     if (!st.sw.quiet) {
       Locate(pf.screen, row, col, false);
       Print(pf.screen, StepperText(st, pf, value) + std::string(5, ' '));
     }
     if (mode != kModeEdit) return "";
     std::string key = WaitKey(pf);
-    if (!StepperKey(value, key, min, max, step)) return key;
+    if (StepperKey(e, key, min, max, step)) continue;
+    // The row is left: a typed number beyond the limits is brought back in.
+    value = Clip(e.value, min, max);
+    if (value != e.value) {
+      if (!st.sw.quiet) {
+        Locate(pf.screen, row, col, false);
+        Print(pf.screen, StepperText(st, pf, value) + std::string(5, ' '));
+      }
+      NoteLimits(st, StepperText(st, pf, min), StepperText(st, pf, std::max(min, max)));
+    }
+    return key;
   }
 }
 

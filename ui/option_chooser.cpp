@@ -1,6 +1,5 @@
 // The value chooser: label look-up, display and Right/Left editing of a
-// one-character code from a list; plus the editors' key bar and the joining
-// of typed-ahead keys.
+// one-character code from a list; plus the editors' key bar.
 #include "ui/editors.h"
 #include "store/printer_list.h"
 #include "platform/keys.h"
@@ -31,17 +30,8 @@ void EditorKeyBar(State& st, Platform& pf, std::string letters) {
   FunctionKeyBar(st, pf, letters, GetByte(st.sb, pos::kColors));
 }
 
-std::string JoinTypedAhead(Platform& pf, std::string key) {
-  for (int i = 0; i < kMaxTypedAhead; ++i) {
-    std::string more = pf.keys->Poll();
-    if (more.empty()) break;
-    key += more;
-  }
-  return key;
-}
-
 std::string OptionChooser(State& st, Platform& pf, char list, int row, int col, uint8_t& value,
-                          int mode) {
+                          int mode, const std::function<void(uint8_t)>& changed) {
   RoutineTag(st, pf, std::string("ca") + list + NumText(value));
   std::vector<ListEntry> entries = OptionList(st, list);
   if (entries.empty()) return mode == kModeEdit ? WaitKey(pf) : std::string();
@@ -64,6 +54,7 @@ std::string OptionChooser(State& st, Platform& pf, char list, int row, int col, 
     else return key;
     value = entries[static_cast<size_t>(i)].code;
     PutValue(st, pf, row, col, entries[static_cast<size_t>(i)].label + blanks);
+    if (changed) changed(value);
   }
 }
 

@@ -54,7 +54,11 @@ std::string RunEditor(State& st, Platform& pf, const RowSpec& row, int mode) {
     case RowKind::kChooser: {
       uint8_t v = GetByte(st.sb, row.at);
       RowEditInProgress edit(st, mode, [&v, &row](State& s) { SetByte(s.sb, row.at, v); });
-      std::string key = OptionChooser(st, pf, row.list, row.row, kValueCol, v, mode);
+      auto changed = [&](uint8_t code) {
+        SetByte(st.sb, row.at, code);
+        if (row.changed) row.changed(st, pf, row);
+      };
+      std::string key = OptionChooser(st, pf, row.list, row.row, kValueCol, v, mode, changed);
       SetByte(st.sb, row.at, v);
       return key;
     }
@@ -185,9 +189,11 @@ std::string RunRowScreen(State& st, Platform& pf, const ScreenSpec& desc, RowScr
       run.key = key;
       if (desc.afterRow(st, pf, run) == ScreenStep::kRedraw) DrawRowScreen(st, pf, desc, false);
     }
-    key = JoinTypedAhead(pf, key);
+    // Each key on its own: keys that came in one read (auto-repeat, typing
+    // ahead) are handled one after the other as the editors return them.
     run.key = key;
     ClearShownHelp(st, pf);
+    ShowHelpNote(st, pf);
     const ExtraKey* extra = nullptr;
     for (const ExtraKey& k : desc.keys)
       if (k.key == key) extra = &k;
