@@ -21,7 +21,7 @@ void DispatchKey(State& st, Platform& pf, const std::string& key) {
       return;
     case KeyReaction::kReport:
       ReportSettings(st, pf);
-      SetByte(st.sb, pos::kScreenCode, 'M');
+      SetByte(st.sb, pos::kScreenCode, val::kScreenData);
       return;
     case KeyReaction::kOptions:
       OptionsMenu(st, pf);
@@ -34,7 +34,7 @@ void DispatchKey(State& st, Platform& pf, const std::string& key) {
 }
 
 void MainLoop(State& st, Platform& pf) {
-  SetByte(st.sb, pos::kScreenCode, 'M');
+  SetByte(st.sb, pos::kScreenCode, val::kScreenData);
   int shown = -1;
   while (true) {
     if (st.key == kKeyEsc) {

@@ -24,12 +24,9 @@ namespace ks {
 
 namespace {
 
-constexpr const char* kMainKeyBar = "12Q45790nsewudHEIDT";
 constexpr int kStatusNoWakeSource = 8;
 constexpr int kStatusNoMemory = 2;
 constexpr int kStatusCannotStay = 3;
-constexpr int kHelpCannotPopDown = 66;
-constexpr int kHelpJobRunning = 65;
 constexpr int kHeapReserve = 153600;
 
 // What this pop-down hands the kernel, gathered by the F4 handler.
@@ -167,15 +164,15 @@ int TsrPopDown(State& st, Platform& pf, const PopDownPlan& plan, bool& gone) {
 
 void DrawAfterPopUp(State& st, Platform& pf, int reason, int status) {
   if (st.popDownReady == 0) {
-    SetByte(st.sb, pos::kHelpNumber, kHelpCannotPopDown);
-    SetByte(st.sb, pos::kHelpState, 'h');
+    SetByte(st.sb, pos::kHelpNumber, msg::kCannotPopDown);
+    SetByte(st.sb, pos::kHelpState, val::kHelpPending);
   }
-  FunctionKeyBar(st, pf, SafetyBarLetters(st, kMainKeyBar), GetByte(st.sb, pos::kColors));
+  FunctionKeyBar(st, pf, SafetyBarLetters(st, kHelpBarLetters), GetByte(st.sb, pos::kColors));
   DrawFrame(st, pf);
   if (GetByte(st.sb, pos::kPopUpOpenRec) == 'y') {
     StartRecord(st, pf, reason == 202);
   } else {
-    SetByte(st.sb, pos::kRedraw, 'r');
+    SetByte(st.sb, pos::kRedraw, val::kRedrawAll);
     RefreshScreen(st, pf);
   }
   if (st.popDownReady != -1) {
@@ -301,12 +298,12 @@ ResidentStep ResidentEsc(State& st, Platform& pf) {
     // well; a store that fails leaves the program resident.
     if (SendMessage(st.kernelLink, kMsgUnload, "")) return ResidentStep::Unload;
   }
-  SetByte(st.sb, pos::kHelpNumber, kHelpJobRunning);
-  FunctionKeyBar(st, pf, SafetyBarLetters(st, kMainKeyBar), GetByte(st.sb, pos::kColors));
+  SetByte(st.sb, pos::kHelpNumber, msg::kJobRunning);
+  FunctionKeyBar(st, pf, SafetyBarLetters(st, kHelpBarLetters), GetByte(st.sb, pos::kColors));
   ShowHelp(st, pf);
   if (GetByte(st.sb, pos::kSavedHelpNumber) == 0) {
     DrawFrame(st, pf);
-    SetByte(st.sb, pos::kRedraw, 'r');
+    SetByte(st.sb, pos::kRedraw, val::kRedrawAll);
     RefreshScreen(st, pf);
   }
   return ResidentStep::Stay;

@@ -135,12 +135,12 @@ void DrawMarker(State& st, Platform& pf, int row, bool on, int col, int marker) 
 }
 
 void ClearShownHelp(State& st, Platform& pf) {
-  if (GetByte(st.sb, pos::kHelpState) != 's') return;
+  if (GetByte(st.sb, pos::kHelpState) != val::kHelpShowing) return;
   if (!st.sw.quiet) {
     Locate(pf.screen, 22, 1, false);
     Print(pf.screen, std::string(3 * kCols, ' '));
   }
-  SetByte(st.sb, pos::kHelpState, ' ');
+  SetByte(st.sb, pos::kHelpState, val::kHelpClear);
 }
 
 bool HelpKeyOnScreen(State& st, Platform& pf, int& lastShown) {
