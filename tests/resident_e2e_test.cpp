@@ -521,7 +521,7 @@ TEST_F(ResidentE2E, KernelGoneWhilePoppedUpStoresAndGivesTheTerminalBack) {
     EXPECT_FALSE(t.AltScreen());
     EXPECT_TRUE(t.CookedMode());
     bool found = false;
-    for (const std::string& slot : apptest::Slots(apptest::ReadAll(data + ".dat")))
+    for (const std::string& slot : apptest::Slots(kstest::FileBytes(data + ".dat")))
       found = found || slot.rfind("Orphan", 0) == 0;
     EXPECT_TRUE(found);
   }
