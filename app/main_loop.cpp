@@ -26,10 +26,13 @@ void DispatchKey(State& st, Platform& pf, const std::string& key) {
     case KeyReaction::kOptions:
       OptionsMenu(st, pf);
       return;
-    case KeyReaction::kPopDown:
+    case KeyReaction::kPopDown: {
       // Once the kernel holds the image this process has nothing left to do.
-      if (F4PopDown(st, pf) == ResidentStep::Gone) EndPoppedDown(st, pf);
+      ResidentStep step = F4PopDown(st, pf);
+      if (step == ResidentStep::Gone) EndPoppedDown(st, pf);
+      if (step == ResidentStep::KernelGone) KernelGoneEnd(st, pf);
       return;
+    }
   }
 }
 
@@ -39,7 +42,9 @@ void MainLoop(State& st, Platform& pf) {
   while (true) {
     if (st.key == kKeyEsc) {
       // While resident, Esc asks the kernel whether the program may go.
-      if (!st.resident || ResidentEsc(st, pf) == ResidentStep::Unload) break;
+      ResidentStep step = st.resident ? ResidentEsc(st, pf) : ResidentStep::Unload;
+      if (step == ResidentStep::Unload) break;
+      if (step == ResidentStep::KernelGone) KernelGoneEnd(st, pf);
       st.key.clear();
     }
     PlaceDataCursor(st, pf);

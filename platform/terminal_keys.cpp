@@ -3,6 +3,7 @@
 // and termination requests are acted on here, in normal program context.
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 #include <csignal>
 #include <poll.h>
 #include <unistd.h>
@@ -119,6 +120,11 @@ std::string TerminalKeys::WaitFor(int ms) {
     if (prefixPending_) timeout = std::min(timeout, PrefixWaitMs());
     if (!ReadAvailable(timeout)) NoteHangup(SIGHUP);
   }
+}
+
+std::string TerminalKeys::TakeUnread() {
+  prefixPending_ = false;
+  return std::exchange(decoder_.pending, std::string());
 }
 
 void TerminalKeys::Drain() {

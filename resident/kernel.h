@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "resident/image.h"
 #include "resident/output_modes.h"
@@ -70,6 +71,7 @@ struct Kernel {
   int64_t lastRingTick = -1;
 
   std::string held;            // input that may still become the hot key
+  std::string typedAhead;      // what the UI read and did not use, for the shell
   bool inPaste = false;        // between the terminal's paste brackets
   int64_t heldSinceNs = 0;
   int64_t cprAskedNs = 0;
@@ -93,6 +95,8 @@ void Unload(Kernel& k);
 void KeepDataLock(Kernel& k);
 void EndAfterHangup(Kernel& k);
 void KernelLoop(Kernel& k);
+// Input for the shell, as if the terminal had just sent it.
+void TakeInput(Kernel& k, std::string_view bytes);
 bool StoreImage(Kernel& k, const std::string& bytes);
 bool LoadImage(Kernel& k, std::string& bytes);
 

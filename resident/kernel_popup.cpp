@@ -103,7 +103,9 @@ void PopUp(Kernel& k, int reason, int status) {
   k.screen.answerFd = k.ho.masterFd;
   // Plain modes for the program; the region reset homes the cursor, which
   // goes back where the shell had it (the program's end leaves it there).
-  WriteTerminal(k, PlainModesBytes(k.modes) + k.screen.CursorBytes());
+  // Out of the alternate screen it is the main screen's own cursor, which
+  // the repaint's return to the alternate screen saves for the shell.
+  WriteTerminal(k, PlainModesBytes(k.modes) + (k.modes.altScreen ? std::string() : k.screen.CursorBytes()));
   tcsetattr(STDIN_FILENO, TCSADRAIN, &k.original);
   int sv[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return;
@@ -154,10 +156,12 @@ void HandleUiMessage(Kernel& k) {
       Unpacker u{body};
       std::string settings = u.Text();
       std::string image = u.Text();
+      std::string typed = u.Text();
       KernelSettings s;
       if (u.ok && UnpackSettings(settings, s)) {
         ApplySettings(k, s);
         k.uiPoppedDown = StoreImage(k, image);
+        k.typedAhead = typed;
       }
       // The lock on the file the UI's last store made: the kernel keeps it.
       if (passed >= 0) {
@@ -201,6 +205,8 @@ void UiEnded(Kernel& k, int waitStatus) {
   NoteActivity(k.wake, tick);
   StartQuiet(k.wake, tick, kQuietAfterPopDown);
   k.held.clear();
+  // Keys typed behind the pop-down reach the shell ahead of later ones.
+  TakeInput(k, std::exchange(k.typedAhead, std::string()));
 }
 
 void Unload(Kernel& k) { Finish(k, 0); }

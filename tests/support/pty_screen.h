@@ -103,6 +103,9 @@ class PtyScreen {
   bool CursorKeysMode();
   bool KeypadMode();
   bool BracketedPaste();
+  // The terminal's line discipline is as a shell expects it (canonical
+  // input with echo), as a program that gave the terminal back leaves it.
+  bool CookedMode() const;
   // Everything a program's screen is compared by: every cell's text and
   // attributes, cursor position and visibility, the alternate screen and
   // the key modes.
