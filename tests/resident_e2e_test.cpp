@@ -402,6 +402,37 @@ TEST_F(ResidentE2E, TerminalResizeReachesTheShellAndTheRepaint) {
   ASSERT_TRUE(t.WaitUntil([&] { return t.Snapshot() == before; }, 5000)) << t.Snapshot() << "\n---\n" << before;
 }
 
+// A terminal smaller than 80 x 24 keeps the program down: the hot key
+// shows the notice over the shell's screen, the next key paints that screen
+// back, and once the window has 24 rows the hot key pops the program up.
+TEST_F(ResidentE2E, TooSmallTerminalKeepsTheProgramDownWithTheNotice) {
+  PtyScreen t;
+  Start(t, Options());
+  GoResident(t);
+  t.Resize(20, 70);
+  t.Send("echo marker-$((6*7))\r");
+  ASSERT_TRUE(t.WaitForText("marker-42")) << t.Text();
+  t.Pump(300);
+  t.Send(kHotKey);
+  ASSERT_TRUE(t.WaitForRow(1, "The program needs 80 x 24.")) << t.Text();
+  EXPECT_TRUE(t.WaitForRow(2, "This terminal: 70 x 20.")) << t.Text();
+  t.Pump(300);
+  EXPECT_EQ(UiPid(t.Pid()), -1);  // nothing came up
+  t.Send("e");
+  ASSERT_TRUE(t.WaitUntil([&] {
+    return t.Text().find("The program needs") == std::string::npos &&
+           t.Text().find("marker-42") != std::string::npos;
+  })) << t.Text();
+  t.Send("\b");
+  t.Resize(24, 80);
+  t.Pump(200);
+  t.Send(kHotKey);
+  ASSERT_TRUE(t.WaitForRow(24, "[Esc]=Quit")) << t.Text();
+  t.Send(xkey::F(4));
+  ASSERT_TRUE(t.WaitUntil([&] { return t.Text().find("marker-42") != std::string::npos && !t.AltScreen(); }))
+      << t.Text();
+}
+
 }  // namespace
 
 namespace {
