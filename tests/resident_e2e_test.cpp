@@ -603,3 +603,23 @@ TEST_F(ResidentE2E, QuitFullScreenProgramAfterAPopUpLeavesThePromptAsInAPlainTer
 }
 
 }  // namespace
+
+namespace {
+
+// The hot key pressed in the quiet ticks right after a pop-down neither pops
+// up nor reaches the shell as text.
+TEST_F(ResidentE2E, HotKeyInTheQuietTicksAfterAPopDownIsSwallowed) {
+  PtyScreen t;
+  Start(t, Options());
+  GoResident(t);
+  PopUp(t);
+  t.Send(xkey::F(4));
+  ASSERT_TRUE(t.WaitUntil([&] { return !t.AltScreen(); }, 5000)) << t.Text();
+  t.Send(kHotKey);
+  t.Send("echo quiet-$((1+2))\r");
+  ASSERT_TRUE(t.WaitForText("quiet-3", 5000)) << t.Text();
+  EXPECT_EQ(t.Text().find("1;6P"), std::string::npos) << t.Text();
+  EXPECT_FALSE(t.AltScreen());
+}
+
+}  // namespace
