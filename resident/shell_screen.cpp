@@ -27,12 +27,36 @@ int PushLineCb(int cols, const VTermScreenCell* cells, void* user) {
 
 void AnswerCb(const char* s, size_t len, void* user) { static_cast<ShellScreen*>(user)->Answer(s, len); }
 
+// A glyph written in the last column leaves the cursor on it, waiting to
+// wrap, until the cursor next moves (libvterm tells no more than that). The
+// move of the cursor that wrote the line is told after the glyph's damage.
+int DamageCb(VTermRect rect, void* user) {
+  auto* s = static_cast<ShellScreen*>(user);
+  if (rect.end_col != s->cols || rect.end_row != rect.start_row + 1) return 1;
+  VTermPos cursor;
+  vterm_state_get_cursorpos(vterm_obtain_state(s->vt), &cursor);
+  if (cursor.row == rect.start_row && cursor.col == rect.start_col) {
+    s->wrapPending = true;
+    s->wrapRow = cursor.row;
+    s->wrapCol = cursor.col;
+  }
+  return 1;
+}
+
+int MoveCursorCb(VTermPos pos, VTermPos, int, void* user) {
+  auto* s = static_cast<ShellScreen*>(user);
+  if (s->wrapPending && pos.row == s->wrapRow && pos.col == s->wrapCol) return 1;
+  s->wrapPending = false;
+  s->wrapRow = s->wrapCol = -1;
+  return 1;
+}
+
 // While popped down no line is kept, and libvterm is spared building them.
 const VTermScreenCallbacks kCallbacksUp = {
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, PushLineCb, nullptr,
+    DamageCb, nullptr, MoveCursorCb, nullptr, nullptr, nullptr, PushLineCb, nullptr,
 };
 const VTermScreenCallbacks kCallbacksDown = {
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    DamageCb, nullptr, MoveCursorCb, nullptr, nullptr, nullptr, nullptr, nullptr,
 };
 
 void PutUtf8(std::string& out, uint32_t c) {
@@ -310,6 +334,15 @@ std::string ShellScreen::Repaint(const OutputModes& m) {
   int row = cursor.row + 1;
   if (m.originMode && m.scrollTop > 0) row -= m.scrollTop - 1;
   out += "\x1b[" + std::to_string(row) + ";" + std::to_string(cursor.col + 1) + "H";
+  // A line written to its last column waits to wrap: writing that cell
+  // again leaves the terminal waiting too (not under a line-drawing set,
+  // which would change the character).
+  VTermScreenCell last;
+  if (wrapPending && !m.lineDrawingG0 && !m.shiftedOut && vterm_screen_get_cell(vs, cursor, &last) &&
+      last.chars[0] != 0 && cursor.col + last.width == cols) {
+    out += SgrOf(last);
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && last.chars[i]; ++i) PutUtf8(out, last.chars[i]);
+  }
   // The shell's pen as it was.
   VTermScreenCell pen{};
   VTermState* state = vterm_obtain_state(vt);

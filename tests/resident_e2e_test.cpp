@@ -623,3 +623,25 @@ TEST_F(ResidentE2E, HotKeyInTheQuietTicksAfterAPopDownIsSwallowed) {
 }
 
 }  // namespace
+
+namespace {
+
+// A line filled to the last column waits to wrap: after a pop-up the next
+// character still goes to the next line instead of over the last one.
+TEST_F(ResidentE2E, LineFilledToTheLastColumnStillWrapsAfterAPopUp) {
+  PtyScreen t;
+  Start(t, Options());
+  GoResident(t);
+  t.Send("printf '%079d#' 0; read x\r");
+  ASSERT_TRUE(t.WaitUntil([&] { return t.Row(2).size() == 80 && t.Row(2).back() == '#'; })) << t.Text();
+  t.Pump(200);
+  PopUp(t);
+  t.Send(xkey::F(4));
+  ASSERT_TRUE(t.WaitUntil([&] { return !t.AltScreen() && t.Row(2).size() == 80; }, 5000)) << t.Text();
+  t.Pump(300);
+  t.Send("z");
+  ASSERT_TRUE(t.WaitUntil([&] { return t.Row(3) == "z"; }, 5000)) << t.Text();
+  EXPECT_EQ(t.Row(2), std::string(79, '0') + "#");
+}
+
+}  // namespace
