@@ -104,16 +104,16 @@ std::string SgrOf(const VTermScreenCell& c) {
   return s + "m";
 }
 
-bool Plain(const VTermScreenCell& c) {
-  bool blank = c.chars[0] == 0 || c.chars[0] == ' ';
-  return blank && !c.attrs.reverse && !c.attrs.underline && VTERM_COLOR_IS_DEFAULT_BG(&c.bg);
-}
+bool Blank(const VTermScreenCell& c) { return c.chars[0] == 0 || c.chars[0] == ' '; }
 
-// One line's cells as text with attributes; ends at the last non-plain cell,
-// and clears the rest of the line unless the line is full.
+// One line's cells as text with attributes. A run of blanks at its end that
+// share one pen is left to an erase with that pen, which gives those cells
+// what the terminal gives erased cells.
 std::string PaintLine(const VTermScreenCell* cells, int n) {
   int last = n - 1;
-  while (last >= 0 && Plain(cells[last])) --last;
+  std::string tail = n > 0 && Blank(cells[n - 1]) ? SgrOf(cells[n - 1]) : std::string();
+  if (!tail.empty())
+    while (last >= 0 && Blank(cells[last]) && SgrOf(cells[last]) == tail) --last;
   std::string out;
   std::string pen;
   for (int col = 0; col <= last; ++col) {
@@ -130,8 +130,8 @@ std::string PaintLine(const VTermScreenCell* cells, int n) {
     }
     if (c.width == 2) ++col;
   }
+  if (last < n - 1) out += tail + "\x1b[K";  // the pen begins with a reset
   out += "\x1b[0m";
-  if (last < n - 1) out += "\x1b[K";
   return out;
 }
 
