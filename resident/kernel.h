@@ -78,6 +78,9 @@ struct Kernel {
 
   OutputModes modes;
   ShellScreen screen;
+  // The notice of a terminal too small for the program is over the shell's
+  // screen: the next key or resize paints that screen back.
+  bool sizeNotice = false;
 };
 
 // Pieces of the kernel (kernel_*.cpp).
@@ -86,6 +89,8 @@ void WriteTerminal(Kernel& k, const std::string& bytes);
 void ApplySettings(Kernel& k, const KernelSettings& s);
 void RequestPopUp(Kernel& k, int reason);
 void PopUp(Kernel& k, int reason, int status);
+// Paints the shell's screen back over the too-small notice, if it shows.
+void ClearSizeNotice(Kernel& k);
 void UiEnded(Kernel& k, int waitStatus);
 void HandleUiMessage(Kernel& k);
 void Unload(Kernel& k);

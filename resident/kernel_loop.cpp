@@ -147,6 +147,7 @@ void Signals(Kernel& k) {
         if (ioctl(STDIN_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0) {
           ioctl(k.ho.masterFd, TIOCSWINSZ, &ws);
           k.screen.Resize(ws.ws_row, ws.ws_col);
+          ClearSizeNotice(k);
         }
         break;
       }
@@ -226,6 +227,7 @@ void WriteTerminal(Kernel& k, const std::string& bytes) {
 void TakeInput(Kernel& k, std::string_view bytes) {
   if (bytes.empty()) return;
   NoteActivity(k.wake, Tick(k));
+  ClearSizeNotice(k);
   if (k.held.empty()) k.heldSinceNs = MonotonicNs();
   k.held.append(bytes);
   ProcessHeld(k, false);

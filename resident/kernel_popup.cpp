@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/terminal_cells.h"
 #include "platform/terminal_signals.h"
 #include "resident/jobs.h"
 #include "resident/kernel.h"
@@ -94,8 +96,22 @@ void ApplySettings(Kernel& k, const KernelSettings& s) {
   }
 }
 
+// A terminal too small for the program: the notice goes over the shell's
+// screen and the program stays down.
+bool RefusedForSize(Kernel& k) {
+  winsize ws{};
+  if (ioctl(STDIN_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return false;
+  if (TerminalFits(ws.ws_row, ws.ws_col)) return false;
+  k.screen.Drain();
+  WriteTerminal(k, "\x1b[H\x1b[0m" + TooSmallNotice() + "\x1b[K\r\n" +
+                       TerminalSizeLine(ws.ws_row, ws.ws_col) + "\x1b[K");
+  k.sizeNotice = true;
+  return true;
+}
+
 void PopUp(Kernel& k, int reason, int status) {
   k.pendingReason = 0;
+  if (RefusedForSize(k)) return;
   std::string image;
   if (!LoadImage(k, image)) return;  // no image to carry on from: stay down
   k.screen.Drain();
@@ -207,6 +223,12 @@ void UiEnded(Kernel& k, int waitStatus) {
   k.held.clear();
   // Keys typed behind the pop-down reach the shell ahead of later ones.
   TakeInput(k, std::exchange(k.typedAhead, std::string()));
+}
+
+void ClearSizeNotice(Kernel& k) {
+  if (!k.sizeNotice || k.up) return;
+  k.sizeNotice = false;
+  WriteTerminal(k, k.screen.Repaint(k.modes));
 }
 
 void Unload(Kernel& k) { Finish(k, 0); }

@@ -196,7 +196,7 @@ TEST_F(ResidentE2E, EscWithAJobIsRefusedAndWithoutOneUnloadsKeepingTheRecord) {
   EXPECT_TRUE(t.WaitForText("Goodbye from Kestrune!")) << t.Text();
   struct stat s;
   EXPECT_NE(lstat(Socket().c_str(), &s), 0);
-  std::string file = apptest::ReadAll(data + ".dat");
+  std::string file = kstest::FileBytes(data + ".dat");
   bool found = false;
   for (const std::string& slot : apptest::Slots(file)) found = found || slot.rfind("Resident", 0) == 0;
   EXPECT_TRUE(found);
@@ -247,12 +247,12 @@ TEST_F(ResidentE2E, IdleTimeOutUnderAFastClockPopsUpWithABackdatedRecord) {
     t.SendEsc();
     ASSERT_EQ(t.WaitExit(), 0);
   }
-  std::string header8 = apptest::Record(apptest::ReadAll(data + ".dat"), 8);
+  std::string header8 = apptest::Record(kstest::FileBytes(data + ".dat"), 8);
   header8[9] = 'n';    // no record opened at start-up
   header8[17] = 'y';   // "Pop up open rec"
   header8[18] = 1;     // "Time out pop up": 1 minute
   apptest::WriteRecord(data + ".dat", 8, header8);
-  std::vector<std::string> earlier = apptest::Slots(apptest::ReadAll(data + ".dat"));
+  std::vector<std::string> earlier = apptest::Slots(kstest::FileBytes(data + ".dat"));
 
   PtyScreen t;
   PtyOptions o = Options();
@@ -263,7 +263,7 @@ TEST_F(ResidentE2E, IdleTimeOutUnderAFastClockPopsUpWithABackdatedRecord) {
   t.Pump(300);
   t.SendEsc();
   ASSERT_EQ(t.WaitExit(), 0) << t.Text();
-  std::string file = apptest::ReadAll(data + ".dat");
+  std::string file = kstest::FileBytes(data + ".dat");
   time_t now = time(nullptr);
   struct tm lt;
   localtime_r(&now, &lt);
@@ -300,7 +300,7 @@ TEST_F(ResidentE2E, ClosedTerminalWhilePoppedUpStoresWhatTheProgramHolds) {
   for (int i = 0; i < 100 && lstat(Socket().c_str(), &s) == 0; ++i) usleep(20'000);
   EXPECT_NE(lstat(Socket().c_str(), &s), 0);
   bool found = false;
-  for (const std::string& slot : apptest::Slots(apptest::ReadAll(data + ".dat")))
+  for (const std::string& slot : apptest::Slots(kstest::FileBytes(data + ".dat")))
     found = found || slot.rfind("Hangup", 0) == 0;
   EXPECT_TRUE(found);
 }
@@ -346,7 +346,7 @@ TEST_F(ResidentE2E, BootPopDownGoesResidentRightAfterStartUp) {
     t.SendEsc();
     ASSERT_EQ(t.WaitExit(), 0);
   }
-  std::string header8 = apptest::Record(apptest::ReadAll(data + ".dat"), 8);
+  std::string header8 = apptest::Record(kstest::FileBytes(data + ".dat"), 8);
   header8[16] = 'y';  // "Boot pop down"
   apptest::WriteRecord(data + ".dat", 8, header8);
   PtyScreen t;
@@ -368,7 +368,7 @@ TEST_F(ResidentE2E, AfterACrashTheNextPopUpTakesADataFileStoredAfterTheImage) {
   PopUp(t);
   // The program stores the data file while up (as before the screen
   // saver), then dies.
-  std::string file = apptest::ReadAll(data + ".dat");
+  std::string file = kstest::FileBytes(data + ".dat");
   long slots = static_cast<long>(apptest::Slots(file).size());
   time_t now = time(nullptr);
   struct tm lt;
@@ -400,6 +400,37 @@ TEST_F(ResidentE2E, TerminalResizeReachesTheShellAndTheRepaint) {
   PopUp(t);
   t.Send(xkey::F(4));
   ASSERT_TRUE(t.WaitUntil([&] { return t.Snapshot() == before; }, 5000)) << t.Snapshot() << "\n---\n" << before;
+}
+
+// A terminal smaller than 80 x 24 keeps the program down: the hot key
+// shows the notice over the shell's screen, the next key paints that screen
+// back, and once the window has 24 rows the hot key pops the program up.
+TEST_F(ResidentE2E, TooSmallTerminalKeepsTheProgramDownWithTheNotice) {
+  PtyScreen t;
+  Start(t, Options());
+  GoResident(t);
+  t.Resize(20, 70);
+  t.Send("echo marker-$((6*7))\r");
+  ASSERT_TRUE(t.WaitForText("marker-42")) << t.Text();
+  t.Pump(300);
+  t.Send(kHotKey);
+  ASSERT_TRUE(t.WaitForRow(1, "The program needs 80 x 24.")) << t.Text();
+  EXPECT_TRUE(t.WaitForRow(2, "This terminal: 70 x 20.")) << t.Text();
+  t.Pump(300);
+  EXPECT_EQ(UiPid(t.Pid()), -1);  // nothing came up
+  t.Send("e");
+  ASSERT_TRUE(t.WaitUntil([&] {
+    return t.Text().find("The program needs") == std::string::npos &&
+           t.Text().find("marker-42") != std::string::npos;
+  })) << t.Text();
+  t.Send("\b");
+  t.Resize(24, 80);
+  t.Pump(200);
+  t.Send(kHotKey);
+  ASSERT_TRUE(t.WaitForRow(24, "[Esc]=Quit")) << t.Text();
+  t.Send(xkey::F(4));
+  ASSERT_TRUE(t.WaitUntil([&] { return t.Text().find("marker-42") != std::string::npos && !t.AltScreen(); }))
+      << t.Text();
 }
 
 }  // namespace
@@ -521,7 +552,7 @@ TEST_F(ResidentE2E, KernelGoneWhilePoppedUpStoresAndGivesTheTerminalBack) {
     EXPECT_FALSE(t.AltScreen());
     EXPECT_TRUE(t.CookedMode());
     bool found = false;
-    for (const std::string& slot : apptest::Slots(apptest::ReadAll(data + ".dat")))
+    for (const std::string& slot : apptest::Slots(kstest::FileBytes(data + ".dat")))
       found = found || slot.rfind("Orphan", 0) == 0;
     EXPECT_TRUE(found);
   }

@@ -177,7 +177,6 @@ LineStep LineKey(LineEdit& e, const std::string& key);
 bool PasteIntoLine(LineEdit& e, const std::string& text);
 // Pads or cuts text to the width and keeps the cursor inside 0..width.
 void FitLine(LineEdit& e);
-std::string TrimRight(std::string s);
 
 // Edits text on columns first..last - 1 (width last - first). Edit mode
 // returns the ending key and the text with trailing blanks removed; display

@@ -31,7 +31,7 @@ void StoreLine(State& st, const RowSpec& row, std::string text) {
   }
   std::string& h = st.sb.h[static_cast<size_t>(row.at.h)];
   h.resize(static_cast<size_t>(row.at.p - 1), ' ');
-  h += TrimRight(text);
+  h += TrimRightBlanks(text);
 }
 
 // Keeps st.storeRowEdit set while a built-in editor edits its row.

@@ -221,7 +221,7 @@ void PtyScreen::Send(std::string_view bytes) {
 
 void PtyScreen::SendEsc() {
   Send(xkey::Esc);
-  Pump(120);
+  Pump(350);  // a lone Esc acts once a digit could no longer make it a function key
 }
 
 void PtyScreen::OnAnswer(const char* s, size_t len) { answers_.append(s, len); }

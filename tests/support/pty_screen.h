@@ -73,7 +73,8 @@ class PtyScreen {
 
   // Raw bytes to the program's terminal input.
   void Send(std::string_view bytes);
-  // A lone Esc, followed by a pause so it is not read as a sequence prefix.
+  // A lone Esc, followed by a pause so it is not read as a sequence prefix
+  // or the start of Esc + digit (a function key).
   void SendEsc();
   void Type(std::string_view text) { Send(text); }
 
