@@ -10,7 +10,7 @@ namespace ks {
 
 struct State;
 struct Platform;
-struct RowSpec;
+struct RowDesc;
 
 // Where the report's lines go. Put does nothing once error is set and sets
 // it when the device fails.
