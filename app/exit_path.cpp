@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "platform/terminal.h"
 #include "datascreen/datascreen.h"
+#include "resident/control.h"
 #include "store/store.h"
 #include "ui/ui.h"
 
@@ -37,6 +38,17 @@ void ExitPath(State& st, Platform& pf) {
   PauseAndEnd(st, pf, 0);
 }
 
+void KernelGoneEnd(State& st, Platform& pf) {
+  if (pf.beginEnd) pf.beginEnd();
+  StoreField(st, pf);
+  int error = StoreDataFile(st, pf);
+  FileCloseAll(pf.files);
+  CloseTerminal(pf);
+  std::fprintf(stderr, "%s; %s\n", kKernelGoneText,
+               error == 0 ? "your time records are stored." : "the data file could not be stored.");
+  EndProgram(error == 0 ? 0 : 1);
+}
+
 void HangupEnd(State& st, Platform& pf) {
   // Further hang-ups (the kernel's, the shell's) and end requests are only
   // noted from now on: the store below runs to its end.
@@ -57,6 +69,7 @@ void HangupEnd(State& st, Platform& pf) {
   }
   FileCloseAll(pf.files);
   CloseTerminal(pf);
+  if (st.resident && KernelGone(st)) std::fprintf(stderr, "%s.\n", kKernelGoneText);
   PauseAndEnd(st, pf, 0);
 }
 

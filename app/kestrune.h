@@ -106,6 +106,10 @@ void ExitPath(State& st, Platform& pf);
 // The terminal went away or the program was told to end: stores the pending
 // edit and the data file, gives the terminal back and ends.
 void HangupEnd(State& st, Platform& pf);
+// A UI whose kernel has ended (the resident shell ended with it): stores
+// the pending edit and the data file, gives the terminal back, says so on
+// standard error and ends.
+[[noreturn]] void KernelGoneEnd(State& st, Platform& pf);
 // After a pop-down: the kernel holds the image, so this UI process closes
 // its files, gives the terminal back and ends.
 void EndPoppedDown(State& st, Platform& pf);
@@ -117,5 +121,8 @@ int RunResidentUi(State& st, Platform& pf);
 int EndOfRun(State& st, Platform& pf, int status);
 // The farewell line printed at the end of a run.
 inline constexpr const char* kFarewellText = "Your time records are stored.  Goodbye from Kestrune!";
+// What a UI whose kernel has ended says as it ends.
+inline constexpr const char* kKernelGoneText =
+    "kestrune: the resident kernel is gone, so the resident shell has ended";
 
 }  // namespace ks

@@ -21,25 +21,30 @@ void DispatchKey(State& st, Platform& pf, const std::string& key) {
       return;
     case KeyReaction::kReport:
       ReportSettings(st, pf);
-      SetByte(st.sb, pos::kScreenCode, 'M');
+      SetByte(st.sb, pos::kScreenCode, val::kScreenData);
       return;
     case KeyReaction::kOptions:
       OptionsMenu(st, pf);
       return;
-    case KeyReaction::kPopDown:
+    case KeyReaction::kPopDown: {
       // Once the kernel holds the image this process has nothing left to do.
-      if (F4PopDown(st, pf) == ResidentStep::Gone) EndPoppedDown(st, pf);
+      ResidentStep step = F4PopDown(st, pf);
+      if (step == ResidentStep::Gone) EndPoppedDown(st, pf);
+      if (step == ResidentStep::KernelGone) KernelGoneEnd(st, pf);
       return;
+    }
   }
 }
 
 void MainLoop(State& st, Platform& pf) {
-  SetByte(st.sb, pos::kScreenCode, 'M');
+  SetByte(st.sb, pos::kScreenCode, val::kScreenData);
   int shown = -1;
   while (true) {
     if (st.key == kKeyEsc) {
       // While resident, Esc asks the kernel whether the program may go.
-      if (!st.resident || ResidentEsc(st, pf) == ResidentStep::Unload) break;
+      ResidentStep step = st.resident ? ResidentEsc(st, pf) : ResidentStep::Unload;
+      if (step == ResidentStep::Unload) break;
+      if (step == ResidentStep::KernelGone) KernelGoneEnd(st, pf);
       st.key.clear();
     }
     PlaceDataCursor(st, pf);

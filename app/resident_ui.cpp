@@ -1,5 +1,6 @@
 // A UI process of the resident program: started by the kernel at each
 // pop-up, it carries on from the image and ends at the next pop-down.
+#include <csignal>
 #include <cstdio>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -75,6 +76,8 @@ int CarryOn(State& st, Platform& pf) {
 
 int RunResidentUi(State& st, Platform& pf) {
   prctl(PR_SET_NAME, "kestrune");
+  // A kernel that has gone away is a failed message, never the UI's death.
+  signal(SIGPIPE, SIG_IGN);
   InitSystemPlatform(pf);
   NameThePlatform(pf);
   ShowStoreWork(st);

@@ -155,7 +155,7 @@ void BeforeLoop(State& st, Platform& pf) {
     }
     StopRecord(st, pf);
   }
-  SetByte(st.sb, pos::kScreenCode, 'M');
+  SetByte(st.sb, pos::kScreenCode, val::kScreenData);
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
-// Whole-process quiet runs: start-up, a new record, the store and the end of
-// the real program ("work /X /O") on a data file of 500 slots.
+// Whole-process runs of the real program: a quiet run (start-up, a new
+// record, the store and the end: "work /X /O") on a full data file of 500
+// and of 1,275 slots, and the script options --report and --export=csv.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <vector>
 #include <filesystem>
 #include <string>
 
@@ -22,7 +26,9 @@ std::string ProgramPath() {
   return ks::DirectoryOf(ks::ExecutablePath()) + "../kestrune";
 }
 
-int RunQuiet(const std::string& program, const std::string& dir) {
+// Runs the program in dir with the arguments, every standard stream on
+// /dev/null; its exit status.
+int RunProgramIn(const std::string& program, const std::string& dir, const std::vector<std::string>& args) {
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(120);
@@ -30,7 +36,10 @@ int RunQuiet(const std::string& program, const std::string& dir) {
     dup2(null, 0);
     dup2(null, 1);
     dup2(null, 2);
-    execl(program.c_str(), program.c_str(), "work", "/X", "/O", static_cast<char*>(nullptr));
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execvp(program.c_str(), argv.data());
     _exit(127);
   }
   int status = 0;
@@ -38,26 +47,88 @@ int RunQuiet(const std::string& program, const std::string& dir) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-void BM_QuietOpenOn500Slots(benchmark::State& state) {
-  std::string program = ProgramPath();
-  std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                              ("ks_app_bench_" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  std::filesystem::copy_file(program, dir / "kestrune",
-                             std::filesystem::copy_options::overwrite_existing);
-  if (!ksbench::WriteFullFile((dir / "work").string())) {
-    state.SkipWithError("the data file could not be written");
-    std::filesystem::remove_all(dir);
-    return;
+// A directory of the benchmark's own with a copy of the program and a full
+// data file "work" of the given slots; removed at the end.
+struct ProgramDir {
+  std::filesystem::path dir;
+  std::string program;
+  bool ok = false;
+  explicit ProgramDir(int slots) {
+    dir = std::filesystem::temp_directory_path() / ("ks_app_bench_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    program = (dir / "kestrune").string();
+    std::filesystem::copy_file(ProgramPath(), program, std::filesystem::copy_options::overwrite_existing);
+    ok = ksbench::WriteFullFile((dir / "work").string(), slots);
   }
+  ~ProgramDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+
+void RunEach(benchmark::State& state, const ProgramDir& p, const std::vector<std::string>& args) {
+  if (!p.ok) return state.SkipWithError("the data file could not be written");
   for (auto _ : state) {
-    if (RunQuiet((dir / "kestrune").string(), dir.string()) != 0) {
+    if (RunProgramIn(p.program, p.dir.string(), args) != 0) {
       state.SkipWithError("the program did not end with status 0");
       break;
     }
   }
-  std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_QuietOpenOn500Slots)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_QuietOpen(benchmark::State& state) {
+  ProgramDir p(static_cast<int>(state.range(0)));
+  RunEach(state, p, {"work", "/X", "/O"});
+}
+BENCHMARK(BM_QuietOpen)->Arg(ksbench::kBaseSlots)->Arg(ksbench::kFullSlots)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The script options as a script runs them, on 500 records: the report and
+// the comma export to /dev/null, beside Timewarrior's summary of 500
+// intervals (when timew is installed) in the same run.
+void BM_ReportCommand(benchmark::State& state) {
+  ProgramDir p(ksbench::kBaseSlots);
+  RunEach(state, p, {"work", "--report"});
+}
+BENCHMARK(BM_ReportCommand)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ExportCsvCommand(benchmark::State& state) {
+  ProgramDir p(ksbench::kBaseSlots);
+  RunEach(state, p, {"work", "--export=csv"});
+}
+BENCHMARK(BM_ExportCsvCommand)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+bool OnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "";
+  for (size_t at = 0; at <= dirs.size();) {
+    size_t end = dirs.find(':', at);
+    if (end == std::string::npos) end = dirs.size();
+    std::string d = dirs.substr(at, end - at);
+    if (!d.empty() && access((d + "/" + name).c_str(), X_OK) == 0) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
+void BM_TimewSummaryAll(benchmark::State& state) {
+  if (!OnPath("timew")) return state.SkipWithError("timew is not installed: no comparison");
+  ProgramDir p(ksbench::kBaseSlots);
+  std::filesystem::path db = p.dir / "timewdb";
+  std::filesystem::create_directories(db / "data");
+  { std::ofstream(db / "timewarrior.cfg") << "verbose = off\n"; }
+  std::ofstream data(db / "data" / "2026-12.data");
+  for (int i = 0; i < ksbench::kBaseSlots; ++i) {
+    char line[96];
+    int day = 1 + i / 20, hour = 6 + (i % 20) / 2, minute = (i % 2) * 30;
+    std::snprintf(line, sizeof line, "inc 202612%02dT%02d%02d00Z - 202612%02dT%02d%02d00Z # Project%d Task%d\n",
+                  day, hour, minute, day, hour, minute + 25, i % 17, i % 5);
+    data << line;
+  }
+  data.close();
+  setenv("TIMEWARRIORDB", db.c_str(), 1);
+  RunEach(state, p, {"timew", "summary", ":all"});
+  unsetenv("TIMEWARRIORDB");
+}
+BENCHMARK(BM_TimewSummaryAll)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The benchmarks' headless world: a fixed clock, a key queue, a platform and
-// a 500-slot program state whose data file lies in a temporary directory.
+// a program state of 500 slots (or as many as asked, up to the 1,275 the
+// file can hold) whose data file lies in a temporary directory.
 #pragma once
 
 #include <cerrno>
@@ -15,6 +16,10 @@
 
 namespace ksbench {
 
+// The ring size the figures have always been taken at, and the largest.
+inline constexpr int kBaseSlots = 500;
+inline constexpr int kFullSlots = ks::kMaxSlots;
+
 struct BenchWorld {
   ks::HeadlessKeys keys;
   ks::FixedClock clock;
@@ -22,7 +27,7 @@ struct BenchWorld {
   ks::State st;
   std::filesystem::path dir;
 
-  BenchWorld() {
+  explicit BenchWorld(int slots = kBaseSlots) {
     std::string tmpl = (std::filesystem::temp_directory_path() / "ks-bench-XXXXXX").string();
     if (!mkdtemp(tmpl.data()))
       throw std::runtime_error("cannot make a benchmark directory " + tmpl + ": " + std::strerror(errno));
@@ -33,8 +38,8 @@ struct BenchWorld {
     st.baseName = (dir / "kestrune").string();
     ks::NewFileDefaults(st);
     ks::ApplyStartupValues(st);
-    ks::SetByte(st.sb, ks::pos::kRecordCount5, ks::kMaxSlots / 5);
-    st.N = ks::kMaxSlots;
+    ks::SetByte(st.sb, ks::pos::kRecordCount5, static_cast<uint8_t>(slots / 5));
+    st.N = slots;
     ks::BuildFieldTable(st);
     for (int i = 1; i <= st.N; ++i) st.slot[i] = ks::EmptyRecord();
   }
@@ -47,14 +52,14 @@ struct BenchWorld {
   BenchWorld& operator=(const BenchWorld&) = delete;
 };
 
-// A data file with 500 slots in use, one record a quarter of an hour apart,
-// stored as the program stores it.
-inline bool WriteFullFile(const std::string& base) {
-  ksbench::BenchWorld w;
+// A data file with every one of its slots (500 unless asked) in use, one
+// record a quarter of an hour apart, stored as the program stores it.
+inline bool WriteFullFile(const std::string& base, int slots = kBaseSlots) {
+  ksbench::BenchWorld w(slots);
   w.st.sw.quiet = true;
   w.st.baseName = base;
   ks::NewFileDefaults(w.st);
-  ks::SetByte(w.st.sb, ks::pos::kRecordCount5, ks::kMaxSlots / 5);
+  ks::SetByte(w.st.sb, ks::pos::kRecordCount5, static_cast<uint8_t>(slots / 5));
   ks::BuildFieldTable(w.st);
   const int today = ks::DayNumber(2026, 12, 20);
   for (int i = 1; i <= w.st.N; ++i) {

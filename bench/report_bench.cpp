@@ -1,5 +1,5 @@
-// Benchmarks of the report: 500 records sorted by the report's fields and
-// written to the report file, and the writer alone into memory.
+// Benchmarks of the report: 500 and 1,275 records sorted by the report's
+// fields and written to the report file, and the writer alone into memory.
 #include <benchmark/benchmark.h>
 
 #include <climits>
@@ -8,17 +8,18 @@
 #include <vector>
 
 #include "bench/bench_world.h"
+#include "ui/editors.h"
 #include "ui/ui.h"
 #include "report/report.h"
 #include "store/store.h"
 
 namespace {
 
-// 500 records in ring order: five projects, four tasks, two a day, with an
+// A full ring in ring order: five projects, four tasks, two a day, with an
 // expense now and then; billing at a constant rate.
 struct ReportWorld : ksbench::BenchWorld {
   std::vector<std::string> ringOrder;
-  ReportWorld() {
+  explicit ReportWorld(int slots) : BenchWorld(slots) {
     keys.idleBudget = LONG_MAX;  // the writer polls for a key after every slot
     static const char* kProjects[] = {"Acme", "Harbor", "Willow", "Internal", "Orchid"};
     static const char* kTasks[] = {"Design", "Meeting", "Travel", "Admin"};
@@ -50,8 +51,8 @@ struct ReportWorld : ksbench::BenchWorld {
 
 // One F9 run without the screen: sort by Project and Task, open the
 // report file, write the report, close it.
-void BM_Report500ToFile(benchmark::State& state) {
-  ReportWorld w;
+void BM_ReportToFile(benchmark::State& state) {
+  ReportWorld w(static_cast<int>(state.range(0)));
   w.st.sw.quiet = true;
   for (auto _ : state) {
     state.PauseTiming();
@@ -61,12 +62,12 @@ void BM_Report500ToFile(benchmark::State& state) {
     benchmark::DoNotOptimize(err);
   }
 }
-BENCHMARK(BM_Report500ToFile)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_ReportToFile)->Arg(ksbench::kBaseSlots)->Arg(ksbench::kFullSlots)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // F9 again: the ring is already in the report's order, so the run is the
 // report itself, from the key to the complete file (the target: 3 ms).
 void BM_Report500ToFileAgain(benchmark::State& state) {
-  ReportWorld w;
+  ReportWorld w(ksbench::kBaseSlots);
   w.st.sw.quiet = true;
   ks::PrintReport(w.st, w.pf);
   for (auto _ : state) benchmark::DoNotOptimize(ks::PrintReport(w.st, w.pf));
@@ -80,7 +81,7 @@ void BM_TimewSummary500(benchmark::State& state) {
     state.SkipWithError("timew is not installed");
     return;
   }
-  ksbench::BenchWorld w;
+  ksbench::BenchWorld w(ksbench::kBaseSlots);
   const std::string db = (w.dir / "timew").string();
   const std::string env = "TIMEWARRIORDB=" + db + " ";
   std::string fill = "mkdir -p " + db + "/data && " + env + "timew :yes >/dev/null 2>&1";
@@ -98,8 +99,8 @@ void BM_TimewSummary500(benchmark::State& state) {
 BENCHMARK(BM_TimewSummary500)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The writer alone over the sorted ring, into memory.
-void BM_ReportWriter500(benchmark::State& state) {
-  ReportWorld w;
+void BM_ReportWriter(benchmark::State& state) {
+  ReportWorld w(static_cast<int>(state.range(0)));
   w.st.sw.quiet = true;
   ks::SetByte(w.st.sb, ks::pos::kSortField1, 1);
   ks::SetByte(w.st.sb, ks::pos::kSortField2, 2);
@@ -112,6 +113,6 @@ void BM_ReportWriter500(benchmark::State& state) {
     benchmark::DoNotOptimize(sink.lines.data());
   }
 }
-BENCHMARK(BM_ReportWriter500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReportWriter)->Arg(ksbench::kBaseSlots)->Arg(ksbench::kFullSlots)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

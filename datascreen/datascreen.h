@@ -66,7 +66,6 @@ void StoreField(State& st, Platform& pf);
 // time that cannot be read) and shows why on the help rows: the caller then
 // stays on the data screen, so the message is read and the text corrected.
 bool LeaveDataScreen(State& st, Platform& pf);
-// InvalidKey and ShowHelpNow are in help/help.h.
 // Formats a typed key value into KeyField k as the key editor does
 // (right-aligned, split at the separator, or left-aligned).
 std::string FormatKeyValue(const State& st, int field, const std::string& value);

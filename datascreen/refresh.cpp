@@ -46,9 +46,8 @@ void RefreshScreen(State& st, Platform& pf) {
   // A full redraw puts the safety back; the bar shows the safety as it
   // will stand.
   if (redraw) SetByte(st.sb, pos::kF7Safety, val::kSafetyOn);
-  std::string letters = kDataBarLetters;
-  if (state == val::kRecordOpen) letters += '6';
-  FunctionKeyBar(st, pf, SafetyBarLetters(st, letters), GetByte(st.sb, pos::kColors));
+  FunctionKeyBar(st, pf, DataBarLetters(st, kDataBarLetters, state == val::kRecordOpen),
+                 GetByte(st.sb, pos::kColors));
 
   if (redraw) {
     RedrawRecords(st, pf);

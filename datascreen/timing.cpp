@@ -103,9 +103,7 @@ void DeleteOrArm(State& st, Platform& pf) {
   int cur = CurrentIndex(st);
   if (safety != val::kSafetyArmed) {
     SetByte(st.sb, pos::kF7Safety, val::kSafetyArmed);
-    std::string letters = kDataBarLetters;
-    if (Running(st, cur)) letters += '6';
-    FunctionKeyBar(st, pf, SafetyBarLetters(st, letters), GetByte(st.sb, pos::kColors));
+    FunctionKeyBar(st, pf, DataBarLetters(st, kDataBarLetters, Running(st, cur)), GetByte(st.sb, pos::kColors));
     return;
   }
   StoreField(st, pf);

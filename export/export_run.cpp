@@ -115,6 +115,11 @@ int ExportRun(State& st, Platform& pf) {
   if (synced != 0) {
     RestorePurged(st, result);
     if (error == 0) error = synced;
+  } else if (!result.purged.empty()) {
+    // The purge is stored at once, as a new record count is: a run ended
+    // before the next store must not find those records again and export
+    // them a second time. A failed store ends the program as any does.
+    StoreDataFile(st, pf);
   }
   return error;
 }

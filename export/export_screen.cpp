@@ -75,7 +75,7 @@ const RowSpec kRows[] = {
 
 const ExtraKey kKeys[] = {{KeyF(2), ExportKey}, {KeyF(3), AllRecordsKey}};
 
-const ScreenSpec kScreen{.code = 'E', .title = "Export", .help = 63, .rows = kRows,
+const ScreenSpec kScreen{.code = val::kScreenExport, .title = "Export", .help = 63, .rows = kRows,
                          .keys = kKeys, .spareRow = 2};
 
 }  // namespace
@@ -89,8 +89,8 @@ void ExportScreen(State& st, Platform& pf) {
   RowScreen run;
   RunRowScreen(st, pf, kScreen, run);
 
-  SetByte(st.sb, pos::kChanged, 129);
-  SetByte(st.sb, pos::kScreenCode, 'M');
+  SetByte(st.sb, pos::kChanged, val::kChangedByScreen);
+  SetByte(st.sb, pos::kScreenCode, val::kScreenData);
   BackToDataScreen(st, pf);  // the refresh draws the data screen's key bar
   if (pf.keys) pf.keys->Drain();
   SetByte(st.sb, pos::kHelpNumber, help);

@@ -17,9 +17,6 @@ struct Platform;
 // position) into the settings. False when the block is missing or damaged.
 bool LocateHelpStore(State& st, Platform& pf, int no);
 
-// The record distances from the help base, the default help base and
-// SetHelpBases are in store/store.h.
-
 // The block's first record: this text, then the decimal count of the block
 // records that follow it, padded with spaces to 80.
 inline constexpr const char* kHelpStoreMarker = "KESTRUNE HELPSTORE 1 ";

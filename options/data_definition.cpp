@@ -77,7 +77,7 @@ const RowSpec kRows[] = {
 
 const RowSpec& BillingRowSpec() { return kRows[std::size(kRows) - 1]; }
 
-const ScreenSpec kScreen{.code = 'D', .title = "Data Definition", .help = 75, .rows = kRows,
+const ScreenSpec kScreen{.code = val::kScreenDataDefinition, .title = "Data Definition", .help = 75, .rows = kRows,
                          .tag = "0cD", .drawExtra = DrawLayoutDiagram, .afterRow = AfterRow, .spareRow = 2};
 
 }  // namespace

@@ -23,7 +23,7 @@ const RowSpec kRows[] = {
      .kind = RowKind::kChooser, .list = 'i', .help = 88},
 };
 
-const ScreenSpec kScreen{.code = 'A', .title = "Date & Time", .help = 76, .rows = kRows,
+const ScreenSpec kScreen{.code = val::kScreenDateTime, .title = "Date & Time", .help = 76, .rows = kRows,
                          .tag = "0cA", .afterRow = Rebuild, .spareRow = 2};
 
 }  // namespace

@@ -43,7 +43,7 @@ const RowSpec kRows[] = {
      .list = 'R', .help = 94},
 };
 
-const ScreenSpec kScreen{.code = 'C', .title = "Operation Control", .help = 77, .rows = kRows,
+const ScreenSpec kScreen{.code = val::kScreenOperationControl, .title = "Operation Control", .help = 77, .rows = kRows,
                          .tag = "0cC", .spareRow = 2};
 
 }  // namespace

@@ -17,7 +17,6 @@ namespace {
 
 constexpr int kEntryMarker = 27;
 constexpr int kMenuHelp = 14;
-constexpr int kDataScreenHelp = 13;
 constexpr int kCursorRowAfterGrowth = 12;
 constexpr const char* kMenuBar = "1M0ns";
 constexpr int kMenuSpareRow = 2;  // blank under the title: a 24-row terminal does without it
@@ -35,10 +34,10 @@ struct MenuEntry {
 const MenuEntry kEntries[] = {
     {6, "Choose Colors", Entry::kColours, 0, 73},
     {7, "Copy Kestrune", Entry::kCopy, 0, 74},
-    {8, "Data Definition", Entry::kScreen, 'D', 75},
-    {9, "Date & Time", Entry::kScreen, 'A', 76},
-    {10, "Operation Control", Entry::kScreen, 'C', 77},
-    {11, "TSR Control", Entry::kScreen, 'T', 79},
+    {8, "Data Definition", Entry::kScreen, val::kScreenDataDefinition, 75},
+    {9, "Date & Time", Entry::kScreen, val::kScreenDateTime, 76},
+    {10, "Operation Control", Entry::kScreen, val::kScreenOperationControl, 77},
+    {11, "TSR Control", Entry::kScreen, val::kScreenTsrControl, 79},
 };
 constexpr int kEntryCount = static_cast<int>(std::size(kEntries));
 
@@ -86,7 +85,7 @@ void ShiftIndex(State& st, SPos p, int drop, bool zeroIsNone) {
 void LeaveMenu(State& st, Platform& pf) {
   ApplyRecordCount(st, pf);
   MarkChanged(st);
-  SetByte(st.sb, pos::kRedraw, 'r');
+  SetByte(st.sb, pos::kRedraw, val::kRedrawAll);
   // A narrower field may have left the cursor outside the field it is in.
   int f = CurrentField(st);
   int col = GetByte(st.sb, pos::kCursorCol);
@@ -97,10 +96,9 @@ void LeaveMenu(State& st, Platform& pf) {
     Cls(pf.screen);
   }
   RedrawRecords(st, pf);
-  ShowHelpNow(st, pf, kDataScreenHelp);
-  std::string bar = kHelpBarLetters;
-  if (RecordStateLetter(st, CurrentIndex(st)) == 'o') bar += '6';  // as the data screen shows it
-  FunctionKeyBar(st, pf, SafetyBarLetters(st, bar), GetByte(st.sb, pos::kColors));
+  ShowHelpNow(st, pf, msg::kHelpSpace);
+  const bool running = RecordStateLetter(st, CurrentIndex(st)) == val::kRecordOpen;
+  FunctionKeyBar(st, pf, DataBarLetters(st, kHelpBarLetters, running), GetByte(st.sb, pos::kColors));
   DrawFrame(st, pf);
 }
 
@@ -128,7 +126,7 @@ void OptionsMenu(State& st, Platform& pf) {
   // A typed date or time the field cannot store keeps the data screen, with
   // the reason on the help rows.
   if (!LeaveDataScreen(st, pf)) return;
-  SetByte(st.sb, pos::kScreenCode, 'O');
+  SetByte(st.sb, pos::kScreenCode, val::kScreenOptions);
   RoutineTag(st, pf, "f0");
   DrawMenu(st, pf);
   SetByte(st.sb, pos::kHelpNumber, kMenuHelp);
@@ -147,7 +145,7 @@ void OptionsMenu(State& st, Platform& pf) {
       if (HelpKeyOnScreen(st, pf, lastShown)) DrawMenu(st, pf);
     } else if (key == kKeyEnter || key == KeyF(10)) {
       RunEntry(st, pf, e);
-      SetByte(st.sb, pos::kScreenCode, e.code ? static_cast<uint8_t>(e.code) : 'O');
+      SetByte(st.sb, pos::kScreenCode, e.code ? static_cast<uint8_t>(e.code) : val::kScreenOptions);
       // The copy draws over the menu only its percentage and, after a
       // failure, the target and the message, which must stay readable.
       if (e.action != Entry::kCopy) DrawMenu(st, pf);
@@ -166,10 +164,10 @@ void OptionsMenu(State& st, Platform& pf) {
 void RunOptionScreen(State& st, Platform& pf, char code) {
   const ScreenSpec* desc = nullptr;
   switch (code) {
-    case 'C': desc = &OperationControlScreen(); break;
-    case 'A': desc = &DateTimeScreen(); break;
-    case 'D': desc = &DataDefinitionScreen(); break;
-    case 'T': desc = &TsrControlScreen(); break;
+    case val::kScreenOperationControl: desc = &OperationControlScreen(); break;
+    case val::kScreenDateTime: desc = &DateTimeScreen(); break;
+    case val::kScreenDataDefinition: desc = &DataDefinitionScreen(); break;
+    case val::kScreenTsrControl: desc = &TsrControlScreen(); break;
     default: return;
   }
   SetByte(st.sb, pos::kScreenCode, static_cast<uint8_t>(code));
@@ -181,7 +179,7 @@ void RunOptionScreen(State& st, Platform& pf, char code) {
   for (int k = kFKey1; k <= kFKey3; ++k)
     placeBefore[k][0] = Ft(st, k, kFtRecPos), placeBefore[k][1] = Ft(st, k, kFtRecLen);
   RunRowScreen(st, pf, *desc, run);
-  if (code != 'D' || RangesUnset(st)) return;
+  if (code != val::kScreenDataDefinition || RangesUnset(st)) return;
   for (int k = kFKey1; k <= kFKey3; ++k)
     if (placeBefore[k][0] != Ft(st, k, kFtRecPos) || placeBefore[k][1] != Ft(st, k, kFtRecLen))
       ResetFieldRange(st, k);

@@ -49,7 +49,7 @@ const RowSpec kRows[] = {
      .min = 0, .max = 60, .step = 1, .help = 87},
 };
 
-const ScreenSpec kScreen{.code = 'T', .title = "TSR", .help = 72, .rows = kRows, .tag = "0cT",
+const ScreenSpec kScreen{.code = val::kScreenTsrControl, .title = "TSR", .help = 72, .rows = kRows, .tag = "0cT",
                          .mayLeave = HotKeyChosen, .spareRow = 2};
 
 }  // namespace

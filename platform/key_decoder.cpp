@@ -90,6 +90,10 @@ char KeypadChar(char f) {
 }
 
 KeyStep Made(size_t used, std::string key) { return {KeyParse::Key, used, std::move(key)}; }
+
+// Esc (or Alt) + 1..9 is F1..F9, + 0 is F10: function keys for terminals
+// that keep them for themselves.
+std::string DigitFunctionKey(char digit) { return KeyF(digit == '0' ? 10 : digit - '0'); }
 KeyStep Dropped(size_t used) { return {KeyParse::Dropped, used, {}}; }
 KeyStep Incomplete() { return {KeyParse::Incomplete, 0, {}}; }
 
@@ -251,6 +255,7 @@ KeyStep DecodeEscape(std::string_view b, bool timedOut) {
     }
     return Made(1, kKeyEsc);
   }
+  if (c >= '0' && c <= '9') return Made(2, DigitFunctionKey(c));
   int scan = AltScanCode(c);
   if (scan) return Made(2, ExtKey(scan));
   return Made(1, kKeyEsc);  // the next byte is a key of its own
@@ -304,7 +309,31 @@ KeyStep DecodeKey(std::string_view b, bool timedOut) {
 
 void FeedBytes(KeyDecoder& d, std::string_view bytes) { d.pending.append(bytes); }
 
+namespace {
+
+// An Esc that came alone: a digit after it makes a function key, anything
+// else is a key of its own after the Esc.
+bool TakeLateEsc(KeyDecoder& d, bool timedOut, std::string& key) {
+  if (d.pending.size() < 2 && !timedOut) return false;
+  d.lateEsc = false;
+  char next = d.pending.size() >= 2 ? d.pending[1] : 0;
+  if (next >= '0' && next <= '9') {
+    key = DigitFunctionKey(next);
+    d.pending.erase(0, 2);
+  } else {
+    key = kKeyEsc;
+    d.pending.erase(0, 1);
+  }
+  return true;
+}
+
+}  // namespace
+
 bool NextKey(KeyDecoder& d, bool timedOut, std::string& key) {
+  if (d.lateEsc) {
+    if (!d.pending.empty() && d.pending[0] == kEsc) return TakeLateEsc(d, timedOut, key);
+    d.lateEsc = false;
+  }
   while (!d.pending.empty()) {
     KeyStep s = DecodeKey(d.pending, timedOut);
     if (s.what == KeyParse::Incomplete || s.what == KeyParse::Empty) return false;
@@ -317,7 +346,17 @@ bool NextKey(KeyDecoder& d, bool timedOut, std::string& key) {
   return false;
 }
 
+bool SettleSequence(KeyDecoder& d, std::string& key) {
+  if (NextKey(d, false, key)) return true;
+  if (d.pending == std::string_view("\x1b", 1)) {
+    d.lateEsc = true;
+    return false;
+  }
+  return NextKey(d, true, key);
+}
+
 bool HasIncompletePrefix(const KeyDecoder& d) {
+  if (d.lateEsc && !d.pending.empty() && d.pending[0] == kEsc) return d.pending.size() == 1;
   return !d.pending.empty() && DecodeKey(d.pending, false).what == KeyParse::Incomplete;
 }
 

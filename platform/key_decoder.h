@@ -23,20 +23,28 @@ struct KeyStep {
 };
 
 // Decodes the first key at the front of bytes. With timedOut (no further
-// byte came within the Esc delay) an incomplete prefix is settled: a lone
-// Esc is the Esc key, a cut-off sequence is dropped.
+// byte came within the delays) an incomplete prefix is settled: a lone
+// Esc is the Esc key, a cut-off sequence is dropped. Esc and a digit
+// together (what Alt + the digit sends) are F1..F9, and F10 for 0.
 KeyStep DecodeKey(std::string_view bytes, bool timedOut);
 
 // The decoder's state between reads: bytes not yet turned into keys.
 struct KeyDecoder {
   std::string pending;
+  // The Esc at the front of pending came alone: no sequence follows it, and
+  // only a digit still makes it a function key (Esc 1 .. Esc 0 = F1 .. F10).
+  bool lateEsc = false;
 };
 
 void FeedBytes(KeyDecoder& d, std::string_view bytes);
 // Takes the next key from the pending bytes into key and returns true;
 // false when nothing is pending or only an incomplete prefix (see
-// HasIncompletePrefix) remains.
+// HasIncompletePrefix) remains. timedOut: every delay has passed.
 bool NextKey(KeyDecoder& d, bool timedOut, std::string& key);
+// Once the sequence delay has passed, before the digit delay: a cut-off
+// sequence is settled (true with its key, if it makes one), while a lone
+// Esc waits on for a digit (false, lateEsc set).
+bool SettleSequence(KeyDecoder& d, std::string& key);
 bool HasIncompletePrefix(const KeyDecoder& d);
 
 // Every key in bytes, as if the Esc delay passed at the end.

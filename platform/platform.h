@@ -67,6 +67,9 @@ struct KeySource {
   virtual std::string Poll() = 0;  // never waits
   virtual std::string Wait() = 0;  // blocks until a key arrives
   virtual void Drain() = 0;        // discard every key already typed
+  // The bytes read from the terminal and not yet used as keys, taken away
+  // (a pop-down hands them to the shell).
+  virtual std::string TakeUnread() { return std::string(); }
   // Waits at most ms milliseconds for a key; "" when none came. A hang-up,
   // an end request or a resize ends the wait early.
   virtual std::string WaitFor(int ms) {

@@ -24,6 +24,16 @@ int ShownRowsFor(int terminalRows) {
   return terminalRows >= kMinRows ? kMinRows : 0;
 }
 
+bool TerminalFits(int rows, int cols) { return cols >= kCols && ShownRowsFor(rows) > 0; }
+
+std::string TooSmallNotice() {
+  return "The program needs " + std::to_string(kCols) + " x " + std::to_string(kMinRows) + ".";
+}
+
+std::string TerminalSizeLine(int rows, int cols) {
+  return "This terminal: " + std::to_string(cols) + " x " + std::to_string(rows) + ".";
+}
+
 int ScreenRowOn(int t, int shownRows, int spareRow) {
   if (shownRows >= kRows || t < spareRow) return t;
   return t + 1;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/platform.h"
@@ -26,6 +27,11 @@ ShownCell ShowCell(const Cell& c, bool blinkEnabled);
 // Rows of the screen a terminal of terminalRows shows: kRows when it has
 // that many, kMinRows for one row less, 0 when it is too small.
 int ShownRowsFor(int terminalRows);
+// True when a terminal of rows x cols can show the screen.
+bool TerminalFits(int rows, int cols);
+// The two lines of the notice a terminal too small for the screen shows.
+std::string TooSmallNotice();                        // "The program needs 80 x 24."
+std::string TerminalSizeLine(int rows, int cols);   // "This terminal: 70 x 20."
 // The screen row (1-based) shown on terminal row t (1-based) when the
 // terminal shows shownRows rows and the screen spares spareRow.
 int ScreenRowOn(int t, int shownRows, int spareRow);

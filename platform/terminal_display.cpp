@@ -207,8 +207,8 @@ void TerminalDisplay::CheckSize() {
   if (r != LINES || c != COLS) resize_term(r, c);
   rows_ = r;
   cols_ = c;
-  shownRows_ = c < kCols ? 0 : ShownRowsFor(r);
-  tooSmall_ = shownRows_ == 0;
+  tooSmall_ = !TerminalFits(r, c);
+  shownRows_ = tooSmall_ ? 0 : ShownRowsFor(r);
   // Everything is sent again: a resize may have scrambled the terminal.
   werase(stdscr);
   clearok(curscr, TRUE);
@@ -218,14 +218,12 @@ void TerminalDisplay::CheckSize() {
 }
 
 void TerminalDisplay::ShowSmallNotice() {
-  char line1[64], line2[64];
-  std::snprintf(line1, sizeof line1, "The program needs %d x %d.", kCols, kMinRows);
-  std::snprintf(line2, sizeof line2, "This terminal: %d x %d.", cols_, rows_);
+  const std::string line1 = TooSmallNotice(), line2 = TerminalSizeLine(rows_, cols_);
   werase(stdscr);
   curs_set(0);
   cursorShown_ = -1;
-  mvwaddnstr(stdscr, 0, 0, line1, cols_);
-  if (rows_ > 1) mvwaddnstr(stdscr, 1, 0, line2, cols_);
+  mvwaddnstr(stdscr, 0, 0, line1.c_str(), cols_);
+  if (rows_ > 1) mvwaddnstr(stdscr, 1, 0, line2.c_str(), cols_);
   wrefresh(stdscr);
 }
 

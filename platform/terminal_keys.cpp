@@ -1,8 +1,10 @@
 // Keys from the user's terminal: raw bytes read without blocking, decoded
-// into PC keys, a lone Esc told from a sequence by a short delay; hang-up
+// into PC keys, a lone Esc told from a sequence by a short delay and from
+// Esc + digit (a function key) by a longer one; hang-up
 // and termination requests are acted on here, in normal program context.
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 #include <csignal>
 #include <poll.h>
 #include <unistd.h>
@@ -17,6 +19,9 @@ namespace {
 
 // A sequence's bytes arrive together; a lone Esc is followed by nothing.
 constexpr int kEscDelayMs = 25;
+// A digit typed this soon after a lone Esc makes it a function key
+// (Esc 1 = F1 .. Esc 0 = F10), so a lone Esc acts only once this has passed.
+constexpr int kEscDigitMs = 300;
 
 }  // namespace
 
@@ -44,7 +49,7 @@ bool TerminalKeys::ReadAvailable(int timeoutMs) {
 
 int TerminalKeys::PrefixWaitMs() {
   if (!prefixPending_) return 0;
-  long long left = kEscDelayMs - (Now() - prefixSince_);
+  long long left = (decoder_.lateEsc ? kEscDigitMs : kEscDelayMs) - (Now() - prefixSince_);
   return left > 0 ? static_cast<int>(left) : 0;
 }
 
@@ -62,7 +67,14 @@ bool TerminalKeys::Take(std::string& key) {
     prefixPending_ = true;
     prefixSince_ = now;
   }
-  if (now - prefixSince_ < kEscDelayMs && now >= prefixSince_) return false;
+  // A clock that went back counts as every delay passed.
+  long long waited = now >= prefixSince_ ? now - prefixSince_ : kEscDigitMs;
+  if (waited < kEscDelayMs) return false;
+  if (!decoder_.lateEsc && SettleSequence(decoder_, key)) {
+    prefixPending_ = false;
+    return true;
+  }
+  if (decoder_.lateEsc && waited < kEscDigitMs) return false;
   prefixPending_ = false;
   return NextKey(decoder_, true, key);
 }
@@ -121,6 +133,11 @@ std::string TerminalKeys::WaitFor(int ms) {
   }
 }
 
+std::string TerminalKeys::TakeUnread() {
+  prefixPending_ = false;
+  return std::exchange(decoder_.pending, std::string());
+}
+
 void TerminalKeys::Drain() {
   char buf[256];
   struct pollfd p = {fd, POLLIN, 0};
@@ -130,7 +147,7 @@ void TerminalKeys::Drain() {
     NoteHangup(SIGHUP);
     break;
   }
-  decoder_.pending.clear();
+  decoder_ = KeyDecoder{};
   prefixPending_ = false;
 }
 

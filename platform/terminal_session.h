@@ -72,6 +72,7 @@ struct TerminalKeys : KeySource {
   std::string Wait() override;
   std::string WaitFor(int ms) override;
   void Drain() override;
+  std::string TakeUnread() override;
 
  private:
   // Waits up to timeoutMs (-1: no limit) for input or a signal; false when

@@ -84,7 +84,7 @@ ScreenStep PrintKey(State& st, Platform& pf, RowScreen& run) {
 
 const ExtraKey kKeys[] = {{KeyF(3), AllRangesKey}, {KeyF(9), PrintKey}};
 
-const ScreenSpec kPrintScreen{.code = 'P', .title = "Print", .help = kEntryHelp, .rows = kRows,
+const ScreenSpec kPrintScreen{.code = val::kScreenPrint, .title = "Print", .help = kEntryHelp, .rows = kRows,
                               .keys = kKeys, .tag = "f9", .spareRow = 21};
 
 // Back to the data screen in its own order.
@@ -92,7 +92,7 @@ void LeaveToDataScreen(State& st, Platform& pf, uint8_t helpNumber) {
   if (!st.sw.quiet) Cls(pf.screen);
   SetByte(st.sb, pos::kSortField1, 5);
   SetByte(st.sb, pos::kSortField2, 6);
-  SetByte(st.sb, pos::kChanged, 129);
+  SetByte(st.sb, pos::kChanged, val::kChangedByScreen);
   BackToDataScreen(st, pf);  // the refresh draws the data screen's key bar
   pf.keys->Drain();
   SetByte(st.sb, pos::kHelpNumber, helpNumber);
@@ -137,7 +137,7 @@ int PrintReport(State& st, Platform& pf) {
 
 void ReportSettings(State& st, Platform& pf) {
   const uint8_t helpNumber = GetByte(st.sb, pos::kHelpNumber);
-  SetByte(st.sb, pos::kScreenCode, 'P');
+  SetByte(st.sb, pos::kScreenCode, val::kScreenPrint);
   if (RangesUnset(st)) AllInclusiveRanges(st, pf, 9);
   RowScreen run;
   RunRowScreen(st, pf, kPrintScreen, run);

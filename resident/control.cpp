@@ -24,12 +24,9 @@ namespace ks {
 
 namespace {
 
-constexpr const char* kMainKeyBar = "12Q45790nsewudHEIDT";
 constexpr int kStatusNoWakeSource = 8;
 constexpr int kStatusNoMemory = 2;
 constexpr int kStatusCannotStay = 3;
-constexpr int kHelpCannotPopDown = 66;
-constexpr int kHelpJobRunning = 65;
 constexpr int kHeapReserve = 153600;
 
 // What this pop-down hands the kernel, gathered by the F4 handler.
@@ -92,14 +89,18 @@ int TsrSetRingPort(Platform& pf, int port, PopDownPlan& plan) {
 }
 
 std::string HandOverBytes(const PopDownPlan& plan, const std::string& image, const std::string& sock,
-                          const std::string& dataFile) {
+                          const std::string& dataFile, const std::string& typed) {
   std::string out;
   PutText(out, PackSettings(plan.set));
   PutText(out, image);
   PutText(out, sock);
   PutText(out, dataFile);
+  PutText(out, typed);
   return out;
 }
+
+// What the user typed behind the pop-down key goes on to the shell.
+std::string TypedAhead(Platform& pf) { return pf.keys ? pf.keys->TakeUnread() : std::string(); }
 
 void ClearCloseOnExec(int fd) { fcntl(fd, F_SETFD, 0); }
 
@@ -120,7 +121,7 @@ int BecomeKernel(State& st, Platform& pf, const PopDownPlan& plan) {
     return kStatusNoMemory;
   }
   std::string image = PackImage(st, StampOf(DataFileName(st)));
-  std::string bytes = HandOverBytes(plan, image, sock, DataFileName(st));
+  std::string bytes = HandOverBytes(plan, image, sock, DataFileName(st), TypedAhead(pf));
   int memFd = memfd_create("kestrune-image", 0);
   bool written = memFd >= 0 && write(memFd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
   if (!written) {
@@ -150,8 +151,9 @@ int BecomeKernel(State& st, Platform& pf, const PopDownPlan& plan) {
 
 // TsrPopDown: the first call makes the program resident (and returns only
 // when that fails); later calls hand the image back to the kernel.
-int TsrPopDown(State& st, Platform& pf, const PopDownPlan& plan, bool& gone) {
+int TsrPopDown(State& st, Platform& pf, const PopDownPlan& plan, bool& gone, bool& kernelGone) {
   gone = false;
+  kernelGone = false;
   if (st.kernelLink < 0) {
     if (HotKeyEmpty(plan.set.hotKey) && plan.set.ringPort == 0) return kStatusNoWakeSource;
     return BecomeKernel(st, pf, plan);
@@ -159,23 +161,27 @@ int TsrPopDown(State& st, Platform& pf, const PopDownPlan& plan, bool& gone) {
   std::string body;
   PutText(body, PackSettings(plan.set));
   PutText(body, PackImage(st, StampOf(DataFileName(st))));
+  PutText(body, TypedAhead(pf));
   // The lock of the data file as this UI's stores left it goes with the image.
-  if (!SendMessage(st.kernelLink, kMsgPopDown, body, st.dataLock.Fd())) return kStatusCannotStay;
+  if (!SendMessage(st.kernelLink, kMsgPopDown, body, st.dataLock.Fd())) {
+    kernelGone = true;
+    return kStatusCannotStay;
+  }
   gone = true;
   return 0;
 }
 
 void DrawAfterPopUp(State& st, Platform& pf, int reason, int status) {
   if (st.popDownReady == 0) {
-    SetByte(st.sb, pos::kHelpNumber, kHelpCannotPopDown);
-    SetByte(st.sb, pos::kHelpState, 'h');
+    SetByte(st.sb, pos::kHelpNumber, msg::kCannotPopDown);
+    SetByte(st.sb, pos::kHelpState, val::kHelpPending);
   }
-  FunctionKeyBar(st, pf, SafetyBarLetters(st, kMainKeyBar), GetByte(st.sb, pos::kColors));
+  FunctionKeyBar(st, pf, SafetyBarLetters(st, kHelpBarLetters), GetByte(st.sb, pos::kColors));
   DrawFrame(st, pf);
   if (GetByte(st.sb, pos::kPopUpOpenRec) == 'y') {
     StartRecord(st, pf, reason == 202);
   } else {
-    SetByte(st.sb, pos::kRedraw, 'r');
+    SetByte(st.sb, pos::kRedraw, val::kRedrawAll);
     RefreshScreen(st, pf);
   }
   if (st.popDownReady != -1) {
@@ -190,9 +196,10 @@ ResidentStep PopDownLoop(State& st, Platform& pf, PopDownPlan& plan, int scan, i
   while (true) {
     int status = 0;
     RoutineTag(st, pf, "pd" + NumText(scan) + NumText(mask) + NumText(status));
-    bool gone = false;
-    status = TsrPopDown(st, pf, plan, gone);
+    bool gone = false, kernelGone = false;
+    status = TsrPopDown(st, pf, plan, gone, kernelGone);
     if (gone) return ResidentStep::Gone;
+    if (kernelGone) return ResidentStep::KernelGone;
     // Only a failed first pop-down comes back here.
     RoutineTag(st, pf, "PD" + NumText(GetByte(st.sb, pos::kVideoMode)) + NumText(0) + NumText(status) + NumText(0));
     if (status >= 2 && status <= 10) {
@@ -288,10 +295,14 @@ ResidentStep ResumeAfterPopUp(State& st, Platform& pf, int videoMode, int reason
 
 ResidentStep ResidentEsc(State& st, Platform& pf) {
   bool can = false;
-  if (st.kernelLink >= 0 && SendMessage(st.kernelLink, kMsgAskUnload, "")) {
+  if (st.kernelLink >= 0) {
+    // A kernel that takes the question but gives no answer is as gone as
+    // one that has closed its socket.
     char type = 0;
     std::string body;
-    can = ReadMessage(st.kernelLink, type, body, 5000) && type == kMsgUnloadAnswer && body == "1";
+    if (!SendMessage(st.kernelLink, kMsgAskUnload, "") || !ReadMessage(st.kernelLink, type, body, 5000))
+      return ResidentStep::KernelGone;
+    can = type == kMsgUnloadAnswer && body == "1";
   }
   if (can) {
     TsrDisableScreenSave();
@@ -300,17 +311,20 @@ ResidentStep ResidentEsc(State& st, Platform& pf) {
     // The kernel unloads once this process has stored everything and ended
     // well; a store that fails leaves the program resident.
     if (SendMessage(st.kernelLink, kMsgUnload, "")) return ResidentStep::Unload;
+    return ResidentStep::KernelGone;
   }
-  SetByte(st.sb, pos::kHelpNumber, kHelpJobRunning);
-  FunctionKeyBar(st, pf, SafetyBarLetters(st, kMainKeyBar), GetByte(st.sb, pos::kColors));
+  SetByte(st.sb, pos::kHelpNumber, msg::kJobRunning);
+  FunctionKeyBar(st, pf, SafetyBarLetters(st, kHelpBarLetters), GetByte(st.sb, pos::kColors));
   ShowHelp(st, pf);
   if (GetByte(st.sb, pos::kSavedHelpNumber) == 0) {
     DrawFrame(st, pf);
-    SetByte(st.sb, pos::kRedraw, 'r');
+    SetByte(st.sb, pos::kRedraw, val::kRedrawAll);
     RefreshScreen(st, pf);
   }
   return ResidentStep::Stay;
 }
+
+bool KernelGone(const State& st) { return st.kernelLink >= 0 && PeerGone(st.kernelLink); }
 
 bool TsrRegisterInstance(Platform& pf, std::string& label, std::string& terminal) {
   std::string dir = PresenceDir(pf.getenv ? pf.getenv("XDG_RUNTIME_DIR") : std::string());

@@ -14,6 +14,7 @@ enum class ResidentStep {
   Stay,    // the program goes on in the foreground
   Gone,    // popped down: the kernel holds the image, this process ends
   Unload,  // unload agreed: the program ends through its exit path
+  KernelGone,  // the kernel cannot be reached: the shell ended with it
 };
 
 // Set-up calls of the start-up. They stand for DOS mechanics that have no
@@ -31,9 +32,12 @@ ResidentStep F4PopDown(State& st, Platform& pf);
 // pop-down with the video mode, the reason and the status.
 ResidentStep ResumeAfterPopUp(State& st, Platform& pf, int videoMode, int reason, int status);
 // Esc on the data screen while resident: Unload when no job runs in the
-// shell, else help 65 is shown and the loop goes on.
+// shell, else help 65 is shown and the loop goes on; KernelGone when the
+// kernel does not answer.
 ResidentStep ResidentEsc(State& st, Platform& pf);
 
+// True when this UI's kernel has closed its socket (it ended).
+bool KernelGone(const State& st);
 // True when a resident copy of this user answers; its hot key's text and
 // terminal are filled in.
 bool TsrRegisterInstance(Platform& pf, std::string& label, std::string& terminal);

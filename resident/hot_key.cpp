@@ -3,13 +3,14 @@
 
 #include <cstdint>
 
+#include "platform/keys.h"
+
 namespace ks {
 
 namespace {
 
 constexpr int kLetterScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
                                  49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-constexpr int kScanF1 = 59;
 constexpr size_t kLongestSequence = 32;
 
 // Tab, line feed and Enter are the same bytes as Ctrl-I, Ctrl-J and Ctrl-M;

@@ -29,9 +29,10 @@ void SetSwitches(Switches& sw, int64_t bits) {
   for (int i = 0; i < 11; ++i) *v[i] = (bits >> i) & 1;
 }
 
+// A peer that has gone away is a failed write, never a SIGPIPE.
 bool WriteAll(int fd, const char* p, size_t n) {
   while (n > 0) {
-    ssize_t w = write(fd, p, n);
+    ssize_t w = send(fd, p, n, MSG_NOSIGNAL);
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) return false;
     p += w;
@@ -225,6 +226,14 @@ bool SendMessage(int fd, char type, std::string_view body, int passFd) {
     head.erase(0, 1);
   }
   return WriteAll(fd, head.data(), head.size()) && WriteAll(fd, body.data(), body.size());
+}
+
+bool PeerGone(int fd) {
+  pollfd pfd{fd, POLLIN, 0};
+  if (poll(&pfd, 1, 0) <= 0) return false;
+  if (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) return true;
+  char c;
+  return recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
 }
 
 bool ReadMessage(int fd, char& type, std::string& body, int timeoutMs, int* passedFd) {

@@ -50,6 +50,8 @@ enum : char {
 bool SendMessage(int fd, char type, std::string_view body, int passFd = -1);
 // Waits at most timeoutMs (-1 for ever). False on end of stream or error. A
 // descriptor that came with the message goes to *passedFd (else closed).
+// True when the other end of the socket has closed it (nothing more to read).
+bool PeerGone(int fd);
 bool ReadMessage(int fd, char& type, std::string& body, int timeoutMs, int* passedFd = nullptr);
 
 // Little helpers for the packed forms.

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "resident/image.h"
 #include "resident/output_modes.h"
@@ -70,12 +71,16 @@ struct Kernel {
   int64_t lastRingTick = -1;
 
   std::string held;            // input that may still become the hot key
+  std::string typedAhead;      // what the UI read and did not use, for the shell
   bool inPaste = false;        // between the terminal's paste brackets
   int64_t heldSinceNs = 0;
   int64_t cprAskedNs = 0;
 
   OutputModes modes;
   ShellScreen screen;
+  // The notice of a terminal too small for the program is over the shell's
+  // screen: the next key or resize paints that screen back.
+  bool sizeNotice = false;
 };
 
 // Pieces of the kernel (kernel_*.cpp).
@@ -84,6 +89,8 @@ void WriteTerminal(Kernel& k, const std::string& bytes);
 void ApplySettings(Kernel& k, const KernelSettings& s);
 void RequestPopUp(Kernel& k, int reason);
 void PopUp(Kernel& k, int reason, int status);
+// Paints the shell's screen back over the too-small notice, if it shows.
+void ClearSizeNotice(Kernel& k);
 void UiEnded(Kernel& k, int waitStatus);
 void HandleUiMessage(Kernel& k);
 void Unload(Kernel& k);
@@ -93,6 +100,8 @@ void Unload(Kernel& k);
 void KeepDataLock(Kernel& k);
 void EndAfterHangup(Kernel& k);
 void KernelLoop(Kernel& k);
+// Input for the shell, as if the terminal had just sent it.
+void TakeInput(Kernel& k, std::string_view bytes);
 bool StoreImage(Kernel& k, const std::string& bytes);
 bool LoadImage(Kernel& k, std::string& bytes);
 

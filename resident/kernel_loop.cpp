@@ -89,10 +89,7 @@ void TerminalInput(Kernel& k) {
     k.hangup = true;
     return;
   }
-  NoteActivity(k.wake, Tick(k));
-  if (k.held.empty()) k.heldSinceNs = MonotonicNs();
-  k.held.append(buf, static_cast<size_t>(n));
-  ProcessHeld(k, false);
+  TakeInput(k, std::string_view(buf, static_cast<size_t>(n)));
 }
 
 void ShellOutput(Kernel& k) {
@@ -143,9 +140,22 @@ void Signals(Kernel& k) {
         if (ioctl(STDIN_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0) {
           ioctl(k.ho.masterFd, TIOCSWINSZ, &ws);
           k.screen.Resize(ws.ws_row, ws.ws_col);
+          ClearSizeNotice(k);
         }
         break;
       }
+      case SIGINT:
+      case SIGQUIT:
+        // Typed at the terminal in the moment a UI hands it back (not yet
+        // raw again): the key is the shell's, not an end request.
+        if (si.ssi_code == SI_KERNEL) {
+          char c = static_cast<char>(k.original.c_cc[si.ssi_signo == SIGINT ? VINTR : VQUIT]);
+          if (!k.up) TakeInput(k, std::string_view(&c, 1));
+          else if (k.uiPoppedDown) k.typedAhead += c;  // behind what the UI read
+          break;
+        }
+        k.hangup = true;
+        break;
       default:
         k.hangup = true;  // hang-up or a request to end
         break;
@@ -207,6 +217,15 @@ void WriteTerminal(Kernel& k, const std::string& bytes) {
   WriteAll(STDOUT_FILENO, bytes.data(), bytes.size());
 }
 
+void TakeInput(Kernel& k, std::string_view bytes) {
+  if (bytes.empty()) return;
+  NoteActivity(k.wake, Tick(k));
+  ClearSizeNotice(k);
+  if (k.held.empty()) k.heldSinceNs = MonotonicNs();
+  k.held.append(bytes);
+  ProcessHeld(k, false);
+}
+
 void RequestPopUp(Kernel& k, int reason) {
   if (k.up || k.pendingReason) return;
   if (k.modes.AtBoundary()) {
@@ -251,11 +270,13 @@ void KernelLoop(Kernel& k) {
       Deadlines(k);
       continue;
     }
+    // The UI's pop-down reaches the kernel before anything typed after it
+    // can reach the kernel as a signal.
+    if (iUi >= 0 && k.uiSock >= 0 && fds[iUi].revents) HandleUiMessage(k);
     if (fds[iSig].revents) Signals(k);
     if (fds[iListen].revents) AnswerPresence(k.ho.listenFd, k.set.label, k.terminalName);
     if (iTerm >= 0 && fds[iTerm].revents && !k.up) TerminalInput(k);
     if (iPty >= 0 && fds[iPty].revents) ShellOutput(k);
-    if (iUi >= 0 && k.uiSock >= 0 && fds[iUi].revents) HandleUiMessage(k);
     Deadlines(k);
   }
   EndAfterHangup(k);

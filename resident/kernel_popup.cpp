@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/terminal_cells.h"
 #include "platform/terminal_signals.h"
 #include "resident/jobs.h"
 #include "resident/kernel.h"
@@ -94,8 +96,22 @@ void ApplySettings(Kernel& k, const KernelSettings& s) {
   }
 }
 
+// A terminal too small for the program: the notice goes over the shell's
+// screen and the program stays down.
+bool RefusedForSize(Kernel& k) {
+  winsize ws{};
+  if (ioctl(STDIN_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return false;
+  if (TerminalFits(ws.ws_row, ws.ws_col)) return false;
+  k.screen.Drain();
+  WriteTerminal(k, "\x1b[H\x1b[0m" + TooSmallNotice() + "\x1b[K\r\n" +
+                       TerminalSizeLine(ws.ws_row, ws.ws_col) + "\x1b[K");
+  k.sizeNotice = true;
+  return true;
+}
+
 void PopUp(Kernel& k, int reason, int status) {
   k.pendingReason = 0;
+  if (RefusedForSize(k)) return;
   std::string image;
   if (!LoadImage(k, image)) return;  // no image to carry on from: stay down
   k.screen.Drain();
@@ -103,7 +119,9 @@ void PopUp(Kernel& k, int reason, int status) {
   k.screen.answerFd = k.ho.masterFd;
   // Plain modes for the program; the region reset homes the cursor, which
   // goes back where the shell had it (the program's end leaves it there).
-  WriteTerminal(k, PlainModesBytes(k.modes) + k.screen.CursorBytes());
+  // Out of the alternate screen it is the main screen's own cursor, which
+  // the repaint's return to the alternate screen saves for the shell.
+  WriteTerminal(k, PlainModesBytes(k.modes) + (k.modes.altScreen ? std::string() : k.screen.CursorBytes()));
   tcsetattr(STDIN_FILENO, TCSADRAIN, &k.original);
   int sv[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return;
@@ -154,10 +172,12 @@ void HandleUiMessage(Kernel& k) {
       Unpacker u{body};
       std::string settings = u.Text();
       std::string image = u.Text();
+      std::string typed = u.Text();
       KernelSettings s;
       if (u.ok && UnpackSettings(settings, s)) {
         ApplySettings(k, s);
         k.uiPoppedDown = StoreImage(k, image);
+        k.typedAhead = typed;
       }
       // The lock on the file the UI's last store made: the kernel keeps it.
       if (passed >= 0) {
@@ -201,6 +221,14 @@ void UiEnded(Kernel& k, int waitStatus) {
   NoteActivity(k.wake, tick);
   StartQuiet(k.wake, tick, kQuietAfterPopDown);
   k.held.clear();
+  // Keys typed behind the pop-down reach the shell ahead of later ones.
+  TakeInput(k, std::exchange(k.typedAhead, std::string()));
+}
+
+void ClearSizeNotice(Kernel& k) {
+  if (!k.sizeNotice || k.up) return;
+  k.sizeNotice = false;
+  WriteTerminal(k, k.screen.Repaint(k.modes));
 }
 
 void Unload(Kernel& k) { Finish(k, 0); }

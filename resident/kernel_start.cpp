@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/terminal_signals.h"
 #include "resident/kernel.h"
@@ -37,6 +38,7 @@ bool ReadHandOver(Kernel& k) {
   std::string image = u.Text();
   k.ho.socketPath = u.Text();
   k.ho.dataFile = u.Text();
+  k.typedAhead = u.Text();
   if (!u.ok || !UnpackSettings(settings, k.set)) return false;
   k.swap.name[0] = k.set.swapName[0];
   k.swap.name[1] = k.set.swapName[1];
@@ -141,6 +143,7 @@ int RunKernel(int argc, char** argv) {
   int64_t tick = k.clock.TickAt(MonotonicNs());
   NoteActivity(k.wake, tick);
   StartQuiet(k.wake, tick, kQuietAfterFirstPopDown);
+  TakeInput(k, std::exchange(k.typedAhead, std::string()));
   KernelLoop(k);
   return 0;
 }

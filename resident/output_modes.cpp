@@ -152,10 +152,12 @@ size_t TrackToBoundary(OutputModes& m, const char* data, size_t n) {
 }
 
 std::string PlainModesBytes(const OutputModes& m) {
-  std::string s;
-  if (m.altScreen) s += "\x1b[?1049l";
-  s += "\x1b[r";
+  // Region and origin mode home the cursor: they go while the alternate
+  // screen is still in, so that leaving it gives the main screen its own
+  // cursor back.
+  std::string s = "\x1b[r";
   if (m.originMode) s += "\x1b[?6l";
+  if (m.altScreen) s += "\x1b[?1049l";
   if (m.cursorKeys) s += "\x1b[?1l";
   if (m.keypad) s += "\x1b>";
   if (m.mouseTracking) s += "\x1b[?" + std::to_string(m.mouseTracking) + "l";

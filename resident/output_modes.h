@@ -43,7 +43,8 @@ void TrackOutput(OutputModes& m, const char* data, size_t n);
 size_t TrackToBoundary(OutputModes& m, const char* data, size_t n);
 
 // Bytes that put the terminal's modes back to plain ones before the
-// program draws (the shell's own state is kept in m).
+// program draws (the shell's own state is kept in m). Out of the alternate
+// screen the cursor is where the main screen had it.
 std::string PlainModesBytes(const OutputModes& m);
 // Bytes that give the terminal back the shell's modes (scroll region
 // excepted: it homes the cursor and is sent by the repaint).

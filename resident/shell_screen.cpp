@@ -13,6 +13,9 @@ namespace ks {
 namespace {
 
 constexpr size_t kMaxScrolledOff = 5000;
+// libvterm's input routine takes stack in proportion to what one call hands
+// it: it never gets more than this at once.
+constexpr size_t kParsePiece = 4096;
 
 std::string PaintLine(const VTermScreenCell* cells, int n);
 
@@ -110,6 +113,16 @@ std::string PaintLine(const VTermScreenCell* cells, int n) {
 
 }  // namespace
 
+void ShellScreen::Parse(const char* data, size_t n) {
+  if (!vt) return;
+  while (n > 0) {
+    size_t piece = n < kParsePiece ? n : kParsePiece;
+    vterm_input_write(vt, data, piece);
+    data += piece;
+    n -= piece;
+  }
+}
+
 ShellScreen::~ShellScreen() {
   if (vt) vterm_free(vt);
 }
@@ -140,7 +153,7 @@ void ShellScreen::Resize(int r, int c) {
 
 void ShellScreen::Feed(size_t max) {
   size_t n = Queued() < max ? Queued() : max;
-  if (n && vt) vterm_input_write(vt, queue.data() + queueHead, n);
+  Parse(queue.data() + queueHead, n);
   queueHead += n;
   if (queueHead == queue.size()) {
     queue.clear();
@@ -169,6 +182,13 @@ long PenSequence(const std::string& q, size_t i) {
   while (j < q.size() && ((q[j] >= '0' && q[j] <= '9') || q[j] == ';' || q[j] == ':')) ++j;
   if (j >= q.size()) return j - i > 32 ? 0 : -1;
   return (q[j] == 'm' || q[j] == 'K') ? static_cast<long>(j + 1 - i) : 0;
+}
+
+// A colour sequence of length len at i that begins with a reset (ESC [ m,
+// ESC [ 0 m, ESC [ 0 ; ... m).
+bool ResetsPen(const std::string& q, size_t i, size_t len) {
+  if (len == 3) return true;
+  return q[i + 2] == '0' && (q[i + 3] == ';' || q[i + 3] == 'm');
 }
 
 }  // namespace
@@ -214,18 +234,21 @@ void ShellScreen::SkipPlainLines(bool plainScroll) {
   }
   if (keep > 0 || cut <= start + kWorthIt / 2) return;
   ++cut;  // just past that line end
-  if (start > queueHead) vterm_input_write(vt, queue.data() + queueHead, start - queueHead);
+  if (start > queueHead) Parse(queue.data() + queueHead, start - queueHead);
   // Of the lines passed over only their colour changes count: the pen they
   // leave is the pen the kept lines start with.
   std::string pen;
   for (size_t i = start; i < cut; ++i) {
     if (queue[i] != 0x1b) continue;
     long len = PenSequence(queue, i);
-    if (len > 0 && queue[i + static_cast<size_t>(len) - 1] == 'm') pen.append(queue, i, static_cast<size_t>(len));
+    if (len > 0 && queue[i + static_cast<size_t>(len) - 1] == 'm') {
+      if (ResetsPen(queue, i, static_cast<size_t>(len))) pen.clear();  // what came before no longer counts
+      pen.append(queue, i, static_cast<size_t>(len));
+    }
     if (len > 0) i += static_cast<size_t>(len) - 1;
   }
   pen += '\r';  // the column the passed-over text ended in
-  vterm_input_write(vt, pen.data(), pen.size());
+  Parse(pen.data(), pen.size());
   passedOver += cut - start;
   queueHead = cut;
 }
@@ -255,9 +278,12 @@ std::string ShellScreen::CursorBytes() {
 
 std::string ShellScreen::Repaint(const OutputModes& m) {
   Drain();
-  std::string out = "\x1b[?25l\x1b[0m";
+  // Entering the alternate screen saves the cursor (and with it, on some
+  // terminals, its visibility) for the shell's return to the main screen:
+  // it is saved as the main screen has it, before the cursor is hidden.
+  std::string out = "\x1b[0m";
   out += m.altScreen ? "\x1b[?1049h" : "\x1b[?1049l";
-  out += "\x1b[r\x1b[H";
+  out += "\x1b[?25l\x1b[r\x1b[H";
   std::vector<VTermScreenCell> line(static_cast<size_t>(cols));
   bool first = true;
   if (!m.altScreen) {

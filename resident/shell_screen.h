@@ -50,6 +50,8 @@ struct ShellScreen {
   // Feeds at most max queued bytes; Drain feeds them all.
   void Feed(size_t max);
   void Drain() { Feed(Queued()); }
+  // Hands bytes to libvterm in bounded pieces.
+  void Parse(const char* data, size_t n);
   // Called back by libvterm.
   void PushLine(std::string painted);
   void Answer(const char* s, size_t len);

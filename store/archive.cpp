@@ -82,6 +82,17 @@ int AppendToArchive(const std::string& name, const std::vector<std::string>& rec
   if (int err = OpenArchive(name, fd, made)) return err;
   struct stat sb;
   off_t before = fstat(fd, &sb) == 0 ? sb.st_size : -1;
+  // A record left half-written by a run that died in the middle of an
+  // append would shift every later one: the new records follow the last
+  // whole one.
+  if (before > 0 && before % kFileRecLen != 0) {
+    before -= before % kFileRecLen;
+    if (ftruncate(fd, before) != 0) {
+      int err = ErrorFromErrno(errno, name);
+      close(fd);
+      return err;
+    }
+  }
   int err = WriteWhole(fd, data, name);
   if (!err && fsync(fd) != 0) err = ErrorFromErrno(errno, name);
   // A record cut short would shift every later one: the archive goes back

@@ -22,6 +22,13 @@ void ApplyUpgradeDefaults(State& st) {
   sb.h[6] = DefaultExportHeader(Trim(sb.h[2]));
 }
 
+// The complete record slots after the headers of the open data file.
+int SlotsInFile(const Platform& pf) {
+  long length = FileLength(pf.files, kDataFileNo);
+  long slots = length > 0 ? length / kFileRecLen - kHeaderRecords : 0;
+  return static_cast<int>(std::clamp<long>(slots, 0, kMaxSlots));
+}
+
 }  // namespace
 
 std::string DataFileName(const State& st) {
@@ -79,6 +86,15 @@ static int ReadHeaders(State& st, Platform& pf) {
   // the nearest allowed count.
   int count5 = GetByte(st.sb, pos::kRecordCount5);
   count5 = std::clamp(count5, kMinSlots / 5, kMaxSlots / 5);
+  // The records on disk are the truth: a count below the complete slots the
+  // file holds (one wrong byte) would leave the newest of them unread, and
+  // a later store would write fewer. The count then covers every one of
+  // them (up to the slot limit), and the change is noted for the store.
+  const int held = SlotsInFile(pf);
+  if (held > 5 * count5) {
+    count5 = std::min((held + 4) / 5, kMaxSlots / 5);
+    MarkChanged(st);
+  }
   SetByte(st.sb, pos::kRecordCount5, static_cast<uint8_t>(count5));
   return 0;
 }

@@ -27,6 +27,7 @@ inline constexpr int kInvalidKey = 57;       // a key with no meaning here
 inline constexpr int kDateTooEarly = 58;     // the system date before the release (fatal)
 inline constexpr int kOldRelease = 59;       // this copy is three years old or more
 inline constexpr int kBadFileName = 64;      // errors 52, 64, 76
+inline constexpr int kJobRunning = 65;       // Esc while resident with a job in the shell
 inline constexpr int kCannotPopDown = 66;    // going resident failed
 
 }  // namespace ks::msg

@@ -140,6 +140,16 @@ inline constexpr uint8_t kSafetyOn = 's';      // kF7Safety: F7 only arms
 inline constexpr uint8_t kSafetyArmed = 'd';   // F7 deletes, Shift-F7 purges
 inline constexpr uint8_t kChangedStore = 's';  // kChanged: the file needs a store
 inline constexpr uint8_t kChangedClean = ' ';
+inline constexpr uint8_t kChangedByScreen = 129;  // left by the Print and export screens
+// kScreenCode: the screen being shown.
+inline constexpr uint8_t kScreenData = 'M';
+inline constexpr uint8_t kScreenPrint = 'P';
+inline constexpr uint8_t kScreenExport = 'E';
+inline constexpr uint8_t kScreenOptions = 'O';
+inline constexpr uint8_t kScreenOperationControl = 'C';
+inline constexpr uint8_t kScreenDateTime = 'A';
+inline constexpr uint8_t kScreenDataDefinition = 'D';
+inline constexpr uint8_t kScreenTsrControl = 'T';
 inline constexpr uint8_t kRecordEmpty = 'e';   // kRecordState of the current record
 inline constexpr uint8_t kRecordOpen = 'o';
 inline constexpr uint8_t kRecordClosed = 'c';

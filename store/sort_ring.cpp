@@ -136,7 +136,9 @@ std::string SortProgressText(int done, int n) {
 void SortRing(State& st, Platform& pf) {
   const StoreEvents& ev = st.storeEvents;
   if (ev.trace) ev.trace(st, pf, "sr");
-  st.N = std::clamp(st.N, 0, kMaxSlots);
+  // Never past the slots there are (a run over the archive as well holds
+  // more than the ring's own).
+  st.N = std::clamp(st.N, 0, static_cast<int>(st.slot.size()) - 1);
   const int n = st.N;
   const SortKeys key = ChooseKeys(st.sb);
 

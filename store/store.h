@@ -198,7 +198,6 @@ bool DateSet(const State& st, int slot);
 std::string EmptyRecord();                     // L NULs
 
 // --- Data file ---
-// kDataFileNo, the data file's number while it is open, is in platform/files.h.
 // The new-file values of every setting (base name into header string 2).
 void NewFileDefaults(State& st);
 // Opens base + ".dat" as file 3 (created with mode 0600 when missing) and

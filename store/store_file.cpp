@@ -124,6 +124,10 @@ int WriteDataFile(State& st, Platform& pf, bool keepTail) {
     SetByte(st.sb, pos::kChanged, val::kChangedStore);
     if (count < st.N) first = st.N - count + 1;
   }
+  // The user asked for fewer slots: the file ends after them. Older slots
+  // kept behind them would be read back as records by the next load, which
+  // takes every complete slot of the file.
+  if (count < st.N) keepTail = false;
   if (GetByte(st.sb, pos::kChanged) == val::kChangedClean) {
     if (st.storeEvents.status) st.storeEvents.status(st, pf, kStoreNoChangeText);
     return 0;

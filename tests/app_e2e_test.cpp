@@ -18,7 +18,6 @@
 
 namespace {
 
-using apptest::ReadAll;
 using apptest::Slots;
 using apptest::StopOf;
 using kstest::PtyOptions;
@@ -69,7 +68,7 @@ class AppE2E : public kstest::ProgramDirTest {
 
   std::vector<std::string> WithKey(const std::string& key) {
     std::vector<std::string> out;
-    for (const std::string& s : Slots(ReadAll(Path("work.dat"))))
+    for (const std::string& s : Slots(kstest::FileBytes(Path("work.dat"))))
       if (Trimmed(s.substr(0, 10)) == key) out.push_back(s);
     return out;
   }
@@ -120,7 +119,7 @@ TEST_F(AppE2E, DataScreenShowsTheKeyBarAndTheClockLine) {
 TEST_F(AppE2E, SecondCopyOnTheSameFileIsRefused) {
   PtyScreen first;
   StartInTerminal(first, {"work"});
-  std::string before = ReadAll(Path("work.dat"));
+  std::string before = kstest::FileBytes(Path("work.dat"));
   PtyScreen second;
   PtyOptions o;
   o.args = {"work"};
@@ -129,25 +128,25 @@ TEST_F(AppE2E, SecondCopyOnTheSameFileIsRefused) {
   EXPECT_EQ(second.WaitExit(), 1);
   second.Pump(100);
   EXPECT_NE(second.Text().find("in use by another run"), std::string::npos) << second.Text();
-  EXPECT_EQ(ReadAll(Path("work.dat")), before);
+  EXPECT_EQ(kstest::FileBytes(Path("work.dat")), before);
   EXPECT_EQ(RunWithoutTerminal({"work", "/X", "/O"}), 1);
-  EXPECT_NE(ReadAll(Path("err.txt")).find("work.dat"), std::string::npos);
-  EXPECT_EQ(ReadAll(Path("work.dat")), before);
+  EXPECT_NE(kstest::FileBytes(Path("err.txt")).find("work.dat"), std::string::npos);
+  EXPECT_EQ(kstest::FileBytes(Path("work.dat")), before);
   // Other names of the same file meet the same lock.
   std::filesystem::create_symlink(Path("work.dat"), Path("link.dat"));
   std::filesystem::create_hard_link(Path("work.dat"), Path("hard.dat"));
   std::filesystem::create_directory(Path("sub"));
   for (const std::string name : {"link", "hard", " sub/../work"}) {
     EXPECT_EQ(RunWithoutTerminal({name, "/X", "/O"}), 1) << name;
-    EXPECT_NE(ReadAll(Path("err.txt")).find("in use by another run"), std::string::npos) << name;
-    EXPECT_EQ(ReadAll(Path("work.dat")), before) << name;
+    EXPECT_NE(kstest::FileBytes(Path("err.txt")).find("in use by another run"), std::string::npos) << name;
+    EXPECT_EQ(kstest::FileBytes(Path("work.dat")), before) << name;
   }
   first.SendEsc();
   EXPECT_EQ(first.WaitExit(), 0);
   // The copy that ran stored its file by replacing it; a copy started now
   // on the link finds it free.
-  EXPECT_NE(ReadAll(Path("work.dat")), before);
-  EXPECT_EQ(RunWithoutTerminal({"link", "/X"}), 0) << ReadAll(Path("err.txt"));
+  EXPECT_NE(kstest::FileBytes(Path("work.dat")), before);
+  EXPECT_EQ(RunWithoutTerminal({"link", "/X"}), 0) << kstest::FileBytes(Path("err.txt"));
   EXPECT_TRUE(std::filesystem::is_symlink(Path("link.dat")));
 }
 
@@ -173,14 +172,14 @@ TEST_F(AppE2E, DataFileThatCannotBeUsedIsNamedWithItsReasonAndLeftAlone) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RunWithoutTerminal({c.base, "/X", "/O"}, c.asUser), 1) << c.base;
-    std::string err = ReadAll(Path("err.txt"));
+    std::string err = kstest::FileBytes(Path("err.txt"));
     EXPECT_NE(err.find("Could not open file: " + c.reason), std::string::npos) << c.base << ": " << err;
     EXPECT_EQ(err.find("lock"), std::string::npos) << err;
   }
   EXPECT_TRUE(std::filesystem::is_fifo(Path("fifo.dat")));
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/zero"));
   EXPECT_FALSE(std::filesystem::exists(Path("ro/work.dat")));
-  EXPECT_EQ(ReadAll(Path("ro/old/work.dat")), std::string(80, 'x'));
+  EXPECT_EQ(kstest::FileBytes(Path("ro/old/work.dat")), std::string(80, 'x'));
   std::filesystem::permissions(Path("ro"), std::filesystem::perms(0755));
   std::filesystem::permissions(Path("ro/old"), std::filesystem::perms(0755));
 }
@@ -198,19 +197,19 @@ TEST_F(AppE2E, ClosedWindowStoresThePendingEdit) {
 }
 
 TEST_F(AppE2E, QuietOpenNeedsNoTerminal) {
-  ASSERT_EQ(RunWithoutTerminal({"work", "/X", "/O"}), 0) << ReadAll(Path("err.txt"));
+  ASSERT_EQ(RunWithoutTerminal({"work", "/X", "/O"}), 0) << kstest::FileBytes(Path("err.txt"));
   int open = 0;
-  for (const std::string& s : Slots(ReadAll(Path("work.dat"))))
+  for (const std::string& s : Slots(kstest::FileBytes(Path("work.dat"))))
     if (apptest::DateOf(s) > 0 && apptest::StartOf(s) > 0 && StopOf(s) == 0) ++open;
   EXPECT_EQ(open, 1);
-  EXPECT_EQ(ReadAll(Path("err.txt")), "");
+  EXPECT_EQ(kstest::FileBytes(Path("err.txt")), "");
   EXPECT_TRUE(std::filesystem::exists(Path("kestrune.doc")));
   EXPECT_EQ(access(Path("ks").c_str(), X_OK), 0);
 }
 
 TEST_F(AppE2E, InteractiveRunWithoutATerminalEndsWithOneLine) {
   EXPECT_EQ(RunWithoutTerminal({"work"}), 1);
-  std::string err = ReadAll(Path("err.txt"));
+  std::string err = kstest::FileBytes(Path("err.txt"));
   EXPECT_NE(err.find("/X"), std::string::npos) << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_FALSE(std::filesystem::exists(Path("work.dat")));
@@ -218,11 +217,11 @@ TEST_F(AppE2E, InteractiveRunWithoutATerminalEndsWithOneLine) {
 
 TEST_F(AppE2E, UsageVersionAndBadSwitches) {
   EXPECT_EQ(RunWithoutTerminal({"--help"}), 0);
-  EXPECT_NE(ReadAll(Path("out.txt")).find("/X"), std::string::npos);
+  EXPECT_NE(kstest::FileBytes(Path("out.txt")).find("/X"), std::string::npos);
   EXPECT_EQ(RunWithoutTerminal({"--version"}), 0);
-  EXPECT_EQ(ReadAll(Path("out.txt")), "kestrune 1.0.0\n");
+  EXPECT_EQ(kstest::FileBytes(Path("out.txt")), "kestrune 1.0.0\n");
   EXPECT_EQ(RunWithoutTerminal({"-q"}), 1);
-  EXPECT_NE(ReadAll(Path("err.txt")).find("-q"), std::string::npos);
+  EXPECT_NE(kstest::FileBytes(Path("err.txt")).find("-q"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(Path("kestrune.dat")));
 }
 
@@ -230,8 +229,8 @@ TEST_F(AppE2E, DamagedHelpStoreEndsWithAMessage) {
   // Cut the program short: its HelpStore block is gone.
   std::filesystem::resize_file(binary, std::filesystem::file_size(binary) - 8000);
   EXPECT_EQ(RunWithoutTerminal({"work", "/X"}), 1);
-  EXPECT_NE(ReadAll(Path("err.txt")).find("help texts"), std::string::npos)
-      << ReadAll(Path("err.txt"));
+  EXPECT_NE(kstest::FileBytes(Path("err.txt")).find("help texts"), std::string::npos)
+      << kstest::FileBytes(Path("err.txt"));
 
   // In a terminal the message is shown, and stays readable on the terminal
   // once the program has given it back.
@@ -254,7 +253,7 @@ namespace {
 // in the file are left as they are.
 TEST_F(AppE2E, ClosedWindowDuringTheWelcomeKeepsTheFile) {
   ASSERT_EQ(RunWithoutTerminal({"work", "/X", "/O"}), 0);
-  std::string before = ReadAll(Path("work.dat"));
+  std::string before = kstest::FileBytes(Path("work.dat"));
   PtyScreen t;
   PtyOptions o;
   o.args = {"work"};
@@ -263,7 +262,7 @@ TEST_F(AppE2E, ClosedWindowDuringTheWelcomeKeepsTheFile) {
   ASSERT_TRUE(t.WaitForText("Welcome to Kestrune!")) << t.Text();
   t.Hangup();
   EXPECT_EQ(t.WaitExit(), 0);
-  EXPECT_EQ(ReadAll(Path("work.dat")), before);
+  EXPECT_EQ(kstest::FileBytes(Path("work.dat")), before);
 }
 
 }  // namespace

@@ -48,10 +48,6 @@ struct StartWorld : kstest::World {
   std::function<void()> beforeLoop;
 };
 
-inline std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Record rec (1-based) of an 80-byte record file; "" past the end.
 inline std::string Record(const std::string& bytes, long rec) {

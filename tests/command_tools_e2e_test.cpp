@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 
+#include "store/store.h"
 #include "support/fixture.h"
 #include "support/program_dir.h"
 #include "support/pty_screen.h"
@@ -220,6 +221,25 @@ TEST_F(CommandToolsE2E, RecordsThatLeaveTheRingReachTheArchiveAndAnF7DeletionDoe
   Ran june = Run({"work", "--export=csv", "--archive", "--from=2025-06-02", "--to=2025-06-30"});
   EXPECT_EQ(june.out.find("Old1"), std::string::npos);
   EXPECT_EQ(june.out.find("\"work\",\"Old2\""), 0u) << june.out;
+}
+
+// An archive larger than any ring is read, selected and sorted whole.
+TEST_F(CommandToolsE2E, ArchiveLargerThanTheRingIsExportedWhole) {
+  ASSERT_EQ(Run({"work", "/X"}).status, 0);  // 16 samples and a record opened
+  std::string arc;
+  for (int i = 0; i < 1300; ++i) {
+    std::string r = "A" + std::to_string(1299 - i);
+    r.resize(50, ' ');
+    r += ks::PackSingle(0) + ks::PackInt255(ks::DayNumber(2025, 1 + i / 200, 1 + i % 28)) +
+         ks::PackInt255(180 + i % 200) + ks::PackInt255(200 + i % 200) + std::string(2, '\0');
+    r.resize(80, '\0');
+    arc += r;
+  }
+  Write("work.arc", arc);
+  Ran r = Run({"work", "--export=csv", "--archive"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1300 + 17);
+  EXPECT_EQ(r.out.find("\"work\",\"A1299\""), 0u) << r.out.substr(0, 200);
 }
 
 TEST_F(CommandToolsE2E, AStoreThatCannotWriteTheArchiveKeepsTheOldDataFile) {

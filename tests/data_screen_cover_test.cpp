@@ -30,7 +30,7 @@ std::vector<std::string> KeysOfStoredRecords(apptest::StartWorld& w, std::vector
   };
   EXPECT_EQ(w.Run({w.Path("work")}), 0);
   std::vector<std::string> found;
-  for (const std::string& s : apptest::Slots(apptest::ReadAll(w.Path("work.dat"))))
+  for (const std::string& s : apptest::Slots(kstest::FileBytes(w.Path("work.dat"))))
     if (s.find_first_not_of('\0') != std::string::npos) found.push_back(Trimmed(s.substr(0, 10)));
   return found;
 }
@@ -60,7 +60,7 @@ TEST(CoveredDataScreen, EditTypedBeforeTheManualIsStoredNotTheManualsText) {
     };
     ASSERT_EQ(w.Run({w.Path("work")}), 0);
     int found = 0;
-    for (const std::string& s : apptest::Slots(apptest::ReadAll(w.Path("work.dat"))))
+    for (const std::string& s : apptest::Slots(kstest::FileBytes(w.Path("work.dat"))))
       if (Trimmed(s.substr(0, 10)) == "Zork") {
         ++found;
         int at = Ft(w.st, kFUser, kFtRecPos), len = Ft(w.st, kFUser, kFtRecLen);

@@ -11,7 +11,6 @@
 
 namespace {
 
-using apptest::ReadAll;
 using apptest::Record;
 using kstest::PtyOptions;
 using kstest::PtyScreen;
@@ -51,7 +50,7 @@ TEST_F(ExportE2E, F2ChangeTheLayoutF2WritesTheFileAndReturns) {
 
   // Fixed-length lines of 89 characters and CR LF, one per record of the
   // day (the sample records and the one opened at start).
-  std::string bytes = ReadAll(Path("work.exp"));
+  std::string bytes = kstest::FileBytes(Path("work.exp"));
   ASSERT_FALSE(bytes.empty());
   EXPECT_EQ(bytes.size() % 91, 0u) << bytes;
   EXPECT_EQ(bytes.substr(0, 8), "work    ");
@@ -59,7 +58,7 @@ TEST_F(ExportE2E, F2ChangeTheLayoutF2WritesTheFileAndReturns) {
 
   t.SendEsc();
   ASSERT_EQ(t.WaitExit(), 0) << t.Text();
-  std::string header1 = Record(ReadAll(Path("work.dat")), 1);
+  std::string header1 = Record(kstest::FileBytes(Path("work.dat")), 1);
   ASSERT_EQ(header1.size(), 80u);
   EXPECT_EQ(header1[74], 'f');  // "Export file format" (1:75)
 }
@@ -84,7 +83,7 @@ TEST_F(ExportE2E, AnUnwritableFileKeepsTheScreenAndShowsTheError) {
   ASSERT_TRUE(t.WaitForRow(25, "[Esc]=Quit")) << t.Text();
   t.SendEsc();
   ASSERT_EQ(t.WaitExit(), 0) << t.Text();
-  EXPECT_EQ(Record(ReadAll(Path("work.dat")), 6).substr(20, 14), "/sys/work.exp ");
+  EXPECT_EQ(Record(kstest::FileBytes(Path("work.dat")), 6).substr(20, 14), "/sys/work.exp ");
   EXPECT_FALSE(std::filesystem::exists(Path("work.exp")));
 }
 

@@ -237,7 +237,13 @@ TEST(ExportRun, PurgeEmptiesOnlyTheRecordsWritten) {
   for (int i = 1; i <= w.st.N; ++i) left += ks::SlotInUse(w.st, i);
   EXPECT_EQ(left, 1);
   EXPECT_EQ(w.Keys(50).substr(0, 1), "C");
-  EXPECT_NE(ks::GetByte(w.st.sb, ks::pos::kChanged), ' ');
+  // The purge is on the disk at once: a run killed now exports nothing twice.
+  EXPECT_EQ(ks::GetByte(w.st.sb, ks::pos::kChanged), ' ');
+  const std::string stored = FileBytes(w.Path("kestrune.dat"));
+  ASSERT_EQ(stored.size(), static_cast<size_t>(8 + w.st.N) * 80);
+  int storedLeft = 0;
+  for (int i = 1; i <= w.st.N; ++i) storedLeft += stored.substr((7u + static_cast<size_t>(i)) * 80, 62) != ks::EmptyRecord();
+  EXPECT_EQ(storedLeft, 1);
   // A run that selects nothing purges nothing and writes nothing more.
   w.Range(kMarch5 + 2, kMarch5 + 3);
   std::string before = FileBytes(w.Path("out.exp"));
@@ -271,10 +277,18 @@ TEST(ExportRun, ALineCutShortByAFullDiskIsTakenBackOut) {
   small.rlim_cur = earlier.size() + first.size() + 10;
   auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  int error = ks::ExportRun(w.st, w.pf);
+  // The store of the purge meets the same full disk: its message, and the
+  // end, as for any failed store; the old data file stays.
+  bool ended = false;
+  try {
+    ks::ExportRun(w.st, w.pf);
+  } catch (const kstest::ProgramEnded&) {
+    ended = true;
+  }
   setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, oldHandler);
-  EXPECT_EQ(error, ks::kErrDiskFull);
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(w.Row(24).substr(76), " 61");
   EXPECT_EQ(FileBytes(w.Path("out.exp")), earlier + first);
   EXPECT_FALSE(ks::SlotInUse(w.st, 48));  // its line is in the file
   EXPECT_TRUE(ks::SlotInUse(w.st, 49));

@@ -16,12 +16,6 @@ using namespace ks;
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 }  // namespace
 
@@ -43,7 +37,7 @@ TEST(GuardedFiles, FailedOpenSkipsTheWritesRunsTheCloseAndIsReported) {
   GuardedClose(w.st, w.pf, 5);
   EXPECT_EQ(error, openError);
   EXPECT_FALSE(FileIsOpen(w.pf.files, 5));
-  EXPECT_EQ(ReadAll(w.Path("other.txt")), "");
+  EXPECT_EQ(kstest::FileBytes(w.Path("other.txt")), "");
 }
 
 TEST(GuardedFiles, FirstFailureWinsAndLaterStepsAreSkipped) {
@@ -57,7 +51,7 @@ TEST(GuardedFiles, FirstFailureWinsAndLaterStepsAreSkipped) {
   GuardedPrintLine(w.st, w.pf, 4, "skipped", error);
   GuardedClose(w.st, w.pf, 4);
   EXPECT_EQ(error, 61);
-  EXPECT_EQ(ReadAll(w.Path("out.txt")), "kept\r\n");
+  EXPECT_EQ(kstest::FileBytes(w.Path("out.txt")), "kept\r\n");
 }
 
 TEST(GuardedFiles, NamesLoseTheirOuterSpaces) {
@@ -74,8 +68,8 @@ TEST(GuardedFiles, NamesLoseTheirOuterSpaces) {
   GuardedWriteRecord(w.st, w.pf, "x", 4, 1, error);
   GuardedClose(w.st, w.pf, 4);
   EXPECT_EQ(error, 0);
-  EXPECT_EQ(ReadAll(w.Path("a.txt")), "a\r\nb\r\n");
-  EXPECT_EQ(ReadAll(w.Path("r.dat")), helpfix::Pad("x"));
+  EXPECT_EQ(kstest::FileBytes(w.Path("a.txt")), "a\r\nb\r\n");
+  EXPECT_EQ(kstest::FileBytes(w.Path("r.dat")), helpfix::Pad("x"));
 }
 
 TEST(GuardedFiles, RecordsAreEightyBytesAndReadsPastTheEndFail) {
@@ -126,7 +120,7 @@ TEST(GuardedPrinterLine, LinesToAPrinterAreCutTo80) {
   GuardedPrinterLine(w.st, w.pf, 71, "\f", error);
   GuardedClose(w.st, w.pf, 4);
   EXPECT_EQ(error, 0);
-  EXPECT_EQ(ReadAll(w.Path("lpt.txt")), std::string(80, 'a') + "\r\n\f\r\n");
+  EXPECT_EQ(kstest::FileBytes(w.Path("lpt.txt")), std::string(80, 'a') + "\r\n\f\r\n");
 }
 
 TEST(GuardedPrinterLine, ScreenLinesFollowTheCurrentRecordAndFormFeedsGoBlank) {
@@ -139,7 +133,7 @@ TEST(GuardedPrinterLine, ScreenLinesFollowTheCurrentRecordAndFormFeedsGoBlank) {
   GuardedPrinterLine(w.st, w.pf, kPrinterScreen, std::string(90, 'z'), error);
   GuardedClose(w.st, w.pf, 4);
   EXPECT_EQ(error, 0);
-  EXPECT_EQ(ReadAll(w.Path("k.Rpt")),
+  EXPECT_EQ(kstest::FileBytes(w.Path("k.Rpt")),
             helpfix::Pad("first") + std::string(80, ' ') + std::string(80, 'z'));
 }
 

@@ -17,12 +17,6 @@ using helpfix::HelpFixture;
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> out;
@@ -60,7 +54,7 @@ TEST(PrintManual, EveryPageOnItsOwnSheetWithTheFooterOnLine58) {
   EXPECT_EQ(v.error, 0);
   EXPECT_EQ(w.Row(11).substr(37), "100%");
 
-  std::vector<std::string> lines = Lines(ReadAll(w.Path("lpt1.txt")));
+  std::vector<std::string> lines = Lines(kstest::FileBytes(w.Path("lpt1.txt")));
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0], helpfix::Pad("KESTRUNE USER MANUAL"));
   EXPECT_EQ(helpfix::Trim(lines[10]), helpfix::Trim(f.recs[f.footer[1]]));  // title page unpadded
@@ -105,7 +99,7 @@ TEST(PrintManual, PrinterCommandThatFailsIsAFailedPrint) {
   w.keys.Push(KeyF(9));
   w.keys.Push(kKeyEsc);
   ManualViewer(w.st, w.pf, v);
-  EXPECT_FALSE(ReadAll(w.Path("taken.txt")).empty());
+  EXPECT_FALSE(kstest::FileBytes(w.Path("taken.txt")).empty());
   EXPECT_EQ(v.key, kKeyEsc);  // still in the viewer, not left as after a print
   EXPECT_EQ(w.Row(22), helpfix::MessageLine(54, 1));
   EXPECT_EQ(RowText(w.pf.screen, 24).substr(76, 3), " 24");
@@ -126,7 +120,7 @@ TEST(PrintManual, F9OutsideTheManualOnlyBeeps) {
   ManualViewer(w.st, w.pf, v);
   EXPECT_EQ(w.pf.sounds, before + 1);
   EXPECT_EQ(w.pf.lastSoundHz, 1800);
-  EXPECT_EQ(ReadAll(w.Path("lpt1.txt")), "");
+  EXPECT_EQ(kstest::FileBytes(w.Path("lpt1.txt")), "");
 }
 
 TEST(WelcomeScreen, ShowsTheWelcomeTextAndLeavesOnN) {
@@ -150,7 +144,7 @@ TEST(WelcomeScreen, EscLeavesLikeN) {
   w.keys.Push("y");  // not reached
   WelcomeScreen(w.st, w.pf);
   EXPECT_EQ(w.keys.queue.size(), 1u);
-  EXPECT_EQ(ReadAll(w.Path("lpt1.txt")), "");
+  EXPECT_EQ(kstest::FileBytes(w.Path("lpt1.txt")), "");
 }
 
 TEST(WelcomeScreen, QuickStartGoesToThePrinterWithAFormFeed) {
@@ -160,7 +154,7 @@ TEST(WelcomeScreen, QuickStartGoesToThePrinterWithAFormFeed) {
   SetByte(w.st.sb, pos::kPrinter, 51);
   w.keys.Push("y");
   WelcomeScreen(w.st, w.pf);
-  std::vector<std::string> lines = Lines(ReadAll(w.Path("lpt1.txt")));
+  std::vector<std::string> lines = Lines(kstest::FileBytes(w.Path("lpt1.txt")));
   ASSERT_EQ(lines.size(), static_cast<size_t>(f.S - f.Q + 1));
   for (long rec = f.Q; rec < f.S; ++rec) EXPECT_EQ(lines[rec - f.Q], f.recs[rec]);
   EXPECT_EQ(lines.back(), "\f");
@@ -174,7 +168,7 @@ TEST(WelcomeScreen, QuickStartOnTheScreenIsWrittenAsRecordsAndShown) {
   w.keys.Push("Y");
   w.keys.Push(kKeyEsc);  // leaves the viewer
   WelcomeScreen(w.st, w.pf);
-  std::string rpt = ReadAll(w.st.baseName + ".Rpt");
+  std::string rpt = kstest::FileBytes(w.st.baseName + ".Rpt");
   ASSERT_EQ(rpt.size(), static_cast<size_t>(80 * (f.S - f.Q + 1)));
   EXPECT_EQ(rpt.substr(0, 80), f.recs[f.Q]);
   EXPECT_EQ(rpt.substr(rpt.size() - 80), std::string(80, ' '));  // the form feed

@@ -48,7 +48,13 @@ TEST(KeyDecoder, SequencesGiveThePcKeys) {
       {"ins del pgup pgdn", esc + "[2~" + esc + "[3~" + esc + "[5~" + esc + "[6~", {E(82), E(83), E(73), E(81)}},
       {"shift-tab", esc + "[Z", {E(15)}},
       {"keypad", esc + "Oq" + esc + "Oy" + esc + "OM" + esc + "Ok", {"1", "9", "\r", "+"}},
-      {"alt letters", esc + "a" + esc + "Q" + esc + "m" + esc + "1", {E(30), E(16), E(50), E(120)}},
+      {"alt letters", esc + "a" + esc + "Q" + esc + "m", {E(30), E(16), E(50)}},
+      {"esc 1 .. esc 0 and alt digits are F1 .. F10",
+       esc + "1" + esc + "2" + esc + "3" + esc + "4" + esc + "5" + esc + "6" + esc + "7" + esc + "8" +
+           esc + "9" + esc + "0",
+       {E(59), E(60), E(61), E(62), E(63), E(64), E(65), E(66), E(67), E(68)}},
+      {"esc esc digit", esc + esc + "4", {kKeyEsc, E(62)}},
+      {"digits alone stay digits", "10", {"1", "0"}},
       {"control keys", "\t\r\x7f\x08\x03", {"\t", "\r", "\b", "\b", "\x03"}},
       {"text", "Ab 9", {"A", "b", " ", "9"}},
       {"utf8 in cp437", "\xc3\xa9\xe2\x94\x80\xc2\xa0", {"\x82", "\xc4", "\xff"}},
@@ -88,6 +94,50 @@ TEST(KeyDecoder, SequenceSplitAcrossReadsDecodesOnce) {
   EXPECT_EQ(k, "x");
   EXPECT_FALSE(NextKey(d, false, k));
   EXPECT_FALSE(HasIncompletePrefix(d));
+}
+
+// A lone Esc, once the sequence delay has passed, waits for a digit: one
+// that comes makes a function key, anything else follows the Esc as a key
+// of its own, and when the digit delay passes too the Esc is the Esc key.
+TEST(KeyDecoder, LoneEscWaitsForADigitOnly) {
+  struct Late {
+    const char* name;
+    std::string after;  // bytes that come after the sequence delay
+    bool digitDelayPassed;  // before they come
+    std::vector<std::string> keys;
+  };
+  const Late cases[] = {
+      {"digit in time", "7", false, {E(65)}},
+      {"zero in time", "0", false, {E(68)}},
+      {"letter is no Alt", "a", false, {kKeyEsc, "a"}},
+      {"sequence after it", "\x1b[A", false, {kKeyEsc, E(72)}},
+      {"another Esc", "\x1b", false, {kKeyEsc, kKeyEsc}},
+      {"digit too late", "7", true, {kKeyEsc, "7"}},
+      {"nothing", "", true, {kKeyEsc}},
+  };
+  for (const Late& c : cases) {
+    KeyDecoder d;
+    std::string k;
+    std::vector<std::string> keys;
+    FeedBytes(d, "\x1b");
+    EXPECT_FALSE(NextKey(d, false, k)) << c.name;
+    EXPECT_FALSE(SettleSequence(d, k)) << c.name;
+    EXPECT_TRUE(d.lateEsc) << c.name;
+    EXPECT_TRUE(HasIncompletePrefix(d)) << c.name;
+    if (c.digitDelayPassed && NextKey(d, true, k)) keys.push_back(k);
+    FeedBytes(d, c.after);
+    while (NextKey(d, false, k) || NextKey(d, true, k)) keys.push_back(k);
+    EXPECT_EQ(keys, c.keys) << c.name;
+    EXPECT_TRUE(d.pending.empty()) << c.name;
+  }
+  // A cut-off sequence settles at the sequence delay, as before.
+  KeyDecoder d;
+  std::string k;
+  FeedBytes(d, "\x1b[");
+  ASSERT_TRUE(SettleSequence(d, k));
+  EXPECT_EQ(k, kKeyEsc);
+  ASSERT_TRUE(NextKey(d, false, k));
+  EXPECT_EQ(k, "[");
 }
 
 TEST(KeyDecoder, EndlessSequenceIsDroppedNotHeld) {

@@ -9,7 +9,6 @@
 
 namespace {
 
-using apptest::ReadAll;
 using apptest::Slots;
 using apptest::StartWorld;
 using apptest::StopOf;
@@ -39,7 +38,7 @@ TEST(MainLoop, StartTypeAndStopReachTheDataFile) {
   w.beforeLoop = [&] { script.Install(w); };
   ASSERT_EQ(w.Run({w.Path("work")}), 0);
   int found = 0;
-  for (const std::string& s : Slots(ReadAll(w.Path("work.dat")))) {
+  for (const std::string& s : Slots(kstest::FileBytes(w.Path("work.dat")))) {
     if (Trimmed(s.substr(0, 10)) != "Zork") continue;
     ++found;
     EXPECT_GT(StopOf(s), 0);
@@ -120,7 +119,7 @@ struct SaverRun {
         if (blank && saverAt < 0) {
           saverAt = w.clock.seconds;
           saverDay = w.clock.day;
-          fileSizeAtSaver = ReadAll(w.Path("work.dat")).size();
+          fileSizeAtSaver = kstest::FileBytes(w.Path("work.dat")).size();
           keyBefore = w.st.slot[w.st.N].substr(0, 10);
           for (char& c : keyBefore)
             if (c == '\0') c = ' ';
@@ -137,7 +136,7 @@ struct SaverRun {
     };
     ASSERT_EQ(w.Run({w.Path("work")}), 0);
     // The exit stores any pending edit: a typed "x" would show here.
-    std::vector<std::string> slots = Slots(ReadAll(w.Path("work.dat")));
+    std::vector<std::string> slots = Slots(kstest::FileBytes(w.Path("work.dat")));
     if (!slots.empty()) keyAfter = slots.back().substr(0, 10);
   }
 };
@@ -194,7 +193,7 @@ TEST(MainLoop, PrintAndExportScreensSeeEveryRecordsTotal) {
     w.beforeLoop = [&] { script.Install(w); };
     ASSERT_EQ(w.Run({w.Path("work")}), 0);
     int timed = 0;
-    for (const std::string& s : Slots(ReadAll(w.Path("work.dat")))) {
+    for (const std::string& s : Slots(kstest::FileBytes(w.Path("work.dat")))) {
       if (apptest::StartOf(s) == 0 || StopOf(s) <= apptest::StartOf(s)) continue;
       ++timed;
       EXPECT_GT(apptest::PairAt(s, 61), 0) << Trimmed(s.substr(0, 50));

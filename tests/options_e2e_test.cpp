@@ -47,11 +47,11 @@ TEST_F(OptionsE2E, RecordCountFiftyToTwentyStoresTwentySlotsWithEveryRecord) {
   Key(t, xkey::Esc);
   ASSERT_TRUE(t.WaitForRow(25, "[Esc]=Quit")) << t.Text();
   // Leaving the menu stored the smaller file at once.
-  std::string file = apptest::ReadAll(Path("work.dat"));
+  std::string file = kstest::FileBytes(Path("work.dat"));
   EXPECT_EQ(file.size(), static_cast<size_t>((8 + 20) * 80));
   EXPECT_EQ(static_cast<uint8_t>(file[30]), 4);  // 1:31, count / 5
   Quit(t);
-  std::vector<std::string> slots = apptest::Slots(apptest::ReadAll(Path("work.dat")));
+  std::vector<std::string> slots = apptest::Slots(kstest::FileBytes(Path("work.dat")));
   ASSERT_EQ(slots.size(), 20u);
   int inUse = 0;
   for (const std::string& s : slots)

@@ -376,6 +376,6 @@ TEST(Line, NumberEditorsReplaceOnAFirstDigitOnly) {
   for (const Case& c : cases) {
     LineEdit e{"    0.00", 0, 8, true};
     for (const std::string& k : c.keys) LineKey(e, k);
-    EXPECT_EQ(TrimRight(e.text), TrimRight(c.expect.substr(0, 8)));
+    EXPECT_EQ(TrimRightBlanks(e.text), TrimRightBlanks(c.expect.substr(0, 8)));
   }
 }

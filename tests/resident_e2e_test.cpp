@@ -196,7 +196,7 @@ TEST_F(ResidentE2E, EscWithAJobIsRefusedAndWithoutOneUnloadsKeepingTheRecord) {
   EXPECT_TRUE(t.WaitForText("Goodbye from Kestrune!")) << t.Text();
   struct stat s;
   EXPECT_NE(lstat(Socket().c_str(), &s), 0);
-  std::string file = apptest::ReadAll(data + ".dat");
+  std::string file = kstest::FileBytes(data + ".dat");
   bool found = false;
   for (const std::string& slot : apptest::Slots(file)) found = found || slot.rfind("Resident", 0) == 0;
   EXPECT_TRUE(found);
@@ -247,12 +247,12 @@ TEST_F(ResidentE2E, IdleTimeOutUnderAFastClockPopsUpWithABackdatedRecord) {
     t.SendEsc();
     ASSERT_EQ(t.WaitExit(), 0);
   }
-  std::string header8 = apptest::Record(apptest::ReadAll(data + ".dat"), 8);
+  std::string header8 = apptest::Record(kstest::FileBytes(data + ".dat"), 8);
   header8[9] = 'n';    // no record opened at start-up
   header8[17] = 'y';   // "Pop up open rec"
   header8[18] = 1;     // "Time out pop up": 1 minute
   apptest::WriteRecord(data + ".dat", 8, header8);
-  std::vector<std::string> earlier = apptest::Slots(apptest::ReadAll(data + ".dat"));
+  std::vector<std::string> earlier = apptest::Slots(kstest::FileBytes(data + ".dat"));
 
   PtyScreen t;
   PtyOptions o = Options();
@@ -263,7 +263,7 @@ TEST_F(ResidentE2E, IdleTimeOutUnderAFastClockPopsUpWithABackdatedRecord) {
   t.Pump(300);
   t.SendEsc();
   ASSERT_EQ(t.WaitExit(), 0) << t.Text();
-  std::string file = apptest::ReadAll(data + ".dat");
+  std::string file = kstest::FileBytes(data + ".dat");
   time_t now = time(nullptr);
   struct tm lt;
   localtime_r(&now, &lt);
@@ -300,7 +300,7 @@ TEST_F(ResidentE2E, ClosedTerminalWhilePoppedUpStoresWhatTheProgramHolds) {
   for (int i = 0; i < 100 && lstat(Socket().c_str(), &s) == 0; ++i) usleep(20'000);
   EXPECT_NE(lstat(Socket().c_str(), &s), 0);
   bool found = false;
-  for (const std::string& slot : apptest::Slots(apptest::ReadAll(data + ".dat")))
+  for (const std::string& slot : apptest::Slots(kstest::FileBytes(data + ".dat")))
     found = found || slot.rfind("Hangup", 0) == 0;
   EXPECT_TRUE(found);
 }
@@ -346,7 +346,7 @@ TEST_F(ResidentE2E, BootPopDownGoesResidentRightAfterStartUp) {
     t.SendEsc();
     ASSERT_EQ(t.WaitExit(), 0);
   }
-  std::string header8 = apptest::Record(apptest::ReadAll(data + ".dat"), 8);
+  std::string header8 = apptest::Record(kstest::FileBytes(data + ".dat"), 8);
   header8[16] = 'y';  // "Boot pop down"
   apptest::WriteRecord(data + ".dat", 8, header8);
   PtyScreen t;
@@ -368,7 +368,7 @@ TEST_F(ResidentE2E, AfterACrashTheNextPopUpTakesADataFileStoredAfterTheImage) {
   PopUp(t);
   // The program stores the data file while up (as before the screen
   // saver), then dies.
-  std::string file = apptest::ReadAll(data + ".dat");
+  std::string file = kstest::FileBytes(data + ".dat");
   long slots = static_cast<long>(apptest::Slots(file).size());
   time_t now = time(nullptr);
   struct tm lt;
@@ -400,6 +400,37 @@ TEST_F(ResidentE2E, TerminalResizeReachesTheShellAndTheRepaint) {
   PopUp(t);
   t.Send(xkey::F(4));
   ASSERT_TRUE(t.WaitUntil([&] { return t.Snapshot() == before; }, 5000)) << t.Snapshot() << "\n---\n" << before;
+}
+
+// A terminal smaller than 80 x 24 keeps the program down: the hot key
+// shows the notice over the shell's screen, the next key paints that screen
+// back, and once the window has 24 rows the hot key pops the program up.
+TEST_F(ResidentE2E, TooSmallTerminalKeepsTheProgramDownWithTheNotice) {
+  PtyScreen t;
+  Start(t, Options());
+  GoResident(t);
+  t.Resize(20, 70);
+  t.Send("echo marker-$((6*7))\r");
+  ASSERT_TRUE(t.WaitForText("marker-42")) << t.Text();
+  t.Pump(300);
+  t.Send(kHotKey);
+  ASSERT_TRUE(t.WaitForRow(1, "The program needs 80 x 24.")) << t.Text();
+  EXPECT_TRUE(t.WaitForRow(2, "This terminal: 70 x 20.")) << t.Text();
+  t.Pump(300);
+  EXPECT_EQ(UiPid(t.Pid()), -1);  // nothing came up
+  t.Send("e");
+  ASSERT_TRUE(t.WaitUntil([&] {
+    return t.Text().find("The program needs") == std::string::npos &&
+           t.Text().find("marker-42") != std::string::npos;
+  })) << t.Text();
+  t.Send("\b");
+  t.Resize(24, 80);
+  t.Pump(200);
+  t.Send(kHotKey);
+  ASSERT_TRUE(t.WaitForRow(24, "[Esc]=Quit")) << t.Text();
+  t.Send(xkey::F(4));
+  ASSERT_TRUE(t.WaitUntil([&] { return t.Text().find("marker-42") != std::string::npos && !t.AltScreen(); }))
+      << t.Text();
 }
 
 }  // namespace
@@ -446,6 +477,160 @@ TEST_F(ResidentE2E, PresenceDirectoryOpenToOthersIsRefusedAndTheProgramStaysUp) 
   EXPECT_TRUE(t.WaitForText("not able to pop down")) << t.Text();
   t.SendEsc();
   EXPECT_EQ(t.WaitExit(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The shell's output outruns the screen copy: a flood of cursor positioning
+// (which no skip of plain lines can pass over) through a resize, a pop-up
+// and a pop-down while it still runs.
+TEST_F(ResidentE2E, FloodThroughResizePopUpAndPopDownLeavesTheShellAlive) {
+  PtyScreen t;
+  Start(t, Options());
+  GoResident(t);
+  t.Send("yes \"$(printf '\\033[5;1Hflood\\033[31;1mred\\033[m')\" | head -c 200000000\r");
+  t.Pump(1500);
+  t.Resize(30, 100);
+  t.Pump(1000);
+  t.Send(kHotKey);
+  ASSERT_TRUE(t.WaitForRow(25, "[Esc]=Quit", 15000)) << t.Text();
+  t.Pump(1500);  // the flood goes on into the copy while the program is up
+  t.Send(xkey::F(4));
+  ASSERT_TRUE(t.WaitUntil([&] { return !t.AltScreen(); }, 15000)) << t.Text();
+  t.Send("\x03");
+  t.Pump(500);
+  t.Send("echo alive-$((3*3))\r");
+  EXPECT_TRUE(t.WaitForText("alive-9", 60000)) << t.Text();
+  EXPECT_TRUE(t.Running());
+}
+
+}  // namespace
+
+namespace {
+
+// The kernel dies while the program is up: whatever ends the program then
+// stores the data file, gives the terminal back and says what happened.
+// Started from a shell, the program goes on reading keys; started as the
+// terminal's own process, its end hangs the terminal up.
+TEST_F(ResidentE2E, KernelGoneWhilePoppedUpStoresAndGivesTheTerminalBack) {
+  struct Case {
+    const char* name;
+    bool fromShell;
+    std::string key;
+  };
+  for (const Case& c : {Case{"Esc", true, xkey::Esc}, Case{"F4", true, xkey::F(4)}, Case{"hang-up", false, ""}}) {
+    SCOPED_TRACE(c.name);
+    PtyScreen t;
+    PtyOptions o = Options();
+    std::string program = binary;
+    if (c.fromShell) {
+      o.args.insert(o.args.begin(), {"-c", "\"$0\" \"$@\"; sleep 60", binary});
+      program = "/bin/sh";
+    }
+    ASSERT_TRUE(t.Start(program, o));
+    ASSERT_TRUE(t.WaitForText("Welcome to Kestrune!")) << t.Text();
+    t.Send("n");
+    ASSERT_TRUE(t.WaitForRow(25, "[Esc]=Quit")) << t.Text();
+    GoResident(t);
+    pid_t kernel = t.Pid();
+    for (pid_t p : ChildrenOf(t.Pid()))
+      if (c.fromShell && CommOf(p) == "kestrune") kernel = p;
+    PopUp(t);
+    pid_t ui = UiPid(kernel);
+    ASSERT_GT(ui, 0);
+    t.Send(xkey::F(5));
+    t.Send("Orphan");
+    t.Pump(300);
+    kill(kernel, SIGKILL);
+    if (c.key == xkey::Esc) t.SendEsc();
+    else if (!c.key.empty()) t.Send(c.key);
+    EXPECT_TRUE(t.WaitForText("the resident shell has ended", 5000)) << t.Text();
+    for (int i = 0; i < 250 && Alive(ui); ++i) usleep(20'000);
+    EXPECT_FALSE(Alive(ui));
+    EXPECT_FALSE(t.AltScreen());
+    EXPECT_TRUE(t.CookedMode());
+    bool found = false;
+    for (const std::string& slot : apptest::Slots(kstest::FileBytes(data + ".dat")))
+      found = found || slot.rfind("Orphan", 0) == 0;
+    EXPECT_TRUE(found);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Keys that come in the same read as F4 (a paste, a fast typist) go to the
+// shell, in order, at the first pop-down and at a later one.
+TEST_F(ResidentE2E, KeysTypedRightBehindF4ReachTheShell) {
+  PtyScreen t;
+  Start(t, Options());
+  t.Send(xkey::F(4) + "echo ahead-$((2+3))\r");
+  ASSERT_TRUE(t.WaitForText("ahead-5", 5000)) << t.Text();
+  PopUp(t);
+  t.Send(xkey::F(4) + "echo next-$((3+4))\r");
+  ASSERT_TRUE(t.WaitForText("next-7", 5000)) << t.Text();
+  EXPECT_FALSE(t.AltScreen());
+}
+
+}  // namespace
+
+namespace {
+
+// A full-screen program that quits after a pop-up over it leaves the shell's
+// screen as a plain terminal that ran the same commands: the main screen's
+// cursor is not the alternate screen's.
+TEST_F(ResidentE2E, QuitFullScreenProgramAfterAPopUpLeavesThePromptAsInAPlainTerminal) {
+  struct Case {
+    const char* name;
+    std::string command;
+    std::string ready;
+    std::string quit;
+  };
+  std::ofstream((dir / "pages.txt").string()) << "page one\npage two\n";
+  std::vector<Case> cases = {{"demo", kDemo, "ready", "q"}};
+  if (access("/usr/bin/less", X_OK) == 0) cases.push_back({"less", "less pages.txt", "page two", "q"});
+  if (access("/usr/bin/vim", X_OK) == 0)
+    cases.push_back({"vim", "vim -u NONE -i NONE -N pages.txt", "page two", "\x1b:q\r"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto run = [&](PtyScreen& t, bool resident) {
+      t.Send("echo one; echo two; echo three\r");
+      ASSERT_TRUE(t.WaitForText("three")) << t.Text();
+      t.Send(c.command + "\r");
+      ASSERT_TRUE(t.WaitUntil([&] { return t.AltScreen() && t.Text().find(c.ready) != std::string::npos; }))
+          << t.Text();
+      t.Pump(300);
+      if (resident) {
+        PopUp(t);
+        t.Send(xkey::F(4));
+        ASSERT_TRUE(t.WaitUntil([&] { return t.Text().find(c.ready) != std::string::npos; }, 5000)) << t.Text();
+      }
+      t.Send(c.quit);
+      // The shell's prompt, once the program has given the terminal back.
+      ASSERT_TRUE(t.WaitUntil([&] {
+        return !t.AltScreen() && t.CursorCol() == 3 && t.Row(t.CursorRow()).rfind("$", 0) == 0;
+      })) << t.Text();
+      t.Pump(100);
+      t.Send("echo after\r");
+      ASSERT_TRUE(t.WaitUntil([&] { return t.CursorCol() == 3 && t.Text().find("\nafter") != std::string::npos; }))
+          << t.Text();
+      t.Pump(200);
+    };
+    PtyScreen plain;
+    PtyOptions o = Options();
+    o.args.clear();
+    ASSERT_TRUE(plain.Start("/bin/sh", o));
+    ASSERT_TRUE(plain.WaitUntil([&] { return plain.Row(1) == "$"; })) << plain.Text();
+    run(plain, false);
+    PtyScreen t;
+    Start(t, Options());
+    GoResident(t);
+    run(t, true);
+    EXPECT_EQ(t.Snapshot(), plain.Snapshot());
+  }
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ using namespace ks;
 
 namespace {
 
-constexpr int kToday = (2026 - 1980) * 384 + 11 * 32 + 20;
+using kstest::kToday;
 
 struct Navigation : ::testing::Test {
   kstest::World w;

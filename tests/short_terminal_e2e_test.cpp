@@ -100,7 +100,7 @@ TEST_F(ShortTerminalE2E, ResizeBetweenTwentyFiveAndTwentyFourRowsWhileTyping) {
   EXPECT_TRUE(t.WaitForText("Abcdef")) << t.Text();
   t.SendEsc();
   ASSERT_EQ(t.WaitExit(), 0) << t.Text();
-  std::string file = apptest::ReadAll(Path("work.dat"));
+  std::string file = kstest::FileBytes(Path("work.dat"));
   EXPECT_NE(file.find("Abcdef"), std::string::npos);
 }
 

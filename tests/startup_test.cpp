@@ -12,13 +12,12 @@ namespace {
 
 using apptest::DateOf;
 using apptest::MakeRecord;
-using apptest::ReadAll;
 using apptest::Slots;
 using apptest::StartOf;
 using apptest::StartWorld;
 using apptest::StopOf;
 
-const int kToday = ks::DayNumber(2026, 12, 20);
+using kstest::kToday;
 
 std::string Key1(const std::string& rec) {
   std::string k = rec.substr(0, 10);
@@ -40,7 +39,7 @@ TEST(StartupNewFile, QuietOpenWritesSamplesAnOpenRecordAndTheFirstRunFiles) {
   StartWorld w;
   ASSERT_FALSE(w.st.exePath.empty()) << "the test HelpStore was not built";
   EXPECT_EQ(w.Run({w.Path("work"), "/X", "/O"}), 0);
-  std::string bytes = ReadAll(w.Path("work.dat"));
+  std::string bytes = kstest::FileBytes(w.Path("work.dat"));
   ASSERT_EQ(bytes.size(), 80u * (8 + 50));
   int samples = 0, open = 0;
   for (const std::string& s : Slots(bytes)) {
@@ -62,9 +61,9 @@ TEST(StartupNewFile, QuietOpenWritesSamplesAnOpenRecordAndTheFirstRunFiles) {
     }
   EXPECT_EQ(firstSample, 1);
 
-  std::string doc = ReadAll(w.Path("kestrune.doc"));
+  std::string doc = kstest::FileBytes(w.Path("kestrune.doc"));
   EXPECT_NE(doc.find("/X"), std::string::npos);
-  std::string script = ReadAll(w.Path("ks"));
+  std::string script = kstest::FileBytes(w.Path("ks"));
   EXPECT_EQ(script.rfind("#!/bin/sh\n", 0), 0u);
   EXPECT_NE(script.find(w.st.exePath), std::string::npos);
   EXPECT_NE(script.find("\"$@\""), std::string::npos);
@@ -78,7 +77,7 @@ TEST(StartupNewFile, SamplesOnTheFirstOfTheMonthAreDatedTheDayBefore) {
   w.clock.Set(2027, 3, 1, 9, 0, 0);
   EXPECT_EQ(w.Run({w.Path("work"), "/X", "/N"}), 0);
   int samples = 0;
-  for (const std::string& s : Slots(ReadAll(w.Path("work.dat"))))
+  for (const std::string& s : Slots(kstest::FileBytes(w.Path("work.dat"))))
     if (s != std::string(62, '\0')) {
       ++samples;
       EXPECT_EQ(DateOf(s), ks::DayNumber(2027, 2, 28));
@@ -130,7 +129,7 @@ TEST(StartupNewFile, NoSwitchOpensARecordAndNKeepsItClosed) {
     if (noOpen) args.push_back("/N");
     EXPECT_EQ(w.Run(args), 0);
     int open = 0;
-    for (const std::string& s : Slots(ReadAll(w.Path("work.dat"))))
+    for (const std::string& s : Slots(kstest::FileBytes(w.Path("work.dat"))))
       if (DateOf(s) == kToday && StopOf(s) == 0) ++open;
     EXPECT_EQ(open, noOpen ? 0 : 1) << noOpen;
   }
@@ -140,7 +139,7 @@ TEST(StartupNewFile, ExistingScriptIsKeptAndTheSecondRunWritesNoFiles) {
   StartWorld w;
   { std::ofstream(w.Path("ks")) << "my own script\n"; }
   EXPECT_EQ(w.Run({w.Path("work"), "/X", "/N"}), 0);
-  EXPECT_EQ(ReadAll(w.Path("ks")), "my own script\n");
+  EXPECT_EQ(kstest::FileBytes(w.Path("ks")), "my own script\n");
   std::filesystem::remove(w.Path("kestrune.doc"));
   w.NewRun();
   EXPECT_EQ(w.Run({w.Path("work"), "/X", "/N"}), 0);
@@ -241,7 +240,7 @@ TEST(StartupFatal, DataFileThatCannotBeOpenedOrReadEndsWithItsReasonAndIsNotStor
   }
   StartWorld w;
   ASSERT_EQ(w.Run({w.Path("work"), "/X", "/O"}), 0);
-  const std::string before = ReadAll(w.Path("work.dat"));
+  const std::string before = kstest::FileBytes(w.Path("work.dat"));
   int inUse = 0;
   for (const std::string& slot : Slots(before)) inUse += slot != std::string(80, '\0');
   ASSERT_GT(inUse, 10) << "the samples and the open record";
@@ -255,7 +254,7 @@ TEST(StartupFatal, DataFileThatCannotBeOpenedOrReadEndsWithItsReasonAndIsNotStor
     w.pf.files.injectSkip = skip;
     EXPECT_EQ(w.Run({w.Path("work"), "/X", "/O"}), 1) << skip;
     EXPECT_EQ(w.Row(1), "Could not open file: <<" + w.Path("work.dat") + ">> reason #57") << skip;
-    EXPECT_EQ(ReadAll(w.Path("work.dat")), before) << skip;
+    EXPECT_EQ(kstest::FileBytes(w.Path("work.dat")), before) << skip;
     EXPECT_FALSE(w.st.dataLock.Held());
   }
 }
@@ -307,7 +306,7 @@ TEST(StartupRecordCheck, YesterdaysOpenRecordsAreCappedOrKeptAndOldOnesExpire) {
   w.NewRun();
   w.clock.Set(2026, 12, 21, 8, 0, 0);
   ASSERT_EQ(w.Run({w.Path("work"), "/X", "/N"}), 0);
-  std::string bytes = ReadAll(file);
+  std::string bytes = kstest::FileBytes(file);
   ASSERT_EQ(WithKey(bytes, "Late").size(), 1u);
   EXPECT_EQ(StopOf(WithKey(bytes, "Late")[0]), 0);
   ASSERT_EQ(WithKey(bytes, "Early").size(), 1u);
@@ -400,7 +399,7 @@ TEST(StartupSwitches, KeysSwitchOpensARecordWithFormattedEnvironmentKeys) {
   w.env["KSK2"] = "Design";
   w.env["KSK3"] = "7";
   ASSERT_EQ(w.Run({w.Path("work"), "/X", "/K"}), 0);
-  std::vector<std::string> acme = WithKey(ReadAll(w.Path("work.dat")), "Acme");
+  std::vector<std::string> acme = WithKey(kstest::FileBytes(w.Path("work.dat")), "Acme");
   ASSERT_EQ(acme.size(), 1u);
   EXPECT_EQ(acme[0].substr(0, 24), "Acme      Design       7");
   EXPECT_EQ(StopOf(acme[0]), 0);
@@ -418,7 +417,7 @@ TEST(StartupSwitches, KeysSwitchKeysTheNewRecordWhenALaterOneExists) {
   w.clock.Set(2026, 12, 20, 10, 0, 0);
   w.env["KSK1"] = "Zeta";
   ASSERT_EQ(w.Run({w.Path("work"), "/X", "/K"}), 0);
-  std::string bytes = ReadAll(w.Path("work.dat"));
+  std::string bytes = kstest::FileBytes(w.Path("work.dat"));
   std::vector<std::string> later = WithKey(bytes, "Later"), zeta = WithKey(bytes, "Zeta");
   ASSERT_EQ(later.size(), 1u);
   EXPECT_EQ(StartOf(later[0]), 17 * 180);
@@ -433,7 +432,7 @@ TEST(StartupSwitches, CloseSwitchStopsTheCurrentRecord) {
   w.clock.Set(2026, 12, 20, 10, 0, 0);
   ASSERT_EQ(w.Run({w.Path("work"), "/X", "/N", "/C"}), 0);
   int open = 0, stopped = 0;
-  for (const std::string& s : Slots(ReadAll(w.Path("work.dat")))) {
+  for (const std::string& s : Slots(kstest::FileBytes(w.Path("work.dat")))) {
     if (DateOf(s) != kToday) continue;
     if (StopOf(s) == 0) ++open;
     if (StopOf(s) == 10 * 180) ++stopped;
@@ -449,7 +448,7 @@ TEST(StartupSwitches, OpenWithCloseClosesThePreviousRecord) {
   w.clock.Set(2026, 12, 20, 10, 0, 0);
   ASSERT_EQ(w.Run({w.Path("work"), "/X", "/O", "/C"}), 0);
   int open = 0, closedAtTen = 0;
-  for (const std::string& s : Slots(ReadAll(w.Path("work.dat")))) {
+  for (const std::string& s : Slots(kstest::FileBytes(w.Path("work.dat")))) {
     if (DateOf(s) != kToday) continue;
     if (StopOf(s) == 0) {
       ++open;

@@ -2,6 +2,7 @@
 // base + ".arc" before the data file without them is stored, and a store
 // that cannot append there keeps the old data file.
 #include <fcntl.h>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,9 +69,20 @@ TEST(StoreArchive, LeavingRecordsAreAppendedOnceAsTheFileWritesThem) {
   ASSERT_EQ(ks::StoreDataFile(w.st, w.pf), 0);
   EXPECT_EQ(kstest::FileBytes(w.Arc()), FileRecord(record) + FileRecord(second));
 
+  // After a half-written record (a run that died while appending) the next
+  // record follows the last whole one.
+  {
+    std::ofstream(w.Arc(), std::ios::binary | std::ios::app) << std::string(30, 'x');
+  }
+  Put(w.st, 1, "third", kstest::kToday, T(10, 0));
+  const std::string third = w.st.slot[1];
+  ks::ArchiveSlot(w.st, 1);
+  ASSERT_EQ(ks::StoreDataFile(w.st, w.pf), 0);
+  EXPECT_EQ(kstest::FileBytes(w.Arc()), FileRecord(record) + FileRecord(second) + FileRecord(third));
+
   std::vector<std::string> back;
   ASSERT_EQ(ks::ReadArchive(w.Arc(), back), 0);
-  ASSERT_EQ(back.size(), 2u);
+  ASSERT_EQ(back.size(), 3u);
   EXPECT_EQ(back[1], FileRecord(second).substr(0, ks::kRecordLen));
 }
 

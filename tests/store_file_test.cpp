@@ -129,7 +129,7 @@ TEST(StoreFile, LoadThenStoreReproducesTheFile) {
   slots[10] = MakeRecord("Alpha", 17000, 100, 200);
   slots[49] = MakeRecord("Beta", 17002, 50, 0);
   slots[49][49] = '\0';  // a NUL at position 50 stays as it is
-  std::string extra = Rec80("a record after the ring") + "tail";
+  std::string extra = "tail";  // less than a record: no slot
   std::string original = Join(h, slots) + extra;
   Spit(w.Path("kestrune.dat"), original);
 
@@ -209,6 +209,51 @@ TEST(StoreFile, RecordCountOutsideTheLimitsIsHeldToThem) {
     std::string f = kstest::FileBytes(w.Path("kestrune.dat"));
     EXPECT_EQ(static_cast<uint8_t>(f[30]), c.slots / 5) << int(c.stored);
     EXPECT_EQ(f.size(), static_cast<size_t>(8 + c.slots) * 80);
+  }
+}
+
+// One wrong "Record count" byte below the slots the file holds: every
+// complete slot is read (the newest records too), the count covers them
+// and is noted as a change, and the store writes every record back. A
+// count above the file's slots stays; the missing slots read empty.
+TEST(StoreFile, RecordCountBelowTheFileTakesEverySlotOfTheFile) {
+  struct Case {
+    uint8_t stored;
+    size_t slotsInFile;
+    int slots;  // after the load
+  } cases[] = {{0, 50, 50}, {1, 50, 50}, {3, 50, 50}, {4, 50, 50}, {4, 52, 55},
+               {12, 50, 60}, {4, 20, 20}, {255, 1300, 1275}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.stored) + " " + std::to_string(c.slotsInFile));
+    World w;
+    auto h = StoredHeaders(w);
+    h[1][30] = static_cast<char>(c.stored);
+    h[1][11] = ' ';
+    std::vector<std::string> slots(c.slotsInFile, std::string(80, '\0'));
+    for (size_t i = 0; i < c.slotsInFile; ++i)
+      slots[i] = MakeRecord("R" + std::to_string(i + 1), 17000 + static_cast<int>(i % 200), 100, 200);
+    Spit(w.Path("kestrune.dat"), Join(h, slots) + "part");
+    w.st.baseName = w.Path("kestrune");
+    ks::NewFileDefaults(w.st);
+    ASSERT_EQ(ks::LoadDataFile(w.st, w.pf), 0);
+    w.st.N = 5 * ks::GetByte(w.st.sb, ks::pos::kRecordCount5);
+    ks::BuildFieldTable(w.st);
+    ASSERT_EQ(ks::ReadSlots(w.st, w.pf), 0);
+    EXPECT_EQ(w.st.N, c.slots);
+    const int last = std::min(c.slots, static_cast<int>(c.slotsInFile));
+    EXPECT_EQ(ks::Trim(ks::GetField(w.st, last, ks::kFKey1)), "R" + std::to_string(last));
+    if (c.slots > static_cast<int>(c.slotsInFile)) {
+      EXPECT_FALSE(ks::SlotInUse(w.st, c.slots));
+    }
+    EXPECT_EQ(ks::GetByte(w.st.sb, ks::pos::kChanged) != ' ',
+              std::min<size_t>(c.slotsInFile, ks::kMaxSlots) > 5u * std::max<uint8_t>(c.stored, 4));
+    ks::MarkChanged(w.st);
+    ASSERT_EQ(ks::StoreDataFile(w.st, w.pf), 0);
+    std::string f = kstest::FileBytes(w.Path("kestrune.dat"));
+    EXPECT_EQ(static_cast<uint8_t>(f[30]), c.slots / 5);
+    EXPECT_GE(f.size(), (8u + static_cast<size_t>(c.slots)) * 80);
+    for (int i = 1; i <= last; ++i)
+      ASSERT_EQ(f.substr((7u + static_cast<size_t>(i)) * 80, 62), slots[static_cast<size_t>(i) - 1].substr(0, 62)) << i;
   }
 }
 
@@ -431,11 +476,12 @@ TEST(StoreFile, LowerRecordCountKeepsTheNewestSlots) {
   for (int i = 1; i <= 50; ++i) ks::SetRecDate(w.st, i, 17000 + i);
   ASSERT_EQ(ks::StoreDataFile(w.st, w.pf), 0);
 
-  // Storing with a lower count writes the newest slots and keeps the rest.
+  // Storing with a lower count writes only the newest slots: the older
+  // ones must not come back as records at the next load.
   ks::SetByte(w.st.sb, ks::pos::kRecordCount5, 4);
   ASSERT_EQ(ks::StoreDataFile(w.st, w.pf), 0);
   std::string f = kstest::FileBytes(w.Path("kestrune.dat"));
-  EXPECT_EQ(f.size(), 58u * 80) << "a store never shortens the file";
+  EXPECT_EQ(f.size(), 28u * 80);
   EXPECT_EQ(ks::UnpackInt255(f.substr(8 * 80 + 54, 2)), 17031);
 
   // Applying the count drops the old records from the file and the ring.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Prints every include that runs upward (or sideways between two folders of
-# one layer) in the program's folders; exits 1 when there is any.
+# one layer) in the program's folders, and every call in the store that
+# draws, reads a key, sounds or ends the program; exits 1 when there is any.
 # Layers, bottom first; a folder may include its own files and lower layers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -33,4 +34,12 @@ while IFS= read -r file; do
   done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file")
 done < <(find platform store ui datascreen options report export help resident app \
            \( -name '*.cpp' -o -name '*.h' \) 2>/dev/null | sort)
+
+# The model never draws, reads a key, sounds or ends the program.
+ui_calls='Locate|Print|Cls|SetColor|SetColorByte|CursorShape|Sound|WaitKey|PollKey|FlushScreen'
+ui_calls+='|FlushProgress|RoutineTag|WarningBeep|WaitSeconds|PauseAndEnd|CenterPrint|StatusLine'
+ui_calls+='|FunctionKeyBar|ShowHelp[A-Za-z]*|ShowErrorMessage|InvalidKey|exit|_exit|abort|quick_exit'
+if grep -nE "(^|[^A-Za-z0-9_.>])(${ui_calls})\(|pf\.(screen|keys|display)\b" store/*.cpp store/*.h; then
+  bad=1
+fi
 exit $bad

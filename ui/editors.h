@@ -177,7 +177,6 @@ LineStep LineKey(LineEdit& e, const std::string& key);
 bool PasteIntoLine(LineEdit& e, const std::string& text);
 // Pads or cuts text to the width and keeps the cursor inside 0..width.
 void FitLine(LineEdit& e);
-std::string TrimRight(std::string s);
 
 // Edits text on columns first..last - 1 (width last - first). Edit mode
 // returns the ending key and the text with trailing blanks removed; display
@@ -273,5 +272,32 @@ bool HelpKeyOnScreen(State& st, Platform& pf, int& lastShown);
 
 // The loop (see the top of this file). Returns the key that ended it.
 std::string RunRowScreen(State& st, Platform& pf, const ScreenSpec& desc, RowScreen& run);
+
+// --- The range chooser of the Print and export screens ---
+// A range bound: field f (1, 2, 3 or 6) in header string 3 (low) or 4
+// (high); the date may sit elsewhere (the export's pair at 60-61): datePos
+// 0 takes the field's own record position.
+struct RangeBound {
+  int field = 1;
+  int header = 3;
+  int datePos = 0;
+};
+// The bound's record position and length.
+int BoundPos(const State& st, const RangeBound& b);
+int BoundLen(const State& st, const RangeBound& b);
+std::string GetBound(const State& st, const RangeBound& b);
+void SetBound(State& st, const RangeBound& b, const std::string& v);
+// One of Right, Left, Home, End on the bound's value v (the other bound
+// read from the settings); false when the key is none of these.
+bool RangeKey(const State& st, const RangeBound& b, const std::string& key, std::string& v);
+// The value as the chooser shows it: text, or the date as a short date in
+// the data screen's format.
+std::string BoundText(const State& st, const RangeBound& b, const std::string& v);
+// The chooser: mode kModeDisplay shows the bound; kModeEdit reads keys
+// until one other than the four arrows and returns it (v written back).
+std::string RangeChooser(State& st, Platform& pf, const RangeBound& b, int row, int col, int mode);
+// F3: mode 9 sets every report key and date range to the smallest and
+// largest values present; mode 2 the export date range at 60-61.
+void AllInclusiveRanges(State& st, Platform& pf, int mode);
 
 }  // namespace ks

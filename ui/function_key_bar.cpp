@@ -63,6 +63,12 @@ std::string SafetyBarLetters(const State& st, std::string_view letters) {
   return armed;
 }
 
+std::string DataBarLetters(const State& st, std::string_view letters, bool running) {
+  std::string out(letters);
+  if (running) out += '6';
+  return SafetyBarLetters(st, out);
+}
+
 void SetColorByte(Platform& pf, uint8_t b) { SetColor(pf.screen, b / 8, b % 8); }
 
 void FunctionKeyBar(State& st, Platform& pf, std::string_view letters, uint8_t colour) {

@@ -53,9 +53,8 @@ void HelpTidy(State& st, Platform& pf) {
     Locate(pf.screen, 22, 1);
     Print(pf.screen, std::string(240, ' '));
     SetByte(st.sb, pos::kHelpState, val::kHelpClear);
-    std::string letters = kHelpBarLetters;
-    if (GetByte(st.sb, pos::kRecordState) == val::kRecordOpen) letters += '6';
-    FunctionKeyBar(st, pf, SafetyBarLetters(st, letters), GetByte(st.sb, pos::kColors));
+    const bool running = GetByte(st.sb, pos::kRecordState) == val::kRecordOpen;
+    FunctionKeyBar(st, pf, DataBarLetters(st, kHelpBarLetters, running), GetByte(st.sb, pos::kColors));
   } else if (state == val::kHelpPending) {
     ShowHelp(st, pf);
   }

@@ -8,11 +8,6 @@
 
 namespace ks {
 
-std::string TrimRight(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 void FitLine(LineEdit& e) {
   if (e.width < 0) e.width = 0;
   e.text.resize(static_cast<size_t>(e.width), ' ');
@@ -72,7 +67,7 @@ std::string LineEditor(State& st, Platform& pf, int row, int first, int last, st
       Print(pf.screen, e.text);
     }
     if (mode != kModeEdit) return "";
-    text = TrimRight(e.text);  // the edit as it stands, should the run end here
+    text = TrimRightBlanks(e.text);  // the edit as it stands, should the run end here
     Locate(pf.screen, row, first + e.cursor, true);
     std::string key = WaitKey(pf);
     if (IsPaste(key)) {
@@ -82,7 +77,7 @@ std::string LineEditor(State& st, Platform& pf, int row, int first, int last, st
     LineStep s = LineKey(e, key);
     if (s == LineStep::kInvalid) InvalidKey(st, pf);
     if (s == LineStep::kEnd) {
-      text = TrimRight(e.text);
+      text = TrimRightBlanks(e.text);
       return key;
     }
   }

@@ -25,8 +25,8 @@ void PutValue(State& st, Platform& pf, int row, int col, const std::string& text
 
 void EditorKeyBar(State& st, Platform& pf, std::string letters) {
   uint8_t screen = GetByte(st.sb, pos::kScreenCode);
-  if (screen == 'P') letters += '9';
-  if (screen == 'E') letters += '2';
+  if (screen == val::kScreenPrint) letters += '9';
+  if (screen == val::kScreenExport) letters += '2';
   FunctionKeyBar(st, pf, letters, GetByte(st.sb, pos::kColors));
 }
 

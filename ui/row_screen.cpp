@@ -31,7 +31,7 @@ void StoreLine(State& st, const RowSpec& row, std::string text) {
   }
   std::string& h = st.sb.h[static_cast<size_t>(row.at.h)];
   h.resize(static_cast<size_t>(row.at.p - 1), ' ');
-  h += TrimRight(text);
+  h += TrimRightBlanks(text);
 }
 
 // Keeps st.storeRowEdit set while a built-in editor edits its row.
@@ -135,12 +135,12 @@ void DrawMarker(State& st, Platform& pf, int row, bool on, int col, int marker) 
 }
 
 void ClearShownHelp(State& st, Platform& pf) {
-  if (GetByte(st.sb, pos::kHelpState) != 's') return;
+  if (GetByte(st.sb, pos::kHelpState) != val::kHelpShowing) return;
   if (!st.sw.quiet) {
     Locate(pf.screen, 22, 1, false);
     Print(pf.screen, std::string(3 * kCols, ' '));
   }
-  SetByte(st.sb, pos::kHelpState, ' ');
+  SetByte(st.sb, pos::kHelpState, val::kHelpClear);
 }
 
 bool HelpKeyOnScreen(State& st, Platform& pf, int& lastShown) {

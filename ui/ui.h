@@ -50,6 +50,9 @@ void FunctionKeyBar(State& st, Platform& pf, std::string_view letters, uint8_t c
 // The data screen's bar letters as the F7 safety stands: while it is armed
 // F7's caption offers the delete and the purge ("S" for "7") and F8's goes.
 std::string SafetyBarLetters(const State& st, std::string_view letters);
+// A bar over the data screen (its own, or with a help message shown): the
+// letters, F6 while the current record runs, and the F7 safety as it stands.
+std::string DataBarLetters(const State& st, std::string_view letters, bool running);
 void CenterPrint(State& st, Platform& pf, int row, std::string_view text);
 // Prints a text on the status line (nothing when quiet).
 void StatusLine(State& st, Platform& pf, const std::string& text);

@@ -9,6 +9,7 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <vterm.h>
 
@@ -220,7 +221,7 @@ void PtyScreen::Send(std::string_view bytes) {
 
 void PtyScreen::SendEsc() {
   Send(xkey::Esc);
-  Pump(120);
+  Pump(350);  // a lone Esc acts once a digit could no longer make it a function key
 }
 
 void PtyScreen::OnAnswer(const char* s, size_t len) { answers_.append(s, len); }
@@ -270,6 +271,12 @@ void PtyScreen::OnProp(int prop, int value) {
   if (prop == VTERM_PROP_CURSORVISIBLE) cursorVisible_ = value != 0;
   if (prop == VTERM_PROP_CURSORSHAPE) cursorShape_ = value;
   if (prop == VTERM_PROP_ALTSCREEN) altScreen_ = value != 0;
+}
+
+bool PtyScreen::CookedMode() const {
+  termios t{};
+  if (master_ < 0 || tcgetattr(master_, &t) != 0) return false;
+  return (t.c_lflag & ICANON) && (t.c_lflag & ECHO);
 }
 
 bool PtyScreen::ReadOnce(int timeoutMs) {

@@ -73,7 +73,8 @@ class PtyScreen {
 
   // Raw bytes to the program's terminal input.
   void Send(std::string_view bytes);
-  // A lone Esc, followed by a pause so it is not read as a sequence prefix.
+  // A lone Esc, followed by a pause so it is not read as a sequence prefix
+  // or the start of Esc + digit (a function key).
   void SendEsc();
   void Type(std::string_view text) { Send(text); }
 
@@ -103,6 +104,9 @@ class PtyScreen {
   bool CursorKeysMode();
   bool KeypadMode();
   bool BracketedPaste();
+  // The terminal's line discipline is as a shell expects it (canonical
+  // input with echo), as a program that gave the terminal back leaves it.
+  bool CookedMode() const;
   // Everything a program's screen is compared by: every cell's text and
   // attributes, cursor position and visibility, the alternate screen and
   // the key modes.

@@ -1,0 +1,87 @@
+// Fuzzes the kernel's copy of the shell's screen: arbitrary shell output, in
+// pieces of any size (some repeated into floods), with pop-ups, pop-downs
+// and resizes in between, must never fault.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "resident/output_modes.h"
+#include "resident/shell_screen.h"
+
+namespace {
+
+struct Reader {
+  const uint8_t* p;
+  size_t n;
+  uint8_t Byte() {
+    if (n == 0) return 0;
+    --n;
+    return *p++;
+  }
+  std::string Bytes(size_t len) {
+    if (len > n) len = n;
+    std::string s(reinterpret_cast<const char*>(p), len);
+    p += len;
+    n -= len;
+    return s;
+  }
+};
+
+// What the kernel does with a piece of the shell's output.
+void Output(ks::ShellScreen& s, ks::OutputModes& m, const std::string& bytes) {
+  ks::TrackOutput(m, bytes.data(), bytes.size());
+  s.Queue(bytes.data(), bytes.size());
+}
+
+constexpr size_t kFlood = 300 * 1024;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Reader in{data, size};
+  ks::ShellScreen s;
+  ks::OutputModes m;
+  s.Open(25, 80);
+  int floods = 0;
+  while (in.n > 0) {
+    uint8_t op = in.Byte();
+    switch (op % 7) {
+      case 0:
+      case 1:  // a piece of output, fed in a step of any size
+        Output(s, m, in.Bytes(1 + in.Byte() % 64u * 16u));
+        s.Feed(1 + static_cast<size_t>(in.Byte()) * 97);
+        break;
+      case 2: {  // a flood: one piece repeated past the size the skip looks for
+        std::string piece = in.Bytes(1 + in.Byte() % 32u);
+        if (piece.empty() || floods++ > 0) break;  // one a run keeps the runs fast
+        std::string flood;
+        while (flood.size() < kFlood) flood += piece;
+        Output(s, m, flood);
+        break;
+      }
+      case 3:
+        s.SkipPlainLines(!m.scrollTop && !m.scrollBottom && !m.originMode);
+        s.Feed(64 * 1024);
+        break;
+      case 4:  // pop-up
+        if (!s.poppedUp) {
+          s.Drain();
+          s.SetPoppedUp(true);
+          (void)ks::PlainModesBytes(m);
+          (void)s.CursorBytes();
+        }
+        break;
+      case 5:  // pop-down
+        if (s.poppedUp) {
+          (void)s.Repaint(m);
+          s.SetPoppedUp(false);
+        }
+        break;
+      case 6:
+        s.Resize(1 + in.Byte() % 60, 1 + in.Byte() % 200);
+        break;
+    }
+  }
+  (void)s.Repaint(m);
+  return 0;
+}
