@@ -12,7 +12,7 @@ namespace ks {
 
 struct State;
 struct Platform;
-struct RowSpec;
+struct RowDesc;
 
 // Where the report's lines go, and what the writer asks between records.
 // Put does nothing once error is set and sets it when the device fails.
