@@ -12,6 +12,7 @@
 #include "app/command_tools.h"
 #include "app/kestrune.h"
 #include "store/printer_list.h"
+#include "ui/editors.h"
 #include "export/export.h"
 #include "platform/keys.h"
 #include "platform/platform.h"

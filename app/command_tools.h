@@ -14,6 +14,7 @@ struct State;
 struct Platform;
 
 // --- JSON ---
+struct JsonMember;
 struct JsonValue {
   enum Kind { kNull, kBool, kNumber, kString, kArray, kObject };
   Kind kind = kNull;
@@ -21,8 +22,12 @@ struct JsonValue {
   double number = 0;
   std::string text;  // a string's value, in UTF-8
   std::vector<JsonValue> items;
-  std::vector<std::pair<std::string, JsonValue>> members;
+  std::vector<JsonMember> members;
   const JsonValue* Member(std::string_view name) const;  // nullptr when absent
+};
+struct JsonMember {
+  std::string name;
+  JsonValue value;
 };
 // Reads one JSON text; false with a reason (and the byte it stopped at).
 bool ParseJson(std::string_view text, JsonValue& out, std::string& error);

@@ -134,7 +134,7 @@ struct JsonParser {
         ++at;
         JsonValue member;
         if (!Value(member, depth + 1)) return false;
-        v.members.emplace_back(std::move(name), std::move(member));
+        v.members.push_back(JsonMember{std::move(name), std::move(member)});
         Blanks();
         if (at < text.size() && text[at] == ',') {
           ++at;
@@ -192,8 +192,8 @@ struct JsonParser {
 }  // namespace
 
 const JsonValue* JsonValue::Member(std::string_view name) const {
-  for (const auto& [n, v] : members)
-    if (n == name) return &v;
+  for (const JsonMember& m : members)
+    if (m.name == name) return &m.value;
   return nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench/bench_world.h"
+#include "ui/editors.h"
 #include "ui/ui.h"
 #include "report/report.h"
 #include "store/store.h"

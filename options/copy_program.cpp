@@ -1,6 +1,7 @@
 // Copying the program to drive A: whole 80-byte records from the open program
-// file, the percentage on row 21, the target made a working program (exact
-// length, run bits) and never the program itself.
+// file into a new file beside the target, the percentage on row 21, the copy
+// made a working program (exact length, run bits) and put in the target's
+// place only when whole; never over the program itself.
 #include "options/copy_program.h"
 
 #include <cstdio>
@@ -21,6 +22,8 @@ constexpr const char* kTargetName = "A:kestrune";
 constexpr const char* kTargetLeaf = "kestrune";
 constexpr int kMessageRow = 21;
 constexpr int kMessageCol = 30;
+// The copy in the making is named target + this + six random letters.
+constexpr const char* kTempMark = ".tmp-";
 
 // The target as the user knows it: the directory KESTRUNE_A names.
 std::string ShownTarget(Platform& pf) {
@@ -28,6 +31,14 @@ std::string ShownTarget(Platform& pf) {
   if (root.empty()) root = "$KESTRUNE_A";
   if (root.back() != '/') root += '/';
   return root + kTargetLeaf;
+}
+
+// A path cut to width characters: its end, which names the file, after
+// "..." (a long KESTRUNE_A must not run over the rows below).
+std::string EndThatFits(const std::string& path, int width) {
+  size_t w = static_cast<size_t>(width);
+  if (path.size() <= w) return path;
+  return "..." + path.substr(path.size() - (w - 3));
 }
 
 // "###%" for record r of count, drawn and sent to the terminal only when it
@@ -54,12 +65,19 @@ void CopyProgram(State& st, Platform& pf) {
   // records' own numbering is put back before any message is read.
   if (length >= 0) length += static_cast<long>(skip);
   if (length <= 0) error = kErrFileNotFound;
-  GuardedOpenRandom(st, pf, kTargetName, kCopyFileNo, "w", kRecLen, error);
-  // Writing the copy over the program it is made from would destroy it.
-  bool refused = error == 0 && FileIsProgramOrOpen(pf.files, kCopyFileNo, kHelpFileNo);
-  if (refused) error = kErrPathFileAccess;
+  std::string target;
+  if (error == 0) target = ResolveName(pf.files, kTargetName, &error);
+  // Writing the copy over the program it is made from would destroy it,
+  // and only a regular file (or a new name) is ever replaced.
+  if (error == 0 && (PathIsProgramOrOpen(pf.files, target, kHelpFileNo) || PathIsSpecial(target)))
+    error = kErrPathFileAccess;
+  // The copy is made beside the target under a new name and takes the
+  // target's place only when it is whole: a copy that fails half way
+  // leaves the previous copy as it was.
+  std::string temp;
+  if (error == 0) error = FileCreateUnique(pf.files, kCopyFileNo, target + kTempMark, kRecLen, &temp);
+  RoutineTag(st, pf, "or" + std::string(kTargetName) + NumText(kCopyFileNo) + "w" + NumText(error));
 
-  long written = 0;
   if (error == 0) {
     FileSkipBytes(pf.files, kHelpFileNo, 0);
     long count = (length + kRecLen - 1) / kRecLen;
@@ -69,20 +87,20 @@ void CopyProgram(State& st, Platform& pf) {
       GuardedReadRecord(st, pf, record, kHelpFileNo, r, error);
       GuardedWriteRecord(st, pf, record, kCopyFileNo, r, error);
       if (error != 0) break;
-      written = r;
       ShowPercent(pf, r, count, shown);
     }
     FileSkipBytes(pf.files, kHelpFileNo, skip);
-  }
-
-  // The copy ends where the program ends: a longer file it replaced would
-  // keep records after the help block, which is found from the end. An
-  // untouched old file stays as it was.
-  if (!refused && written > 0) {
-    long long copied = static_cast<long long>(written) * kRecLen;
-    int cut = FileCutTo(pf.files, kCopyFileNo, copied < length ? copied : length);
-    if (error == 0) error = cut;
+    // The copy ends where the program ends, with the mode a new file gets
+    // and the program's run bits.
+    if (error == 0) error = FileCutTo(pf.files, kCopyFileNo, length);
+    if (error == 0) error = FileSetCreationMode(pf.files, kCopyFileNo);
     if (error == 0) error = FileCopyRunBits(pf.files, kHelpFileNo, kCopyFileNo);
+    if (error == 0) {
+      error = FileCommitCopy(pf.files, kCopyFileNo, temp, target);
+    } else {
+      FileClose(pf.files, kCopyFileNo);
+      FileKill(pf.files, temp);
+    }
   }
 
   if (error == 0) {
@@ -90,7 +108,7 @@ void CopyProgram(State& st, Platform& pf) {
     Print(pf.screen, "    ");
   } else {
     Locate(pf.screen, kMessageRow, kMessageCol);
-    Print(pf.screen, ShownTarget(pf));
+    Print(pf.screen, EndThatFits(ShownTarget(pf), kCols - kMessageCol + 1));
     ShowErrorMessage(st, pf, error);
   }
   GuardedClose(st, pf, kCopyFileNo);

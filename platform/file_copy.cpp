@@ -1,8 +1,10 @@
-// The file-table operations of the program copy on POSIX: fstat and stat for
-// the same-file test, ftruncate and fchmod on the target.
+// The file-table operations of the program copy on POSIX: stat for the
+// same-file test, ftruncate and fchmod on the new copy, rename into place.
 #include "platform/file_copy.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,13 +32,40 @@ long long FileSkippedBytes(const FileTable& ft, int no) {
   return it == ft.open.end() ? 0 : it->second.skip;
 }
 
-bool FileIsProgramOrOpen(const FileTable& ft, int no, int other) {
-  int fd = Descriptor(ft, no);
+bool PathIsProgramOrOpen(const FileTable& ft, const std::string& path, int other) {
   struct stat target, sb;
-  if (fd < 0 || fstat(fd, &target) != 0) return false;
+  if (stat(path.c_str(), &target) != 0) return false;
   if (stat(kRunningExecutable, &sb) == 0 && SameFile(target, sb)) return true;
   int otherFd = Descriptor(ft, other);
   return otherFd >= 0 && fstat(otherFd, &sb) == 0 && SameFile(target, sb);
+}
+
+bool PathIsSpecial(const std::string& path) {
+  struct stat sb;
+  return stat(path.c_str(), &sb) == 0 && !S_ISREG(sb.st_mode);
+}
+
+int FileSetCreationMode(FileTable& ft, int no) {
+  mode_t mask = umask(0);
+  umask(mask);
+  return FileSetMode(ft, no, 0666 & ~mask);
+}
+
+int FileCommitCopy(FileTable& ft, int no, const std::string& temp, const std::string& target) {
+  int err = FileSync(ft, no);
+  int closeErr = FileClose(ft, no);
+  if (!err) err = closeErr;
+  if (!err && rename(temp.c_str(), target.c_str()) != 0) err = ErrorFromErrno(errno, target);
+  if (err) {
+    unlink(temp.c_str());
+    return err;
+  }
+  int dir = open(ParentDir(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    fsync(dir);  // some file systems refuse this; the rename is done either way
+    close(dir);
+  }
+  return 0;
 }
 
 int FileCutTo(FileTable& ft, int no, long long bytes) {

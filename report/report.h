@@ -10,7 +10,7 @@ namespace ks {
 
 struct State;
 struct Platform;
-struct RowSpec;
+struct RowDesc;
 
 // Where the report's lines go. Put does nothing once error is set and sets
 // it when the device fails.
@@ -62,33 +62,6 @@ int PrintReport(State& st, Platform& pf);
 
 // F9 on the data screen: the Print screen until Esc, then the data screen.
 void ReportSettings(State& st, Platform& pf);
-
-// --- Ranges ---
-// A range bound: field f (1, 2, 3 or 6) in header string 3 (low) or 4
-// (high); the date may sit elsewhere (the export's pair at 60-61): datePos
-// 0 takes the field's own record position.
-struct RangeBound {
-  int field = 1;
-  int header = 3;
-  int datePos = 0;
-};
-// The bound's record position and length.
-int BoundPos(const State& st, const RangeBound& b);
-int BoundLen(const State& st, const RangeBound& b);
-std::string GetBound(const State& st, const RangeBound& b);
-void SetBound(State& st, const RangeBound& b, const std::string& v);
-// One of Right, Left, Home, End on the bound's value v (the other bound
-// read from the settings); false when the key is none of these.
-bool RangeKey(const State& st, const RangeBound& b, const std::string& key, std::string& v);
-// The value as the chooser shows it: text, or the date as a short date in
-// the data screen's format.
-std::string BoundText(const State& st, const RangeBound& b, const std::string& v);
-// The chooser: mode kModeDisplay shows the bound; kModeEdit reads keys
-// until one other than the four arrows and returns it (v written back).
-std::string RangeChooser(State& st, Platform& pf, const RangeBound& b, int row, int col, int mode);
-// F3: mode 9 sets every report key and date range to the smallest and
-// largest values present; mode 2 the export date range at 60-61.
-void AllInclusiveRanges(State& st, Platform& pf, int mode);
 
 // The Print screen's rows, and the name of KeyField k as its rows show it.
 std::string PrintKeyName(const State& st, int k);

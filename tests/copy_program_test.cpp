@@ -154,23 +154,62 @@ TEST_F(CopyProgram, EveryFailureShowsTheTargetAndItsMessage) {
     ks::CopyProgram(w.st, w.pf);
     w.pf.files.injectErrno = 0;
     std::string shown = (c.drive.empty() ? std::string("$KESTRUNE_A") : c.drive) + "/kestrune";
-    EXPECT_EQ(ks::RowText(w.pf.screen, 21).substr(29, shown.size()),
-              shown.substr(0, std::min<size_t>(shown.size(), 51)))
-        << c.why;
+    if (shown.size() > 51) shown = "..." + shown.substr(shown.size() - 48);
+    EXPECT_EQ(ks::RowText(w.pf.screen, 21).substr(29, shown.size()), shown) << c.why;
     ExpectError(c.number, c.message, c.why);
   }
 }
 
-TEST_F(CopyProgram, DiskFullHalfWayLeavesOnlyTheRecordsWritten) {
+// A copy that fails half way (a full disk, the file-size limit) leaves the
+// previous copy whole, and nothing of its own behind.
+TEST_F(CopyProgram, FailureHalfWayKeepsThePreviousCopyWhole) {
   MakeProgram();
-  std::ofstream(target, std::ios::binary) << std::string(program.size() + 8000, 'x');
-  w.pf.files.injectErrno = ENOSPC;
-  w.pf.files.injectSkip = 1 + 100;  // the open and a hundred records
+  const std::string previous(program.size() - 8000, 'x');
+  for (int fault : {ENOSPC, EFBIG}) {
+    std::ofstream(target, std::ios::binary) << previous;
+    fs::permissions(target, fs::perms(0755));
+    w.pf.screen = ks::Screen();
+    w.pf.files.injectErrno = fault;
+    w.pf.files.injectSkip = 1 + 100;  // the open and a hundred records
+    ks::CopyProgram(w.st, w.pf);
+    ExpectError(61, 34, "disk full");
+    EXPECT_TRUE(kstest::FileBytes(target) == previous);
+    EXPECT_EQ(ModeOf(target), 0755u);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(stick)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"kestrune"});
+  }
+}
+
+// A link planted at the copy's name is replaced by the copy, never written
+// through: the file it pointed to keeps its bytes and its mode.
+TEST_F(CopyProgram, APlantedLinkIsReplacedNotFollowed) {
+  MakeProgram(10);
+  std::string victim = w.Path("victim");
+  std::ofstream(victim, std::ios::binary) << "mine";
+  fs::permissions(victim, fs::perms(0600));
+  fs::create_symlink(victim, target);
   ks::CopyProgram(w.st, w.pf);
-  ExpectError(61, 34, "disk full");
-  // No stale tail after the part copied, and no run bit on a broken copy.
-  EXPECT_TRUE(kstest::FileBytes(target) == program.substr(0, 100 * 80));
-  EXPECT_EQ(ModeOf(target) & 0111, 0u);
+  EXPECT_EQ(kstest::FileBytes(victim), "mine");
+  EXPECT_EQ(ModeOf(victim), 0600u);
+  EXPECT_FALSE(fs::is_symlink(target));
+  EXPECT_TRUE(kstest::FileBytes(target) == program);
+}
+
+// A very long KESTRUNE_A is shown by its end on row 21 only: the menu's
+// rows stay as they were.
+TEST_F(CopyProgram, ALongDriveAPathIsShownByItsEndOnItsRow) {
+  MakeProgram(10);
+  for (int r = 1; r <= 20; ++r) {
+    ks::Locate(w.pf.screen, r, 1);
+    ks::Print(w.pf.screen, "menu row " + std::to_string(r));
+  }
+  std::string root = "/" + std::string(40000, 'd');
+  w.env["KESTRUNE_A"] = root;
+  ks::CopyProgram(w.st, w.pf);
+  for (int r = 1; r <= 20; ++r) EXPECT_EQ(w.Row(r), "menu row " + std::to_string(r));
+  EXPECT_EQ(ks::RowText(w.pf.screen, 21).substr(29), "..." + std::string(39, 'd') + "/kestrune");
+  ExpectError(71, 33, "no such drive");
 }
 
 TEST_F(CopyProgram, NeverWritesOverTheProgramItself) {

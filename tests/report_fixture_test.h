@@ -12,6 +12,7 @@
 
 #include "report/report.h"
 #include "store/store.h"
+#include "ui/editors.h"
 #include "support/fixture.h"
 
 namespace reportfix {

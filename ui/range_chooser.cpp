@@ -1,10 +1,9 @@
 // The range chooser (a bound moved over the values that occur in the
 // records) and the all-inclusive ranges of F3.
-#include "ui/editors.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
-#include "report/report.h"
 #include "store/store.h"
+#include "ui/editors.h"
 #include "ui/ui.h"
 
 namespace ks {
