@@ -8,7 +8,7 @@
 
 namespace {
 
-const ks::ScreenSpec& ScreenOf(int n) {
+const ks::ScreenDesc& ScreenOf(int n) {
   switch (n) {
     case 0: return ks::OperationControlScreen();
     case 1: return ks::DateTimeScreen();
@@ -19,7 +19,7 @@ const ks::ScreenSpec& ScreenOf(int n) {
 
 void BM_DrawOptionScreen(benchmark::State& state) {
   ksbench::BenchWorld b;
-  const ks::ScreenSpec& desc = ScreenOf(static_cast<int>(state.range(0)));
+  const ks::ScreenDesc& desc = ScreenOf(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     ks::DrawRowScreen(b.st, b.pf, desc);
     benchmark::DoNotOptimize(b.pf.screen.cells[2][22].ch);
@@ -30,7 +30,7 @@ BENCHMARK(BM_DrawOptionScreen)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 void BM_OneKeyOnOptionScreen(benchmark::State& state) {
   ksbench::BenchWorld b;
-  const ks::ScreenSpec& desc = ScreenOf(static_cast<int>(state.range(0)));
+  const ks::ScreenDesc& desc = ScreenOf(static_cast<int>(state.range(0)));
   ks::DrawRowScreen(b.st, b.pf, desc);
   for (auto _ : state) {
     b.keys.Push(ks::kKeyRight);

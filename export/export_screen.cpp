@@ -21,7 +21,7 @@ bool IsRangeKey(const std::string& key) {
 
 // The export begin (arg 0) or end (arg 1) date, shown as a short date in the
 // data screen's format and chosen among the start dates of the ring.
-std::string DateRangeRow(State& st, Platform& pf, const RowSpec& row, int mode) {
+std::string DateRangeRow(State& st, Platform& pf, const RowDesc& row, int mode) {
   const bool high = row.arg == 1;
   const SPos at = high ? pos::kExportEndDate : pos::kExportBeginDate;
   auto show = [&] {
@@ -54,7 +54,7 @@ ScreenStep AllRecordsKey(State& st, Platform& pf, RowScreen&) {
   return ScreenStep::kRedraw;
 }
 
-const RowSpec kRows[] = {
+const RowDesc kRows[] = {
     {.row = 3, .label = "Export date begin", .kind = RowKind::kSpecial, .help = 42,
      .edit = DateRangeRow, .arg = 0},
     {.row = 4, .label = "end", .kind = RowKind::kSpecial, .help = 42, .edit = DateRangeRow,
@@ -75,7 +75,7 @@ const RowSpec kRows[] = {
 
 const ExtraKey kKeys[] = {{KeyF(2), ExportKey}, {KeyF(3), AllRecordsKey}};
 
-const ScreenSpec kScreen{.code = val::kScreenExport, .title = "Export", .help = 63, .rows = kRows,
+const ScreenDesc kScreen{.code = val::kScreenExport, .title = "Export", .help = 63, .rows = kRows,
                          .keys = kKeys, .spareRow = 2};
 
 }  // namespace

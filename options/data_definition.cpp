@@ -16,21 +16,21 @@ constexpr int kBillingRow = 15;
 constexpr int kRateLast = 31;   // the rate is edited on columns 23 to 31
 constexpr float kMaxRate = 99999.99f;
 
-bool BillingShown(const State& st, const RowSpec&) { return GetByte(st.sb, pos::kBillingRate) != 0; }
+bool BillingShown(const State& st, const RowDesc&) { return GetByte(st.sb, pos::kBillingRate) != 0; }
 
-std::string BillingLabel(const State& st, const RowSpec&) {
+std::string BillingLabel(const State& st, const RowDesc&) {
   return GetByte(st.sb, pos::kBillingRate) == 'c' ? "Billing constant" : "     Billing key";
 }
 
-const RowSpec& BillingRowSpec();
+const RowDesc& BillingRowDesc();
 
 // Row 15 follows "Billing rate" as it changes.
-void RateChanged(State& st, Platform& pf, const RowSpec&) {
+void RateChanged(State& st, Platform& pf, const RowDesc&) {
   if (!st.sw.quiet) {
     Locate(pf.screen, kBillingRow, 1, false);
     Print(pf.screen, std::string(50, ' '));
   }
-  ShowRow(st, pf, BillingRowSpec());
+  ShowRow(st, pf, BillingRowDesc());
 }
 
 // After every row: row 15 follows "Billing rate", the layout goes back into
@@ -53,7 +53,7 @@ ScreenStep AfterRow(State& st, Platform& pf, RowScreen& run) {
   return step;
 }
 
-const RowSpec kRows[] = {
+const RowDesc kRows[] = {
     {.row = 3, .at = {pos::kHeadingsString, 1}, .kind = RowKind::kLine, .last = 73, .width = 0,
      .help = 23},
     {.row = 4, .kind = RowKind::kSpecial, .help = 24, .edit = SeparatorRow, .arg = 1},
@@ -75,15 +75,15 @@ const RowSpec kRows[] = {
      .edit = BillingRow, .shown = BillingShown, .labelOf = BillingLabel},
 };
 
-const RowSpec& BillingRowSpec() { return kRows[std::size(kRows) - 1]; }
+const RowDesc& BillingRowDesc() { return kRows[std::size(kRows) - 1]; }
 
-const ScreenSpec kScreen{.code = val::kScreenDataDefinition, .title = "Data Definition", .help = 75, .rows = kRows,
+const ScreenDesc kScreen{.code = val::kScreenDataDefinition, .title = "Data Definition", .help = 75, .rows = kRows,
                          .tag = "0cD", .drawExtra = DrawLayoutDiagram, .afterRow = AfterRow, .spareRow = 2};
 
 }  // namespace
 
 // Row 15: the constant rate as a number, or the key that holds the rate.
-std::string BillingRow(State& st, Platform& pf, const RowSpec& row, int mode) {
+std::string BillingRow(State& st, Platform& pf, const RowDesc& row, int mode) {
   float value = GetSingle(st.sb, row.at);
   if (GetByte(st.sb, pos::kBillingRate) == 'c') {
     if (mode == kModeEdit) SetByte(st.sb, pos::kHelpNumber, 97);
@@ -127,6 +127,6 @@ std::string BillingRow(State& st, Platform& pf, const RowSpec& row, int mode) {
   return key;
 }
 
-const ScreenSpec& DataDefinitionScreen() { return kScreen; }
+const ScreenDesc& DataDefinitionScreen() { return kScreen; }
 
 }  // namespace ks

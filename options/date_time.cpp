@@ -12,7 +12,7 @@ ScreenStep Rebuild(State& st, Platform&, RowScreen&) {
   return ScreenStep::kStay;
 }
 
-const RowSpec kRows[] = {
+const RowDesc kRows[] = {
     {.row = 3, .label = "Short date format", .at = pos::kShortDateFormat,
      .kind = RowKind::kChooser, .list = 'D', .help = 28},
     {.row = 4, .label = "Clock type", .at = pos::kClockType, .kind = RowKind::kChooser,
@@ -23,11 +23,11 @@ const RowSpec kRows[] = {
      .kind = RowKind::kChooser, .list = 'i', .help = 88},
 };
 
-const ScreenSpec kScreen{.code = val::kScreenDateTime, .title = "Date & Time", .help = 76, .rows = kRows,
+const ScreenDesc kScreen{.code = val::kScreenDateTime, .title = "Date & Time", .help = 76, .rows = kRows,
                          .tag = "0cA", .afterRow = Rebuild, .spareRow = 2};
 
 }  // namespace
 
-const ScreenSpec& DateTimeScreen() { return kScreen; }
+const ScreenDesc& DateTimeScreen() { return kScreen; }
 
 }  // namespace ks

@@ -119,7 +119,7 @@ void DrawLayoutDiagram(State& st, Platform& pf) {
     PutCut(pf, 2 * k + 3, l.E(k) + kDiagramOffset, std::string(1, static_cast<char>(kBorderMark)));
 }
 
-std::string SeparatorRow(State& st, Platform& pf, const RowSpec& row, int mode) {
+std::string SeparatorRow(State& st, Platform& pf, const RowDesc& row, int mode) {
   if (mode != kModeEdit) return "";  // the diagram shows it
   const int k = row.arg;
   SetByte(st.sb, pos::kHelpNumber, 24);
@@ -138,7 +138,7 @@ std::string SeparatorRow(State& st, Platform& pf, const RowSpec& row, int mode) 
   }
 }
 
-std::string BorderRow(State& st, Platform& pf, const RowSpec& row, int mode) {
+std::string BorderRow(State& st, Platform& pf, const RowDesc& row, int mode) {
   if (mode != kModeEdit) return "";
   const int k = row.arg;
   SetByte(st.sb, pos::kHelpNumber, 25);

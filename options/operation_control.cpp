@@ -12,7 +12,7 @@ namespace ks {
 namespace {
 
 // The count is shown and stepped as 5 x the stored byte.
-std::string RecordCountRow(State& st, Platform& pf, const RowSpec& row, int mode) {
+std::string RecordCountRow(State& st, Platform& pf, const RowDesc& row, int mode) {
   double v = 5.0 * GetByte(st.sb, row.at);
   std::string key = NumberStepper(st, pf, v, row.row, kValueCol, RecordCountMinimum(st), kMaxSlots,
                                   row.step, mode);
@@ -20,7 +20,7 @@ std::string RecordCountRow(State& st, Platform& pf, const RowSpec& row, int mode
   return key;
 }
 
-const RowSpec kRows[] = {
+const RowDesc kRows[] = {
     {.row = 3, .label = "Record count", .at = pos::kRecordCount5, .kind = RowKind::kSpecial,
      .step = 5, .help = 18, .edit = RecordCountRow},
     {.row = 4, .label = "Welcome screen", .at = pos::kWelcomeScreen, .kind = RowKind::kChooser,
@@ -43,7 +43,7 @@ const RowSpec kRows[] = {
      .list = 'R', .help = 94},
 };
 
-const ScreenSpec kScreen{.code = val::kScreenOperationControl, .title = "Operation Control", .help = 77, .rows = kRows,
+const ScreenDesc kScreen{.code = val::kScreenOperationControl, .title = "Operation Control", .help = 77, .rows = kRows,
                          .tag = "0cC", .spareRow = 2};
 
 }  // namespace
@@ -61,6 +61,6 @@ uint8_t RecordCountByte(double count) {
   return static_cast<uint8_t>(std::clamp(RoundHalfEven(count / 5), 0.0, 255.0));
 }
 
-const ScreenSpec& OperationControlScreen() { return kScreen; }
+const ScreenDesc& OperationControlScreen() { return kScreen; }
 
 }  // namespace ks

@@ -22,10 +22,10 @@ void OptionsMenu(State& st, Platform& pf);
 void ApplyRecordCount(State& st, Platform& pf);
 
 // The option screens as data, and their run from the menu.
-const ScreenSpec& OperationControlScreen();
-const ScreenSpec& DateTimeScreen();
-const ScreenSpec& DataDefinitionScreen();
-const ScreenSpec& TsrControlScreen();
+const ScreenDesc& OperationControlScreen();
+const ScreenDesc& DateTimeScreen();
+const ScreenDesc& DataDefinitionScreen();
+const ScreenDesc& TsrControlScreen();
 // Runs the option screen with code 'C', 'A', 'D' or 'T'.
 void RunOptionScreen(State& st, Platform& pf, char code);
 // Esc on the TSR Control screen: false (and help 70) while neither a
@@ -60,9 +60,9 @@ void KeepSeparators(KeyLayout& l);
 // Draws the diagram on rows 4 to 10 (and its key bar).
 void DrawLayoutDiagram(State& st, Platform& pf);
 // The special rows of the screen.
-std::string SeparatorRow(State& st, Platform& pf, const RowSpec& row, int mode);
-std::string BorderRow(State& st, Platform& pf, const RowSpec& row, int mode);
-std::string BillingRow(State& st, Platform& pf, const RowSpec& row, int mode);
+std::string SeparatorRow(State& st, Platform& pf, const RowDesc& row, int mode);
+std::string BorderRow(State& st, Platform& pf, const RowDesc& row, int mode);
+std::string BillingRow(State& st, Platform& pf, const RowDesc& row, int mode);
 
 // --- TSR Control ---
 struct KeyChoice {

@@ -162,7 +162,7 @@ void OptionsMenu(State& st, Platform& pf) {
 }
 
 void RunOptionScreen(State& st, Platform& pf, char code) {
-  const ScreenSpec* desc = nullptr;
+  const ScreenDesc* desc = nullptr;
   switch (code) {
     case val::kScreenOperationControl: desc = &OperationControlScreen(); break;
     case val::kScreenDateTime: desc = &DateTimeScreen(); break;

@@ -27,14 +27,14 @@ void ShowChoice(State& st, Platform& pf, int row, int col, int i) {
   Print(pf.screen, std::string(kKeyChoices[i].label) + std::string(25, ' '));
 }
 
-std::string PressKeyRow(State& st, Platform& pf, const RowSpec& row, int mode) {
+std::string PressKeyRow(State& st, Platform& pf, const RowDesc& row, int mode) {
   uint8_t v = GetByte(st.sb, row.at);
   std::string key = KeyPicker(st, pf, row.row, kValueCol, v, mode);
   SetByte(st.sb, row.at, v);
   return key;
 }
 
-const RowSpec kRows[] = {
+const RowDesc kRows[] = {
     {.row = 3, .label = "Hold down key(s)", .at = pos::kHoldDownKeys, .kind = RowKind::kChooser,
      .list = 'k', .help = 68},
     {.row = 4, .label = "Press key", .at = pos::kPressKey, .kind = RowKind::kSpecial, .help = 69,
@@ -49,7 +49,7 @@ const RowSpec kRows[] = {
      .min = 0, .max = 60, .step = 1, .help = 87},
 };
 
-const ScreenSpec kScreen{.code = val::kScreenTsrControl, .title = "TSR", .help = 72, .rows = kRows, .tag = "0cT",
+const ScreenDesc kScreen{.code = val::kScreenTsrControl, .title = "TSR", .help = 72, .rows = kRows, .tag = "0cT",
                          .mayLeave = HotKeyChosen, .spareRow = 2};
 
 }  // namespace
@@ -93,6 +93,6 @@ bool HotKeyChosen(State& st, Platform& pf) {
   return false;
 }
 
-const ScreenSpec& TsrControlScreen() { return kScreen; }
+const ScreenDesc& TsrControlScreen() { return kScreen; }
 
 }  // namespace ks

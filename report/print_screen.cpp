@@ -19,19 +19,19 @@ constexpr int kDateRangeHelp = 42;
 constexpr int kOrderHelp = 40;
 constexpr const char* kReportViewerBar = "MnsudfHE";
 
-std::string RangeRow(State& st, Platform& pf, const RowSpec& row, int mode) {
+std::string RangeRow(State& st, Platform& pf, const RowDesc& row, int mode) {
   return RangeChooser(st, pf, RangeBound{row.arg, row.arg2, 0}, row.row, kValueCol, mode);
 }
 
-std::string LowLabel(const State& st, const RowSpec& row) { return PrintKeyName(st, row.arg) + " low"; }
+std::string LowLabel(const State& st, const RowDesc& row) { return PrintKeyName(st, row.arg) + " low"; }
 
-bool Key2Shown(const State& st, const RowSpec&) { return GetByte(st.sb, pos::kKey2Width) != 0; }
-bool Key3Shown(const State& st, const RowSpec&) { return GetByte(st.sb, pos::kKey3Width) != 0; }
+bool Key2Shown(const State& st, const RowDesc&) { return GetByte(st.sb, pos::kKey2Width) != 0; }
+bool Key3Shown(const State& st, const RowDesc&) { return GetByte(st.sb, pos::kKey3Width) != 0; }
 
 constexpr int kLo = pos::kLowBoundsString;
 constexpr int kHi = pos::kHighBoundsString;
 
-const RowSpec kRows[] = {
+const RowDesc kRows[] = {
     {.row = 2, .kind = RowKind::kSpecial, .help = kKeyRangeHelp, .edit = RangeRow, .arg = kFKey1,
      .arg2 = kLo, .labelOf = LowLabel},
     {.row = 3, .label = "high", .kind = RowKind::kSpecial, .help = kKeyRangeHelp, .edit = RangeRow,
@@ -84,7 +84,7 @@ ScreenStep PrintKey(State& st, Platform& pf, RowScreen& run) {
 
 const ExtraKey kKeys[] = {{KeyF(3), AllRangesKey}, {KeyF(9), PrintKey}};
 
-const ScreenSpec kPrintScreen{.code = val::kScreenPrint, .title = "Print", .help = kEntryHelp, .rows = kRows,
+const ScreenDesc kPrintScreen{.code = val::kScreenPrint, .title = "Print", .help = kEntryHelp, .rows = kRows,
                               .keys = kKeys, .tag = "f9", .spareRow = 21};
 
 // Back to the data screen in its own order.
@@ -112,8 +112,15 @@ int PrintReport(State& st, Platform& pf) {
   int error = 0;
   OpenPrinter(st, pf, error);
   if (error == 0) {
+    RoutineTag(st, pf, "f9r");
+    if (!st.sw.quiet) {
+      Cls(pf.screen);
+      CenterPrint(st, pf, 17, "Printing report.....");
+    }
     PrinterSink sink(st, pf, code);
-    error = GenerateReport(st, pf, columns, sink);
+    ReportSetup setup = ReportSetupNow(st, pf);
+    setup.columns = columns;
+    error = GenerateReport(st, setup, sink);
   }
   if (error == 0 && code == kPrinterScreen) {
     ViewerState v;

@@ -50,7 +50,10 @@ bool IsCursorReport(std::string_view s) { return s.size() >= 6 && s[1] == '[' &&
 // Passes the held input on, except a hot key, which pops the program up.
 void ProcessHeld(Kernel& k, bool timedOut) {
   int64_t now = MonotonicNs();
-  bool live = !HotKeyEmpty(k.set.hotKey) && !Quiet(k.wake, k.clock.TickAt(now));
+  // During a quiet countdown the hot key is still recognised, so that it is
+  // swallowed rather than reaching the shell as text; it only pops up after.
+  bool live = !HotKeyEmpty(k.set.hotKey);
+  bool quiet = Quiet(k.wake, k.clock.TickAt(now));
   std::string out;
   size_t i = 0;
   while (i < k.held.size()) {
@@ -66,6 +69,10 @@ void ProcessHeld(Kernel& k, bool timedOut) {
     }
     if (r == InputScan::Other) PasteMarker(rest.substr(0, key.len), k.inPaste);
     if (r == InputScan::Key && live && !k.inPaste && HotKeyMatches(k.set.hotKey, key)) {
+      if (quiet) {
+        i += key.len;
+        continue;
+      }
       WriteAll(k.ho.masterFd, out.data(), out.size());
       k.held.clear();  // the hot key goes, with whatever was typed after it
       RequestPopUp(k, kReasonHotKey);

@@ -27,12 +27,36 @@ int PushLineCb(int cols, const VTermScreenCell* cells, void* user) {
 
 void AnswerCb(const char* s, size_t len, void* user) { static_cast<ShellScreen*>(user)->Answer(s, len); }
 
+// A glyph written in the last column leaves the cursor on it, waiting to
+// wrap, until the cursor next moves (libvterm tells no more than that). The
+// move of the cursor that wrote the line is told after the glyph's damage.
+int DamageCb(VTermRect rect, void* user) {
+  auto* s = static_cast<ShellScreen*>(user);
+  if (rect.end_col != s->cols || rect.end_row != rect.start_row + 1) return 1;
+  VTermPos cursor;
+  vterm_state_get_cursorpos(vterm_obtain_state(s->vt), &cursor);
+  if (cursor.row == rect.start_row && cursor.col == rect.start_col) {
+    s->wrapPending = true;
+    s->wrapRow = cursor.row;
+    s->wrapCol = cursor.col;
+  }
+  return 1;
+}
+
+int MoveCursorCb(VTermPos pos, VTermPos, int, void* user) {
+  auto* s = static_cast<ShellScreen*>(user);
+  if (s->wrapPending && pos.row == s->wrapRow && pos.col == s->wrapCol) return 1;
+  s->wrapPending = false;
+  s->wrapRow = s->wrapCol = -1;
+  return 1;
+}
+
 // While popped down no line is kept, and libvterm is spared building them.
 const VTermScreenCallbacks kCallbacksUp = {
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, PushLineCb, nullptr,
+    DamageCb, nullptr, MoveCursorCb, nullptr, nullptr, nullptr, PushLineCb, nullptr,
 };
 const VTermScreenCallbacks kCallbacksDown = {
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    DamageCb, nullptr, MoveCursorCb, nullptr, nullptr, nullptr, nullptr, nullptr,
 };
 
 void PutUtf8(std::string& out, uint32_t c) {
@@ -80,16 +104,16 @@ std::string SgrOf(const VTermScreenCell& c) {
   return s + "m";
 }
 
-bool Plain(const VTermScreenCell& c) {
-  bool blank = c.chars[0] == 0 || c.chars[0] == ' ';
-  return blank && !c.attrs.reverse && !c.attrs.underline && VTERM_COLOR_IS_DEFAULT_BG(&c.bg);
-}
+bool Blank(const VTermScreenCell& c) { return c.chars[0] == 0 || c.chars[0] == ' '; }
 
-// One line's cells as text with attributes; ends at the last non-plain cell,
-// and clears the rest of the line unless the line is full.
+// One line's cells as text with attributes. A run of blanks at its end that
+// share one pen is left to an erase with that pen, which gives those cells
+// what the terminal gives erased cells.
 std::string PaintLine(const VTermScreenCell* cells, int n) {
   int last = n - 1;
-  while (last >= 0 && Plain(cells[last])) --last;
+  std::string tail = n > 0 && Blank(cells[n - 1]) ? SgrOf(cells[n - 1]) : std::string();
+  if (!tail.empty())
+    while (last >= 0 && Blank(cells[last]) && SgrOf(cells[last]) == tail) --last;
   std::string out;
   std::string pen;
   for (int col = 0; col <= last; ++col) {
@@ -106,8 +130,8 @@ std::string PaintLine(const VTermScreenCell* cells, int n) {
     }
     if (c.width == 2) ++col;
   }
+  if (last < n - 1) out += tail + "\x1b[K";  // the pen begins with a reset
   out += "\x1b[0m";
-  if (last < n - 1) out += "\x1b[K";
   return out;
 }
 
@@ -310,6 +334,15 @@ std::string ShellScreen::Repaint(const OutputModes& m) {
   int row = cursor.row + 1;
   if (m.originMode && m.scrollTop > 0) row -= m.scrollTop - 1;
   out += "\x1b[" + std::to_string(row) + ";" + std::to_string(cursor.col + 1) + "H";
+  // A line written to its last column waits to wrap: writing that cell
+  // again leaves the terminal waiting too (not under a line-drawing set,
+  // which would change the character).
+  VTermScreenCell last;
+  if (wrapPending && !m.lineDrawingG0 && !m.shiftedOut && vterm_screen_get_cell(vs, cursor, &last) &&
+      last.chars[0] != 0 && cursor.col + last.width == cols) {
+    out += SgrOf(last);
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && last.chars[i]; ++i) PutUtf8(out, last.chars[i]);
+  }
   // The shell's pen as it was.
   VTermScreenCell pen{};
   VTermState* state = vterm_obtain_state(vt);

@@ -22,6 +22,10 @@ struct ShellScreen {
   bool poppedUp = false;
   std::deque<std::string> scrolledOff;
   int answerFd = -1;
+  // The shell's last glyph went into the last column and the cursor has not
+  // moved since: the next character wraps first.
+  bool wrapPending = false;
+  int wrapRow = -1, wrapCol = -1;
   // Output waiting to be fed (the forwarding path never waits for the parser).
   std::string queue;
   size_t queueHead = 0;

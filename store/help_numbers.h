@@ -31,3 +31,11 @@ inline constexpr int kJobRunning = 65;       // Esc while resident with a job in
 inline constexpr int kCannotPopDown = 66;    // going resident failed
 
 }  // namespace ks::msg
+
+namespace ks {
+
+// The help message that explains an error number (kHardwareProblem when
+// none fits).
+int ErrorHelpMessage(int error);
+
+}  // namespace ks

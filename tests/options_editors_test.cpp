@@ -230,9 +230,9 @@ bool RefuseOnce(State& st, Platform& pf) {
   ShowHelp(st, pf);
   return false;
 }
-bool HideRow4(const State& st, const RowSpec&) { return GetByte(st.sb, pos::kKey2Width) != 0; }
+bool HideRow4(const State& st, const RowDesc&) { return GetByte(st.sb, pos::kKey2Width) != 0; }
 
-const RowSpec kRows[] = {
+const RowDesc kRows[] = {
     {.row = 3, .label = "Warning sounds", .at = pos::kWarningSounds, .kind = RowKind::kChooser,
      .list = 'n', .help = 92},
     {.row = 4, .label = "Time unit", .at = pos::kTimeUnit, .kind = RowKind::kStepper, .min = 1,
@@ -241,7 +241,7 @@ const RowSpec kRows[] = {
      .last = 43, .width = 20, .help = 55},
 };
 const ExtraKey kKeys[] = {{KeyF(2), ExtraLeave}, {KeyF(3), ExtraFails}};
-const ScreenSpec kScreen{.code = 'E', .title = "Trial", .help = 63, .rows = kRows, .keys = kKeys};
+const ScreenDesc kScreen{.code = 'E', .title = "Trial", .help = 63, .rows = kRows, .keys = kKeys};
 
 TEST_F(Editors, ScreenDrawsEveryRowAndTheMarkerWrapsBothWays) {
   RowScreen run;
@@ -287,8 +287,8 @@ TEST_F(Editors, HiddenRowIsPassedInTheDirectionOfTravel) {
   DrawRowScreen(st, pf, kScreen);
   EXPECT_EQ(w.Row(4), "");
   // A screen with nothing shown to edit gives up instead of circling.
-  ScreenSpec bare = kScreen;
-  bare.rows = std::span<const RowSpec>(&kRows[1], 1);
+  ScreenDesc bare = kScreen;
+  bare.rows = std::span<const RowDesc>(&kRows[1], 1);
   RowScreen none;
   EXPECT_EQ(RunRowScreen(st, pf, bare, none), kKeyEsc);
 }
@@ -306,7 +306,7 @@ TEST_F(Editors, ScreenKeysEscRefusalErrorsAndInvalidKeys) {
   EXPECT_EQ(run.current, 1);
 
   // Esc refused once (the hook shows its message), then allowed.
-  ScreenSpec guarded = kScreen;
+  ScreenDesc guarded = kScreen;
   guarded.keys = {};
   guarded.mayLeave = RefuseOnce;
   gRefusals = 0;

@@ -24,8 +24,8 @@ const std::vector<std::string>& Keys() {
   return keys;
 }
 
-void ExpectWhole(const State& st, const ScreenSpec& desc, unsigned seed) {
-  for (const RowSpec& row : desc.rows) {
+void ExpectWhole(const State& st, const ScreenDesc& desc, unsigned seed) {
+  for (const RowDesc& row : desc.rows) {
     if (row.kind == RowKind::kChooser) {
       std::vector<ListEntry> list = OptionList(st, row.list);
       uint8_t v = GetByte(st.sb, row.at);
@@ -50,19 +50,19 @@ void ExpectWhole(const State& st, const ScreenSpec& desc, unsigned seed) {
 }
 
 TEST(OptionsMonkey, EveryScreenKeepsItsValuesWhole) {
-  const ScreenSpec* screens[] = {&OperationControlScreen(), &DateTimeScreen(),
+  const ScreenDesc* screens[] = {&OperationControlScreen(), &DateTimeScreen(),
                                  &DataDefinitionScreen(), &TsrControlScreen()};
   for (unsigned seed = 1; seed <= 12; ++seed) {
     optfix::OptionWorld o;
     std::mt19937 rng(seed);
     for (int i = 0; i < 7; ++i) o.st.slot[static_cast<size_t>(44 + i)].replace(0, 1, "K");
-    for (const ScreenSpec* desc : screens) {
+    for (const ScreenDesc* desc : screens) {
       for (int i = 0; i < 300; ++i) o.keys.Keys({Keys()[rng() % Keys().size()]});
       // Sometimes two keys at once, as typed ahead.
       o.keys.Together({kKeyRight, "x"});
       o.keys.Keys({kKeyEsc});
       // The final Esc leaves even without a hot key (the check still runs).
-      ScreenSpec leaving = *desc;
+      ScreenDesc leaving = *desc;
       if (leaving.mayLeave)
         leaving.mayLeave = [](State& s, Platform& p) { return HotKeyChosen(s, p) || true; };
       RowScreen run;

@@ -33,7 +33,7 @@ struct Options : ::testing::Test, optfix::OptionWorld {
   void Fill(int n) {
     for (int i = 0; i < n; ++i) Put(st.N - n + 1 + i, "R" + std::to_string(i + 1), T(8, 0) + 60 * i);
   }
-  std::string Run(const ScreenSpec& desc) {
+  std::string Run(const ScreenDesc& desc) {
     RowScreen run;
     run.memo = GetByte(st.sb, pos::kBillingRate);
     return RunRowScreen(st, pf, desc, run);
@@ -45,7 +45,7 @@ struct Options : ::testing::Test, optfix::OptionWorld {
 // The window closes while a row is being edited: the value as the screen
 // shows it is what the data file keeps (a stepper row and a line row).
 TEST_F(Options, ClosedWindowKeepsTheRowBeingEdited) {
-  struct Case { const char* what; const ScreenSpec& (*screen)(); std::vector<std::string> keys; };
+  struct Case { const char* what; const ScreenDesc& (*screen)(); std::vector<std::string> keys; };
   for (const Case& c : {Case{"Time unit stepped to 4", OperationControlScreen,
                              {kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyRight, kKeyRight, kKeyRight}},
                         Case{"headings typed into", DataDefinitionScreen, {"Z", "o", "r", "k"}}}) {
@@ -123,7 +123,7 @@ TEST_F(Options, ScreenLayoutOfOperationControl) {
 }
 
 TEST_F(Options, ScreenLayoutsOfTheOtherScreens) {
-  struct Expect { const ScreenSpec& desc; std::vector<std::string> rows; };
+  struct Expect { const ScreenDesc& desc; std::vector<std::string> rows; };
   const Expect screens[] = {
       {DateTimeScreen(),
        {std::string(33, ' ') + "Date & Time", "",
@@ -375,7 +375,7 @@ TEST_F(Options, BillingConstantIsReadBackAsANumberAndKeyIsAKeyNumber) {
   SetByte(st.sb, pos::kDecimalChar, ',');
   SetByte(st.sb, pos::kThousandsDelimiter, '.');
   SetSingle(st.sb, pos::kBillingConstant, 1234.5f);
-  const RowSpec& row = DataDefinitionScreen().rows.back();
+  const RowDesc& row = DataDefinitionScreen().rows.back();
   BillingRow(st, pf, row, kModeDisplay);
   EXPECT_EQ(w.Row(15).substr(22), "1.234,50");
   keys.Keys({kKeyDel, kKeyDel});
@@ -399,7 +399,7 @@ TEST_F(Options, BillingConstantIsReadBackAsANumberAndKeyIsAKeyNumber) {
 // shown after the key.
 TEST_F(Options, BillingConstantTypedOverTheShownRateAndKeptWithinItsLimits) {
   SetByte(st.sb, pos::kBillingRate, 'c');
-  const RowSpec& row = DataDefinitionScreen().rows.back();
+  const RowDesc& row = DataDefinitionScreen().rows.back();
   keys.Text("42");
   keys.Keys({kKeyEnter});
   BillingRow(st, pf, row, kModeEdit);

@@ -634,3 +634,79 @@ TEST_F(ResidentE2E, QuitFullScreenProgramAfterAPopUpLeavesThePromptAsInAPlainTer
 }
 
 }  // namespace
+
+namespace {
+
+// The hot key pressed in the quiet ticks right after a pop-down neither pops
+// up nor reaches the shell as text.
+TEST_F(ResidentE2E, HotKeyInTheQuietTicksAfterAPopDownIsSwallowed) {
+  PtyScreen t;
+  Start(t, Options());
+  GoResident(t);
+  PopUp(t);
+  t.Send(xkey::F(4));
+  ASSERT_TRUE(t.WaitUntil([&] { return !t.AltScreen(); }, 5000)) << t.Text();
+  t.Send(kHotKey);
+  t.Send("echo quiet-$((1+2))\r");
+  ASSERT_TRUE(t.WaitForText("quiet-3", 5000)) << t.Text();
+  EXPECT_EQ(t.Text().find("1;6P"), std::string::npos) << t.Text();
+  EXPECT_FALSE(t.AltScreen());
+}
+
+}  // namespace
+
+namespace {
+
+// A line filled to the last column waits to wrap: after a pop-up the next
+// character still goes to the next line instead of over the last one.
+TEST_F(ResidentE2E, LineFilledToTheLastColumnStillWrapsAfterAPopUp) {
+  PtyScreen t;
+  Start(t, Options());
+  GoResident(t);
+  t.Send("printf '%079d#' 0; read x\r");
+  ASSERT_TRUE(t.WaitUntil([&] { return t.Row(2).size() == 80 && t.Row(2).back() == '#'; })) << t.Text();
+  t.Pump(200);
+  PopUp(t);
+  t.Send(xkey::F(4));
+  ASSERT_TRUE(t.WaitUntil([&] { return !t.AltScreen() && t.Row(2).size() == 80; }, 5000)) << t.Text();
+  t.Pump(300);
+  t.Send("z");
+  ASSERT_TRUE(t.WaitUntil([&] { return t.Row(3) == "z"; }, 5000)) << t.Text();
+  EXPECT_EQ(t.Row(2), std::string(79, '0') + "#");
+}
+
+}  // namespace
+
+namespace {
+
+// Cells erased to the end of the line carry what the pen gave them (bold,
+// a colour, reverse video, also at the last column): after a pop-up they
+// are as on a plain terminal that got the same output.
+TEST_F(ResidentE2E, ErasedCellsKeepTheirAttributesThroughAPopUp) {
+  const std::string command =
+      "printf '\\033[1mbold\\033[K\\033[m\\n\\033[31mred\\033[K\\033[m\\n\\033[7m%076d\\033[K\\033[m\\n"
+      "\\033[44;1m%080d\\033[K\\033[m\\n\\033[33;42m%079d\\033[K\\033[m\\n' 0 0 0\r";
+  auto run = [&](PtyScreen& t) {
+    t.Send(command);
+    ASSERT_TRUE(t.WaitUntil([&] { return t.CursorRow() == 8 && t.Row(8) == "$"; })) << t.Text();
+    t.Pump(200);
+  };
+  PtyScreen plain;
+  PtyOptions o = Options();
+  o.args.clear();
+  ASSERT_TRUE(plain.Start("/bin/sh", o));
+  ASSERT_TRUE(plain.WaitUntil([&] { return plain.Row(1) == "$"; })) << plain.Text();
+  run(plain);
+  PtyScreen t;
+  Start(t, Options());
+  GoResident(t);
+  run(t);
+  ASSERT_EQ(t.Snapshot(), plain.Snapshot());
+  PopUp(t);
+  t.Send(xkey::F(4));
+  ASSERT_TRUE(t.WaitUntil([&] { return !t.AltScreen() && t.Row(8) == "$"; }, 5000)) << t.Text();
+  t.Pump(200);
+  EXPECT_EQ(t.Snapshot(), plain.Snapshot());
+}
+
+}  // namespace

@@ -4,7 +4,7 @@
 //
 // How to use it (a settings screen in a few lines):
 //
-//   const RowSpec kRows[] = {
+//   const RowDesc kRows[] = {
 //     {.row = 3, .label = "Export date begin", .kind = RowKind::kSpecial, .help = 42,
 //      .edit = MyRangeRow, .arg = 0},
 //     {.row = 5, .label = "Export date format", .at = pos::kExportDateFormat,
@@ -14,7 +14,7 @@
 //   };
 //   (C++20 designated initialisers must follow the member order below.)
 //   const ExtraKey kKeys[] = {{KeyF(2), MyExportRun}, {KeyF(3), MyAllRanges}};
-//   const ScreenSpec kScreen{.code = 'E', .title = "Export", .help = 63,
+//   const ScreenDesc kScreen{.code = 'E', .title = "Export", .help = 63,
 //                            .rows = kRows, .keys = kKeys};
 //   RowScreen run;                       // current row, help shown last, pending error
 //   std::string why = RunRowScreen(st, pf, kScreen, run);
@@ -22,7 +22,7 @@
 // * A screen is data: its title, the current-screen code (1:63) it sets, the
 //   help shown on entry, its rows (in row order, top to bottom) and its extra
 //   keys. Hooks (all optional) add what one screen needs beyond that.
-// * A row is a RowSpec: the screen row, the label (right aligned to end in
+// * A row is a RowDesc: the screen row, the label (right aligned to end in
 //   column 19, ":" in column 20, value from column 23), the setting's place,
 //   the editor kind and its parameters, and the help number the row makes
 //   current before it is edited. Rows are drawn in display mode when the
@@ -33,7 +33,7 @@
 //   width characters at `at` (width 0: the text replaces header string at.h
 //   from at.p to its end, trailing blanks removed).
 // * A special row (kSpecial) is plugged in by its `edit` procedure
-//   (State&, Platform&, const RowSpec&, int mode) -> the key that ended
+//   (State&, Platform&, const RowDesc&, int mode) -> the key that ended
 //   editing ("" in display mode). It reads `arg` for its own parameter (a
 //   field number, a bound) and stores its value itself. Mode is kModeEdit or
 //   kModeDisplay. The loop has already made row.help the current help number.
@@ -192,19 +192,19 @@ std::string LineEditor(State& st, Platform& pf, int row, int first, int last, st
 enum class RowKind { kChooser, kStepper, kLine, kSpecial };
 enum class ScreenStep { kStay, kRedraw, kLeave };
 
-struct RowSpec;
+struct RowDesc;
 struct RowScreen;
-struct ScreenSpec;
+struct ScreenDesc;
 
-using RowEditFn = std::string (*)(State& st, Platform& pf, const RowSpec& row, int mode);
-using RowRuleFn = bool (*)(const State& st, const RowSpec& row);
-using RowLabelFn = std::string (*)(const State& st, const RowSpec& row);
+using RowEditFn = std::string (*)(State& st, Platform& pf, const RowDesc& row, int mode);
+using RowRuleFn = bool (*)(const State& st, const RowDesc& row);
+using RowLabelFn = std::string (*)(const State& st, const RowDesc& row);
 using ScreenHookFn = ScreenStep (*)(State& st, Platform& pf, RowScreen& run);
 using ScreenDrawFn = void (*)(State& st, Platform& pf);
 using LeaveRuleFn = bool (*)(State& st, Platform& pf);
-using RowChangeFn = void (*)(State& st, Platform& pf, const RowSpec& row);
+using RowChangeFn = void (*)(State& st, Platform& pf, const RowDesc& row);
 
-struct RowSpec {
+struct RowDesc {
   int row = 0;                   // screen row
   const char* label = nullptr;   // nullptr or "": no label and no ":"
   SPos at{};                     // the setting's place (built-in kinds)
@@ -227,11 +227,11 @@ struct ExtraKey {
   ScreenHookFn run = nullptr;
 };
 
-struct ScreenSpec {
+struct ScreenDesc {
   char code = ' ';                   // current-screen code set at entry (1:63)
   const char* title = "";            // centred on row 1
   int help = 0;                      // shown when the screen is entered
-  std::span<const RowSpec> rows{};   // in row order
+  std::span<const RowDesc> rows{};   // in row order
   std::span<const ExtraKey> keys{};  // the screen's own keys
   const char* tag = nullptr;         // routine tag registered at entry
   ScreenDrawFn drawExtra = nullptr;  // drawn after the rows (a diagram)
@@ -243,7 +243,7 @@ struct ScreenSpec {
 // The run of one screen: what the loop keeps between keys. A caller may
 // preset current (a row number) before the run.
 struct RowScreen {
-  const ScreenSpec* desc = nullptr;
+  const ScreenDesc* desc = nullptr;
   int current = 0;        // index into desc->rows
   int lastShown = -1;     // help number F1 showed last
   int error = 0;          // pending error number, shown after the key
@@ -256,12 +256,12 @@ struct RowScreen {
 // Draws the screen: clears it (unless told not to), the title, every shown
 // row's label, ":" and value in display mode, then drawExtra. A hook that
 // returns kRedraw gets the drawing without the clear.
-void DrawRowScreen(State& st, Platform& pf, const ScreenSpec& desc, bool clear = true);
+void DrawRowScreen(State& st, Platform& pf, const ScreenDesc& desc, bool clear = true);
 // Draws one row in display mode (a hidden row as blanks).
-void ShowRow(State& st, Platform& pf, const RowSpec& row);
+void ShowRow(State& st, Platform& pf, const RowDesc& row);
 // Edits one row in edit mode (after making its help number current).
-std::string EditRow(State& st, Platform& pf, const RowSpec& row);
-bool RowShown(const State& st, const RowSpec& row);
+std::string EditRow(State& st, Platform& pf, const RowDesc& row);
+bool RowShown(const State& st, const RowDesc& row);
 // The marker on (or blanked from) a screen row, in the colour byte's colours.
 void DrawMarker(State& st, Platform& pf, int row, bool on, int col = kMarkerCol,
                 int marker = kRowMarker);
@@ -271,7 +271,7 @@ void ClearShownHelp(State& st, Platform& pf);
 bool HelpKeyOnScreen(State& st, Platform& pf, int& lastShown);
 
 // The loop (see the top of this file). Returns the key that ended it.
-std::string RunRowScreen(State& st, Platform& pf, const ScreenSpec& desc, RowScreen& run);
+std::string RunRowScreen(State& st, Platform& pf, const ScreenDesc& desc, RowScreen& run);
 
 // --- The range chooser of the Print and export screens ---
 // A range bound: field f (1, 2, 3 or 6) in header string 3 (low) or 4

@@ -8,28 +8,6 @@
 
 namespace ks {
 
-namespace {
-
-struct ErrorHelp {
-  int low, high;  // error numbers low..high
-  int message;
-};
-
-constexpr ErrorHelp kErrorHelp[] = {
-    {53, 53, msg::kFileNotFound},  {71, 71, msg::kDriveNotReady}, {61, 61, msg::kDiskFull},
-    {70, 70, msg::kAccessDenied},  {75, 75, msg::kCannotReplace}, {67, 67, msg::kTooManyFiles},
-    {57, 57, msg::kDiskProblem},   {52, 52, msg::kBadFileName},   {64, 64, msg::kBadFileName},
-    {76, 76, msg::kBadFileName},   {22, 29, msg::kPrinterProblem},
-};
-
-}  // namespace
-
-int ErrorHelpMessage(int error) {
-  for (const ErrorHelp& e : kErrorHelp)
-    if (error >= e.low && error <= e.high) return e.message;
-  return msg::kHardwareProblem;
-}
-
 void ShowHelpLines(State& st, Platform& pf, long first) {
   for (int k = 1; k <= 3; ++k) {
     // A record the file does not hold shows as a blank line.

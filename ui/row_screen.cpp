@@ -10,20 +10,20 @@ namespace ks {
 
 namespace {
 
-std::string LabelOf(const State& st, const RowSpec& row) {
+std::string LabelOf(const State& st, const RowDesc& row) {
   if (row.labelOf) return row.labelOf(st, row);
   return row.label ? row.label : "";
 }
 
 // The stored text of a line row.
-std::string LineValue(const State& st, const RowSpec& row) {
+std::string LineValue(const State& st, const RowDesc& row) {
   if (row.width > 0) return GetBytes(st.sb, row.at, row.width);
   const std::string& h = st.sb.h[static_cast<size_t>(row.at.h)];
   return row.at.p - 1 < static_cast<int>(h.size()) ? h.substr(static_cast<size_t>(row.at.p - 1))
                                                     : std::string();
 }
 
-void StoreLine(State& st, const RowSpec& row, std::string text) {
+void StoreLine(State& st, const RowDesc& row, std::string text) {
   if (row.width > 0) {
     text.resize(static_cast<size_t>(row.width), ' ');
     SetBytes(st.sb, row.at, text);
@@ -49,7 +49,7 @@ struct RowEditInProgress {
 };
 
 // Runs the row's editor in the mode; built-in kinds store their value.
-std::string RunEditor(State& st, Platform& pf, const RowSpec& row, int mode) {
+std::string RunEditor(State& st, Platform& pf, const RowDesc& row, int mode) {
   switch (row.kind) {
     case RowKind::kChooser: {
       uint8_t v = GetByte(st.sb, row.at);
@@ -91,9 +91,9 @@ int RowCount(const RowScreen& run) { return static_cast<int>(run.desc->rows.size
 
 }  // namespace
 
-bool RowShown(const State& st, const RowSpec& row) { return !row.shown || row.shown(st, row); }
+bool RowShown(const State& st, const RowDesc& row) { return !row.shown || row.shown(st, row); }
 
-void ShowRow(State& st, Platform& pf, const RowSpec& row) {
+void ShowRow(State& st, Platform& pf, const RowDesc& row) {
   if (!RowShown(st, row)) {
     if (!st.sw.quiet) {
       Locate(pf.screen, row.row, 1, false);
@@ -110,17 +110,17 @@ void ShowRow(State& st, Platform& pf, const RowSpec& row) {
   RunEditor(st, pf, row, kModeDisplay);
 }
 
-std::string EditRow(State& st, Platform& pf, const RowSpec& row) {
+std::string EditRow(State& st, Platform& pf, const RowDesc& row) {
   if (row.help) SetByte(st.sb, pos::kHelpNumber, static_cast<uint8_t>(row.help));
   return RunEditor(st, pf, row, kModeEdit);
 }
 
-void DrawRowScreen(State& st, Platform& pf, const ScreenSpec& desc, bool clear) {
+void DrawRowScreen(State& st, Platform& pf, const ScreenDesc& desc, bool clear) {
   SetColorByte(pf, GetByte(st.sb, pos::kColors));
   if (clear && !st.sw.quiet) Cls(pf.screen);
   SetSpareRow(pf.screen, desc.spareRow);
   CenterPrint(st, pf, 1, desc.title ? desc.title : "");
-  for (const RowSpec& row : desc.rows) ShowRow(st, pf, row);
+  for (const RowDesc& row : desc.rows) ShowRow(st, pf, row);
   if (desc.drawExtra) desc.drawExtra(st, pf);
   SetColorByte(pf, GetByte(st.sb, pos::kColors));
 }
@@ -157,7 +157,7 @@ bool HelpKeyOnScreen(State& st, Platform& pf, int& lastShown) {
   return true;
 }
 
-std::string RunRowScreen(State& st, Platform& pf, const ScreenSpec& desc, RowScreen& run) {
+std::string RunRowScreen(State& st, Platform& pf, const ScreenDesc& desc, RowScreen& run) {
   run.desc = &desc;
   if (desc.tag) RoutineTag(st, pf, desc.tag);
   if (desc.code != 0) SetByte(st.sb, pos::kScreenCode, static_cast<uint8_t>(desc.code));
@@ -172,7 +172,7 @@ std::string RunRowScreen(State& st, Platform& pf, const ScreenSpec& desc, RowScr
   if (run.current < 0 || run.current >= n) run.current = 0;
   int passed = 0;  // hidden rows passed in a row
   for (;;) {
-    const RowSpec& row = desc.rows[static_cast<size_t>(run.current)];
+    const RowDesc& row = desc.rows[static_cast<size_t>(run.current)];
     std::string key;
     if (RowShown(st, row)) {
       passed = 0;

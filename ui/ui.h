@@ -79,8 +79,6 @@ void ShowHelpMessage(State& st, Platform& pf, int n);
 // Shows the help message for the error, its number at row 24 column 77, and
 // sets error back to 0.
 void ShowErrorMessage(State& st, Platform& pf, int& error);
-// The help message that explains an error number (31 when none fits).
-int ErrorHelpMessage(int error);
 // Fills st.storeEvents with the screen's: the store's texts on the status
 // line, the sort and load progress, the routine trace, and for a failed
 // store the error message and the end.
