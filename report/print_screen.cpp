@@ -112,8 +112,15 @@ int PrintReport(State& st, Platform& pf) {
   int error = 0;
   OpenPrinter(st, pf, error);
   if (error == 0) {
+    RoutineTag(st, pf, "f9r");
+    if (!st.sw.quiet) {
+      Cls(pf.screen);
+      CenterPrint(st, pf, 17, "Printing report.....");
+    }
     PrinterSink sink(st, pf, code);
-    error = GenerateReport(st, pf, columns, sink);
+    ReportSetup setup = ReportSetupNow(st, pf);
+    setup.columns = columns;
+    error = GenerateReport(st, setup, sink);
   }
   if (error == 0 && code == kPrinterScreen) {
     ViewerState v;
