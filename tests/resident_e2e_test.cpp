@@ -46,6 +46,15 @@ std::string CommOf(pid_t pid) {
 
 bool Alive(pid_t pid) { return kill(pid, 0) == 0; }
 
+// The state letter of /proc/pid/stat ('Z' for a zombie), 0 when gone.
+char StateOf(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string all;
+  std::getline(in, all);
+  size_t close = all.rfind(')');
+  return close == std::string::npos || close + 2 >= all.size() ? 0 : all[close + 2];
+}
+
 class ResidentE2E : public kstest::ProgramDirTest {
  protected:
   void SetUp() override {
@@ -544,6 +553,8 @@ TEST_F(ResidentE2E, KernelGoneWhilePoppedUpStoresAndGivesTheTerminalBack) {
     t.Send("Orphan");
     t.Pump(300);
     kill(kernel, SIGKILL);
+    // The key comes once the kernel is really gone (its socket closed).
+    for (int i = 0; i < 250 && Alive(kernel) && StateOf(kernel) != 'Z'; ++i) usleep(20'000);
     if (c.key == xkey::Esc) t.SendEsc();
     else if (!c.key.empty()) t.Send(c.key);
     EXPECT_TRUE(t.WaitForText("the resident shell has ended", 5000)) << t.Text();
