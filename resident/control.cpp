@@ -331,13 +331,21 @@ bool TsrRegisterInstance(Platform& pf, std::string& label, std::string& terminal
   return AskPresence(PresencePath(dir, kInstanceId), label, terminal);
 }
 
+namespace {
+std::string TerminalText(const std::string& terminal) { return "(in the terminal " + terminal + ")"; }
+}  // namespace
+
+std::string AlreadyInstalledText(const std::string& label, const std::string& terminal) {
+  return "Already installed; use " + label + (terminal.empty() ? std::string() : " " + TerminalText(terminal));
+}
+
 void ShowAlreadyInstalled(State& st, Platform& pf, const std::string& label, const std::string& terminal) {
   SetColor(pf.screen, 31, 0);
   Cls(pf.screen);
   CenterPrint(st, pf, 12, "Already installed; use " + label);
   if (!terminal.empty()) {
     SetColor(pf.screen, 15, 0);
-    CenterPrint(st, pf, 13, "(in the terminal " + terminal + ")");
+    CenterPrint(st, pf, 13, TerminalText(terminal));
   }
   FlushScreen(pf);
 }

@@ -181,6 +181,12 @@ TEST_F(ResidentE2E, SecondCopyInsideTheShellHearsAlreadyInstalled) {
   ASSERT_TRUE(t.WaitForText("status-1", 8000)) << t.Text();
   struct stat s;
   EXPECT_NE(stat("/tmp/other.dat", &s), 0);  // it never touched a data file
+  // A quiet run draws nothing: it says the same on standard error.
+  t.Send(binary + " /tmp/other /X 2>quiet.txt; echo quiet-$?\r");
+  ASSERT_TRUE(t.WaitForText("quiet-1", 8000)) << t.Text();
+  EXPECT_NE(kstest::FileBytes((dir / "quiet.txt").string()).find("Already installed; use Lshift/Ctrl (in the terminal /dev/"),
+            std::string::npos);
+  EXPECT_NE(stat("/tmp/other.dat", &s), 0);
 }
 
 TEST_F(ResidentE2E, EscWithAJobIsRefusedAndWithoutOneUnloadsKeepingTheRecord) {
