@@ -488,8 +488,11 @@ TEST_F(ResidentE2E, PresenceDirectoryOpenToOthersIsRefusedAndTheProgramStaysUp) 
   t.Send(xkey::F(4));
   ASSERT_TRUE(t.WaitUntil([&] { return t.Row(23).size() >= 71 && t.Row(23).substr(69, 2) == " 3"; })) << t.Text();
   EXPECT_TRUE(t.AltScreen());  // still the program's own screen
-  t.Send(xkey::Right);
-  EXPECT_TRUE(t.WaitForText("not able to pop down")) << t.Text();
+  // Not help 66's lack of memory or disk: the directory and why.
+  EXPECT_NE(t.Row(22).find("presence directory is refused"), std::string::npos) << t.Text();
+  EXPECT_NE(t.Row(23).find("/run/kestrune"), std::string::npos) << t.Text();
+  EXPECT_NE(t.Row(24).find("(other users may use it (mode 0755))"), std::string::npos) << t.Text();
+  EXPECT_EQ(t.Text().find("not able to pop down"), std::string::npos) << t.Text();
   t.SendEsc();
   EXPECT_EQ(t.WaitExit(), 0);
 }
