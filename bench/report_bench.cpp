@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <climits>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -61,7 +62,41 @@ void BM_ReportToFile(benchmark::State& state) {
     benchmark::DoNotOptimize(err);
   }
 }
-BENCHMARK(BM_ReportToFile)->Arg(ksbench::kBaseSlots)->Arg(ksbench::kFullSlots)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReportToFile)->Arg(ksbench::kBaseSlots)->Arg(ksbench::kFullSlots)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// F9 again: the ring is already in the report's order, so the run is the
+// report itself, from the key to the complete file (the target: 3 ms).
+void BM_Report500ToFileAgain(benchmark::State& state) {
+  ReportWorld w(ksbench::kBaseSlots);
+  w.st.sw.quiet = true;
+  ks::PrintReport(w.st, w.pf);
+  for (auto _ : state) benchmark::DoNotOptimize(ks::PrintReport(w.st, w.pf));
+}
+BENCHMARK(BM_Report500ToFileAgain)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// The yardstick of the same machine and run: timew's whole "summary :all"
+// process on 500 intervals (skipped when timew is not installed).
+void BM_TimewSummary500(benchmark::State& state) {
+  if (std::system("command -v timew >/dev/null 2>&1") != 0) {
+    state.SkipWithError("timew is not installed");
+    return;
+  }
+  ksbench::BenchWorld w(ksbench::kBaseSlots);
+  const std::string db = (w.dir / "timew").string();
+  const std::string env = "TIMEWARRIORDB=" + db + " ";
+  std::string fill = "mkdir -p " + db + "/data && " + env + "timew :yes >/dev/null 2>&1";
+  for (int i = 0; i < 500; ++i)
+    fill += "; " + env + "timew track 2026-01-01T00:00:00+" + std::to_string(i * 2) +
+            "h - 2026-01-01T00:00:00+" + std::to_string(i * 2 + 1) + "h tag" +
+            std::to_string(i % 5) + " :yes >/dev/null 2>&1";
+  if (std::system(fill.c_str()) != 0) {
+    state.SkipWithError("timew could not take the intervals");
+    return;
+  }
+  const std::string run = env + "timew summary :all >/dev/null 2>&1";
+  for (auto _ : state) benchmark::DoNotOptimize(std::system(run.c_str()));
+}
+BENCHMARK(BM_TimewSummary500)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The writer alone over the sorted ring, into memory.
 void BM_ReportWriter(benchmark::State& state) {

@@ -74,6 +74,11 @@ struct ExportSink {
   std::function<void(int r, int n)> progress;
   // Called after each slot: true stops the run there (a key was pressed).
   std::function<bool()> stop;
+  // A sink that holds lines back: flush writes what it holds (called after
+  // the last slot) and kept tells how many lines reached the file, so that
+  // a failed write gives back the records of the lines it lost.
+  std::function<int()> flush;
+  std::function<int()> kept;
 };
 
 // What a run did: the lines written and the records it emptied (slot and
@@ -81,12 +86,15 @@ struct ExportSink {
 struct ExportResult {
   int lines = 0;
   std::vector<std::pair<int, std::string>> purged;
+  std::vector<int> purgedLine;  // the line (0-based) of each purged record
 };
 
 // Writes the line of every selected slot, 1 to N, to the sink; with "Purge
 // exported recs" empties each slot whose line was written. Stops after a
 // failed line (that record stays) or when sink.stop says so. Returns the
-// error number of the failed line, 0 when none failed.
+// error number of the failed line, 0 when none failed. With a sink that
+// holds lines back, the records whose lines a failed write lost are put
+// back and counted out.
 int WriteExport(State& st, ExportSink& sink, ExportResult& result);
 
 // Puts the records a run emptied back into their slots.

@@ -53,7 +53,10 @@ void AppendText(std::string& out, std::string text) {
   out += '"';
 }
 
-void AppendNumber(std::string& out, double v) {
+// The shortest text that reads back as the same number (a single stays a
+// single: 2.35 is written as 2.35, not as the double nearest to it).
+template <typename T>
+void AppendNumber(std::string& out, T v) {
   if (!std::isfinite(v)) v = 0;
   char buf[32];
   auto r = std::to_chars(buf, buf + sizeof buf, v);

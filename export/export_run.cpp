@@ -1,6 +1,8 @@
 // The export writer (selected records to a line sink, purging what was
 // written) and the run of F2 on the export screen around it: sort, open,
 // progress, the lines to the disk, close.
+#include <algorithm>
+
 #include "ui/ui.h"
 #include "export/export.h"
 #include "platform/platform.h"
@@ -14,6 +16,24 @@ constexpr int kExportFileNo = 4;
 
 }  // namespace
 
+namespace {
+
+// A write lost the lines from kept on: their records come back.
+int LostFrom(State& st, ExportSink& sink, ExportResult& result, int error) {
+  if (!sink.kept) return error;
+  const int kept = sink.kept();
+  for (size_t i = result.purged.size(); i-- > 0;) {
+    if (result.purgedLine[i] < kept) break;
+    st.slot[static_cast<size_t>(result.purged[i].first)] = result.purged[i].second;
+    result.purged.pop_back();
+    result.purgedLine.pop_back();
+  }
+  result.lines = std::min(result.lines, kept);
+  return error;
+}
+
+}  // namespace
+
 int WriteExport(State& st, ExportSink& sink, ExportResult& result) {
   const ExportFormat fmt = ReadExportFormat(st);
   const bool purge = GetByte(st.sb, pos::kPurgeExported) == 'y';
@@ -24,17 +44,20 @@ int WriteExport(State& st, ExportSink& sink, ExportResult& result) {
     if (ExportSelected(st, r)) {
       error = sink.line(ExportLine(BuildExportItems(st, fmt, r), fmt));
       if (error == 0) {
-        ++result.lines;
         if (purge) {
           result.purged.emplace_back(r, st.slot[static_cast<size_t>(r)]);
+          result.purgedLine.push_back(result.lines);
           st.slot[static_cast<size_t>(r)] = EmptyRecord();
           MarkChanged(st);
         }
+        ++result.lines;
       }
     }
-    if (error != 0) return error;
+    if (error != 0) return LostFrom(st, sink, result, error);
     if (sink.stop && sink.stop()) break;
   }
+  if (sink.flush)
+    if (int error = sink.flush()) return LostFrom(st, sink, result, error);
   return 0;
 }
 
@@ -60,19 +83,28 @@ int ExportRun(State& st, Platform& pf) {
     CenterPrint(st, pf, 17, "Exporting Data.....");
     FlushProgress(pf);
   }
+  // Lines go out in pieces.
+  LinePieces pieces(kExportFileNo);
   ExportSink sink;
   sink.line = [&](const std::string& line) {
     int e = 0;
-    GuardedPrintLine(st, pf, kExportFileNo, line, e);
+    pieces.Add(st, pf, line, e);
     return e;
   };
+  sink.flush = [&] {
+    int e = 0;
+    pieces.Flush(st, pf, e);
+    return e;
+  };
+  sink.kept = [&] { return pieces.kept; };
   sink.progress = [&](int r, int n) {
     if (st.sw.quiet) return;
     Locate(pf.screen, 19, 38);
     Print(pf.screen, SortProgressText(r, n));
     FlushProgress(pf);
   };
-  sink.stop = [&] { return pf.keys && !pf.keys->Poll().empty(); };
+  long long lastLook = -1;
+  sink.stop = [&] { return KeyPressedDuringRun(pf, lastLook); };
   ExportResult result;
   error = WriteExport(st, sink, result);
 

@@ -68,6 +68,14 @@ void FlushProgress(Platform& pf) {
   FlushScreen(pf);
 }
 
+bool KeyPressedDuringRun(Platform& pf, long long& lastLook) {
+  if (!pf.keys) return false;
+  const long long now = pf.clock ? pf.clock->ElapsedMs() : MonotonicMs();
+  if (lastLook >= 0 && now - lastLook < kKeyLookMs && now >= lastLook) return false;
+  lastLook = now;
+  return !pf.keys->Poll().empty();
+}
+
 int ShownRows(const Platform& pf) { return pf.display ? pf.display->ShownRows() : kRows; }
 
 std::string WaitKey(Platform& pf) {

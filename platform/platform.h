@@ -205,5 +205,10 @@ std::string WaitKeyFor(Platform& pf, int ms);
 // kProgressFlushMs of ElapsedMs, so a fast run costs nothing.
 inline constexpr int kProgressFlushMs = 30;
 void FlushProgress(Platform& pf);
+// Between the steps of a long run: true when a key was pressed (it is
+// consumed). The keyboard is looked at no more than every kKeyLookMs of
+// ElapsedMs; lastLook keeps the time of the last look (-1 before the first).
+inline constexpr int kKeyLookMs = 10;
+bool KeyPressedDuringRun(Platform& pf, long long& lastLook);
 
 }  // namespace ks

@@ -48,28 +48,28 @@ const RowDesc kRows[] = {
      .edit = RangeRow, .arg = kFDate, .arg2 = kLo},
     {.row = 9, .label = "high", .kind = RowKind::kSpecial, .help = kDateRangeHelp, .edit = RangeRow,
      .arg = kFDate, .arg2 = kHi},
-    {.row = 10, .label = "Total", .at = pos::kReportTotal, .kind = RowKind::kChooser, .list = 's',
+    {.row = 10, .label = "Total", .at = pos::kReportTotal, .kind = RowKind::kChooser, .list = listid::kGrouping,
      .help = kOrderHelp},
     {.row = 11, .label = "Subtotal", .at = pos::kReportSubtotal, .kind = RowKind::kChooser,
-     .list = 's', .help = kOrderHelp},
+     .list = listid::kGrouping, .help = kOrderHelp},
     {.row = 12, .label = "Report type", .at = pos::kReportType, .kind = RowKind::kChooser,
-     .list = 'r', .help = 29},
+     .list = listid::kReportType, .help = msg::kReportType},
     {.row = 13, .label = "Individual Name", .at = pos::kIndividualName, .kind = RowKind::kLine,
-     .last = 43, .width = 20, .help = 55},
+     .last = 43, .width = 20, .help = msg::kIndividualName},
     {.row = 14, .label = "Currency Symbol", .at = pos::kCurrencySymbol, .kind = RowKind::kLine,
-     .last = 26, .width = 3, .help = 26},
+     .last = 26, .width = 3, .help = msg::kCurrencySymbol},
     {.row = 15, .label = "Currency Symbol Loc", .at = pos::kCurrencyLoc, .kind = RowKind::kChooser,
-     .list = 'y', .help = 27},
+     .list = listid::kCurrencyPlace, .help = msg::kCurrencyPlace},
     {.row = 16, .label = "Short Date Format", .at = pos::kReportShortDate,
-     .kind = RowKind::kChooser, .list = 'D', .help = 28},
+     .kind = RowKind::kChooser, .list = listid::kShortDate, .help = msg::kShortDateFormat},
     {.row = 17, .label = "Long Date Format", .at = pos::kLongDateFormat, .kind = RowKind::kChooser,
-     .list = 'e', .help = 80},
+     .list = listid::kLongDate, .help = msg::kLongDateFormat},
     {.row = 18, .label = "Clock type", .at = pos::kClockType, .kind = RowKind::kChooser,
-     .list = 'c', .help = 22},
+     .list = listid::kClockType, .help = msg::kClockType},
     {.row = 19, .label = "Total time", .at = pos::kReportTotalTime, .kind = RowKind::kChooser,
-     .list = 'u', .help = 30},
-    {.row = 20, .label = "Printer", .at = pos::kPrinter, .kind = RowKind::kChooser, .list = 'p',
-     .help = 43},
+     .list = listid::kTotalTime, .help = msg::kTotalTimeFormat},
+    {.row = 20, .label = "Printer", .at = pos::kPrinter, .kind = RowKind::kChooser, .list = listid::kPrinter,
+     .help = msg::kPrinter},
 };
 
 ScreenStep AllRangesKey(State& st, Platform& pf, RowScreen&) {
@@ -112,8 +112,15 @@ int PrintReport(State& st, Platform& pf) {
   int error = 0;
   OpenPrinter(st, pf, error);
   if (error == 0) {
+    RoutineTag(st, pf, "f9r");
+    if (!st.sw.quiet) {
+      Cls(pf.screen);
+      CenterPrint(st, pf, 17, "Printing report.....");
+    }
     PrinterSink sink(st, pf, code);
-    error = GenerateReport(st, pf, columns, sink);
+    ReportSetup setup = ReportSetupNow(st, pf);
+    setup.columns = columns;
+    error = GenerateReport(st, setup, sink);
   }
   if (error == 0 && code == kPrinterScreen) {
     ViewerState v;

@@ -6,27 +6,42 @@
 #include <string>
 #include <vector>
 
+#include "store/guarded.h"
+
 namespace ks {
 
 struct State;
 struct Platform;
 struct RowDesc;
 
-// Where the report's lines go. Put does nothing once error is set and sets
-// it when the device fails.
+// Where the report's lines go, and what the writer asks between records.
+// Put does nothing once error is set and sets it when the device fails.
 struct ReportSink {
   virtual ~ReportSink() = default;
   virtual void Put(const std::string& line, int& error) = 0;
+  // Slot i of n comes next.
+  virtual void Progress(int i, int n) { (void)i, (void)n; }
+  // Asked after each slot: true stops the run there (a key was pressed).
+  virtual bool Stop() { return false; }
+  // After the last line: whatever the sink still holds goes out.
+  virtual void Flush(int& error) { (void)error; }
 };
 
-// Lines to file 4 through the guarded printer line (device, report file,
-// or the report file as 80-byte records for "Screen").
+// Lines to file 4: a device, a printer command or the report file in
+// pieces of a few tens of KB, or (choice "Screen") the report file as
+// 80-byte records. The progress shows at row 19; a key is looked for at
+// most every 10 ms.
 struct PrinterSink : ReportSink {
   State& st;
   Platform& pf;
   uint8_t code;
+  LinePieces pieces{kPrinterFileNo};
+  long long lastLook = -1;   // when the keyboard was last looked at
   PrinterSink(State& s, Platform& p, uint8_t c) : st(s), pf(p), code(c) {}
   void Put(const std::string& line, int& error) override;
+  void Progress(int i, int n) override;
+  bool Stop() override;
+  void Flush(int& error) override;
 };
 
 // Lines kept in memory (tests and benchmarks).
@@ -48,11 +63,23 @@ std::string ColumnString(const State& st);
 // screen's total time format is "Units"; otherwise 0.
 double ReportUnit(const State& st);
 
+// What a report takes besides the settings: the column string, today and
+// the time of day for its heading.
+struct ReportSetup {
+  std::string columns;  // screen start columns of fields 1..9 as codes
+  int today = 0;        // DayNumber
+  std::string time;     // "hh:mm"
+};
+ReportSetup ReportSetupNow(const State& st, Platform& pf);
+
 // Writes one report over the ring (already sorted by the report's Total and
-// Subtotal fields) to the sink. Returns the error number (0 = none). A key
-// pressed during the run stops it after the current record; the key is
-// consumed and *stopped (when given) is set.
-int GenerateReport(State& st, Platform& pf, const std::string& columns, ReportSink& sink,
+// Subtotal fields) to the sink. Returns the error number (0 = none). When
+// the sink's Stop says so the run ends after the current record and
+// *stopped (when given) is set.
+int GenerateReport(const State& st, const ReportSetup& setup, ReportSink& sink,
+                   bool* stopped = nullptr);
+// The same with today and the time from the clock.
+int GenerateReport(const State& st, Platform& pf, const std::string& columns, ReportSink& sink,
                    bool* stopped = nullptr);
 
 // The report run of the Print screen's F9: sorts the ring by the report's

@@ -2,9 +2,10 @@
 // and grand total, with billing) and the detail line of one record.
 #include <cmath>
 
-#include "ui/editors.h"
+#include "store/option_lists.h"
 #include "platform/platform.h"
 #include "report/report_run.h"
+#include "store/rules.h"
 #include "store/store.h"
 #include "ui/ui.h"
 
@@ -72,13 +73,12 @@ std::string ReportDate(const ReportRun& r, const std::string& pair, bool longFor
 
 // The "s" list's name of a report field code.
 std::string OrderName(const State& st, uint8_t code) {
-  std::vector<ListEntry> list = OptionList(st, 's');
+  std::vector<ListEntry> list = OptionList(st, listid::kGrouping);
   return list.empty() ? std::string() : list[static_cast<size_t>(FindEntry(list, code))].label;
 }
 
 std::string DurationText(ReportRun& r, double units, int width) {
-  return FormatTicks(r.st, r.pf, units, GetByte(r.st.sb, pos::kReportTotalTime), r.unit, width,
-                     false);
+  return FormatTicks(r.st.sb, units, GetByte(r.st.sb, pos::kReportTotalTime), r.unit, width, false);
 }
 
 void SelectionLines(ReportRun& r) {
@@ -136,12 +136,12 @@ std::string MoneyText(ReportRun& r, double x) {
   // The formatter's range: 0 to 10^15.
   if (!std::isfinite(x) || x < 0) x = 0;
   if (x > 1e15) x = 1e15;
-  return FormatNumber(r.st, r.pf, x, q, d, GetByte(sb, pos::kThousandsDelimiter), true,
+  return FormatNumber(x, q, d, GetByte(sb, pos::kThousandsDelimiter), true,
                       GetByte(sb, pos::kDecimalChar), currency);
 }
 
 void PageHeading(ReportRun& r) {
-  State& st = r.st;
+  const State& st = r.st;
   r.low = st.sb.h[pos::kLowBoundsString];
   r.high = st.sb.h[pos::kHighBoundsString];
   for (std::string* copy : {&r.low, &r.high})
@@ -153,14 +153,14 @@ void PageHeading(ReportRun& r) {
     PutLine(r, "", false);
   }
 
-  int today = ParseDate(r.pf.clock->DateText(), 0);
+  const int today = r.setup.today;
   std::string title = FormatDate(today, GetByte(st.sb, pos::kLongDateFormat), true);
   std::string name = kReportTitle;
   int titleCol = (kWidth - static_cast<int>(name.size())) / 2;
   title.resize(static_cast<size_t>(std::max(titleCol - 1, static_cast<int>(title.size()))), ' ');
   title += name;
   title.resize(static_cast<size_t>(std::max(kTitleTimeCol - 1, static_cast<int>(title.size()))), ' ');
-  std::string time = r.pf.clock->TimeText().substr(0, 5);
+  std::string time = r.setup.time.substr(0, 5);
   if (!time.empty() && time[0] == '0') time[0] = ' ';
   PutLine(r, title + time, false);
 
@@ -226,7 +226,7 @@ void GroupLine(ReportRun& r, int& c, ReportSums& sums, char underline, int type,
 }
 
 void DetailLine(ReportRun& r, int rec, const std::string& prev) {
-  State& st = r.st;
+  const State& st = r.st;
   const std::string& R = st.slot[static_cast<size_t>(rec)];
   std::string line = Printable(R.substr(0, kLastTextPos));
   line.resize(kWidth, ' ');
@@ -235,7 +235,11 @@ void DetailLine(ReportRun& r, int rec, const std::string& prev) {
     if (R.compare(p, n, prev, p, n) == 0) PutAt(line, Ft(st, k, kFtStart), std::string(n, ' '));
   }
   float expense = RecExpense(st, rec);
-  PutAt(line, ColumnOf(r, kFExpense), ExpenseText(st, r.pf, expense));
+  const ExpenseDigits digits = ExpenseLayout(GetByte(st.sb, pos::kExpenseDecimalPos));
+  PutAt(line, ColumnOf(r, kFExpense),
+        FormatNumber(std::isfinite(expense) ? expense : 0.0, digits.whole, digits.decimals,
+                     GetByte(st.sb, pos::kThousandsDelimiter), false, GetByte(st.sb, pos::kDecimalChar),
+                     ""));
   size_t dp = static_cast<size_t>(Ft(st, kFDate, kFtRecPos) - 1);
   if (R.compare(dp, 2, prev, dp, 2) != 0)
     PutAt(line, ColumnOf(r, kFDate), FormatDate(RecDate(st, rec), GetByte(st.sb, pos::kReportShortDate), false));
@@ -243,8 +247,8 @@ void DetailLine(ReportRun& r, int rec, const std::string& prev) {
   if (start != stop) {
     uint8_t clock = GetByte(st.sb, pos::kClockType) == 12 ? 12 : 24;
     double unit = 3.0 * GetByte(st.sb, pos::kTimeUnit);
-    PutAt(line, ColumnOf(r, kFStart), FormatTicks(st, r.pf, start, clock, unit, 5, false));
-    if (stop > 0) PutAt(line, ColumnOf(r, kFStop), FormatTicks(st, r.pf, stop, clock, unit, 5, false));
+    PutAt(line, ColumnOf(r, kFStart), FormatTicks(st.sb, start, clock, unit, 5, false));
+    if (stop > 0) PutAt(line, ColumnOf(r, kFStop), FormatTicks(st.sb, stop, clock, unit, 5, false));
     if (total > 0) PutAt(line, ColumnOf(r, kFTotal), DurationText(r, total, 5));
   }
   PutLine(r, line, true);

@@ -20,8 +20,8 @@ struct ReportSums {
 };
 
 struct ReportRun {
-  State& st;
-  Platform& pf;
+  const State& st;
+  const ReportSetup& setup;
   ReportSink& sink;
   std::string columns;    // screen start columns of fields 1..9 as codes
   int error = 0;
@@ -31,7 +31,7 @@ struct ReportRun {
   double unit = 0;        // U, for durations
   int lines = 0;          // counted lines of the current page
   std::string low, high;  // the bound copies of the heading
-  ReportRun(State& s, Platform& p, ReportSink& k) : st(s), pf(p), sink(k) {}
+  ReportRun(const State& s, const ReportSetup& u, ReportSink& k) : st(s), setup(u), sink(k) {}
 };
 
 // One line to the sink; every counted line adds 1 to the page's lines.

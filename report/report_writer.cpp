@@ -1,6 +1,7 @@
 // The report writer: one pass over the sorted ring that selects the records
 // inside the ranges and writes heading, detail lines, group lines and the
 // grand total to a line sink.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -77,8 +78,27 @@ void AddTo(ReportSums& s, float expense, float units, float billing) {
 }  // namespace
 
 void PrinterSink::Put(const std::string& line, int& error) {
-  GuardedPrinterLine(st, pf, code, line, error);
+  if (error != 0) return;
+  if (code == kPrinterScreen) {
+    GuardedPrinterLine(st, pf, code, line, error);
+    return;
+  }
+  // Lines for a device or the report file go out in pieces.
+  pieces.Add(st, pf, std::string_view(line).substr(0, kPrinterLineWidth), error);
 }
+
+void PrinterSink::Flush(int& error) {
+  if (code != kPrinterScreen) pieces.Flush(st, pf, error);
+}
+
+void PrinterSink::Progress(int i, int n) {
+  if (st.sw.quiet) return;
+  Locate(pf.screen, 19, 38, false);
+  Print(pf.screen, SortProgressText(i, n));
+  FlushProgress(pf);
+}
+
+bool PrinterSink::Stop() { return KeyPressedDuringRun(pf, lastLook); }
 
 void MemorySink::Put(const std::string& line, int& error) {
   if (error != 0) return;
@@ -101,15 +121,24 @@ double ReportUnit(const State& st) {
   return units ? 3.0 * GetByte(st.sb, pos::kTimeUnit) : 0.0;
 }
 
-int GenerateReport(State& st, Platform& pf, const std::string& columns, ReportSink& sink,
+ReportSetup ReportSetupNow(const State& st, Platform& pf) {
+  ReportSetup u;
+  u.columns = ColumnString(st);
+  u.today = ParseDate(pf.clock->DateText(), 0);
+  u.time = pf.clock->TimeText().substr(0, 5);
+  return u;
+}
+
+int GenerateReport(const State& st, Platform& pf, const std::string& columns, ReportSink& sink,
                    bool* stopped) {
-  RoutineTag(st, pf, "f9r");
-  if (!st.sw.quiet) {
-    Cls(pf.screen);
-    CenterPrint(st, pf, 17, "Printing report.....");
-  }
-  ReportRun r(st, pf, sink);
-  r.columns = columns;
+  ReportSetup u = ReportSetupNow(st, pf);
+  u.columns = columns;
+  return GenerateReport(st, u, sink, stopped);
+}
+
+int GenerateReport(const State& st, const ReportSetup& setup, ReportSink& sink, bool* stopped) {
+  ReportRun r(st, setup, sink);
+  r.columns = setup.columns;
   r.columns.resize(9, '\0');
   r.code = GetByte(st.sb, pos::kPrinter);
   r.type = GetByte(st.sb, pos::kReportType);
@@ -130,11 +159,7 @@ int GenerateReport(State& st, Platform& pf, const std::string& columns, ReportSi
   const std::vector<Range> ranges = ReadRanges(st);
 
   for (int i = 1; i <= st.N && r.error == 0; ++i) {
-    if (!st.sw.quiet) {
-      Locate(pf.screen, 19, 38, false);
-      Print(pf.screen, SortProgressText(i, st.N));
-      FlushProgress(pf);
-    }
+    sink.Progress(i, st.N);
     if (Selected(st, ranges, i)) {
       std::string tf = GetField(st, i, r.T), sf = GetField(st, i, r.S);
       if (!haveA) {
@@ -173,7 +198,7 @@ int GenerateReport(State& st, Platform& pf, const std::string& columns, ReportSi
       AddTo(tot, expense, units, billing);
       AddTo(grand, expense, units, billing);
     }
-    if (!pf.keys->Poll().empty()) {
+    if (sink.Stop()) {
       keyStop = true;
       break;
     }
@@ -192,6 +217,7 @@ int GenerateReport(State& st, Platform& pf, const std::string& columns, ReportSi
     GroupLine(r, one, grand, '=', kDetailAndSummary, "Total for Report:", 20);
   }
   PutLine(r, std::string(1, kFormFeed), false);
+  sink.Flush(r.error);
   if (stopped) *stopped = keyStop;
   return r.error;
 }

@@ -4,8 +4,11 @@
 // here draws).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "store/help_numbers.h"
 #include "store/printer_list.h"
@@ -29,11 +32,30 @@ void GuardedOpenRandom(State& st, Platform& pf, const std::string& name, int no,
                        const std::string& mode, int recLen, int& error);
 // One line to file 4: the printer or report file, or (choice "Screen") the
 // report file as 80-byte records for the viewer.
+// Lines for file no gathered and written in pieces of a few tens of KB:
+// one write per piece. When a piece fails on a file (not a device that
+// took nothing), its lines are written one by one up to the one that
+// fails, so that the file ends after the last whole line it took.
+struct LinePieces {
+  static constexpr size_t kPieceBytes = 32 * 1024;
+  explicit LinePieces(int file) : no(file) {}
+  int no;
+  std::string text;          // lines not yet written, each with CR LF
+  std::vector<size_t> ends;  // where each of them ends in text
+  int kept = 0;              // lines that reached the file
+  void Add(State& st, Platform& pf, std::string_view line, int& error);
+  void Flush(State& st, Platform& pf, int& error);
+};
+
+// The width of a printed line (longer lines are cut).
+inline constexpr size_t kPrinterLineWidth = 80;
 void GuardedPrinterLine(State& st, Platform& pf, uint8_t printerCode, const std::string& line,
                         int& error);
 void GuardedWriteRecord(State& st, Platform& pf, const std::string& text, int no, long rec,
                         int& error);
-void GuardedPrintLine(State& st, Platform& pf, int no, const std::string& text, int& error);
+// text and CR LF (or text alone, lineEnd false: lines already joined).
+void GuardedPrintLine(State& st, Platform& pf, int no, const std::string& text, int& error,
+                      bool lineEnd = true);
 // Makes the lines written to file no reach the disk.
 void GuardedSync(State& st, Platform& pf, int no, int& error);
 

@@ -83,14 +83,43 @@ void GuardedWriteRecord(State& st, Platform& pf, const std::string& text, int no
   StoreTrace(st, pf, "PR" + NumText(no) + NumText(rec) + NumText(error));
 }
 
-void GuardedPrintLine(State& st, Platform& pf, int no, const std::string& text, int& error) {
-  Guard(error, [&] { return FilePrintLine(pf.files, no, text); });
+void GuardedPrintLine(State& st, Platform& pf, int no, const std::string& text, int& error,
+                      bool lineEnd) {
+  Guard(error, [&] { return FilePrintLine(pf.files, no, text, lineEnd); });
   StoreTrace(st, pf, "wr" + NumText(no) + NumText(error));
 }
 
 void GuardedSync(State& st, Platform& pf, int no, int& error) {
   Guard(error, [&] { return FileSync(pf.files, no); });
   StoreTrace(st, pf, "fy" + NumText(no) + NumText(error));
+}
+
+void LinePieces::Add(State& st, Platform& pf, std::string_view line, int& error) {
+  if (error != 0) return;
+  text.append(line);
+  text += "\r\n";
+  ends.push_back(text.size());
+  if (text.size() >= kPieceBytes) Flush(st, pf, error);
+}
+
+void LinePieces::Flush(State& st, Platform& pf, int& error) {
+  if (error == 0 && !text.empty()) {
+    GuardedPrintLine(st, pf, no, text, error, false);
+    if (error == 0) {
+      kept += static_cast<int>(ends.size());
+    } else if (error != kErrDeviceTimeout) {
+      error = 0;
+      size_t from = 0;
+      for (size_t e : ends) {
+        GuardedPrintLine(st, pf, no, text.substr(from, e - from), error, false);
+        if (error != 0) break;
+        ++kept;
+        from = e;
+      }
+    }
+  }
+  text.clear();
+  ends.clear();
 }
 
 }  // namespace ks

@@ -9,7 +9,6 @@ namespace ks {
 
 namespace {
 
-constexpr size_t kLineWidth = 80;
 
 // The record after the one last read or written (1 for a fresh file).
 long NextRecord(const Platform& pf) {
@@ -23,7 +22,7 @@ void GuardedPrinterLine(State& st, Platform& pf, uint8_t printerCode, const std:
                         int& error) {
   if (error == 0) {
     if (printerCode != kPrinterScreen) {
-      int trapped = FilePrintLine(pf.files, kPrinterFileNo, line.substr(0, kLineWidth));
+      int trapped = FilePrintLine(pf.files, kPrinterFileNo, line.substr(0, kPrinterLineWidth));
       if (trapped > 0) error = trapped;
     } else {
       std::string text = line == "\f" ? std::string() : line;

@@ -130,6 +130,15 @@ TEST_F(CommandToolsE2E, JsonExportReadBackIntoAnEmptyFileGivesTheSameRecords) {
   ASSERT_EQ(imp.status, 0) << imp.err;
   EXPECT_NE(imp.err.find("0 records imported, 17 already present"), std::string::npos) << imp.err;
   EXPECT_EQ(kstest::FileBytes(Path("fresh.dat")), stored);
+  // An expense is written as the single it is, and read back as that.
+  Write("pay.json", "[{\"key1\": \"Pay\", \"expense\": 2.35, \"start\": \"2026-12-18T10:00:00\", "
+                    "\"end\": \"2026-12-18T10:05:00\"}]");
+  ASSERT_EQ(Run({"fresh", "--import=pay.json"}).status, 0);
+  EXPECT_NE(Run({"fresh", "--export=json"}).out.find("\"key1\": \"Pay\", \"key2\": \"\", \"key3\": \"\", "
+                                                     "\"remarks\": \"\", \"expense\": 2.35, "
+                                                     "\"start\": \"2026-12-18T10:00:00\", "
+                                                     "\"end\": \"2026-12-18T10:05:00\", \"minutes\": 5}"),
+            std::string::npos);
 }
 
 TEST_F(CommandToolsE2E, TimewarriorExportImportsWithLocalTimesKeysAndRemarks) {

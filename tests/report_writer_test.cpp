@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "ui/ui.h"
+#include "ui/viewer.h"
 #include "platform/keys.h"
 #include "report_fixture_test.h"
 
@@ -171,26 +172,75 @@ TEST(ReportWriter, PrinterGetsANewHeadingAfterFiftyFiveLines) {
   }
 }
 
-TEST(ReportWriter, KeyPressedStopsAfterTheCurrentRecordWithoutTotals) {
+// The writer asks its sink after every slot whether to stop (the Print
+// screen's sink: a key was pressed).
+struct StopSink : MemorySink {
+  int asks = 0;
+  int stopAt = 1;
+  bool Stop() override { return ++asks >= stopAt; }
+};
+
+TEST(ReportWriter, StopFromTheSinkEndsAfterTheCurrentRecordWithoutTotals) {
   kstest::World w;
   FillRing(w);
   Order(w.st, 1, 2, 2);
-  w.keys.Push("x");
-  std::vector<std::string> lines;
   SetByte(w.st.sb, pos::kSortField1, 1);
   SetByte(w.st.sb, pos::kSortField2, 2);
   SortRing(w.st, w.pf);
-  MemorySink sink;
+  StopSink sink;
   bool stopped = false;
-  EXPECT_EQ(GenerateReport(w.st, w.pf, ColumnString(w.st), sink, &stopped), 0);
+  const State& st = w.st;
+  EXPECT_EQ(GenerateReport(st, ReportSetup{ColumnString(st), kstest::kToday, "09:00"}, sink, &stopped), 0);
   EXPECT_TRUE(stopped);
-  EXPECT_TRUE(w.keys.queue.empty());
-  // The first slot is empty and the key stops the run there: the heading,
-  // ending in the empty line after the column line, and the form feed.
+  EXPECT_EQ(sink.asks, 1);
+  // The first slot is empty and the run stops there: the heading, ending in
+  // the empty line after the column line, and the form feed.
   ASSERT_GE(sink.lines.size(), 3u);
   EXPECT_EQ(sink.lines.back(), "\f");
   EXPECT_NE(sink.lines[sink.lines.size() - 3].find("Expense"), std::string::npos);
   EXPECT_EQ(sink.lines[sink.lines.size() - 2], "");
+}
+
+// The Print screen's sink: a waiting key stops the run (and is consumed);
+// the keyboard is looked at no more than every 10 ms of monotonic time;
+// lines reach the file in pieces, all of them by the end.
+TEST(ReportWriter, PrinterSinkLooksForKeysAtMostEveryTenMsAndWritesInPieces) {
+  kstest::World w;
+  FillRing(w);
+  w.st.sw.quiet = true;
+  int polls = 0;
+  w.keys.onEmptyPoll = [&] { ++polls; };
+  PrinterSink sink(w.st, w.pf, kPrinterReportFile);
+  for (int i = 0; i < 100; ++i) EXPECT_FALSE(sink.Stop());
+  EXPECT_EQ(polls, 1);
+  w.clock.Advance(0.008);
+  EXPECT_FALSE(sink.Stop());
+  EXPECT_EQ(polls, 1);
+  w.clock.Advance(0.004);
+  w.keys.Push("x");
+  EXPECT_TRUE(sink.Stop());
+  EXPECT_TRUE(w.keys.queue.empty());
+
+  SetByte(w.st.sb, pos::kPrinter, kPrinterReportFile);
+  int error = 0;
+  OpenPrinter(w.st, w.pf, error);
+  ASSERT_EQ(error, 0);
+  const std::string path = w.st.baseName + ".Rpt";
+  const std::string line(100, 'x');
+  size_t puts = 0;
+  while (kstest::FileBytes(path).empty() && puts < 1000) {
+    sink.Put(line, error);
+    ++puts;
+  }
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(puts, LinePieces::kPieceBytes / 82 + 1);  // nothing written before the first piece is full
+  sink.Put("last", error);
+  sink.Flush(error);
+  GuardedClosePrinter(w.st, w.pf, kPrinterFileNo, error);
+  EXPECT_EQ(error, 0);
+  const std::string bytes = kstest::FileBytes(path);
+  EXPECT_EQ(bytes.size(), puts * 82 + 6);  // each line cut to 80, with CR LF
+  EXPECT_EQ(bytes.substr(bytes.size() - 6), "last\r\n");
 }
 
 TEST(ReportWriter, WriteFailureStopsTheReportAndKeepsTheError) {

@@ -145,7 +145,7 @@ bool PtyScreen::Start(const std::string& binary, const PtyOptions& opt) {
   // Everything the child needs is built before the fork.
   std::map<std::string, std::string> env;
   for (const char* keep : {"PATH", "HOME", "USER", "LOGNAME", "ASAN_OPTIONS", "UBSAN_OPTIONS",
-                           "LSAN_OPTIONS", "LD_LIBRARY_PATH"}) {
+                           "LSAN_OPTIONS", "LD_LIBRARY_PATH", "XDG_RUNTIME_DIR"}) {
     if (const char* v = std::getenv(keep)) env[keep] = v;
   }
   env["TERM"] = "xterm-256color";
