@@ -410,7 +410,7 @@ TEST_F(ResidentE2E, TerminalResizeReachesTheShellAndTheRepaint) {
   t.Pump(200);
   t.Send("stty size\r");
   ASSERT_TRUE(t.WaitForText("30 100")) << t.Text();
-  ASSERT_TRUE(t.WaitUntil([&] { return t.CursorRow() == 3; })) << t.Text();
+  ASSERT_TRUE(t.WaitUntil([&] { return t.CursorRow() == 3 && t.CursorCol() == 3; })) << t.Text();
   std::string before = t.Snapshot();
   PopUp(t);
   t.Send(xkey::F(4));
