@@ -55,27 +55,27 @@ ScreenStep AllRecordsKey(State& st, Platform& pf, RowScreen&) {
 }
 
 const RowDesc kRows[] = {
-    {.row = 3, .label = "Export date begin", .kind = RowKind::kSpecial, .help = 42,
+    {.row = 3, .label = "Export date begin", .kind = RowKind::kSpecial, .help = msg::kDateRange,
      .edit = DateRangeRow, .arg = 0},
-    {.row = 4, .label = "end", .kind = RowKind::kSpecial, .help = 42, .edit = DateRangeRow,
+    {.row = 4, .label = "end", .kind = RowKind::kSpecial, .help = msg::kDateRange, .edit = DateRangeRow,
      .arg = 1},
     {.row = 5, .label = "Export date format", .at = pos::kExportDateFormat,
-     .kind = RowKind::kChooser, .list = 'e', .help = 60},
+     .kind = RowKind::kChooser, .list = 'e', .help = msg::kExportDateFormat},
     {.row = 6, .label = "Export time of day", .at = pos::kExportTimeOfDay,
-     .kind = RowKind::kChooser, .list = 'x', .help = 53},
+     .kind = RowKind::kChooser, .list = 'x', .help = msg::kExportTimeOfDay},
     {.row = 7, .label = "Export elapsed time", .at = pos::kExportElapsed,
-     .kind = RowKind::kChooser, .list = 'u', .help = 30},
+     .kind = RowKind::kChooser, .list = 'u', .help = msg::kTotalTimeFormat},
     {.row = 8, .label = "Export file format", .at = pos::kExportFileFormat,
-     .kind = RowKind::kChooser, .list = 'f', .help = 61},
+     .kind = RowKind::kChooser, .list = 'f', .help = msg::kExportFileFormat},
     {.row = 9, .label = "Export file name", .at = pos::kExportFileName, .kind = RowKind::kLine,
-     .last = 79, .width = 59, .help = 62},
+     .last = 79, .width = 59, .help = msg::kExportFile},
     {.row = 10, .label = "Purge exported recs", .at = pos::kPurgeExported,
-     .kind = RowKind::kChooser, .list = 'n', .help = 81},
+     .kind = RowKind::kChooser, .list = 'n', .help = msg::kExportPurge},
 };
 
 const ExtraKey kKeys[] = {{KeyF(2), ExportKey}, {KeyF(3), AllRecordsKey}};
 
-const ScreenDesc kScreen{.code = val::kScreenExport, .title = "Export", .help = 63, .rows = kRows,
+const ScreenDesc kScreen{.code = val::kScreenExport, .title = "Export", .help = msg::kExportScreen, .rows = kRows,
                          .keys = kKeys, .spareRow = 2};
 
 }  // namespace

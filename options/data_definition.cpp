@@ -55,29 +55,29 @@ ScreenStep AfterRow(State& st, Platform& pf, RowScreen& run) {
 
 const RowDesc kRows[] = {
     {.row = 3, .at = {pos::kHeadingsString, 1}, .kind = RowKind::kLine, .last = 73, .width = 0,
-     .help = 23},
-    {.row = 4, .kind = RowKind::kSpecial, .help = 24, .edit = SeparatorRow, .arg = 1},
-    {.row = 5, .kind = RowKind::kSpecial, .help = 25, .edit = BorderRow, .arg = 1},
-    {.row = 6, .kind = RowKind::kSpecial, .help = 24, .edit = SeparatorRow, .arg = 2},
-    {.row = 7, .kind = RowKind::kSpecial, .help = 25, .edit = BorderRow, .arg = 2},
-    {.row = 8, .kind = RowKind::kSpecial, .help = 24, .edit = SeparatorRow, .arg = 3},
-    {.row = 9, .kind = RowKind::kSpecial, .help = 25, .edit = BorderRow, .arg = 3},
-    {.row = 10, .kind = RowKind::kSpecial, .help = 24, .edit = SeparatorRow, .arg = 4},
+     .help = msg::kKeyLabels},
+    {.row = 4, .kind = RowKind::kSpecial, .help = msg::kKeySeparators, .edit = SeparatorRow, .arg = 1},
+    {.row = 5, .kind = RowKind::kSpecial, .help = msg::kKeyBorders, .edit = BorderRow, .arg = 1},
+    {.row = 6, .kind = RowKind::kSpecial, .help = msg::kKeySeparators, .edit = SeparatorRow, .arg = 2},
+    {.row = 7, .kind = RowKind::kSpecial, .help = msg::kKeyBorders, .edit = BorderRow, .arg = 2},
+    {.row = 8, .kind = RowKind::kSpecial, .help = msg::kKeySeparators, .edit = SeparatorRow, .arg = 3},
+    {.row = 9, .kind = RowKind::kSpecial, .help = msg::kKeyBorders, .edit = BorderRow, .arg = 3},
+    {.row = 10, .kind = RowKind::kSpecial, .help = msg::kKeySeparators, .edit = SeparatorRow, .arg = 4},
     {.row = 11, .label = "Numbers: decimal", .at = pos::kDecimalChar, .kind = RowKind::kChooser,
-     .list = ',', .help = 82},
+     .list = ',', .help = msg::kDecimalChar},
     {.row = 12, .label = "Numbers; delimiter", .at = pos::kThousandsDelimiter,
-     .kind = RowKind::kChooser, .list = ',', .help = 83},
+     .kind = RowKind::kChooser, .list = ',', .help = msg::kThousandsDelimiter},
     {.row = 13, .label = "Expense decimal pos", .at = pos::kExpenseDecimalPos,
-     .kind = RowKind::kChooser, .list = '2', .help = 84},
+     .kind = RowKind::kChooser, .list = '2', .help = msg::kExpenseDecimalPos},
     {.row = 14, .label = "Billing rate", .at = pos::kBillingRate, .kind = RowKind::kChooser,
-     .list = 'b', .help = 95, .changed = RateChanged},
-    {.row = kBillingRow, .at = pos::kBillingConstant, .kind = RowKind::kSpecial, .help = 97,
+     .list = 'b', .help = msg::kBilling, .changed = RateChanged},
+    {.row = kBillingRow, .at = pos::kBillingConstant, .kind = RowKind::kSpecial, .help = msg::kBillingRate,
      .edit = BillingRow, .shown = BillingShown, .labelOf = BillingLabel},
 };
 
 const RowDesc& BillingRowDesc() { return kRows[std::size(kRows) - 1]; }
 
-const ScreenDesc kScreen{.code = val::kScreenDataDefinition, .title = "Data Definition", .help = 75, .rows = kRows,
+const ScreenDesc kScreen{.code = val::kScreenDataDefinition, .title = "Data Definition", .help = msg::kDataDefinitionScreen, .rows = kRows,
                          .tag = "0cD", .drawExtra = DrawLayoutDiagram, .afterRow = AfterRow, .spareRow = 2};
 
 }  // namespace

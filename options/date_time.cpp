@@ -14,16 +14,16 @@ ScreenStep Rebuild(State& st, Platform&, RowScreen&) {
 
 const RowDesc kRows[] = {
     {.row = 3, .label = "Short date format", .at = pos::kShortDateFormat,
-     .kind = RowKind::kChooser, .list = 'D', .help = 28},
+     .kind = RowKind::kChooser, .list = 'D', .help = msg::kShortDateFormat},
     {.row = 4, .label = "Clock type", .at = pos::kClockType, .kind = RowKind::kChooser,
-     .list = 'c', .help = 22},
+     .list = 'c', .help = msg::kClockType},
     {.row = 5, .label = "Total time format", .at = pos::kTotalTimeFormat,
-     .kind = RowKind::kChooser, .list = 'u', .help = 30},
+     .kind = RowKind::kChooser, .list = 'u', .help = msg::kTotalTimeFormat},
     {.row = 6, .label = "Show interrupt by", .at = pos::kShowInterruptBy,
-     .kind = RowKind::kChooser, .list = 'i', .help = 88},
+     .kind = RowKind::kChooser, .list = 'i', .help = msg::kShowInterruptBy},
 };
 
-const ScreenDesc kScreen{.code = val::kScreenDateTime, .title = "Date & Time", .help = 76, .rows = kRows,
+const ScreenDesc kScreen{.code = val::kScreenDateTime, .title = "Date & Time", .help = msg::kDateTimeScreen, .rows = kRows,
                          .tag = "0cA", .afterRow = Rebuild, .spareRow = 2};
 
 }  // namespace

@@ -22,28 +22,28 @@ std::string RecordCountRow(State& st, Platform& pf, const RowDesc& row, int mode
 
 const RowDesc kRows[] = {
     {.row = 3, .label = "Record count", .at = pos::kRecordCount5, .kind = RowKind::kSpecial,
-     .step = 5, .help = 18, .edit = RecordCountRow},
+     .step = 5, .help = msg::kRecordCount, .edit = RecordCountRow},
     {.row = 4, .label = "Welcome screen", .at = pos::kWelcomeScreen, .kind = RowKind::kChooser,
-     .list = 'o', .help = 89},
+     .list = 'o', .help = msg::kWelcomeScreen},
     {.row = 5, .label = "Open rec on boot", .at = pos::kOpenRecOnBoot, .kind = RowKind::kChooser,
-     .list = 'n', .help = 90},
+     .list = 'n', .help = msg::kOpenRecOnBoot},
     {.row = 6, .label = "Screen saver delay", .at = pos::kScreenSaverDelay,
-     .kind = RowKind::kStepper, .min = 1, .max = 240, .step = 1, .help = 91},
+     .kind = RowKind::kStepper, .min = 1, .max = 240, .step = 1, .help = msg::kScreenSaverDelay},
     {.row = 7, .label = "Screen save display", .at = pos::kScreenSaveDisplay,
-     .kind = RowKind::kChooser, .list = 'S', .help = 93},
+     .kind = RowKind::kChooser, .list = 'S', .help = msg::kScreenSaveDisplay},
     {.row = 8, .label = "Time unit", .at = pos::kTimeUnit, .kind = RowKind::kStepper, .min = 1,
-     .max = 60, .step = 1, .help = 19},
+     .max = 60, .step = 1, .help = msg::kTimeUnit},
     {.row = 9, .label = "Minimum units", .at = pos::kMinimumUnits, .kind = RowKind::kStepper,
-     .min = 0, .max = 10, .step = 1, .help = 20},
+     .min = 0, .max = 10, .step = 1, .help = msg::kMinimumUnits},
     {.row = 10, .label = "Partial units", .at = pos::kPartialUnits, .kind = RowKind::kChooser,
-     .list = 't', .help = 21},
+     .list = 't', .help = msg::kPartialUnits},
     {.row = 11, .label = "Warning sounds", .at = pos::kWarningSounds, .kind = RowKind::kChooser,
-     .list = 'n', .help = 92},
+     .list = 'n', .help = msg::kWarningSounds},
     {.row = 12, .label = "Repeating keys", .at = pos::kRepeatingKeys, .kind = RowKind::kChooser,
-     .list = 'R', .help = 94},
+     .list = 'R', .help = msg::kRepeatingKeys},
 };
 
-const ScreenDesc kScreen{.code = val::kScreenOperationControl, .title = "Operation Control", .help = 77, .rows = kRows,
+const ScreenDesc kScreen{.code = val::kScreenOperationControl, .title = "Operation Control", .help = msg::kOperationControlScreen, .rows = kRows,
                          .tag = "0cC", .spareRow = 2};
 
 }  // namespace

@@ -36,20 +36,20 @@ std::string PressKeyRow(State& st, Platform& pf, const RowDesc& row, int mode) {
 
 const RowDesc kRows[] = {
     {.row = 3, .label = "Hold down key(s)", .at = pos::kHoldDownKeys, .kind = RowKind::kChooser,
-     .list = 'k', .help = 68},
-    {.row = 4, .label = "Press key", .at = pos::kPressKey, .kind = RowKind::kSpecial, .help = 69,
+     .list = 'k', .help = msg::kHoldDownKey},
+    {.row = 4, .label = "Press key", .at = pos::kPressKey, .kind = RowKind::kSpecial, .help = msg::kPressKey,
      .edit = PressKeyRow},
     {.row = 5, .label = "Phone line", .at = pos::kPhoneLine, .kind = RowKind::kChooser,
-     .list = 'h', .help = 71},
+     .list = 'h', .help = msg::kPhoneLine},
     {.row = 6, .label = "Boot pop down", .at = pos::kBootPopDown, .kind = RowKind::kChooser,
-     .list = 'n', .help = 85},
+     .list = 'n', .help = msg::kBootPopDown},
     {.row = 7, .label = "Pop up open rec", .at = pos::kPopUpOpenRec, .kind = RowKind::kChooser,
-     .list = 'n', .help = 86},
+     .list = 'n', .help = msg::kPopUpOpenRec},
     {.row = 8, .label = "Time out pop up", .at = pos::kTimeOutPopUp, .kind = RowKind::kStepper,
-     .min = 0, .max = 60, .step = 1, .help = 87},
+     .min = 0, .max = 60, .step = 1, .help = msg::kTimeOutPopUp},
 };
 
-const ScreenDesc kScreen{.code = val::kScreenTsrControl, .title = "TSR", .help = 72, .rows = kRows, .tag = "0cT",
+const ScreenDesc kScreen{.code = val::kScreenTsrControl, .title = "TSR", .help = msg::kTsrScreen, .rows = kRows, .tag = "0cT",
                          .mayLeave = HotKeyChosen, .spareRow = 2};
 
 }  // namespace
