@@ -209,6 +209,13 @@ uint8_t LayoutCode(const std::string& format) {
 
 int RunExport(State& st, Platform& pf) {
   const bool purge = st.sw.purge;
+  if (purge) {
+    // Only --import makes a new data file; an export has nothing to purge in one.
+    NewFileDefaults(st);
+    struct stat sb;
+    if (stat(DataFileName(st).c_str(), &sb) != 0)
+      return Fail("cannot read " + DataFileName(st) + ": " + std::strerror(errno));
+  }
   if (std::string p = purge ? LoadToChange(st, pf) : LoadToRead(st, pf); !p.empty()) return Fail(p);
   if (!purge) NoteResident(st, pf);
   RingTotals(st, pf);

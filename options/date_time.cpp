@@ -14,13 +14,13 @@ ScreenStep Rebuild(State& st, Platform&, RowScreen&) {
 
 const RowDesc kRows[] = {
     {.row = 3, .label = "Short date format", .at = pos::kShortDateFormat,
-     .kind = RowKind::kChooser, .list = 'D', .help = msg::kShortDateFormat},
+     .kind = RowKind::kChooser, .list = listid::kShortDate, .help = msg::kShortDateFormat},
     {.row = 4, .label = "Clock type", .at = pos::kClockType, .kind = RowKind::kChooser,
-     .list = 'c', .help = msg::kClockType},
+     .list = listid::kClockType, .help = msg::kClockType},
     {.row = 5, .label = "Total time format", .at = pos::kTotalTimeFormat,
-     .kind = RowKind::kChooser, .list = 'u', .help = msg::kTotalTimeFormat},
+     .kind = RowKind::kChooser, .list = listid::kTotalTime, .help = msg::kTotalTimeFormat},
     {.row = 6, .label = "Show interrupt by", .at = pos::kShowInterruptBy,
-     .kind = RowKind::kChooser, .list = 'i', .help = msg::kShowInterruptBy},
+     .kind = RowKind::kChooser, .list = listid::kInterruptMark, .help = msg::kShowInterruptBy},
 };
 
 const ScreenDesc kScreen{.code = val::kScreenDateTime, .title = "Date & Time", .help = msg::kDateTimeScreen, .rows = kRows,

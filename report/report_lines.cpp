@@ -2,7 +2,7 @@
 // and grand total, with billing) and the detail line of one record.
 #include <cmath>
 
-#include "ui/editors.h"
+#include "store/option_lists.h"
 #include "platform/platform.h"
 #include "report/report_run.h"
 #include "store/rules.h"
@@ -73,7 +73,7 @@ std::string ReportDate(const ReportRun& r, const std::string& pair, bool longFor
 
 // The "s" list's name of a report field code.
 std::string OrderName(const State& st, uint8_t code) {
-  std::vector<ListEntry> list = OptionList(st, 's');
+  std::vector<ListEntry> list = OptionList(st, listid::kGrouping);
   return list.empty() ? std::string() : list[static_cast<size_t>(FindEntry(list, code))].label;
 }
 

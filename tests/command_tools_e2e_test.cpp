@@ -322,6 +322,8 @@ TEST_F(CommandToolsE2E, OptionsThatMakeNoSenseEndWithOneLineAndStatusOne) {
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(std::count(missing.err.begin(), missing.err.end(), '\n'), 1) << missing.err;
   EXPECT_FALSE(std::filesystem::exists(Path("nothing.dat")));
+  EXPECT_EQ(Run({"nothing", "--export", "--purge"}).status, 1);
+  EXPECT_FALSE(std::filesystem::exists(Path("nothing.dat")));
 }
 
 }  // namespace

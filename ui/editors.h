@@ -71,6 +71,7 @@
 #include <vector>
 
 #include "ui/ui.h"
+#include "store/option_lists.h"
 #include "store/settings_layout.h"
 
 namespace ks {
@@ -94,28 +95,6 @@ void EditorKeyBar(State& st, Platform& pf, std::string letters);
 
 // ---------------------------------------------------------------------------
 // OptionChooser: a value picked from a fixed list.
-
-struct ListEntry {
-  std::string label;
-  uint8_t code;
-};
-
-// The list for a list code (",", "2", "b", "B", "c", "D", "e", "f", "h", "i",
-// "k", "n", "o", "p", "r", "R", "s", "S", "t", "u", "x", "y"). "B" and "s"
-// are built from the column headings and the key-field lengths; "p" names
-// the report file after st.baseName. An unknown code gives an empty list.
-std::vector<ListEntry> OptionList(const State& st, char list);
-// List "p": the printer entries, the report file named after baseName.
-std::vector<ListEntry> PrinterEntries(const std::string& baseName);
-// The column headings label of text field k (1..4) as lists "B" and "s"
-// take it.
-std::string KeyFieldLabel(const State& st, int k);
-// The entry whose code is value, searched from the last entry down; 0 when
-// none matches.
-int FindEntry(const std::vector<ListEntry>& list, uint8_t value);
-// Right / Left on entry index i of n entries, wrapping both ways.
-int NextEntry(int i, int n);
-int PreviousEntry(int i, int n);
 
 // Mode kModeLookUp returns the label of value's entry; kModeDisplay shows
 // it at (row, col) and returns ""; kModeEdit lets Right/Left change it and

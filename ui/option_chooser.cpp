@@ -38,7 +38,7 @@ std::string OptionChooser(State& st, Platform& pf, char list, int row, int col, 
   int i = FindEntry(entries, value);
   value = entries[static_cast<size_t>(i)].code;
   if (mode == kModeLookUp) {
-    if (list == 'p') return PrinterLabel(value, st.baseName);
+    if (list == listid::kPrinter) return PrinterLabel(value, st.baseName);
     return entries[static_cast<size_t>(i)].label;
   }
   if (mode == kModeEdit) EditorKeyBar(st, pf, "M1ensw");

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "ui/editors.h"
+#include "store/option_lists.h"
 #include "store/store.h"
 
 namespace ks {
@@ -21,31 +21,31 @@ struct FixedList {
 };
 
 const FixedList kLists[] = {
-    {',', {{"Comma", ','}, {"Space", ' '}, {"Period", '.'}}},
-    {'2', {{"None", '9'}, {"One", '7'}, {"Two", '6'}}},
-    {'b', {{"None", 0}, {"Constant", 'c'}, {"Key", 'k'}}},
-    {'c', {{"24 hour", 24}, {"12 hour", 12}}},
-    {'D', {{"ddMmm", '0'}, {"mm/dd", '1'}, {"dd/mm", '2'}, {"mm dd", '3'}, {"dd mm", '4'},
+    {listid::kDelimiter, {{"Comma", ','}, {"Space", ' '}, {"Period", '.'}}},
+    {listid::kExpenseDecimals, {{"None", '9'}, {"One", '7'}, {"Two", '6'}}},
+    {listid::kBilling, {{"None", 0}, {"Constant", 'c'}, {"Key", 'k'}}},
+    {listid::kClockType, {{"24 hour", 24}, {"12 hour", 12}}},
+    {listid::kShortDate, {{"ddMmm", '0'}, {"mm/dd", '1'}, {"dd/mm", '2'}, {"mm dd", '3'}, {"dd mm", '4'},
            {"mm-dd", '5'}, {"dd-mm", '6'}}},
-    {'e', {{"ddMmmyy", '0'}, {"mm/dd/yy", '1'}, {"dd/mm/yy", '2'}, {"mm dd yy", '3'},
+    {listid::kLongDate, {{"ddMmmyy", '0'}, {"mm/dd/yy", '1'}, {"dd/mm/yy", '2'}, {"mm dd yy", '3'},
            {"dd mm yy", '4'}, {"mm-dd-yy", '5'}, {"dd-mm-yy", '6'}, {"Integer", 'i'},
            {"yymmdd", 'y'}}},
-    {'f', {{"Comma delimited", 'c'}, {"Fixed length", 'f'}, {"Tab delimited", 't'}}},
-    {'h', {{"None", 0}, {"Com1", 1}, {"Com2", 2}, {"Com3", 3}, {"Com4", 4}}},
-    {'i', {{"Blinking", 'b'}, {"Dash", '-'}, {"Blank", ' '}, {"None", 'n'}}},
-    {'k', {{"None", 0}, {"Rshift", 1}, {"Lshift", 2}, {"Rshift/Lshift", 3}, {"Ctrl", 4},
+    {listid::kExportFormat, {{"Comma delimited", 'c'}, {"Fixed length", 'f'}, {"Tab delimited", 't'}}},
+    {listid::kPhoneLine, {{"None", 0}, {"Com1", 1}, {"Com2", 2}, {"Com3", 3}, {"Com4", 4}}},
+    {listid::kInterruptMark, {{"Blinking", 'b'}, {"Dash", '-'}, {"Blank", ' '}, {"None", 'n'}}},
+    {listid::kHoldDownKeys, {{"None", 0}, {"Rshift", 1}, {"Lshift", 2}, {"Rshift/Lshift", 3}, {"Ctrl", 4},
            {"Rshift/Ctrl", 5}, {"Lshift/Ctrl", 6}, {"Rshift/Lshift/Ctrl", 7}, {"Alt", 8},
            {"Rshift/Alt", 9}, {"Lshift/Alt", 10}, {"Rshift/Lshift/Alt", 11}, {"Ctrl/Alt", 12},
            {"Rshift/Ctrl/Alt", 13}, {"Lshift/Ctrl/Alt", 14}, {"Rshift/Lshift/Ctrl/Alt", 15}}},
-    {'n', {{"Yes", 'y'}, {"No", 'n'}}},
-    {'o', {{"Auto", 0}, {"On", 'n'}, {"Off", 'f'}}},
-    {'r', {{"Detail & Summary", 0}, {"Detail Only", 2}, {"Summary Only", 1}}},
-    {'R', {{"Blank", 'b'}, {"Ditto dots", 'd'}, {"Show all", 'a'}}},
-    {'S', {{"Time of Day", 't'}, {"Blank", 'b'}}},
-    {'t', {{"Round", 'r'}, {"Truncate", 't'}, {"Append", 'a'}}},
-    {'u', {{"Hours & minutes", 24}, {"Units", 'u'}, {"Decimal hours", 'h'}, {"Decimal day", 'd'}}},
-    {'x', {{"Hours & minutes", 24}, {"Decimal day", 'd'}}},
-    {'y', {{"Trailing", 't'}, {"Leading", 'l'}}},
+    {listid::kYesNo, {{"Yes", 'y'}, {"No", 'n'}}},
+    {listid::kWelcome, {{"Auto", 0}, {"On", 'n'}, {"Off", 'f'}}},
+    {listid::kReportType, {{"Detail & Summary", 0}, {"Detail Only", 2}, {"Summary Only", 1}}},
+    {listid::kRepeatingKeys, {{"Blank", 'b'}, {"Ditto dots", 'd'}, {"Show all", 'a'}}},
+    {listid::kSaverDisplay, {{"Time of Day", 't'}, {"Blank", 'b'}}},
+    {listid::kPartialUnits, {{"Round", 'r'}, {"Truncate", 't'}, {"Append", 'a'}}},
+    {listid::kTotalTime, {{"Hours & minutes", 24}, {"Units", 'u'}, {"Decimal hours", 'h'}, {"Decimal day", 'd'}}},
+    {listid::kElapsedTime, {{"Hours & minutes", 24}, {"Decimal day", 'd'}}},
+    {listid::kCurrencyPlace, {{"Trailing", 't'}, {"Leading", 'l'}}},
 };
 
 // Widths of text fields 1..4 as the settings hold them.
@@ -84,13 +84,13 @@ std::string KeyFieldLabel(const State& st, int k) {
 }
 
 std::vector<ListEntry> OptionList(const State& st, char list) {
-  if (list == 'B') return KeyEntries(st, 4);
-  if (list == 's') {
+  if (list == listid::kKeyFields) return KeyEntries(st, 4);
+  if (list == listid::kGrouping) {
     std::vector<ListEntry> out{{"Chronological", 0}};
     for (ListEntry& e : KeyEntries(st, 3)) out.push_back(std::move(e));
     return out;
   }
-  if (list == 'p') return PrinterEntries(st.baseName);
+  if (list == listid::kPrinter) return PrinterEntries(st.baseName);
   for (const FixedList& l : kLists) {
     if (l.list != list) continue;
     std::vector<ListEntry> out;

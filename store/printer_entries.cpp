@@ -1,7 +1,6 @@
 // The "Printer" choice list's entries for the value chooser.
+#include "store/option_lists.h"
 #include "store/printer_list.h"
-
-#include "ui/editors.h"
 
 namespace ks {
 

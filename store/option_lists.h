@@ -1,0 +1,60 @@
+// The value lists of the settings: each list's entries (label and stored
+// code) by its list id, and the steps over a list.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ks {
+
+struct State;
+
+// The list ids.
+namespace listid {
+inline constexpr char kDelimiter = ',';        // "Thousands delimiter"
+inline constexpr char kExpenseDecimals = '2';  // "Expense decimal pos"
+inline constexpr char kBilling = 'b';          // billing: none, constant, by key
+inline constexpr char kKeyFields = 'B';        // the text fields by their column headings
+inline constexpr char kClockType = 'c';        // "Clock type"
+inline constexpr char kShortDate = 'D';        // "Short date format"
+inline constexpr char kLongDate = 'e';         // long and export date formats
+inline constexpr char kExportFormat = 'f';     // the export file format
+inline constexpr char kPhoneLine = 'h';        // "Phone line"
+inline constexpr char kInterruptMark = 'i';    // "Show interrupt by"
+inline constexpr char kHoldDownKeys = 'k';     // "Hold down key(s)"
+inline constexpr char kYesNo = 'n';            // yes or no
+inline constexpr char kWelcome = 'o';          // "Welcome screen": auto, on, off
+inline constexpr char kPrinter = 'p';          // "Printer"
+inline constexpr char kReportType = 'r';       // "Report type"
+inline constexpr char kRepeatingKeys = 'R';    // "Repeating keys"
+inline constexpr char kGrouping = 's';         // "Total" and "Subtotal": chronological or a key field
+inline constexpr char kSaverDisplay = 'S';     // "Screen save display"
+inline constexpr char kPartialUnits = 't';     // "Partial units"
+inline constexpr char kTotalTime = 'u';        // "Total time format"
+inline constexpr char kElapsedTime = 'x';      // hours and minutes or decimal day
+inline constexpr char kCurrencyPlace = 'y';    // "Currency Symbol Loc"
+}  // namespace listid
+
+struct ListEntry {
+  std::string label;
+  uint8_t code;
+};
+
+// The list with a list id. kKeyFields and kGrouping are built from the
+// column headings and the key-field lengths; kPrinter names the report
+// file after st.baseName. An unknown id gives an empty list.
+std::vector<ListEntry> OptionList(const State& st, char list);
+// List kPrinter: the printer entries, the report file named after baseName.
+std::vector<ListEntry> PrinterEntries(const std::string& baseName);
+// The column headings label of text field k (1..4) as lists kKeyFields
+// and kGrouping take it.
+std::string KeyFieldLabel(const State& st, int k);
+// The entry whose code is value, searched from the last entry down; 0 when
+// none matches.
+int FindEntry(const std::vector<ListEntry>& list, uint8_t value);
+// Right / Left on entry index i of n entries, wrapping both ways.
+int NextEntry(int i, int n);
+int PreviousEntry(int i, int n);
+
+}  // namespace ks
