@@ -22,7 +22,7 @@ static std::string ShellQuoted(const std::string& s) {
 
 static void WriteDocument(State& st, Platform& pf) {
   std::string name = st.progDir + kProgramName + "doc";
-  if (FileOpenOutput(pf.files, kFirstRunFile, name) != 0) return;
+  if (FileOpenOutput(pf.files, kFirstRunFile, name, true) != 0) return;
   for (const std::string& line : UsageText())
     FilePrintLine(pf.files, kFirstRunFile, line + "\n", false);
   FileClose(pf.files, kFirstRunFile);
@@ -40,12 +40,16 @@ static void WriteScript(State& st, Platform& pf) {
   std::string text = "#!/bin/sh\nexec " + ShellQuoted(program) + " \"$@\"\n";
   // A script needs plain line ends, so it is written as one text without the
   // file layer's CR LF.
-  if (FileOpenOutput(pf.files, kFirstRunFile, name) != 0) return;
+  // Names of the program's own making: never written through a planted link.
+  if (FileOpenOutput(pf.files, kFirstRunFile, name, true) != 0) return;
   FilePrintLine(pf.files, kFirstRunFile, text, false);
-  FileClose(pf.files, kFirstRunFile);
-  // Run bits wherever the file may be read (the creation mask already chose).
+  // Run bits wherever the file may be read (the creation mask already
+  // chose), given to the file just written and to nothing a name leads to.
+  const auto& open = pf.files.open.at(kFirstRunFile);
   struct stat sb {};
-  if (stat(name.c_str(), &sb) == 0) chmod(name.c_str(), (sb.st_mode | ((sb.st_mode & 0444) >> 2)) & 07777);
+  if (fstat(open.fd, &sb) == 0 && S_ISREG(sb.st_mode))
+    FileSetMode(pf.files, kFirstRunFile, (sb.st_mode | ((sb.st_mode & 0444) >> 2)) & 07777);
+  FileClose(pf.files, kFirstRunFile);
 }
 
 void WriteFirstRunFiles(State& st, Platform& pf) {

@@ -74,7 +74,11 @@ int ExportRun(State& st, Platform& pf) {
   SortRing(st, pf);
 
   int error = 0;
-  GuardedOpenAppend(st, pf, ExportFileName(st.sb), kExportFileNo, error);
+  // The default name (base + ".exp") is the program's own making: never
+  // written through a link planted there. A name the user gave follows links.
+  const std::string name = ExportFileName(st.sb);
+  const bool ownName = Trim(name) == Trim(st.sb.h[2]) + ".exp";
+  GuardedOpenAppend(st, pf, name, kExportFileNo, error, ownName);
   if (error != 0) return error;
 
   if (!st.sw.quiet) {

@@ -303,8 +303,28 @@ int OpenDevice(const std::string& path, bool userSet, OpenFile& f) {
   return 0;
 }
 
+// Opens a file whose name the program made up itself (the report file, the
+// default export file, the first-run files): never through a link planted
+// at that name (ELOOP), and a new file only where no name exists (O_EXCL).
+int OpenOwnName(const std::string& path, int flags, mode_t mode) {
+  const int plain = (flags & ~O_CREAT) | O_NOFOLLOW;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    int fd = open(path.c_str(), plain, mode);
+    if (fd >= 0 || errno != ENOENT || !(flags & O_CREAT)) return fd;
+    fd = open(path.c_str(), plain | O_CREAT | O_EXCL, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// The error of a failed open; a link at a name of the program's own is
+// refused as an access error.
+int OpenError(int err, const std::string& path, bool ownName) {
+  return ownName && err == ELOOP ? kErrPathFileAccess : ErrorFromErrno(err, path);
+}
+
 // Opens a host path (or "|command") for sequential output into a table entry.
-int OpenSequential(FileTable& ft, int no, const std::string& name, FileMode mode) {
+int OpenSequential(FileTable& ft, int no, const std::string& name, FileMode mode, bool ownName) {
   if (ft.open.count(no)) return kErrFileAlreadyOpen;
   int resolveError = 0;
   bool userSet = false;
@@ -330,8 +350,8 @@ int OpenSequential(FileTable& ft, int no, const std::string& name, FileMode mode
     // or device stays non-blocking, its writes timed like a printer's.
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK |
                 (mode == FileMode::Append ? O_APPEND : O_TRUNC);
-    f.fd = open(path.c_str(), flags, 0666);
-    if (f.fd < 0) return ErrorFromErrno(errno, path);
+    f.fd = ownName ? OpenOwnName(path, flags, 0666) : open(path.c_str(), flags, 0666);
+    if (f.fd < 0) return OpenError(errno, path, ownName);
     struct stat sb;
     f.timed = fstat(f.fd, &sb) != 0 || !S_ISREG(sb.st_mode);
     int fl = fcntl(f.fd, F_GETFL);
@@ -416,7 +436,7 @@ std::string ResolveName(const FileTable& ft, const std::string& name, int* error
 }
 
 int FileOpenRandom(FileTable& ft, int no, const std::string& name, bool readOnly, int recLen,
-                   mode_t createMode) {
+                   mode_t createMode, bool ownName) {
   if (ft.open.count(no)) return kErrFileAlreadyOpen;
   if (recLen < 1) return kErrBadRecordNumber;
   int resolveError = 0;
@@ -429,10 +449,11 @@ int FileOpenRandom(FileTable& ft, int no, const std::string& name, bool readOnly
   // Anything but a regular file is refused before it is opened (opening a
   // device may already act on it); the check after opening closes the gap.
   struct stat sb;
-  if (stat(path.c_str(), &sb) == 0 && !S_ISREG(sb.st_mode)) return kErrPathFileAccess;
+  if ((ownName ? lstat(path.c_str(), &sb) : stat(path.c_str(), &sb)) == 0 && !S_ISREG(sb.st_mode))
+    return kErrPathFileAccess;
   int flags = (readOnly ? O_RDONLY : O_RDWR | O_CREAT) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  int fd = open(path.c_str(), flags, createMode);
-  if (fd < 0) return ErrorFromErrno(errno, path);
+  int fd = ownName ? OpenOwnName(path, flags, createMode) : open(path.c_str(), flags, createMode);
+  if (fd < 0) return OpenError(errno, path, ownName);
   if (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
     close(fd);
     return kErrPathFileAccess;
@@ -606,12 +627,12 @@ int FileSkipBytes(FileTable& ft, int no, long long bytes) {
   return 0;
 }
 
-int FileOpenOutput(FileTable& ft, int no, const std::string& name) {
-  return OpenSequential(ft, no, name, FileMode::Output);
+int FileOpenOutput(FileTable& ft, int no, const std::string& name, bool ownName) {
+  return OpenSequential(ft, no, name, FileMode::Output, ownName);
 }
 
-int FileOpenAppend(FileTable& ft, int no, const std::string& name) {
-  return OpenSequential(ft, no, name, FileMode::Append);
+int FileOpenAppend(FileTable& ft, int no, const std::string& name, bool ownName) {
+  return OpenSequential(ft, no, name, FileMode::Append, ownName);
 }
 
 bool FileTakesUtf8(const FileTable& ft, int no) {

@@ -108,8 +108,12 @@ std::string ResolveName(const FileTable& ft, const std::string& name, int* error
 // createMode, less the umask) unless read-only. Only a regular file opens:
 // a directory, device, FIFO or socket (also behind a link) is refused with
 // 75 before anything is read or written.
+// ownName: the program made the name up itself (a report file, the default
+// export file, the first-run files), so a link at that name is never
+// followed (75) and a new file is created only where no name exists. A name
+// the user typed or set keeps following links.
 int FileOpenRandom(FileTable& ft, int no, const std::string& name, bool readOnly, int recLen,
-                   mode_t createMode = 0666);
+                   mode_t createMode = 0666, bool ownName = false);
 // Creates a new random file under a name that did not exist: prefix + six
 // random letters, with O_EXCL and O_NOFOLLOW (never an existing file or a
 // planted link), mode 0600. *made is the name created.
@@ -143,8 +147,10 @@ long FileLength(const FileTable& ft, int no);
 // that cannot run or ends with a non-zero status fails with 24, at the
 // latest when the file is closed; one that has not ended by then within
 // the device timeout is ended, with its process group, and fails with 24).
-int FileOpenOutput(FileTable& ft, int no, const std::string& name);
-int FileOpenAppend(FileTable& ft, int no, const std::string& name);
+// ownName as for FileOpenRandom (files only; devices and commands are named
+// by the user).
+int FileOpenOutput(FileTable& ft, int no, const std::string& name, bool ownName = false);
+int FileOpenAppend(FileTable& ft, int no, const std::string& name, bool ownName = false);
 // Whether what goes to file no is read by Linux tools, which take UTF-8: a
 // printer command, a regular file, a FIFO. A character device (a printer
 // or serial port) takes the PC's single bytes.

@@ -25,11 +25,15 @@ void GuardedClose(State& st, Platform& pf, int no);
 void GuardedClosePrinter(State& st, Platform& pf, int no, int& error);
 void GuardedReadRecord(State& st, Platform& pf, std::string& buffer, int no, long rec, int& error);
 void GuardedKill(State& st, Platform& pf, const std::string& name, int& error);
-void GuardedOpenAppend(State& st, Platform& pf, const std::string& name, int no, int& error);
-void GuardedOpenOutput(State& st, Platform& pf, const std::string& name, int no, int& error);
+// ownName: a name the program made up itself (the report file, the default
+// export file), opened never through a link (FileOpenRandom).
+void GuardedOpenAppend(State& st, Platform& pf, const std::string& name, int no, int& error,
+                       bool ownName = false);
+void GuardedOpenOutput(State& st, Platform& pf, const std::string& name, int no, int& error,
+                       bool ownName = false);
 // mode "r" = read only, anything else = read and write.
 void GuardedOpenRandom(State& st, Platform& pf, const std::string& name, int no,
-                       const std::string& mode, int recLen, int& error);
+                       const std::string& mode, int recLen, int& error, bool ownName = false);
 // One line to file 4: the printer or report file, or (choice "Screen") the
 // report file as 80-byte records for the viewer.
 // Lines for file no gathered and written in pieces of a few tens of KB:

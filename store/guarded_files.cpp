@@ -58,19 +58,21 @@ void GuardedKill(State& st, Platform& pf, const std::string& name, int& error) {
   StoreTrace(st, pf, "KF" + name + NumText(error));
 }
 
-void GuardedOpenAppend(State& st, Platform& pf, const std::string& name, int no, int& error) {
-  Guard(error, [&] { return FileOpenAppend(pf.files, no, Trim(name)); });
+void GuardedOpenAppend(State& st, Platform& pf, const std::string& name, int no, int& error,
+                       bool ownName) {
+  Guard(error, [&] { return FileOpenAppend(pf.files, no, Trim(name), ownName); });
   StoreTrace(st, pf, "oa" + name + NumText(no) + NumText(error));
 }
 
-void GuardedOpenOutput(State& st, Platform& pf, const std::string& name, int no, int& error) {
-  Guard(error, [&] { return FileOpenOutput(pf.files, no, Trim(name)); });
+void GuardedOpenOutput(State& st, Platform& pf, const std::string& name, int no, int& error,
+                       bool ownName) {
+  Guard(error, [&] { return FileOpenOutput(pf.files, no, Trim(name), ownName); });
   StoreTrace(st, pf, "oo" + name + NumText(no) + NumText(error));
 }
 
 void GuardedOpenRandom(State& st, Platform& pf, const std::string& name, int no,
-                       const std::string& mode, int recLen, int& error) {
-  Guard(error, [&] { return FileOpenRandom(pf.files, no, Trim(name), mode == "r", recLen); });
+                       const std::string& mode, int recLen, int& error, bool ownName) {
+  Guard(error, [&] { return FileOpenRandom(pf.files, no, Trim(name), mode == "r", recLen, 0666, ownName); });
   StoreTrace(st, pf, "or" + name + NumText(no) + mode + NumText(error));
 }
 

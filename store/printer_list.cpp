@@ -18,9 +18,13 @@ std::string PrinterChoiceLabel(uint8_t code, const std::string& baseName) {
 }
 
 std::string PrinterLabel(uint8_t code, const std::string& baseName) {
+  if (IsReportFileChoice(code)) return baseName + ".Rpt";
+  return FindChoice(code).label;
+}
+
+bool IsReportFileChoice(uint8_t code) {
   const PrinterChoice& c = FindChoice(code);
-  if (c.label == nullptr || c.code == 81) return baseName + ".Rpt";
-  return c.label;
+  return c.label == nullptr || c.code == 81;
 }
 
 }  // namespace ks

@@ -27,6 +27,8 @@ inline constexpr uint8_t kPrinterScreen = 81;      // "Q"
 // or the report file for the file and "Screen" choices. A code that is not
 // in the list is taken as the first entry.
 std::string PrinterLabel(uint8_t code, const std::string& baseName);
+// True when the choice writes the report file base + ".Rpt" ("Screen" too).
+bool IsReportFileChoice(uint8_t code);
 
 // The label shown on a settings screen: as above, but "Screen" for the
 // screen choice.

@@ -380,6 +380,49 @@ TEST(Files, EndRequestCutsEveryOutputWaitShort) {
   EXPECT_EQ(status, 0);
 }
 
+// A name the program made up itself is never written through a link
+// planted there (refused with 75, the link's target untouched), an
+// existing file of that name is written as asked, a new one is made; a
+// name the user gave keeps following links.
+TEST(Files, OwnNamesAreNeverWrittenThroughALink) {
+  World w;
+  ks::FileTable& ft = w.pf.files;
+  const std::string victim = w.Path("victim");
+  const std::string link = w.Path("kestrune.Rpt");
+  std::ofstream(victim) << "mine";
+  ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
+  using Open = std::function<int(const std::string&, bool)>;
+  const Open opens[] = {
+      [&](const std::string& n, bool own) { return ks::FileOpenOutput(ft, 4, n, own); },
+      [&](const std::string& n, bool own) { return ks::FileOpenAppend(ft, 4, n, own); },
+      [&](const std::string& n, bool own) { return ks::FileOpenRandom(ft, 4, n, false, 80, 0666, own); },
+  };
+  for (const Open& open : opens) {
+    EXPECT_EQ(open(link, true), ks::kErrPathFileAccess);
+    EXPECT_FALSE(ks::FileIsOpen(ft, 4));
+    EXPECT_EQ(kstest::FileBytes(victim), "mine");
+    // A dangling link is not made into a file either.
+    std::string dangling = w.Path("dangling");
+    ASSERT_EQ(symlink(w.Path("nowhere").c_str(), dangling.c_str()), 0);
+    EXPECT_EQ(open(dangling, true), ks::kErrPathFileAccess);
+    EXPECT_FALSE(std::filesystem::exists(w.Path("nowhere")));
+    std::filesystem::remove(dangling);
+    // Plain names work as ever, new or old.
+    std::string plain = w.Path("plain");
+    std::filesystem::remove(plain);
+    for (int round = 0; round < 2; ++round) {
+      ASSERT_EQ(open(plain, true), 0);
+      ks::FileClose(ft, 4);
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(plain));
+  }
+  // Followed when the user named it.
+  ASSERT_EQ(ks::FileOpenAppend(ft, 4, link), 0);
+  EXPECT_EQ(ks::FilePrintLine(ft, 4, "more"), 0);
+  ks::FileClose(ft, 4);
+  EXPECT_EQ(kstest::FileBytes(victim), "mine" "more\r\n");
+}
+
 // A FIFO named as an export or report file that nobody reads: the open
 // fails at once instead of holding the program.
 TEST(Files, SequentialOpenOfAnUnreadFifoFailsAtOnce) {

@@ -2,6 +2,7 @@
 // printer choice labels.
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +105,25 @@ TEST(PrintManual, PrinterCommandThatFailsIsAFailedPrint) {
   EXPECT_EQ(w.Row(22), helpfix::MessageLine(54, 1));
   EXPECT_EQ(RowText(w.pf.screen, 24).substr(76, 3), " 24");
   EXPECT_TRUE(w.pf.files.terminalTouched);
+}
+
+// The report file's name (base + ".Rpt", also for "Screen") is the
+// program's own: a link planted there is refused, its target untouched.
+TEST(PrintManual, ReportFileNameIsNeverWrittenThroughAPlantedLink) {
+  for (uint8_t code : {kPrinterReportFile, kPrinterScreen}) {
+    kstest::World w;
+    HelpFixture f = helpfix::UseHelpStore(w);
+    w.st.baseName = w.Path("work");
+    const std::string victim = w.Path("victim");
+    std::ofstream(victim) << "mine";
+    ASSERT_EQ(symlink(victim.c_str(), w.Path("work.Rpt").c_str()), 0);
+    SetByte(w.st.sb, pos::kPrinter, code);
+    int error = 0;
+    OpenPrinter(w.st, w.pf, error);
+    EXPECT_EQ(error, kErrPathFileAccess) << int(code);
+    EXPECT_EQ(kstest::FileBytes(victim), "mine") << int(code);
+    FileCloseAll(w.pf.files);
+  }
 }
 
 TEST(PrintManual, F9OutsideTheManualOnlyBeeps) {

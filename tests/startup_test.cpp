@@ -70,6 +70,24 @@ TEST(StartupNewFile, QuietOpenWritesSamplesAnOpenRecordAndTheFirstRunFiles) {
   EXPECT_EQ(access(w.Path("ks").c_str(), X_OK), 0);
 }
 
+// Links planted at the first-run files' names beside the program: the
+// files they point to keep their bytes and get no run bits.
+TEST(StartupNewFile, FirstRunFilesAreNeverWrittenThroughAPlantedLink) {
+  StartWorld w;
+  ASSERT_FALSE(w.st.exePath.empty()) << "the test HelpStore was not built";
+  const std::string victim = w.Path("victim");
+  std::ofstream(victim) << "mine";
+  std::filesystem::permissions(victim, std::filesystem::perms(0600));
+  ASSERT_EQ(symlink(victim.c_str(), w.Path("kestrune.doc").c_str()), 0);
+  ASSERT_EQ(symlink(w.Path("made").c_str(), w.Path("ks").c_str()), 0);
+  EXPECT_EQ(w.Run({w.Path("work"), "/X", "/N"}), 0);
+  EXPECT_EQ(kstest::FileBytes(victim), "mine");
+  struct stat sb {};
+  ASSERT_EQ(stat(victim.c_str(), &sb), 0);
+  EXPECT_EQ(sb.st_mode & 07777, 0600u);
+  EXPECT_FALSE(Exists(w.Path("made")));
+}
+
 // On the 1st the samples are dated the last day of the month before, not
 // day 0 of this month.
 TEST(StartupNewFile, SamplesOnTheFirstOfTheMonthAreDatedTheDayBefore) {

@@ -26,11 +26,13 @@ bool IsFooter(const std::string& rec) { return rec.find("* page") != std::string
 void OpenPrinter(State& st, Platform& pf, int& error) {
   uint8_t code = GetByte(st.sb, pos::kPrinter);
   std::string name = PrinterLabel(code, st.baseName);
-  GuardedOpenOutput(st, pf, name, kPrinterFileNo, error);
+  // The report file's name (base + ".Rpt") is the program's own making.
+  const bool ownName = IsReportFileChoice(code);
+  GuardedOpenOutput(st, pf, name, kPrinterFileNo, error, ownName);
   if (code == kPrinterScreen) {
     // The output open replaced any old report; the viewer wants records.
     GuardedClose(st, pf, kPrinterFileNo);
-    GuardedOpenRandom(st, pf, name, kPrinterFileNo, "w", 80, error);
+    GuardedOpenRandom(st, pf, name, kPrinterFileNo, "w", 80, error, ownName);
   }
 }
 
