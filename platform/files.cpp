@@ -167,7 +167,7 @@ int WriteAll(int fd, const char* data, size_t n, bool device, int timeoutMs) {
       break;
     }
     if (w == 0) {
-      err = ENOSPC;
+      err = device ? EIO : ENOSPC;  // a device that takes nothing is a device fault
       break;
     }
     data += w;
@@ -661,7 +661,11 @@ int FilePrintLine(FileTable& ft, int no, const std::string& text, bool lineEnd) 
     if (err == ETIMEDOUT) f.stalled = true;
     // When the cut fails too, the write's own error is still the one reported.
     if (before >= 0 && ftruncate(f.fd, before) == 0) lseek(f.fd, before, SEEK_SET);
-    return device || err == ETIMEDOUT ? kErrDeviceTimeout : ErrorFromErrno(err, f.path);
+    // A port mapped to a file on a full disk (or past the file-size limit)
+    // is a full disk, not a printer fault.
+    const int mapped = ErrorFromErrno(err, f.path);
+    if (err == ETIMEDOUT || (device && mapped != kErrDiskFull)) return kErrDeviceTimeout;
+    return mapped;
   }
   ++f.lastRecord;
   return 0;

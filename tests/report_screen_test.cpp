@@ -317,7 +317,7 @@ TEST_F(PrintScreen, FailuresShowTheErrorNumberOnReturn) {
   const Case cases[] = {
       {"a report file in a missing directory", kPrinterReportFile, "", " 76"},
       {"a printer command that exits with an error", 51, "|cat >/dev/null; exit 3", " 24"},
-      {"a full device", 51, "/dev/full", " 24"},
+      {"a printer that is a full file", 51, "/dev/full", " 61"},
   };
   for (const Case& c : cases) {
     seen.clear();
