@@ -60,6 +60,11 @@ static int RunOnThisMachine(State& st, Platform& pf) {
       return 1;
     }
   }
+  if (resident && st.sw.quiet) {
+    // Nothing is drawn in a quiet run: the same words go to standard error.
+    std::fprintf(stderr, "kestrune: %s\n", AlreadyInstalledText(hotKey, terminal).c_str());
+    return 1;
+  }
   if (resident) {
     ShowAlreadyInstalled(st, pf, hotKey, terminal);
     PauseAndEnd(st, pf, 3);

@@ -32,6 +32,8 @@ constexpr int kHeapReserve = 153600;
 // What this pop-down hands the kernel, gathered by the F4 handler.
 struct PopDownPlan {
   KernelSettings set;
+  // The presence directory that was refused, and why (a failed first pop-down).
+  std::string refusedDir, refusal;
 };
 
 void TsrSetHeapReserve(long) {}
@@ -106,10 +108,15 @@ void ClearCloseOnExec(int fd) { fcntl(fd, F_SETFD, 0); }
 
 // The first pop-down: the running program becomes the kernel. Returns only
 // on failure, with its status.
-int BecomeKernel(State& st, Platform& pf, const PopDownPlan& plan) {
+int BecomeKernel(State& st, Platform& pf, PopDownPlan& plan) {
   if (!pf.display || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return kStatusNoMemory;
   std::string dir = PresenceDir(pf.getenv ? pf.getenv("XDG_RUNTIME_DIR") : std::string());
-  if (CheckPresenceDir(dir, true) != 0) return kStatusCannotStay;
+  if (CheckPresenceDir(dir, true) != 0) {
+    std::string why = PresenceDirRefusal(dir);
+    plan.refusedDir = dir;
+    plan.refusal = why.empty() ? "it cannot be made" : why;
+    return kStatusCannotStay;
+  }
   std::string sock = PresencePath(dir, kInstanceId);
   int err = 0;
   int listenFd = ListenPresence(sock, err);
@@ -151,7 +158,7 @@ int BecomeKernel(State& st, Platform& pf, const PopDownPlan& plan) {
 
 // TsrPopDown: the first call makes the program resident (and returns only
 // when that fails); later calls hand the image back to the kernel.
-int TsrPopDown(State& st, Platform& pf, const PopDownPlan& plan, bool& gone, bool& kernelGone) {
+int TsrPopDown(State& st, Platform& pf, PopDownPlan& plan, bool& gone, bool& kernelGone) {
   gone = false;
   kernelGone = false;
   if (st.kernelLink < 0) {
@@ -190,6 +197,26 @@ void DrawAfterPopUp(State& st, Platform& pf, int reason, int status) {
   }
 }
 
+// Not a lack of memory or disk: the directory of the presence socket, and
+// why it was refused, on the help rows in place of help 66.
+void ShowPresenceRefusal(State& st, Platform& pf, const PopDownPlan& plan, int status) {
+  constexpr size_t kBeforeStatus = 68;
+  SetByte(st.sb, pos::kHelpNumber, 0);
+  SetByte(st.sb, pos::kHelpState, val::kHelpShowing);
+  std::string dir = plan.refusedDir;
+  if (dir.size() > kBeforeStatus) dir = "..." + dir.substr(dir.size() - (kBeforeStatus - 3));
+  std::string lines[3] = {"Kestrune cannot stay resident, as its presence directory is refused:", dir,
+                          "(" + plan.refusal + ")  Put it right, or set XDG_RUNTIME_DIR."};
+  for (int i = 0; i < 3; ++i) {
+    size_t width = i == 1 ? kBeforeStatus : 80;
+    std::string l = lines[i].substr(0, width);
+    Locate(pf.screen, 22 + i, 1);
+    Print(pf.screen, l + std::string(width - l.size(), ' '));
+  }
+  Locate(pf.screen, 23, 70);
+  Print(pf.screen, NumText(status));
+}
+
 // The pop-down loop from the call of TsrPopDown on, with the status it
 // gave (or the one a pop-up came back with).
 ResidentStep PopDownLoop(State& st, Platform& pf, PopDownPlan& plan, int scan, int mask) {
@@ -211,6 +238,7 @@ ResidentStep PopDownLoop(State& st, Platform& pf, PopDownPlan& plan, int scan, i
       WaitKey(pf);
     }
     DrawAfterPopUp(st, pf, 0, status);
+    if (!plan.refusal.empty()) ShowPresenceRefusal(st, pf, plan, status);
     RoutineTag(st, pf, "F4" + NumText(GetByte(st.sb, pos::kVideoMode)) + NumText(0) + NumText(status) +
                            NumText(0) + ScreenSaveName(st));
     return ResidentStep::Stay;
@@ -331,13 +359,21 @@ bool TsrRegisterInstance(Platform& pf, std::string& label, std::string& terminal
   return AskPresence(PresencePath(dir, kInstanceId), label, terminal);
 }
 
+namespace {
+std::string TerminalText(const std::string& terminal) { return "(in the terminal " + terminal + ")"; }
+}  // namespace
+
+std::string AlreadyInstalledText(const std::string& label, const std::string& terminal) {
+  return "Already installed; use " + label + (terminal.empty() ? std::string() : " " + TerminalText(terminal));
+}
+
 void ShowAlreadyInstalled(State& st, Platform& pf, const std::string& label, const std::string& terminal) {
   SetColor(pf.screen, 31, 0);
   Cls(pf.screen);
   CenterPrint(st, pf, 12, "Already installed; use " + label);
   if (!terminal.empty()) {
     SetColor(pf.screen, 15, 0);
-    CenterPrint(st, pf, 13, "(in the terminal " + terminal + ")");
+    CenterPrint(st, pf, 13, TerminalText(terminal));
   }
   FlushScreen(pf);
 }

@@ -45,5 +45,7 @@ bool TsrRegisterInstance(Platform& pf, std::string& label, std::string& terminal
 // row 12, and the terminal the resident copy lives in below it.
 void ShowAlreadyInstalled(State& st, Platform& pf, const std::string& label,
                           const std::string& terminal);
+// The same message as one line, for a quiet run's standard error.
+std::string AlreadyInstalledText(const std::string& label, const std::string& terminal);
 
 }  // namespace ks

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace ks {
@@ -59,6 +60,20 @@ int CheckPresenceDir(const std::string& dir, bool create) {
   }
   if (!S_ISDIR(s.st_mode) || s.st_uid != getuid() || (s.st_mode & 077) != 0) return EPERM;
   return 0;
+}
+
+std::string PresenceDirRefusal(const std::string& dir) {
+  struct stat s;
+  if (lstat(dir.c_str(), &s) != 0) return std::strerror(errno);
+  if (S_ISLNK(s.st_mode)) return "it is a symbolic link";
+  if (!S_ISDIR(s.st_mode)) return "it is not a directory";
+  if (s.st_uid != getuid()) return "it belongs to another user";
+  if ((s.st_mode & 077) != 0) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(s.st_mode & 07777));
+    return std::string("other users may use it (mode ") + mode + ")";
+  }
+  return std::string();
 }
 
 std::string PresencePath(const std::string& dir, int id) { return dir + "/" + std::to_string(id) + ".sock"; }

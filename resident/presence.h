@@ -14,6 +14,8 @@ std::string PresenceDir(const std::string& runtimeDir);
 // directory (not a link), owned by this user, open to nobody else. 0, or an
 // errno (EPERM for a directory that fails the check).
 int CheckPresenceDir(const std::string& dir, bool create);
+// Why CheckPresenceDir refuses dir, in words ("" when it does not).
+std::string PresenceDirRefusal(const std::string& dir);
 std::string PresencePath(const std::string& dir, int id);
 
 // A second copy's question. True when a resident copy of this user answers;

@@ -46,6 +46,15 @@ std::string CommOf(pid_t pid) {
 
 bool Alive(pid_t pid) { return kill(pid, 0) == 0; }
 
+// The state letter of /proc/pid/stat ('Z' for a zombie), 0 when gone.
+char StateOf(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string all;
+  std::getline(in, all);
+  size_t close = all.rfind(')');
+  return close == std::string::npos || close + 2 >= all.size() ? 0 : all[close + 2];
+}
+
 class ResidentE2E : public kstest::ProgramDirTest {
  protected:
   void SetUp() override {
@@ -172,6 +181,12 @@ TEST_F(ResidentE2E, SecondCopyInsideTheShellHearsAlreadyInstalled) {
   ASSERT_TRUE(t.WaitForText("status-1", 8000)) << t.Text();
   struct stat s;
   EXPECT_NE(stat("/tmp/other.dat", &s), 0);  // it never touched a data file
+  // A quiet run draws nothing: it says the same on standard error.
+  t.Send(binary + " /tmp/other /X 2>quiet.txt; echo quiet-$?\r");
+  ASSERT_TRUE(t.WaitForText("quiet-1", 8000)) << t.Text();
+  EXPECT_NE(kstest::FileBytes((dir / "quiet.txt").string()).find("Already installed; use Lshift/Ctrl (in the terminal /dev/"),
+            std::string::npos);
+  EXPECT_NE(stat("/tmp/other.dat", &s), 0);
 }
 
 TEST_F(ResidentE2E, EscWithAJobIsRefusedAndWithoutOneUnloadsKeepingTheRecord) {
@@ -395,7 +410,7 @@ TEST_F(ResidentE2E, TerminalResizeReachesTheShellAndTheRepaint) {
   t.Pump(200);
   t.Send("stty size\r");
   ASSERT_TRUE(t.WaitForText("30 100")) << t.Text();
-  ASSERT_TRUE(t.WaitUntil([&] { return t.CursorRow() == 3; })) << t.Text();
+  ASSERT_TRUE(t.WaitUntil([&] { return t.CursorRow() == 3 && t.CursorCol() == 3; })) << t.Text();
   std::string before = t.Snapshot();
   PopUp(t);
   t.Send(xkey::F(4));
@@ -473,8 +488,11 @@ TEST_F(ResidentE2E, PresenceDirectoryOpenToOthersIsRefusedAndTheProgramStaysUp) 
   t.Send(xkey::F(4));
   ASSERT_TRUE(t.WaitUntil([&] { return t.Row(23).size() >= 71 && t.Row(23).substr(69, 2) == " 3"; })) << t.Text();
   EXPECT_TRUE(t.AltScreen());  // still the program's own screen
-  t.Send(xkey::Right);
-  EXPECT_TRUE(t.WaitForText("not able to pop down")) << t.Text();
+  // Not help 66's lack of memory or disk: the directory and why.
+  EXPECT_NE(t.Row(22).find("presence directory is refused"), std::string::npos) << t.Text();
+  EXPECT_NE(t.Row(23).find("/run/kestrune"), std::string::npos) << t.Text();
+  EXPECT_NE(t.Row(24).find("(other users may use it (mode 0755))"), std::string::npos) << t.Text();
+  EXPECT_EQ(t.Text().find("not able to pop down"), std::string::npos) << t.Text();
   t.SendEsc();
   EXPECT_EQ(t.WaitExit(), 0);
 }
@@ -544,6 +562,8 @@ TEST_F(ResidentE2E, KernelGoneWhilePoppedUpStoresAndGivesTheTerminalBack) {
     t.Send("Orphan");
     t.Pump(300);
     kill(kernel, SIGKILL);
+    // The key comes once the kernel is really gone (its socket closed).
+    for (int i = 0; i < 250 && Alive(kernel) && StateOf(kernel) != 'Z'; ++i) usleep(20'000);
     if (c.key == xkey::Esc) t.SendEsc();
     else if (!c.key.empty()) t.Send(c.key);
     EXPECT_TRUE(t.WaitForText("the resident shell has ended", 5000)) << t.Text();
