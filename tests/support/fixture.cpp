@@ -78,6 +78,16 @@ void PutRecord(ks::State& st, int slot, const TestRecord& r) {
   if (r.total) ks::SetRecTotal(st, slot, *r.total);
 }
 
+std::string PackedRecord(const TestRecord& r) {
+  auto padded = [](std::string s, size_t n) {
+    s.resize(n, ' ');
+    return s;
+  };
+  return padded(r.key1, 10) + padded(r.key2, 9) + padded(r.key3, 5) + padded(r.remarks, 26) +
+         ks::PackSingle(r.expense) + ks::PackInt255(r.date) + ks::PackInt255(r.start) +
+         ks::PackInt255(r.stop) + ks::PackInt255(r.total.value_or(0));
+}
+
 std::string FileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

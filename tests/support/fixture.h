@@ -52,6 +52,9 @@ struct TestRecord {
   std::optional<int> total = {};
 };
 void PutRecord(ks::State& st, int slot, const TestRecord& r);
+// The same record as a data file holds it in the default field layout
+// (keys of 10, 9 and 5 characters, remarks of 26), the total 0 when none.
+std::string PackedRecord(const TestRecord& r);
 
 // Runs fn in a second process and gives back its exit status (128 + the
 // signal when it was killed). With asUser, a test run as root runs fn as
