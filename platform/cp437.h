@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace ks {
 
@@ -17,5 +19,10 @@ int UnicodeToCp437Upper(char32_t cp);
 // pictures of the control bytes, or -1 (used to read a terminal screen back
 // as the program's bytes). A blank reads back as 32.
 int UnicodeToCp437(char32_t cp);
+
+// Text of the program's bytes as UTF-8 for Linux tools: bytes below 128
+// (line ends and form feeds too) stay as they are, each byte above 127
+// becomes the UTF-8 of its glyph ("\x9c" gives "£").
+std::string Cp437TextToUtf8(std::string_view text);
 
 }  // namespace ks

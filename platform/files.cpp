@@ -635,6 +635,14 @@ int FileOpenAppend(FileTable& ft, int no, const std::string& name, bool ownName)
   return OpenSequential(ft, no, name, FileMode::Append, ownName);
 }
 
+bool FileTakesUtf8(const FileTable& ft, int no) {
+  auto it = ft.open.find(no);
+  if (it == ft.open.end()) return false;
+  if (it->second.command) return true;
+  struct stat sb;
+  return fstat(it->second.fd, &sb) == 0 && !S_ISCHR(sb.st_mode);
+}
+
 int FilePrintLine(FileTable& ft, int no, const std::string& text, bool lineEnd) {
   auto it = ft.open.find(no);
   if (it == ft.open.end()) return kErrBadFileNameOrNumber;

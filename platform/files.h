@@ -151,6 +151,10 @@ long FileLength(const FileTable& ft, int no);
 // by the user).
 int FileOpenOutput(FileTable& ft, int no, const std::string& name, bool ownName = false);
 int FileOpenAppend(FileTable& ft, int no, const std::string& name, bool ownName = false);
+// Whether what goes to file no is read by Linux tools, which take UTF-8: a
+// printer command, a regular file, a FIFO. A character device (a printer
+// or serial port) takes the PC's single bytes.
+bool FileTakesUtf8(const FileTable& ft, int no);
 // Writes text followed by CR LF (or text alone with lineEnd false).
 int FilePrintLine(FileTable& ft, int no, const std::string& text, bool lineEnd = true);
 int FileClose(FileTable& ft, int no);

@@ -37,7 +37,9 @@ void GuardedOpenRandom(State& st, Platform& pf, const std::string& name, int no,
 // One line to file 4: the printer or report file, or (choice "Screen") the
 // report file as 80-byte records for the viewer.
 // Lines for file no gathered and written in pieces of a few tens of KB:
-// one write per piece. When a piece fails on a file (not a device that
+// one write per piece. For a file that Linux tools read (FileTakesUtf8,
+// asked once when the first line comes) the characters above 127 go out as
+// UTF-8; widths were counted in characters before. When a piece fails on a file (not a device that
 // took nothing), its lines are written one by one up to the one that
 // fails, so that the file ends after the last whole line it took.
 struct LinePieces {
@@ -47,6 +49,7 @@ struct LinePieces {
   std::string text;          // lines not yet written, each with CR LF
   std::vector<size_t> ends;  // where each of them ends in text
   int kept = 0;              // lines that reached the file
+  int utf8 = -1;             // -1 not asked yet, then 0 or 1
   void Add(State& st, Platform& pf, std::string_view line, int& error);
   void Flush(State& st, Platform& pf, int& error);
 };

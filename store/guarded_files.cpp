@@ -2,6 +2,7 @@
 // earlier step of the sequence failed, with the error handed back.
 #include <algorithm>
 
+#include "platform/cp437.h"
 #include "store/guarded.h"
 #include "platform/platform.h"
 #include "store/formats.h"
@@ -98,7 +99,9 @@ void GuardedSync(State& st, Platform& pf, int no, int& error) {
 
 void LinePieces::Add(State& st, Platform& pf, std::string_view line, int& error) {
   if (error != 0) return;
-  text.append(line);
+  if (utf8 < 0) utf8 = FileTakesUtf8(pf.files, no) ? 1 : 0;
+  if (utf8) text += Cp437TextToUtf8(line);
+  else text.append(line);
   text += "\r\n";
   ends.push_back(text.size());
   if (text.size() >= kPieceBytes) Flush(st, pf, error);

@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "export/export.h"
+#include "platform/cp437.h"
 #include "support/fixture.h"
 #include "ui/ui.h"
 
@@ -362,3 +363,23 @@ TEST(ExportRun, ANameStartingWithABarIsAFile) {
 }
 
 }  // namespace
+
+// The export file is read by Linux tools: a remark's accented letters go
+// there as UTF-8, and the fixed-length line still holds 89 characters.
+TEST(ExportRun, AccentedTextReachesTheFileAsUtf8AndWidthsCountCharacters) {
+  RunWorld w;
+  w.Record(48, "B", "y", kMarch5, T(9, 0), T(10, 0), 0, "", "Caf\x82 cr\x8a" "me");
+  ks::SetByte(w.st.sb, ks::pos::kExportFileFormat, 'f');
+  ASSERT_EQ(ks::ExportRun(w.st, w.pf), 0);
+  const std::string bytes = FileBytes(w.Path("out.exp"));
+  const std::string first = bytes.substr(0, bytes.find("\r\n"));
+  EXPECT_NE(first.find("Caf\xc3\xa9 cr\xc3\xa8me"), std::string::npos) << first;
+  EXPECT_EQ(first.size(), 89u + 2);  // two letters of two bytes each
+  EXPECT_EQ(bytes.find('\x82'), std::string::npos);
+}
+
+TEST(Cp437, TextForLinuxToolsIsUtf8AndAsciiStaysAsItIs) {
+  EXPECT_EQ(ks::Cp437TextToUtf8("plain 12.50\r\n\f"), "plain 12.50\r\n\f");
+  EXPECT_EQ(ks::Cp437TextToUtf8("\x9c" "5 Jos\x82 \xb1"), "\xc2\xa3" "5 Jos\xc3\xa9 \xe2\x96\x92");
+  EXPECT_EQ(ks::Cp437TextToUtf8(""), "");
+}

@@ -243,6 +243,33 @@ TEST_F(PrintScreen, F9WritesTheReportFileAndLeavingRestoresTheDataScreen) {
   EXPECT_EQ(lines.back(), "\f");
 }
 
+// Linux tools read the report file, a printer port mapped to a file and a
+// printer command: the name and the currency symbol go there as UTF-8; the
+// "Screen" file keeps the single bytes its viewer shows; ASCII stays as is.
+TEST_F(PrintScreen, FilesForLinuxToolsGetUtf8AndTheScreenFileItsOwnBytes) {
+  SetBytes(st.sb, pos::kIndividualName, "Jos\x82 M\x81ller         ");
+  SetBytes(st.sb, pos::kCurrencySymbol, "  \x9c");
+  const std::string port = w.Path("lpt2.out"), piped = w.Path("piped.out");
+  w.env["KESTRUNE_LPT2"] = port;
+  w.env["KESTRUNE_LPT3"] = "|cat > " + piped;
+  for (uint8_t code : {kPrinterReportFile, uint8_t{52}, uint8_t{53}}) {
+    SetByte(st.sb, pos::kPrinter, code);
+    Run({KeyF(9)});
+    const std::string bytes =
+        kstest::FileBytes(code == kPrinterReportFile ? st.baseName + ".Rpt" : code == 52 ? port : piped);
+    EXPECT_NE(bytes.find("Jos\xc3\xa9 M\xc3\xbcller"), std::string::npos) << int(code);
+    EXPECT_NE(bytes.find("\xc2\xa3" "52.50"), std::string::npos) << int(code);
+    EXPECT_EQ(bytes.find("\x82"), std::string::npos) << int(code);
+  }
+  // The centred name keeps its place: it counts characters, not bytes.
+  std::vector<std::string> lines = SplitCrLf(ReportFile());
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[3], std::string(33, ' ') + "Jos\xc3\xa9 M\xc3\xbcller");
+  SetByte(st.sb, pos::kPrinter, kPrinterScreen);
+  Run({KeyF(9), kKeyEsc});
+  EXPECT_NE(ReportFile().find("Jos\x82 M\x81ller"), std::string::npos);
+}
+
 TEST_F(PrintScreen, ScreenChoiceShowsTheReportAsRecordsInTheViewer) {
   SetByte(st.sb, pos::kPrinter, kPrinterScreen);
   Run({KeyF(9), kKeyEsc});

@@ -1,5 +1,6 @@
 // Fuzzes the terminal key decoder: any bytes, split anywhere, must decode
-// without fault, always make progress, and give well-formed PC keys.
+// without fault, always make progress, and give well-formed PC keys
+// (or a paste key holding its text).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -7,11 +8,14 @@
 #include <string_view>
 
 #include "platform/key_decoder.h"
+#include "platform/keys.h"
 
 static void CheckKey(const std::string& k) {
   bool one = k.size() == 1 && k[0] != '\0';
   bool ext = k.size() == 2 && k[0] == '\0' && k[1] != '\0';
-  if (!one && !ext) std::abort();
+  // A bracketed paste is one key that carries the pasted characters.
+  bool paste = ks::IsPaste(k);
+  if (!one && !ext && !paste) std::abort();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
