@@ -42,61 +42,61 @@ KeyLayout Apply(State& st, Platform& pf, KeyLayout l) {
 
 }  // namespace
 
-int KeyLayout::S(int k) const {
+int KeyLayout::FirstCol(int k) const {
   if (k >= 5) return kExpenseStart;
-  return E(k - 1) + 1;
+  return LastCol(k - 1) + 1;
 }
 
-int KeyLayout::E(int k) const {
+int KeyLayout::LastCol(int k) const {
   int e = 0;
-  for (int j = 1; j <= std::min(k, 4); ++j) e += L[j];
+  for (int j = 1; j <= std::min(k, 4); ++j) e += length[j];
   return e;
 }
 
 KeyLayout ReadLayout(const State& st) {
   KeyLayout l;
   for (int k = 1; k <= 4; ++k) {
-    l.L[k] = GetByte(st.sb, kLength[k - 1]);
-    l.P[k] = GetByte(st.sb, kSepCol[k - 1]);
-    l.C[k] = GetByte(st.sb, kSepChar[k - 1]);
+    l.length[k] = GetByte(st.sb, kLength[k - 1]);
+    l.sepCol[k] = GetByte(st.sb, kSepCol[k - 1]);
+    l.sepChar[k] = GetByte(st.sb, kSepChar[k - 1]);
   }
   return l;
 }
 
 void WriteLayout(State& st, const KeyLayout& l) {
   for (int k = 1; k <= 4; ++k) {
-    SetByte(st.sb, kLength[k - 1], static_cast<uint8_t>(l.L[k]));
-    SetByte(st.sb, kSepCol[k - 1], static_cast<uint8_t>(l.P[k]));
-    SetByte(st.sb, kSepChar[k - 1], static_cast<uint8_t>(l.C[k]));
+    SetByte(st.sb, kLength[k - 1], static_cast<uint8_t>(l.length[k]));
+    SetByte(st.sb, kSepCol[k - 1], static_cast<uint8_t>(l.sepCol[k]));
+    SetByte(st.sb, kSepChar[k - 1], static_cast<uint8_t>(l.sepChar[k]));
   }
 }
 
 void KeepSeparators(KeyLayout& l) {
-  for (int k = 1; k <= 4; ++k) l.P[k] = std::clamp(l.P[k], l.S(k) - 1, l.E(k) + 1);
+  for (int k = 1; k <= 4; ++k) l.sepCol[k] = std::clamp(l.sepCol[k], l.FirstCol(k) - 1, l.LastCol(k) + 1);
 }
 
 bool MoveBorderLeft(KeyLayout& l, int k) {
   if (k < 1 || k > 3) return false;
-  if (!(l.E(k) > 1 && l.E(k) >= l.S(k) && l.E(k - 1) < l.S(k + 1))) return false;
-  --l.L[k];
-  ++l.L[k + 1];
-  if (l.P[k] > l.E(k) + 1) l.P[k] = l.E(k) + 1;
+  if (!(l.LastCol(k) > 1 && l.LastCol(k) >= l.FirstCol(k) && l.LastCol(k - 1) < l.FirstCol(k + 1))) return false;
+  --l.length[k];
+  ++l.length[k + 1];
+  if (l.sepCol[k] > l.LastCol(k) + 1) l.sepCol[k] = l.LastCol(k) + 1;
   return true;
 }
 
 bool MoveBorderRight(KeyLayout& l, int k) {
   if (k < 1 || k > 3) return false;
-  if (!(l.E(k) < 49 && l.S(k + 1) <= l.E(k + 1) && l.E(k) < l.S(k + 2))) return false;
-  ++l.L[k];
-  --l.L[k + 1];
-  if (l.P[k + 1] < l.S(k + 1) - 1) l.P[k + 1] = l.S(k + 1) - 1;
+  if (!(l.LastCol(k) < 49 && l.FirstCol(k + 1) <= l.LastCol(k + 1) && l.LastCol(k) < l.FirstCol(k + 2))) return false;
+  ++l.length[k];
+  --l.length[k + 1];
+  if (l.sepCol[k + 1] < l.FirstCol(k + 1) - 1) l.sepCol[k + 1] = l.FirstCol(k + 1) - 1;
   return true;
 }
 
 bool MoveSeparator(KeyLayout& l, int k, int by) {
-  int to = l.P[k] + by;
-  if (to < l.S(k) - 1 || to > l.E(k) + 1) return false;
-  l.P[k] = to;
+  int to = l.sepCol[k] + by;
+  if (to < l.FirstCol(k) - 1 || to > l.LastCol(k) + 1) return false;
+  l.sepCol[k] = to;
   return true;
 }
 
@@ -110,13 +110,13 @@ void DrawLayoutDiagram(State& st, Platform& pf) {
   SetColorByte(pf, GetByte(st.sb, pos::kColors));
   for (int k = 1; k <= 4; ++k) {
     std::string bar(4, ' ');
-    bar.append(static_cast<size_t>(std::min(l.L[k], kCols)), static_cast<char>(kFieldBlock));
+    bar.append(static_cast<size_t>(std::min(l.length[k], kCols)), static_cast<char>(kFieldBlock));
     bar.append(4, ' ');
-    PutCut(pf, 2 * k + 2, l.S(k) + 19, bar);
-    PutCut(pf, 2 * k + 2, l.P[k] + kDiagramOffset, std::string(1, static_cast<char>(l.C[k])));
+    PutCut(pf, 2 * k + 2, l.FirstCol(k) + 19, bar);
+    PutCut(pf, 2 * k + 2, l.sepCol[k] + kDiagramOffset, std::string(1, static_cast<char>(l.sepChar[k])));
   }
   for (int k = 1; k <= 3; ++k)
-    PutCut(pf, 2 * k + 3, l.E(k) + kDiagramOffset, std::string(1, static_cast<char>(kBorderMark)));
+    PutCut(pf, 2 * k + 3, l.LastCol(k) + kDiagramOffset, std::string(1, static_cast<char>(kBorderMark)));
 }
 
 std::string SeparatorRow(State& st, Platform& pf, const RowDesc& row, int mode) {
@@ -126,13 +126,13 @@ std::string SeparatorRow(State& st, Platform& pf, const RowDesc& row, int mode) 
   for (;;) {
     DrawLayoutDiagram(st, pf);
     KeyLayout l = ReadLayout(st);
-    Locate(pf.screen, 2 * k + 2, l.P[k] + kDiagramOffset, true);
+    Locate(pf.screen, 2 * k + 2, l.sepCol[k] + kDiagramOffset, true);
     CursorShape(pf.screen, 4, 7);
     std::string key = WaitKey(pf);
     if (key == kKeyLeft) MoveSeparator(l, k, -1);
     else if (key == kKeyRight) MoveSeparator(l, k, +1);
     else if (key.size() == 1 && static_cast<uint8_t>(key[0]) >= 32 && static_cast<uint8_t>(key[0]) <= 128)
-      l.C[k] = static_cast<uint8_t>(key[0]);
+      l.sepChar[k] = static_cast<uint8_t>(key[0]);
     else return key;
     Apply(st, pf, l);
   }
@@ -145,7 +145,7 @@ std::string BorderRow(State& st, Platform& pf, const RowDesc& row, int mode) {
   for (;;) {
     DrawLayoutDiagram(st, pf);
     KeyLayout l = ReadLayout(st);
-    int col = l.E(k) + kDiagramOffset;
+    int col = l.LastCol(k) + kDiagramOffset;
     if (!st.sw.quiet) {
       std::string mark = " ";
       mark += static_cast<char>(kBorderMark);

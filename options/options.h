@@ -41,11 +41,11 @@ uint8_t RecordCountByte(double count);
 
 // --- Data Definition: the key-field layout of the text area ---
 struct KeyLayout {
-  int L[5] = {};   // lengths of fields 1..4
-  int P[5] = {};   // separator positions
-  int C[5] = {};   // separator characters (126 none)
-  int S(int k) const;   // first column of field k (k = 1..5; S(5) is 51)
-  int E(int k) const;   // last column (E(0) is 0)
+  int length[5] = {};    // lengths of fields 1..4
+  int sepCol[5] = {};    // separator columns
+  int sepChar[5] = {};   // separator characters (126 none)
+  int FirstCol(int k) const;  // first column of field k (k = 1..5; FirstCol(5) is 51)
+  int LastCol(int k) const;   // last column (LastCol(0) is 0)
 };
 KeyLayout ReadLayout(const State& st);
 void WriteLayout(State& st, const KeyLayout& l);

@@ -8,7 +8,7 @@
 
 namespace ks {
 
-// Report types (1:16).
+// Report types ("Report type").
 inline constexpr int kDetailAndSummary = 0;
 inline constexpr int kSummaryOnly = 1;
 inline constexpr int kDetailOnly = 2;

@@ -86,7 +86,7 @@ struct ProgramImage {
   bool newFile = false;       // the data file had no record 1
   bool resident = false;      // gone resident: Esc asks the kernel to unload
   int popDownReady = 0;       // -1 once resident operation is prepared
-  int firstRow = 5;           // record list rows (1:22, 1:23)
+  int firstRow = 5;           // record list rows (the first and last list row settings)
   int lastRow = 20;
   int halfPage = 6;
   // Records that left the ring without a delete command since the last
@@ -275,7 +275,7 @@ void ResetFieldRange(State& st, int field);
 // (a new file).
 bool RangesUnset(const State& st);
 
-// Applies a new "Record count" (already stored at 1:31) to the ring; a
+// Applies a new "Record count" (already stored in the settings) to the ring; a
 // smaller count stores the file first (dropping the oldest slots).
 void ResizeRing(State& st, Platform& pf, int newCount);
 

@@ -39,13 +39,13 @@ void ExpectWhole(const State& st, const ScreenDesc& desc, unsigned seed) {
   int count = 5 * GetByte(st.sb, pos::kRecordCount5);
   EXPECT_TRUE(count >= RecordCountMinimum(st) && count <= kMaxSlots) << count;
   KeyLayout l = ReadLayout(st);
-  EXPECT_GE(l.L[1], 1) << seed;
-  EXPECT_EQ(l.L[1] + l.L[2] + l.L[3] + l.L[4], 50) << seed;
+  EXPECT_GE(l.length[1], 1) << seed;
+  EXPECT_EQ(l.length[1] + l.length[2] + l.length[3] + l.length[4], 50) << seed;
   for (int k = 1; k <= 4; ++k) {
-    EXPECT_GE(l.L[k], 0);
-    EXPECT_TRUE(l.P[k] >= l.S(k) - 1 && l.P[k] <= l.E(k) + 1) << "field " << k << " seed " << seed;
-    EXPECT_EQ(Ft(st, k, kFtStart), l.S(k));
-    EXPECT_EQ(Ft(st, k, kFtRecLen), l.L[k]);
+    EXPECT_GE(l.length[k], 0);
+    EXPECT_TRUE(l.sepCol[k] >= l.FirstCol(k) - 1 && l.sepCol[k] <= l.LastCol(k) + 1) << "field " << k << " seed " << seed;
+    EXPECT_EQ(Ft(st, k, kFtStart), l.FirstCol(k));
+    EXPECT_EQ(Ft(st, k, kFtRecLen), l.length[k]);
   }
 }
 

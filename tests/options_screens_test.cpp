@@ -269,35 +269,35 @@ TEST(Layout, BorderMovesFollowTheEdgeRules) {
   KeyLayout l;
   int L[5] = {0, 10, 9, 5, 26}, P[5] = {0, 0, 10, 19, 24};
   auto Reset = [&] {
-    for (int k = 1; k <= 4; ++k) l.L[k] = L[k], l.P[k] = P[k], l.C[k] = 126;
+    for (int k = 1; k <= 4; ++k) l.length[k] = L[k], l.sepCol[k] = P[k], l.sepChar[k] = 126;
   };
   Reset();
   EXPECT_TRUE(MoveBorderRight(l, 1));  // key 1 eleven columns, key 2 eight
-  EXPECT_EQ(l.L[1], 11);
-  EXPECT_EQ(l.L[2], 8);
-  EXPECT_EQ(l.P[2], 11);  // key 2's separator follows its first column
+  EXPECT_EQ(l.length[1], 11);
+  EXPECT_EQ(l.length[2], 8);
+  EXPECT_EQ(l.sepCol[2], 11);  // key 2's separator follows its first column
   Reset();
-  l.L[1] = 1, l.L[2] = 18;
+  l.length[1] = 1, l.length[2] = 18;
   EXPECT_FALSE(MoveBorderLeft(l, 1));  // key 1 keeps one column
-  EXPECT_EQ(l.L[1], 1);
+  EXPECT_EQ(l.length[1], 1);
   Reset();
   for (int i = 0; i < 5; ++i) EXPECT_TRUE(MoveBorderLeft(l, 3)) << i;
-  EXPECT_EQ(l.L[3], 0);  // key 3 shrunk to nothing
+  EXPECT_EQ(l.length[3], 0);  // key 3 shrunk to nothing
   EXPECT_FALSE(MoveBorderLeft(l, 3));
   EXPECT_FALSE(MoveBorderRight(l, 2));  // key 3 is empty: nothing to give
-  EXPECT_EQ(l.L[4], 31);
+  EXPECT_EQ(l.length[4], 31);
   Reset();
-  l.P[1] = 10;  // key 1 integer: its separator comes down with the border
+  l.sepCol[1] = 10;  // key 1 integer: its separator comes down with the border
   EXPECT_TRUE(MoveBorderLeft(l, 1));
-  EXPECT_EQ(l.P[1], 10);
+  EXPECT_EQ(l.sepCol[1], 10);
   Reset();
-  l.L[1] = 49, l.L[2] = 1, l.L[3] = 0, l.L[4] = 0;
+  l.length[1] = 49, l.length[2] = 1, l.length[3] = 0, l.length[4] = 0;
   EXPECT_FALSE(MoveBorderRight(l, 1));  // the border stops at column 49
   // Separators stay one column either side of their field.
   Reset();
   EXPECT_FALSE(MoveSeparator(l, 1, -1));
   for (int i = 0; i < 11; ++i) EXPECT_TRUE(MoveSeparator(l, 1, +1));
-  EXPECT_EQ(l.P[1], 11);
+  EXPECT_EQ(l.sepCol[1], 11);
   EXPECT_FALSE(MoveSeparator(l, 1, +1));
 }
 

@@ -19,7 +19,7 @@
 //   RowScreen run;                       // current row, help shown last, pending error
 //   std::string why = RunRowScreen(st, pf, kScreen, run);
 //
-// * A screen is data: its title, the current-screen code (1:63) it sets, the
+// * A screen is data: its title, the current-screen code it sets, the
 //   help shown on entry, its rows (in row order, top to bottom) and its extra
 //   keys. Hooks (all optional) add what one screen needs beyond that.
 // * A row is a RowDesc: the screen row, the label (right aligned to end in
@@ -38,7 +38,7 @@
 //   field number, a bound) and stores its value itself. Mode is kModeEdit or
 //   kModeDisplay. The loop has already made row.help the current help number.
 //   A special editor shows its key bar with EditorKeyBar, which adds "9" on
-//   the Print screen (1:63 "P") and "2" on the export screen ("E"), as the
+//   the Print screen and "2" on the export screen, as the
 //   built-in editors do.
 // * A conditional row has a `shown` rule; while it is false the row is drawn
 //   blank and, when the marker reaches it, the key that brought the marker
@@ -90,7 +90,7 @@ inline constexpr int kMarkerCol = 22;
 inline constexpr int kRowMarker = 26;     // character of the row marker
 
 // The FunctionKeyBar of an editor in edit mode: letters, plus "9" on the
-// Print screen (1:63 "P") and "2" on the export screen ("E").
+// Print screen and "2" on the export screen.
 void EditorKeyBar(State& st, Platform& pf, std::string letters);
 
 // ---------------------------------------------------------------------------
@@ -207,7 +207,7 @@ struct ExtraKey {
 };
 
 struct ScreenDesc {
-  char code = ' ';                   // current-screen code set at entry (1:63)
+  char code = ' ';                   // current-screen code set at entry
   const char* title = "";            // centred on row 1
   int help = 0;                      // shown when the screen is entered
   std::span<const RowDesc> rows{};   // in row order
