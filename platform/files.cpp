@@ -498,6 +498,7 @@ int FileSync(FileTable& ft, int no) {
   OpenFile& f = it->second;
   if (f.device || f.command) return 0;  // a printer or a serial line holds nothing to sync
   if (int inj = TakeInjected(ft, no, FileFault::Sync)) return ErrorFromErrno(inj, f.path);
+  if (!ft.durable) return 0;
   struct stat sb;
   const bool regular = fstat(f.fd, &sb) == 0 && S_ISREG(sb.st_mode);
   while (fsync(f.fd) != 0) {

@@ -87,6 +87,9 @@ struct FileTable {
   // input is closed, before the output fails with 24 (the command is then
   // ended). An end request (hang-up, SIGTERM) cuts every such wait short.
   int deviceWriteTimeoutMs = 5000;
+  // False for scratch files that need not survive a crash (a fuzz run): the
+  // syncs of files and directories are then left out.
+  bool durable = true;
 };
 
 // The directory holding path: "." when it has no "/", "/" for the root.

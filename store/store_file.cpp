@@ -177,7 +177,7 @@ int WriteDataFile(State& st, Platform& pf, bool keepTail) {
     return err;
   }
   st.dataLock.Commit();
-  SyncDirectory(ParentDir(target));
+  if (pf.files.durable) SyncDirectory(ParentDir(target));
 
   SetByte(st.sb, pos::kChanged, val::kChangedClean);
   if (st.storeEvents.statusMore) st.storeEvents.statusMore(st, pf, kStoreDoneText);

@@ -1,18 +1,31 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang in their own build directory and
 # runs each one briefly; any crash, leak or sanitizer report fails the run.
+#   bash tools/fuzz_smoke.sh                      every target FUZZ_SECONDS (20) s
+#   bash tools/fuzz_smoke.sh fuzz_datafile=900 fuzz_data_screen=900
+#                                                 only those, each for its own time
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 dir=build-fuzz
 seconds=${FUZZ_SECONDS:-20}
+declare -A own_time=()
+for arg in "$@"; do
+  name=${arg%%=*}
+  if [ ! -e "tests/fuzz/$name.cpp" ]; then
+    echo "fuzz_smoke: no fuzz target $name" >&2
+    exit 2
+  fi
+  own_time[$name]=$([ "$arg" = "$name" ] && echo "$seconds" || echo "${arg#*=}")
+done
 CC=clang CXX=clang++ cmake -S . -B "$dir" -DKS_FUZZ=ON -DKS_TESTS=ON -DKS_BENCH=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 
 targets=()
 for src in tests/fuzz/*.cpp; do
   [ -e "$src" ] || continue
-  targets+=("$(basename "$src" .cpp)")
+  t=$(basename "$src" .cpp)
+  if [ $# -eq 0 ] || [ -n "${own_time[$t]+x}" ]; then targets+=("$t"); fi
 done
 if [ ${#targets[@]} -eq 0 ]; then
   echo "fuzz_smoke: no fuzz targets"
@@ -24,15 +37,16 @@ status=0
 for t in "${targets[@]}"; do
   corpus="$dir/corpus/$t"
   mkdir -p "$corpus"
-  echo "fuzz_smoke: $t for ${seconds}s"
+  time=${own_time[$t]:-$seconds}
+  echo "fuzz_smoke: $t for ${time}s"
   if ! UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-       "$dir/tests/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+       "$dir/tests/$t" -max_total_time="$time" -timeout=10 -rss_limit_mb=2048 \
        -print_final_stats=1 "$corpus" >"$dir/$t.log" 2>&1; then
     echo "fuzz_smoke: $t FAILED"
     tail -n 60 "$dir/$t.log"
     status=1
   else
-    grep -E "^(stat::number_of_executed_units|Done)" "$dir/$t.log" || true
+    grep -E "^(stat::number_of_executed_units|stat::average_exec_per_sec|Done)" "$dir/$t.log" || true
   fi
 done
 exit $status

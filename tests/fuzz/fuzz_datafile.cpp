@@ -49,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ks::FixedClock clock;
   ks::Platform pf;
   ks::InitHeadless(pf, keys, clock);
+  pf.files.durable = false;  // scratch files: no sync
   ks::State st;
   ks::ShowStoreWork(st);
   // The last byte picks a quiet run and whether the start-up values apply,
