@@ -35,27 +35,6 @@ struct NoKeys : KeySource {
   void Drain() override {}
 };
 
-// The error numbers as words, for the one line on standard error.
-struct ErrorWords {
-  int number;
-  const char* words;
-};
-constexpr ErrorWords kErrorWords[] = {
-    {kErrDeviceTimeout, "device timeout"},      {kErrBadFileNameOrNumber, "bad file name"},
-    {kErrFileNotFound, "file not found"},      {kErrDeviceIo, "device I/O error"},
-    {kErrDiskFull, "disk full"},               {kErrPastEnd, "input past end of file"},
-    {kErrBadFileName, "bad file name"},        {kErrTooManyFiles, "too many files"},
-    {kErrPermissionDenied, "permission denied"}, {kErrDiskNotReady, "disk not ready"},
-    {kErrPathFileAccess, "path/file access error (not a regular file, or a link)"},
-    {kErrPathNotFound, "path not found"},
-};
-
-std::string ErrorText(int error) {
-  for (const ErrorWords& e : kErrorWords)
-    if (e.number == error) return std::string(e.words) + " (error " + std::to_string(error) + ")";
-  return "error " + std::to_string(error);
-}
-
 int Fail(const std::string& line) {
   std::fprintf(stderr, "kestrune: %s\n", line.c_str());
   return 1;
@@ -311,6 +290,31 @@ int RunImport(State& st, Platform& pf) {
 }
 
 }  // namespace
+
+// The error numbers as words, for the one line on standard error.
+namespace {
+struct ErrorWords {
+  int number;
+  const char* words;
+};
+constexpr ErrorWords kErrorWords[] = {
+    {kErrDeviceTimeout, "device timeout"},      {kErrBadFileNameOrNumber, "bad file name"},
+    {kErrFileNotFound, "file not found"},      {kErrDeviceIo, "device I/O error"},
+    {kErrDiskFull, "disk full"},               {kErrPastEnd, "input past end of file"},
+    {kErrBadFileName, "bad file name"},        {kErrTooManyFiles, "too many files"},
+    {kErrPermissionDenied, "permission denied"}, {kErrDiskNotReady, "disk not ready"},
+    {kErrPathFileAccess, "path/file access error (not a regular file, or a link)"},
+    {kErrPathNotFound, "path not found"},
+};
+
+}  // namespace
+
+std::string ErrorText(int error) {
+  for (const ErrorWords& e : kErrorWords)
+    if (e.number == error) return std::string(e.words) + " (error " + std::to_string(error) + ")";
+  return "error " + std::to_string(error);
+}
+
 
 int RunCommandTool(State& st, Platform& pf) {
   st.sw.quiet = true;  // nothing is drawn; every message goes to standard error

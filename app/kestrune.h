@@ -39,6 +39,8 @@ void FatalMessage(Platform& pf, int row, const std::string& text);
 // repeats the message of a fatal end: each run of non-blank rows as one
 // paragraph, wrapped at words within 79 columns, in UTF-8.
 void ReportScreenText(const Platform& pf, std::FILE* out, int firstRow = 1, int lastRow = 25);
+// An error number in words with its number, for a line on standard error.
+std::string ErrorText(int error);
 // Takes the lock on the data file (base name + ".dat") for the rest of the
 // run; when another copy holds it, says so and ends (status 1). A file that
 // cannot be opened, is not a regular file, or whose directory takes no new

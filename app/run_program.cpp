@@ -29,7 +29,10 @@ static int PrintUsage() {
 // the help area that explains the end.
 int EndOfRun(State& st, Platform& pf, int status) {
   CloseTerminal(pf);
-  if (status != 0) {
+  if (status != 0 && !st.archiveFailed.empty()) {
+    std::fprintf(stderr, "kestrune: cannot write the archive %s: %s; the data file was kept as it was\n",
+                 st.archiveFailed.c_str(), ErrorText(st.archiveError).c_str());
+  } else if (status != 0) {
     if (st.slotsRead) ReportScreenText(pf, stderr, 22, 24);
     else ReportScreenText(pf, stderr);
   }

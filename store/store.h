@@ -92,6 +92,10 @@ struct ProgramImage {
   // Records that left the ring without a delete command since the last
   // store: the next store appends them to the archive first.
   std::vector<std::string> leaving;
+  // The archive a failed store could not append to ("" when the store did
+  // not fail there): the end names it in one line.
+  std::string archiveFailed;
+  int archiveError = 0;
 };
 
 struct State;

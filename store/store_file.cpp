@@ -139,7 +139,12 @@ int WriteDataFile(State& st, Platform& pf, bool keepTail) {
   std::vector<std::string> leaving = st.leaving;
   for (int i = 1; i < first; ++i)
     if (SlotInUse(st, i)) leaving.push_back(st.slot[static_cast<size_t>(i)]);
-  if (int err = AppendToArchive(ArchiveFileName(st), leaving)) return err;
+  if (int err = AppendToArchive(ArchiveFileName(st), leaving)) {
+    st.archiveFailed = ArchiveFileName(st);
+    st.archiveError = err;
+    return err;
+  }
+  st.archiveFailed.clear();
   st.leaving.clear();
   for (int i = 1; i < first; ++i) st.slot[static_cast<size_t>(i)] = EmptyRecord();  // archived once
   FileClose(pf.files, kDataFileNo);

@@ -2,6 +2,7 @@
 // report file, --export against F2's file, JSON read back with --import, a
 // Timewarrior export, the archive of records that left the ring, and the
 // options beside a resident copy.
+#include <algorithm>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -258,7 +259,9 @@ TEST_F(CommandToolsE2E, AStoreThatCannotWriteTheArchiveKeepsTheOldDataFile) {
   ASSERT_EQ(mkdir(Path("work.arc").c_str(), 0700), 0);
   Ran r = Run({"work", "/X/O"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err, "");
+  // One line that names the archive.
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_NE(r.err.find("work.arc"), std::string::npos) << r.err;
   EXPECT_EQ(kstest::FileBytes(Path("work.dat")), before);
 }
 
