@@ -14,6 +14,7 @@
 #include "store/printer_list.h"
 #include "ui/editors.h"
 #include "export/export.h"
+#include "platform/cp437.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "report/report.h"
@@ -80,11 +81,12 @@ std::string CrLfText(const std::vector<std::string>& lines) {
   return out;
 }
 
-// Report lines as the report file receives them: the first 80 characters.
+// Report lines as the report file receives them: the first 80 characters,
+// in UTF-8 as every file that Linux tools read.
 struct LinesSink : ReportSink {
   std::vector<std::string> lines;
   void Put(const std::string& line, int& error) override {
-    if (error == 0) lines.push_back(line.substr(0, 80));
+    if (error == 0) lines.push_back(Cp437TextToUtf8(line.substr(0, 80)));
   }
 };
 
@@ -225,7 +227,7 @@ int RunExport(State& st, Platform& pf) {
   } else {
     ExportSink sink;
     sink.line = [&out](const std::string& line) {
-      out += line + "\r\n";
+      out += Cp437TextToUtf8(line) + "\r\n";  // as the export file has it
       return 0;
     };
     ExportResult result;

@@ -78,6 +78,16 @@ class CommandToolsE2E : public kstest::ProgramDirTest {
 };
 
 TEST_F(CommandToolsE2E, ReportIsTheF9ReportFileAndCsvExportIsTheF2File) {
+  // Letters above 127 in the individual name and in a remark: both files
+  // carry them in UTF-8, and so must the options that write the same bytes.
+  ASSERT_EQ(Run({"work", "/X"}).status, 0);
+  std::string dat = kstest::FileBytes(Path("work.dat"));
+  const std::string name = "Jos\x82 M\x81ller";  // as the data file holds them
+  dat.replace(5 * 80, name.size(), name);
+  const size_t remark = dat.find("Floor plan");
+  ASSERT_NE(remark, std::string::npos);
+  dat[remark + 2] = '\x82';
+  Write("work.dat", dat);
   PtyScreen t;
   Start(t);
   Key(t, xkey::F(9));
@@ -99,6 +109,7 @@ TEST_F(CommandToolsE2E, ReportIsTheF9ReportFileAndCsvExportIsTheF2File) {
 
   const std::string f9 = kstest::FileBytes(Path("work.Rpt"));
   ASSERT_NE(f9.find("Total for Report:"), std::string::npos);
+  EXPECT_NE(f9.find("Jos\xC3\xA9 M\xC3\xBCller"), std::string::npos) << f9;
   Ran r = Run({"work", "--report"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, f9);
@@ -109,6 +120,7 @@ TEST_F(CommandToolsE2E, ReportIsTheF9ReportFileAndCsvExportIsTheF2File) {
 
   const std::string f2 = kstest::FileBytes(Path("work.exp"));
   ASSERT_NE(f2.find("\"work\",\"Acme\""), std::string::npos) << f2;
+  EXPECT_NE(f2.find("Fl\xC3\xA9or plan"), std::string::npos) << f2;
   r = Run({"work", "--export=csv"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, f2);
