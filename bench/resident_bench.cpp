@@ -269,6 +269,40 @@ void BM_ResidentKernelMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_ResidentKernelMemory)->Iterations(1);
 
+// Three 100 MB floods through the popped-down program, then idle: the
+// kernel's memory against script's shell relay in the same run.
+void Floods(RawTerm& t) {
+  const std::string& f = TheFiles().colour;
+  for (int i = 0; i < 3; ++i) {
+    t.Send("cat " + f + " " + f + "; " + kMarkerCommand + "\r");
+    if (!t.Until(kMarker, 240000)) return;
+    t.Quiet(300);
+  }
+}
+
+void BM_ResidentKernelMemoryAfterFloods(benchmark::State& state) {
+  Resident r;
+  if (!r.ok) return state.SkipWithError("the program did not go resident");
+  for (auto _ : state) {
+    Floods(r.t);
+    state.counters["PSS_kB"] = static_cast<double>(StatusField(r.Kernel(), "smaps_rollup", "Pss:"));
+    state.counters["VmRSS_kB"] = static_cast<double>(StatusField(r.Kernel(), "status", "VmRSS:"));
+  }
+}
+BENCHMARK(BM_ResidentKernelMemoryAfterFloods)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ScriptMemoryAfterFloods(benchmark::State& state) {
+  RawTerm t;
+  t.Start({"/usr/bin/script", "-qfc", "/bin/sh", "/dev/null"}, {{"PS1", "$ "}}, TheFiles().dir.string());
+  t.Quiet(500);
+  for (auto _ : state) {
+    Floods(t);
+    state.counters["VmRSS_kB"] = static_cast<double>(StatusField(t.pid, "status", "VmRSS:"));
+  }
+  t.Stop();
+}
+BENCHMARK(BM_ScriptMemoryAfterFloods)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Wake-ups while popped down with nothing to do (no time-out, no port).
 void BM_ResidentIdleWakeUps(benchmark::State& state) {
   Resident r;

@@ -20,7 +20,7 @@ namespace {
 
 constexpr int64_t kHoldNs = 20'000'000;         // a possible hot-key prefix waits this long
 constexpr int64_t kCprWaitNs = 2'000'000'000;   // a cursor report is expected this long
-constexpr size_t kQueueLimit = 8u << 20;         // output waiting for the screen copy
+constexpr size_t kQueueLimit = 1u << 20;         // output waiting for the screen copy
 constexpr size_t kFeedStep = 64 * 1024;
 constexpr int kBusyTicks = 9;
 
@@ -267,6 +267,8 @@ void KernelLoop(Kernel& k) {
       iUi = n;
       fds[n++] = {k.uiSock, POLLIN, 0};
     }
+    // A flood's queue is given back once it has drained.
+    if (!k.screen.Queued()) k.screen.GiveBack();
     int r = poll(fds, static_cast<nfds_t>(n), TimeoutMs(k));
     if (r < 0 && errno != EINTR) break;
     if (r <= 0) {

@@ -1,6 +1,7 @@
 // The shell's screen copy and the repaint of the terminal from it.
 #include "resident/shell_screen.h"
 
+#include <malloc.h>
 #include <unistd.h>
 #include <vterm.h>
 
@@ -175,13 +176,20 @@ void ShellScreen::Resize(int r, int c) {
   if (vt) vterm_set_size(vt, rows, cols);
 }
 
+void ShellScreen::GiveBack() {
+  constexpr size_t kKept = 64 * 1024;
+  if (Queued() || queue.capacity() <= kKept) return;
+  std::string().swap(queue);
+  queueHead = scanAt = segStart = 0;
+  malloc_trim(0);
+}
+
 void ShellScreen::Feed(size_t max) {
   size_t n = Queued() < max ? Queued() : max;
   Parse(queue.data() + queueHead, n);
   queueHead += n;
   if (queueHead == queue.size()) {
     queue.clear();
-    if (queue.capacity() > (1u << 20)) queue.shrink_to_fit();  // idle memory stays small
     queueHead = scanAt = segStart = 0;
   } else if (queueHead > (1u << 20)) {
     queue.erase(0, queueHead);

@@ -54,6 +54,8 @@ struct ShellScreen {
   // Feeds at most max queued bytes; Drain feeds them all.
   void Feed(size_t max);
   void Drain() { Feed(Queued()); }
+  // With nothing queued: the queue's memory goes back to the system.
+  void GiveBack();
   // Hands bytes to libvterm in bounded pieces.
   void Parse(const char* data, size_t n);
   // Called back by libvterm.

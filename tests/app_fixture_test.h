@@ -77,16 +77,10 @@ inline std::vector<std::string> Slots(const std::string& bytes) {
 
 namespace apptest {
 
-inline std::string Padded(std::string s, size_t n) {
-  s.resize(n, ' ');
-  return s;
-}
-
 // A TimeRecord in the default layout.
 inline std::string MakeRecord(const std::string& k1, const std::string& k2, const std::string& k3,
                               int date, int start, int stop) {
-  return Padded(k1, 10) + Padded(k2, 9) + Padded(k3, 5) + Padded("", 26) + std::string(4, '\0') +
-         ks::PackInt255(date) + ks::PackInt255(start) + ks::PackInt255(stop) + std::string(2, '\0');
+  return kstest::PackedRecord({.key1 = k1, .key2 = k2, .key3 = k3, .date = date, .start = start, .stop = stop});
 }
 
 inline int PairAt(const std::string& rec, size_t pos1) {

@@ -21,13 +21,7 @@ using kstest::T;
 
 struct Options : ::testing::Test, optfix::OptionWorld {
   void Put(int slot, const std::string& k1, int start) {
-    st.slot[slot] = EmptyRecord();
-    std::string text(50, ' ');
-    text.replace(0, k1.size(), k1);
-    st.slot[slot].replace(0, 50, text);
-    SetRecDate(st, slot, kToday);
-    SetRecStart(st, slot, start);
-    SetRecStop(st, slot, start + 30);
+    kstest::PutRecord(st, slot, {.key1 = k1, .date = kToday, .start = start, .stop = start + 30});
   }
   // Records in the newest n slots, named "R1" (oldest) .. "Rn".
   void Fill(int n) {

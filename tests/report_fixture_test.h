@@ -41,23 +41,10 @@ inline const Rec kRing[] = {
     {"Alpha", "Design", "40", "Open item", 0.0f, kDec19, kstest::T(10, 0), 0, 0},
 };
 
-// Fills a text field blank padded, as a stored record holds it.
-inline void PutText(ks::State& st, int slot, int field, const std::string& text) {
-  std::string v = text;
-  v.resize(static_cast<size_t>(ks::Ft(st, field, ks::kFtRecLen)), ' ');
-  ks::SetField(st, slot, field, v);
-}
-
 inline void PutRec(ks::State& st, int slot, const Rec& r) {
-  PutText(st, slot, ks::kFKey1, r.key1);
-  PutText(st, slot, ks::kFKey2, r.key2);
-  PutText(st, slot, ks::kFKey3, r.key3);
-  PutText(st, slot, ks::kFUser, r.remarks);
-  ks::SetRecExpense(st, slot, r.expense);
-  ks::SetRecDate(st, slot, r.date);
-  ks::SetRecStart(st, slot, r.start);
-  ks::SetRecStop(st, slot, r.stop);
-  ks::SetRecTotal(st, slot, r.total);
+  kstest::PutRecord(st, slot, {.key1 = r.key1, .key2 = r.key2, .key3 = r.key3, .remarks = r.remarks,
+                               .date = r.date, .start = r.start, .stop = r.stop, .expense = r.expense,
+                               .total = r.total});
 }
 
 // A fresh file's settings with the ring in the newest slots and the

@@ -25,14 +25,7 @@ struct Editing : ::testing::Test {
     SetByte(st.sb, pos::kWarningSounds, 'y');
   }
   void Put(int slot, const std::string& k1, int date, int start, int stop, float expense = 0) {
-    st.slot[slot] = EmptyRecord();
-    std::string text(50, ' ');
-    text.replace(0, k1.size(), k1);
-    st.slot[slot].replace(0, 50, text);
-    SetRecDate(st, slot, date);
-    SetRecStart(st, slot, start);
-    SetRecStop(st, slot, stop);
-    SetRecExpense(st, slot, expense);
+    kstest::PutRecord(st, slot, {.key1 = k1, .date = date, .start = start, .stop = stop, .expense = expense});
   }
   // Shows the ring with record `current` on the cursor row, the cursor on
   // column col of field f.

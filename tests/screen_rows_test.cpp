@@ -24,16 +24,8 @@ struct Rows : ::testing::Test {
 
   void Put(int slot, const std::string& k1, const std::string& k2, int date, int start, int stop,
            float expense = 0) {
-    State& st = w.st;
-    st.slot[slot] = EmptyRecord();
-    std::string text(50, ' ');
-    text.replace(0, k1.size(), k1);
-    text.replace(10, k2.size(), k2);
-    st.slot[slot].replace(0, 50, text);
-    SetRecDate(st, slot, date);
-    SetRecStart(st, slot, start);
-    SetRecStop(st, slot, stop);
-    SetRecExpense(st, slot, expense);
+    kstest::PutRecord(w.st, slot,
+                      {.key1 = k1, .key2 = k2, .date = date, .start = start, .stop = stop, .expense = expense});
   }
   void Show(int current) {
     SetCurrentIndex(w.st, current);

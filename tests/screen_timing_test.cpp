@@ -24,13 +24,7 @@ struct Timing : ::testing::Test {
     SetByte(w.st.sb, pos::kWarningSounds, 'y');
   }
   void Put(int slot, const std::string& k1, int date, int start, int stop) {
-    w.st.slot[slot] = EmptyRecord();
-    std::string text(50, ' ');
-    text.replace(0, k1.size(), k1);
-    w.st.slot[slot].replace(0, 50, text);
-    SetRecDate(w.st, slot, date);
-    SetRecStart(w.st, slot, start);
-    SetRecStop(w.st, slot, stop);
+    kstest::PutRecord(w.st, slot, {.key1 = k1, .date = date, .start = start, .stop = stop});
   }
   void Show(int current) {
     SetCurrentIndex(w.st, current);

@@ -28,11 +28,8 @@ std::string Rec80(std::string s, char fill = ' ') {
 
 // A record in use: keys, remarks, expense, date, start, stop, elapsed.
 std::string MakeRecord(const std::string& key1, int day, int start, int stop) {
-  std::string r = key1;
-  r.resize(50, ' ');
-  r += ks::PackSingle(12.5f) + ks::PackInt255(day) + ks::PackInt255(start) + ks::PackInt255(stop) +
-       ks::PackInt255(stop > start ? stop - start : 0);
-  return r;
+  return kstest::PackedRecord({.key1 = key1, .date = day, .start = start, .stop = stop, .expense = 12.5f,
+                               .total = stop > start ? stop - start : 0});
 }
 
 // The headers a test file starts from: a stored file's own bytes, with the

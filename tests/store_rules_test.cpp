@@ -20,11 +20,7 @@ struct Rules : ::testing::Test {
   kstest::World w;
   void SetUp() override { w.Defaults(); }
   void Put(int slot, int date, int start, int stop) {
-    w.st.slot[slot] = EmptyRecord();
-    SetField(w.st, slot, kFKey1, "A");
-    SetRecDate(w.st, slot, date);
-    SetRecStart(w.st, slot, start);
-    SetRecStop(w.st, slot, stop);
+    kstest::PutRecord(w.st, slot, {.key1 = "A", .date = date, .start = start, .stop = stop});
   }
 };
 

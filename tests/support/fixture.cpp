@@ -1,6 +1,7 @@
 // The test world: temporary directory, fixed clock, headless platform.
 #include "support/fixture.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -59,6 +60,32 @@ void World::Defaults(const std::string& base) {
   st.N = 5 * ks::GetByte(st.sb, ks::pos::kRecordCount5);
   for (int i = 0; i <= ks::kMaxSlots; ++i) st.slot[i] = ks::EmptyRecord();
   ks::BuildFieldTable(st);
+}
+
+void PutRecord(ks::State& st, int slot, const TestRecord& r) {
+  st.slot[static_cast<size_t>(slot)] = ks::EmptyRecord();
+  const std::pair<int, const std::string*> texts[] = {
+      {ks::kFKey1, &r.key1}, {ks::kFKey2, &r.key2}, {ks::kFKey3, &r.key3}, {ks::kFUser, &r.remarks}};
+  for (const auto& [field, text] : texts) {
+    std::string v = *text;
+    v.resize(static_cast<size_t>(std::max(ks::Ft(st, field, ks::kFtRecLen), 0)), ' ');
+    ks::SetField(st, slot, field, v);
+  }
+  ks::SetRecExpense(st, slot, r.expense);
+  ks::SetRecDate(st, slot, r.date);
+  ks::SetRecStart(st, slot, r.start);
+  ks::SetRecStop(st, slot, r.stop);
+  if (r.total) ks::SetRecTotal(st, slot, *r.total);
+}
+
+std::string PackedRecord(const TestRecord& r) {
+  auto padded = [](std::string s, size_t n) {
+    s.resize(n, ' ');
+    return s;
+  };
+  return padded(r.key1, 10) + padded(r.key2, 9) + padded(r.key3, 5) + padded(r.remarks, 26) +
+         ks::PackSingle(r.expense) + ks::PackInt255(r.date) + ks::PackInt255(r.start) +
+         ks::PackInt255(r.stop) + ks::PackInt255(r.total.value_or(0));
 }
 
 std::string FileBytes(const std::string& path) {

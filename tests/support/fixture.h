@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "platform/platform.h"
@@ -40,6 +41,20 @@ struct World {
 inline constexpr int kToday = (2026 - 1980) * 384 + 11 * 32 + 20;
 // A time of day in ticks.
 constexpr int T(int h, int m) { return h * 180 + m * 3; }
+
+// One record as a test describes it. PutRecord fills slot with it: the text
+// fields blank padded to their widths, as typed records are, the total only
+// when one is given.
+struct TestRecord {
+  std::string key1 = {}, key2 = {}, key3 = {}, remarks = {};
+  int date = 0, start = 0, stop = 0;
+  float expense = 0;
+  std::optional<int> total = {};
+};
+void PutRecord(ks::State& st, int slot, const TestRecord& r);
+// The same record as a data file holds it in the default field layout
+// (keys of 10, 9 and 5 characters, remarks of 26), the total 0 when none.
+std::string PackedRecord(const TestRecord& r);
 
 // Runs fn in a second process and gives back its exit status (128 + the
 // signal when it was killed). With asUser, a test run as root runs fn as
