@@ -1,5 +1,6 @@
 // TimeRecord field access, always through the FieldTable.
 #include <algorithm>
+#include <cstring>
 
 #include "store/store.h"
 
@@ -48,13 +49,27 @@ void SetRecStop(State& st, int slot, int v) { SetField(st, slot, kFStop, PackInt
 void SetRecTotal(State& st, int slot, int v) { SetField(st, slot, kFTotal, PackInt255(v)); }
 void SetRecExpense(State& st, int slot, float v) { SetField(st, slot, kFExpense, PackSingle(v)); }
 
+// Both read the slot's bytes in place: they run for every slot on every
+// sort and redraw.
 bool SlotInUse(const State& st, int slot) {
   if (!ValidSlot(st, slot)) return false;
   const std::string& s = st.slot[static_cast<size_t>(slot)];
-  return std::any_of(s.begin(), s.end(), [](char c) { return c != '\0'; }) ||
-         s.size() > static_cast<size_t>(kRecordLen);
+  if (s.size() > static_cast<size_t>(kRecordLen)) return true;
+  static const char kNuls[kRecordLen] = {};
+  return std::memcmp(s.data(), kNuls, s.size()) != 0;
 }
 
-bool DateSet(const State& st, int slot) { return GetField(st, slot, kFDate) > std::string(2, '\0'); }
+// The date field compares above two NULs: any field longer than two bytes
+// does, a shorter one when a byte of it is not NUL (bytes past a short
+// record read as NULs).
+bool DateSet(const State& st, int slot) {
+  int p = Ft(st, kFDate, kFtRecPos), n = Ft(st, kFDate, kFtRecLen);
+  if (!ValidSlot(st, slot) || p < 1 || n < 1) return false;
+  if (n > 2) return true;
+  const std::string& s = st.slot[static_cast<size_t>(slot)];
+  for (size_t i = static_cast<size_t>(p - 1); i < s.size() && i < static_cast<size_t>(p - 1 + n); ++i)
+    if (s[i] != '\0') return true;
+  return false;
+}
 
 }  // namespace ks

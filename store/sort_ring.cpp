@@ -31,16 +31,6 @@ SortKeys ChooseKeys(const SettingsBlock& sb) {
   return {r, s, t};
 }
 
-// The slot's bytes from record position p (1-based) on, n of them (all when
-// n < 0), padded with NULs when the record is short.
-std::string Tail(const std::string& slot, int p, int n) {
-  size_t from = static_cast<size_t>(std::max(p, 1) - 1);
-  std::string out = from < slot.size() ? slot.substr(from, n < 0 ? std::string::npos : static_cast<size_t>(n))
-                                       : std::string();
-  if (n >= 0 && out.size() < static_cast<size_t>(n)) out.resize(static_cast<size_t>(n), '\0');
-  return out;
-}
-
 // The main sort's keys, all of one width, side by side; the passes exchange
 // only positions in `at` and the slots are moved into that order at the end.
 struct Keyed {
@@ -50,10 +40,9 @@ struct Keyed {
   const unsigned char* K(int i) const { return keys.data() + static_cast<size_t>(at[static_cast<size_t>(i)]) * width; }
   int CompareK(int a, int b) const { return Compare(K(a), K(b), width); }
   int CompareF(int a, int b) const { return Compare(K(a), K(b), fWidth); }
+  // Byte by byte as unsigned values, the order memcmp gives.
   static int Compare(const unsigned char* x, const unsigned char* y, size_t n) {
-    for (size_t i = 0; i < n; ++i)
-      if (x[i] != y[i]) return x[i] < y[i] ? -1 : 1;
-    return 0;
+    return n ? std::memcmp(x, y, n) : 0;
   }
   void Swap(int a, int b) { std::swap(at[static_cast<size_t>(a)], at[static_cast<size_t>(b)]); }
 };
@@ -156,15 +145,29 @@ void SortRing(State& st, Platform& pf) {
   const int tp = Ft(st, key.t, kFtRecPos);
   Keyed ks;
   ks.at.resize(static_cast<size_t>(n) + 1);
+  // K is field r, field s (each "" when the table has no such field) and six
+  // bytes from field t's start, copied straight from the slot.
+  auto span = [&](int field, size_t& from) {
+    const int p = Ft(st, field, kFtRecPos), len = Ft(st, field, kFtRecLen);
+    from = static_cast<size_t>(p - 1);
+    return p < 1 || len < 1 ? size_t{0} : static_cast<size_t>(len);
+  };
+  size_t rFrom = 0, sFrom = 0;
+  const size_t rLen = span(key.r, rFrom), sLen = span(key.s, sFrom);
+  const size_t tFrom = static_cast<size_t>(std::max(tp, 1) - 1), tLen = 6;
+  ks.fWidth = rLen;
+  ks.width = rLen + sLen + tLen;
+  ks.keys.assign((static_cast<size_t>(n) + 1) * ks.width, 0);
   for (int i = 1; i <= n; ++i) {
-    const std::string f = GetField(st, i, key.r);
-    const std::string k = f + GetField(st, i, key.s) + Tail(st.slot[static_cast<size_t>(i)], tp, 6);
-    if (i == 1) {
-      ks.width = k.size();
-      ks.fWidth = f.size();
-      ks.keys.resize((static_cast<size_t>(n) + 1) * ks.width);
-    }
-    std::memcpy(ks.keys.data() + static_cast<size_t>(i) * ks.width, k.data(), ks.width);
+    const std::string& slot = st.slot[static_cast<size_t>(i)];
+    unsigned char* k = ks.keys.data() + static_cast<size_t>(i) * ks.width;
+    // Bytes past a short slot stay NULs.
+    auto copy = [&](size_t from, size_t len, size_t to) {
+      if (from < slot.size()) std::memcpy(k + to, slot.data() + from, std::min(len, slot.size() - from));
+    };
+    copy(rFrom, rLen, 0);
+    copy(sFrom, sLen, rLen);
+    copy(tFrom, tLen, rLen + sLen);
     ks.at[static_cast<size_t>(i)] = i;
   }
 

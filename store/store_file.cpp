@@ -101,10 +101,12 @@ int WriteRecords(State& st, Platform& pf, int first) {
   for (int i = first; i <= st.N; ++i) {
     std::string& s = st.slot[static_cast<size_t>(i)];
     if (SlotInUse(st, i)) BlankTextNuls(s);
-    // The slot and 20 NULs, as one 80-byte record (blank-padded, cut).
-    std::string rec = (s + std::string(20, '\0')).substr(0, kFileRecLen);
-    rec.resize(kFileRecLen, ' ');
-    image += rec;
+    // The slot and 20 NULs, as one 80-byte record (blank-padded, cut),
+    // made in place at the image's end.
+    const size_t start = image.size(), kept = std::min(s.size(), static_cast<size_t>(kFileRecLen));
+    image.append(s, 0, kept);
+    image.append(std::min<size_t>(20, static_cast<size_t>(kFileRecLen) - kept), '\0');
+    image.resize(start + kFileRecLen, ' ');
   }
   return FileWriteSpan(pf.files, kDataFileNo, 1, image);
 }

@@ -33,6 +33,11 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 cmake --build "$dir" -j"$(nproc)" --target "${targets[@]}"
 
+# The targets' scratch files go to memory where there is one: a disk's file
+# system writes back each data file a store replaces, which costs more than
+# the rest of an input. A TMPDIR of the caller's own is kept.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
+
 status=0
 for t in "${targets[@]}"; do
   corpus="$dir/corpus/$t"

@@ -7,12 +7,16 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "ui/ui.h"
 #include "platform/platform.h"
 #include "store/store.h"
 
 namespace {
+
+// The largest record count (in fives) an input keeps.
+constexpr int kRingLimit5 = 24;
 
 // The target's own directory, made once per fuzzing run and removed with
 // everything in it when the run ends.
@@ -35,6 +39,26 @@ std::string TempBase() {
   return made.dir + "/kestrune";
 }
 
+// One State for the whole run, put back to its first values before each
+// input. The slots keep their buffers: only those an input used are
+// emptied, so an input costs no allocation per slot.
+ks::State& FreshState() {
+  static const ks::ProgramImage pristine = [] {
+    ks::ProgramImage p;
+    p.slot.clear();
+    return p;
+  }();
+  static ks::State st;
+  std::vector<std::string> slots = std::move(st.slot);
+  static_cast<ks::ProgramImage&>(st) = pristine;
+  static_cast<ks::ProcessFacts&>(st) = ks::ProcessFacts();
+  slots.resize(ks::kMaxSlots + 1);
+  for (std::string& s : slots)
+    if (!s.empty()) s.clear();
+  st.slot = std::move(slots);
+  return st;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -50,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ks::Platform pf;
   ks::InitHeadless(pf, keys, clock);
   pf.files.durable = false;  // scratch files: no sync
-  ks::State st;
+  ks::State& st = FreshState();
   ks::ShowStoreWork(st);
   // The last byte picks a quiet run and whether the start-up values apply,
   // so the file's own screen state and sort fields are also tried.
@@ -60,6 +84,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ks::NewFileDefaults(st);
   if (ks::LoadDataFile(st, pf) != 0) std::abort();
   if (mode & 2) ks::ApplyStartupValues(st);
+  // Rings of 20 to 120 slots: a larger count takes the same paths, only
+  // slower (each slot is read, sorted and written).
+  const int count5 = ks::GetByte(st.sb, ks::pos::kRecordCount5);
+  if (count5 > kRingLimit5)
+    ks::SetByte(st.sb, ks::pos::kRecordCount5,
+                static_cast<uint8_t>(ks::kMinSlots / 5 + count5 % (kRingLimit5 - ks::kMinSlots / 5 + 1)));
   st.N = 5 * ks::GetByte(st.sb, ks::pos::kRecordCount5);
   ks::BuildFieldTable(st);
   if (ks::ReadSlots(st, pf) != 0) std::abort();
