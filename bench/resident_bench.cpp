@@ -21,6 +21,7 @@
 
 #include "bench/bench_world.h"
 #include "platform/process.h"
+#include "resident/serial_ports.h"
 
 namespace {
 
@@ -149,7 +150,9 @@ struct Resident {
   RawTerm t;
   fs::path dir;
   bool ok = false;
-  explicit Resident(bool fullFile = false) {
+  // com1: the device of the default phone line (Com1); /dev/null is no serial
+  // line, so no port is watched.
+  explicit Resident(bool fullFile = false, const std::string& com1 = "/dev/null") {
     dir = TheFiles().dir / ("r" + std::to_string(std::rand()));
     fs::create_directories(dir);
     fs::copy_file(ProgramPath(), dir / "kestrune");
@@ -160,6 +163,7 @@ struct Resident {
                                               {"PS1", "$ "},
                                               {"HOME", dir.string()}};
     for (int i = 1; i <= 4; ++i) env["KESTRUNE_COM" + std::to_string(i)] = "/dev/null";
+    env["KESTRUNE_COM1"] = com1;
     if (!t.Start({(dir / "kestrune").string(), base}, env, dir.string())) return;
     t.Quiet(1500);
     t.Send("n");  // the welcome screen's question, when it is shown
@@ -303,20 +307,46 @@ void BM_ScriptMemoryAfterFloods(benchmark::State& state) {
 }
 BENCHMARK(BM_ScriptMemoryAfterFloods)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Wake-ups while popped down with nothing to do (no time-out, no port).
-void BM_ResidentIdleWakeUps(benchmark::State& state) {
-  Resident r;
+// Context switches of every thread of the process.
+long WakeUps(pid_t pid) {
+  long total = 0;
+  std::error_code ec;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::string t = "task/" + task.path().filename().string() + "/status";
+    total += StatusField(pid, t, "voluntary_ctxt_switches:") + StatusField(pid, t, "nonvoluntary_ctxt_switches:");
+  }
+  return total;
+}
+
+void IdleWakeUps(benchmark::State& state, Resident& r) {
   if (!r.ok) return state.SkipWithError("the program did not go resident");
   for (auto _ : state) {
-    long before = StatusField(r.Kernel(), "status", "voluntary_ctxt_switches:") +
-                  StatusField(r.Kernel(), "status", "nonvoluntary_ctxt_switches:");
+    long before = WakeUps(r.Kernel());
     std::this_thread::sleep_for(std::chrono::seconds(3));
-    long after = StatusField(r.Kernel(), "status", "voluntary_ctxt_switches:") +
-                 StatusField(r.Kernel(), "status", "nonvoluntary_ctxt_switches:");
+    long after = WakeUps(r.Kernel());
     state.counters["wakeups_per_minute"] = static_cast<double>(after - before) * 20.0;
   }
 }
+
+// Wake-ups while popped down with nothing to do (no time-out, no port).
+void BM_ResidentIdleWakeUps(benchmark::State& state) {
+  Resident r;
+  IdleWakeUps(state, r);
+}
 BENCHMARK(BM_ResidentIdleWakeUps)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same with the phone line watched on a real serial line
+// (KESTRUNE_BENCH_SERIAL, else /dev/ttyS0); skipped without one.
+void BM_ResidentIdleWakeUpsWatchingAPhoneLine(benchmark::State& state) {
+  const char* dev = std::getenv("KESTRUNE_BENCH_SERIAL");
+  std::string device = dev && *dev ? dev : "/dev/ttyS0";
+  int fd = ks::OpenModemLines(device);
+  if (fd < 0) return state.SkipWithError("no serial line to watch");
+  close(fd);
+  Resident r(false, device);
+  IdleWakeUps(state, r);
+}
+BENCHMARK(BM_ResidentIdleWakeUpsWatchingAPhoneLine)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // From the hot key's last byte to the data screen's key bar on a 500-slot
 // file, each pop-up well after the last pop-down.

@@ -12,6 +12,7 @@
 
 #include "resident/image.h"
 #include "resident/output_modes.h"
+#include "resident/ring_waiter.h"
 #include "resident/serial_ports.h"
 #include "resident/shell_screen.h"
 #include "resident/swap_files.h"
@@ -68,7 +69,8 @@ struct Kernel {
   WakeState wake;
   SerialModems modems;
   bool watched[5] = {};
-  int64_t lastRingTick = -1;
+  RingWaiter ringWaiter;       // sleeps until the watched line rings
+  int64_t lastRingTick = -1;   // the tick whose ring check ran (a line read each tick)
 
   std::string held;            // input that may still become the hot key
   std::string typedAhead;      // what the UI read and did not use, for the shell

@@ -198,6 +198,25 @@ void Deadlines(Kernel& k) {
   }
 }
 
+// The ring waiter woke the loop: a ring pops the program up as the tick's
+// ring check would; a line that cannot be waited on is read each tick from now.
+void RingWoken(Kernel& k) {
+  RingEvent e = TakeRingEvent(k.ringWaiter);
+  if (e == RingEvent::None) return;
+  if (e == RingEvent::Unsupported) {
+    StopRingWaiter(k.ringWaiter);
+    k.wake.ringWatched = true;
+    return;
+  }
+  // The counts are read even when the ring is ignored, so that a ring while
+  // the program is up or quiet does not pop it up later.
+  int port = RingCheck(k.modems, k.watched);
+  int64_t tick = Tick(k);
+  if (!port || k.up || k.pendingReason || Quiet(k.wake, tick)) return;
+  StartQuiet(k.wake, tick, kQuietAfterRing);
+  RequestPopUp(k, port);
+}
+
 int TimeoutMs(const Kernel& k) {
   int64_t now = MonotonicNs();
   int64_t due = -1;
@@ -248,13 +267,13 @@ void KernelLoop(Kernel& k) {
   while (true) {
     if (k.hangup) EndAfterHangup(k);
     if (k.shellGone && !k.up) Unload(k);
-    pollfd fds[6];
+    pollfd fds[7];
     int n = 0;
     int iSig = n;
     fds[n++] = {k.sigFd, POLLIN, 0};
     int iListen = n;
     fds[n++] = {k.ho.listenFd, POLLIN, 0};
-    int iTerm = -1, iPty = -1, iUi = -1;
+    int iTerm = -1, iPty = -1, iUi = -1, iRing = -1;
     if (!k.up && !k.pendingReason) {
       iTerm = n;
       fds[n++] = {STDIN_FILENO, POLLIN, 0};
@@ -266,6 +285,10 @@ void KernelLoop(Kernel& k) {
     if (k.uiSock >= 0) {
       iUi = n;
       fds[n++] = {k.uiSock, POLLIN, 0};
+    }
+    if (RingWaiterRunning(k.ringWaiter)) {
+      iRing = n;
+      fds[n++] = {k.ringWaiter.eventFd, POLLIN, 0};
     }
     // A flood's queue is given back once it has drained.
     if (!k.screen.Queued()) k.screen.GiveBack();
@@ -286,6 +309,7 @@ void KernelLoop(Kernel& k) {
     if (fds[iListen].revents) AnswerPresence(k.ho.listenFd, k.set.label, k.terminalName);
     if (iTerm >= 0 && fds[iTerm].revents && !k.up) TerminalInput(k);
     if (iPty >= 0 && fds[iPty].revents) ShellOutput(k);
+    if (iRing >= 0 && fds[iRing].revents) RingWoken(k);
     Deadlines(k);
   }
   EndAfterHangup(k);

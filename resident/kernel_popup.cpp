@@ -46,6 +46,7 @@ void EndShell(Kernel& k) {
   tcsetattr(STDIN_FILENO, TCSANOW, &k.original);
   if (!k.ho.socketPath.empty()) unlink(k.ho.socketPath.c_str());
   ReleaseSwapFiles(k.swap);
+  StopRingWaiter(k.ringWaiter);
   k.modems.CloseAll();
   if (k.ho.lockFd >= 0) close(k.ho.lockFd);
   std::_Exit(status);
@@ -80,6 +81,7 @@ void ApplySettings(Kernel& k, const KernelSettings& s) {
     k.set.swapName[1] = names[1];
   }
   k.wake.idleLimit = s.idleLimit;
+  StopRingWaiter(k.ringWaiter);
   k.modems.CloseAll();
   for (bool& w : k.watched) w = false;
   k.wake.ringWatched = false;
@@ -91,7 +93,8 @@ void ApplySettings(Kernel& k, const KernelSettings& s) {
     if (fd >= 0) {
       k.modems.Watch(s.ringPort, fd);
       k.watched[s.ringPort] = true;
-      k.wake.ringWatched = true;
+      // Read each tick only when the line cannot be waited on.
+      k.wake.ringWatched = !StartRingWaiter(k.ringWaiter, k.modems, s.ringPort);
     }
   }
 }

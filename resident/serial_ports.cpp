@@ -2,9 +2,13 @@
 #include "resident/serial_ports.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <linux/serial.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace ks {
 
@@ -26,7 +30,21 @@ int OpenModemLines(const std::string& device) {
   return fd;
 }
 
+namespace {
+
+// The signal that ends a waiter's TIOCMIWAIT: caught by a handler that does
+// nothing and without SA_RESTART, so the wait returns EINTR.
+int WakeSignal() { return SIGRTMIN; }
+void Nothing(int) {}
+
+}  // namespace
+
 void SerialModems::Watch(int port, int openedFd) {
+  // Set before any waiter can be sent the signal.
+  struct sigaction sa{};
+  sa.sa_handler = Nothing;
+  sigemptyset(&sa.sa_mask);
+  sigaction(WakeSignal(), &sa, nullptr);
   if (port < 1 || port > 4) return;
   if (fd[port] >= 0) close(fd[port]);
   fd[port] = openedFd;
@@ -49,6 +67,28 @@ bool SerialModems::Rang(int port) {
   if (on && !lastOn[port]) rang = true;
   lastOn[port] = on;
   return rang;
+}
+
+
+void SerialModems::PrepareWaiter() {
+  // Only the wake signal reaches this thread; the kernel's own signals stay
+  // with its signalfd.
+  sigset_t only;
+  sigfillset(&only);
+  sigdelset(&only, WakeSignal());
+  pthread_sigmask(SIG_SETMASK, &only, nullptr);
+}
+
+ModemWait SerialModems::WaitForChange(int port) {
+  if (port < 1 || port > 4 || fd[port] < 0) return ModemWait::Unsupported;
+  if (ioctl(fd[port], TIOCMIWAIT, TIOCM_RNG) == 0) return ModemWait::Changed;
+  // ENOTTY, EINVAL, EIO: a driver without the wait (a USB adapter, a line
+  // that went away); the line is read each tick instead.
+  return errno == EINTR ? ModemWait::Interrupted : ModemWait::Unsupported;
+}
+
+void SerialModems::Interrupt(std::thread& waiter) {
+  pthread_kill(waiter.native_handle(), WakeSignal());
 }
 
 void SerialModems::CloseAll() {

@@ -22,6 +22,10 @@ struct SerialModems : ModemSource {
   int lastCount[5] = {};
   bool lastOn[5] = {};
   bool Rang(int port) override;
+  // TIOCMIWAIT on the ring indicator; a signal of its own interrupts it.
+  ModemWait WaitForChange(int port) override;
+  void Interrupt(std::thread& waiter) override;
+  void PrepareWaiter() override;
   void Watch(int port, int openedFd);
   void CloseAll();
 };

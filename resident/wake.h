@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <thread>
 
 namespace ks {
 
@@ -44,11 +45,23 @@ int64_t NextDueTick(const WakeState& w, int64_t tick);
 // taken as a 16-bit pattern.
 unsigned IdleLimitOf(int minutes);
 
+enum class ModemWait { Changed, Interrupted, Unsupported };
+
 // The modem lines of the four ports.
 struct ModemSource {
   virtual ~ModemSource() = default;
   // True when the port (1..4) has rung since the last call.
   virtual bool Rang(int port) = 0;
+  // Blocks (on a ring waiter's thread) until the port's ring indicator
+  // changes; Unsupported when the line cannot be waited on.
+  virtual ModemWait WaitForChange(int port) {
+    (void)port;
+    return ModemWait::Unsupported;
+  }
+  // Makes a WaitForChange in progress on that thread return Interrupted.
+  virtual void Interrupt(std::thread& waiter) { (void)waiter; }
+  // Runs first on the waiter's thread.
+  virtual void PrepareWaiter() {}
 };
 
 // The ring check of one tick: the highest-numbered watched port that rang
