@@ -70,6 +70,7 @@ struct Kernel {
   SerialModems modems;
   bool watched[5] = {};
   RingWaiter ringWaiter;       // sleeps until the watched line rings
+  bool shellWrote = false;      // the last loop turn read shell output (the copy waits)
   int64_t lastRingTick = -1;   // the tick whose ring check ran (a line read each tick)
 
   std::string held;            // input that may still become the hot key

@@ -22,7 +22,7 @@ constexpr int64_t kHoldNs = 20'000'000;         // a possible hot-key prefix wai
 constexpr int64_t kCprWaitNs = 2'000'000'000;   // a cursor report is expected this long
 constexpr size_t kQueueLimit = 1u << 20;         // output waiting for the screen copy
 constexpr size_t kFeedStep = 64 * 1024;
-constexpr size_t kQuietStep = 4 * 1024;
+constexpr size_t kQuietStep = 16 * 1024;
 constexpr size_t kGather = 60 * 1024;            // shell output gathered into one write
 constexpr int kBusyTicks = 9;
 
@@ -249,7 +249,9 @@ int TimeoutMs(const Kernel& k) {
     int64_t next = NextDueTick(k.wake, tick);
     if (next >= 0) take(k.clock.NsOfTick(next));
   }
-  if (k.screen.Queued()) return 0;
+  // The screen copy catches up once the shell has been quiet a moment, so
+  // that a flood is forwarded without the parser in between.
+  if (k.screen.Queued()) return k.shellWrote ? 1 : 0;
   if (due < 0) return -1;
   int64_t ms = (due - now + 999'999) / 1'000'000;
   return ms < 0 ? 0 : static_cast<int>(ms > 60'000 ? 60'000 : ms);
@@ -317,6 +319,7 @@ void KernelLoop(Kernel& k) {
     if (!k.screen.Queued()) k.screen.GiveBack();
     int r = poll(fds, static_cast<nfds_t>(n), TimeoutMs(k));
     if (r < 0 && errno != EINTR) break;
+    k.shellWrote = false;
     if (r <= 0) {
       if (k.screen.Queued()) CatchUp(k);
       Deadlines(k);
@@ -328,7 +331,10 @@ void KernelLoop(Kernel& k) {
     if (fds[iSig].revents) Signals(k);
     if (fds[iListen].revents) AnswerPresence(k.ho.listenFd, k.set.label, k.terminalName);
     if (iTerm >= 0 && fds[iTerm].revents && !k.up) TerminalInput(k);
-    if (iPty >= 0 && fds[iPty].revents) ShellOutput(k);
+    if (iPty >= 0 && fds[iPty].revents) {
+      ShellOutput(k);
+      k.shellWrote = true;
+    }
     if (iRing >= 0 && fds[iRing].revents) RingWoken(k);
     Deadlines(k);
   }
