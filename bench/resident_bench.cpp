@@ -14,7 +14,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -180,7 +182,22 @@ struct Resident {
   pid_t Kernel() const { return t.pid; }
 };
 
+// User and system CPU seconds of one process (itself, not its children).
+double CpuSeconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t at = text.rfind(')');
+  if (at == std::string::npos) return 0;
+  std::istringstream fields(text.substr(at + 2));
+  std::string f;
+  double ticks = 0;
+  for (int i = 3; i <= 15 && fields >> f; ++i)
+    if (i == 14 || i == 15) ticks += std::atof(f.c_str());
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 void CatThrough(benchmark::State& state, RawTerm& t, const std::string& command, bool once) {
+  double cpu = CpuSeconds(t.pid);
   for (auto _ : state) {
     t.Send(command + "\r");
     if (!t.Until(kMarker, 120000)) {
@@ -189,6 +206,8 @@ void CatThrough(benchmark::State& state, RawTerm& t, const std::string& command,
     }
     if (once) break;
   }
+  state.counters["proc_cpu_s_per_50MB"] =
+      (CpuSeconds(t.pid) - cpu) / static_cast<double>(state.iterations());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * (50 << 20));
 }
 
@@ -202,12 +221,15 @@ BENCHMARK(BM_ResidentCat)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRea
 
 void BM_ScriptCat(benchmark::State& state) {
   const std::string& file = state.range(0) ? TheFiles().colour : TheFiles().plain;
+  double cpu = 0;
   for (auto _ : state) {
     RawTerm t;
     t.Start({"/usr/bin/script", "-qfc", "cat " + file + "; " + kMarkerCommand, "/dev/null"}, {},
             TheFiles().dir.string());
     if (!t.Until(kMarker, 120000)) return state.SkipWithError("script gave nothing");
+    cpu += CpuSeconds(t.pid);  // script's relay, read before it is reaped
   }
+  state.counters["proc_cpu_s_per_50MB"] = cpu / static_cast<double>(state.iterations());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * (50 << 20));
 }
 BENCHMARK(BM_ScriptCat)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);

@@ -22,6 +22,8 @@ constexpr int64_t kHoldNs = 20'000'000;         // a possible hot-key prefix wai
 constexpr int64_t kCprWaitNs = 2'000'000'000;   // a cursor report is expected this long
 constexpr size_t kQueueLimit = 1u << 20;         // output waiting for the screen copy
 constexpr size_t kFeedStep = 64 * 1024;
+constexpr size_t kQuietStep = 4 * 1024;
+constexpr size_t kGather = 60 * 1024;            // shell output gathered into one write
 constexpr int kBusyTicks = 9;
 
 void WriteAll(int fd, const char* p, size_t n) {
@@ -100,7 +102,10 @@ void TerminalInput(Kernel& k) {
 }
 
 void ShellOutput(Kernel& k) {
-  static thread_local char buf[65536];
+  // The pseudo-terminal hands over at most a few KB per read: what is
+  // already waiting is gathered, so that the terminal gets one large write
+  // instead of many small ones.
+  static thread_local char buf[kGather + 4096];
   ssize_t n = read(k.ho.masterFd, buf, sizeof buf);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
   if (n <= 0) {
@@ -108,6 +113,12 @@ void ShellOutput(Kernel& k) {
     return;
   }
   auto len = static_cast<size_t>(n);
+  int waiting = 0;
+  while (len < kGather && ioctl(k.ho.masterFd, FIONREAD, &waiting) == 0 && waiting > 0) {
+    n = read(k.ho.masterFd, buf + len, sizeof buf - len);
+    if (n <= 0) break;  // an end shows at the next read
+    len += static_cast<size_t>(n);
+  }
   size_t forward = len;
   int queries = k.modes.cprQueries;
   if (k.up) {
@@ -123,6 +134,14 @@ void ShellOutput(Kernel& k) {
   if (forward) WriteAll(STDOUT_FILENO, buf, forward);
   k.screen.Queue(buf, len);
   if (k.pendingReason && !k.up && k.modes.AtBoundary()) PopUp(k, k.pendingReason, 0);
+}
+
+// Bounded work for the screen copy: runs of text lines are passed over,
+// then the parser gets one small step, so that output arriving meanwhile
+// waits little; a full queue gets a larger step.
+void CatchUp(Kernel& k) {
+  k.screen.SkipPlainLines(!k.modes.scrollTop && !k.modes.scrollBottom && !k.modes.originMode);
+  k.screen.Feed(k.screen.Queued() >= kQueueLimit ? kFeedStep : kQuietStep);
 }
 
 void Signals(Kernel& k) {
@@ -273,6 +292,10 @@ void KernelLoop(Kernel& k) {
       iTerm = n;
       fds[n++] = {STDIN_FILENO, POLLIN, 0};
     }
+    // A full queue for the screen copy is worked off before more output is
+    // read: runs of text lines are passed over, so that the forwarding goes
+    // on at once; only output the copy cannot pass over waits for the parser.
+    if (k.screen.Queued() >= kQueueLimit) CatchUp(k);
     if (!k.shellGone && k.screen.Queued() < kQueueLimit) {
       iPty = n;
       fds[n++] = {k.ho.masterFd, POLLIN, 0};
@@ -290,10 +313,7 @@ void KernelLoop(Kernel& k) {
     int r = poll(fds, static_cast<nfds_t>(n), TimeoutMs(k));
     if (r < 0 && errno != EINTR) break;
     if (r <= 0) {
-      if (k.screen.Queued()) {
-        k.screen.SkipPlainLines(!k.modes.scrollTop && !k.modes.scrollBottom && !k.modes.originMode);
-        k.screen.Feed(kFeedStep);
-      }
+      if (k.screen.Queued()) CatchUp(k);
       Deadlines(k);
       continue;
     }

@@ -50,6 +50,8 @@ void Reset(OutputModes& m) {
 }
 
 void EndCsi(OutputModes& m, char final) {
+  // Colours and cursor moves, most of what a flood holds, change no mode.
+  if (final != 'h' && final != 'l' && final != 'r' && final != 'n' && final != 'p') return;
   std::vector<long> p = Numbers(m.params);
   if (m.csiPrivate == '?' && (final == 'h' || final == 'l')) {
     for (long mode : p) SetPrivate(m, mode, final == 'h');

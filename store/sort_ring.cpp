@@ -47,6 +47,28 @@ struct Keyed {
   void Swap(int a, int b) { std::swap(at[static_cast<size_t>(a)], at[static_cast<size_t>(b)]); }
 };
 
+// When no two slots with the same K differ, the ring has exactly one order
+// by K, and every correct sort finds it: then one n log n sort puts the
+// slots where the passes of SortRing would (which take quadratic time on a
+// large ring out of order). Returns false, changing nothing, when slots
+// that differ share a K: their order is the passes' own.
+bool SortedIfUnique(Keyed& ks, const std::vector<std::string>& slot, int n) {
+  std::vector<int> order(ks.at.begin() + 1, ks.at.begin() + 1 + n);
+  const size_t w = ks.width;
+  auto keyOf = [&](int i) { return ks.keys.data() + static_cast<size_t>(i) * w; };
+  std::sort(order.begin(), order.end(), [&](int a, int b) {
+    if (int c = Keyed::Compare(keyOf(a), keyOf(b), w)) return c < 0;
+    return slot[static_cast<size_t>(a)] < slot[static_cast<size_t>(b)];
+  });
+  for (size_t i = 1; i < order.size(); ++i) {
+    const int a = order[i - 1], b = order[i];
+    if (Keyed::Compare(keyOf(a), keyOf(b), w) == 0 && slot[static_cast<size_t>(a)] != slot[static_cast<size_t>(b)])
+      return false;
+  }
+  std::copy(order.begin(), order.end(), ks.at.begin() + 1);
+  return true;
+}
+
 // Compares n bytes from record position p of two slots (missing bytes are
 // NULs, as field access reads them): <0, 0 or >0.
 int CompareField(const std::string& a, const std::string& b, int p, int n) {
@@ -171,6 +193,9 @@ void SortRing(State& st, Platform& pf) {
     ks.at[static_cast<size_t>(i)] = i;
   }
 
+  done = SortedIfUnique(ks, st.slot, n);
+  // The part found in place before the sort, as the passes would first show it.
+  if (done && ev.sortProgress && low < n && n > 0) ev.sortProgress(st, pf, low, n);
   int high = n;
   int gap = HalfEven((n - low) / 2.0);
   while (!done) {
