@@ -22,17 +22,7 @@ std::string Utf8(const std::string& text) {
   std::string out;
   for (char byte : text) {
     uint8_t b = static_cast<uint8_t>(byte);
-    char32_t cp = (b >= 32 && b < 127) ? b : Cp437ToUnicode(b);
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    AppendUtf8(out, (b >= 32 && b < 127) ? b : Cp437ToUnicode(b));
   }
   return out;
 }

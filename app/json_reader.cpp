@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/command_tools.h"
+#include "platform/cp437.h"
 
 namespace ks {
 
@@ -28,23 +29,6 @@ struct JsonParser {
     if (text.substr(at, word.size()) != word) return Fail("unexpected text");
     at += word.size();
     return true;
-  }
-  static void PutUtf8(std::string& out, unsigned long c) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
   }
   bool Hex4(unsigned long& v) {
     if (at + 4 > text.size()) return Fail("a broken \\u escape");
@@ -87,7 +71,7 @@ struct JsonParser {
           } else if (v >= 0xD800 && v < 0xE000) {
             v = '?';
           }
-          PutUtf8(out, v);
+          AppendUtf8(out, static_cast<char32_t>(v));
           break;
         }
         default: return Fail("an unknown escape in a string");

@@ -66,10 +66,13 @@ struct ProgramDir {
   }
 };
 
-void RunEach(benchmark::State& state, const ProgramDir& p, const std::vector<std::string>& args) {
+// Runs program (the copy of Kestrune unless another is named) in p's
+// directory once per iteration.
+void RunEach(benchmark::State& state, const ProgramDir& p, const std::vector<std::string>& args,
+             const std::string& program = "") {
   if (!p.ok) return state.SkipWithError("the data file could not be written");
   for (auto _ : state) {
-    if (RunProgramIn(p.program, p.dir.string(), args) != 0) {
+    if (RunProgramIn(program.empty() ? p.program : program, p.dir.string(), args) != 0) {
       state.SkipWithError("the program did not end with status 0");
       break;
     }
@@ -126,7 +129,7 @@ void BM_TimewSummaryAll(benchmark::State& state) {
   }
   data.close();
   setenv("TIMEWARRIORDB", db.c_str(), 1);
-  RunEach(state, p, {"timew", "summary", ":all"});
+  RunEach(state, p, {"summary", ":all"}, "timew");
   unsetenv("TIMEWARRIORDB");
 }
 BENCHMARK(BM_TimewSummaryAll)->Unit(benchmark::kMillisecond)->UseRealTime();

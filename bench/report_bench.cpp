@@ -1,5 +1,8 @@
 // Benchmarks of the report: 500 and 1,275 records sorted by the report's
 // fields and written to the report file, and the writer alone into memory.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <benchmark/benchmark.h>
 
 #include <climits>
@@ -84,12 +87,20 @@ void BM_TimewSummary500(benchmark::State& state) {
   ksbench::BenchWorld w(ksbench::kBaseSlots);
   const std::string db = (w.dir / "timew").string();
   const std::string env = "TIMEWARRIORDB=" + db + " ";
-  std::string fill = "mkdir -p " + db + "/data && " + env + "timew :yes >/dev/null 2>&1";
-  for (int i = 0; i < 500; ++i)
-    fill += "; " + env + "timew track 2026-01-01T00:00:00+" + std::to_string(i * 2) +
-            "h - 2026-01-01T00:00:00+" + std::to_string(i * 2 + 1) + "h tag" +
-            std::to_string(i % 5) + " :yes >/dev/null 2>&1";
-  if (std::system(fill.c_str()) != 0) {
+  // 500 closed intervals of 25 minutes, in Timewarrior's own data file form.
+  std::filesystem::create_directories(db + "/data");
+  {
+    std::ofstream(db + "/timewarrior.cfg") << "verbose = off\n";
+    std::ofstream data(db + "/data/2026-12.data");
+    for (int i = 0; i < 500; ++i) {
+      char line[96];
+      int day = 1 + i / 20, hour = 6 + (i % 20) / 2, minute = (i % 2) * 30;
+      std::snprintf(line, sizeof line, "inc 202612%02dT%02d%02d00Z - 202612%02dT%02d%02d00Z # tag%d\n", day, hour,
+                    minute, day, hour, minute + 25, i % 5);
+      data << line;
+    }
+  }
+  if (std::system((env + "timew summary :all >/dev/null 2>&1").c_str()) != 0) {
     state.SkipWithError("timew could not take the intervals");
     return;
   }

@@ -20,6 +20,9 @@ int UnicodeToCp437Upper(char32_t cp);
 // as the program's bytes). A blank reads back as 32.
 int UnicodeToCp437(char32_t cp);
 
+// Appends the UTF-8 bytes of one code point.
+void AppendUtf8(std::string& out, char32_t c);
+
 // Text of the program's bytes as UTF-8 for Linux tools: bytes below 128
 // (line ends and form feeds too) stay as they are, each byte above 127
 // becomes the UTF-8 of its glyph ("\x9c" gives "£").

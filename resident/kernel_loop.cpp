@@ -227,13 +227,8 @@ void RingWoken(Kernel& k) {
     k.wake.ringWatched = true;
     return;
   }
-  // The counts are read even when the ring is ignored, so that a ring while
-  // the program is up or quiet does not pop it up later.
-  int port = RingCheck(k.modems, k.watched);
-  int64_t tick = Tick(k);
-  if (!port || k.up || k.pendingReason || Quiet(k.wake, tick)) return;
-  StartQuiet(k.wake, tick, kQuietAfterRing);
-  RequestPopUp(k, port);
+  int port = RingWokenPort(k.modems, k.watched, k.wake, Tick(k), k.up || k.pendingReason);
+  if (port) RequestPopUp(k, port);
 }
 
 int TimeoutMs(const Kernel& k) {

@@ -47,4 +47,11 @@ int RingCheck(ModemSource& src, const bool watched[5]) {
   return found;
 }
 
+int RingWokenPort(ModemSource& src, const bool watched[5], WakeState& w, int64_t tick, bool held) {
+  int port = RingCheck(src, watched);
+  if (!port || held || Quiet(w, tick)) return 0;
+  StartQuiet(w, tick, kQuietAfterRing);
+  return port;
+}
+
 }  // namespace ks

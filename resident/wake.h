@@ -67,5 +67,10 @@ struct ModemSource {
 // The ring check of one tick: the highest-numbered watched port that rang
 // (4 down to 1), 0 when none. watched[1..4].
 int RingCheck(ModemSource& src, const bool watched[5]);
+// The ring check when the ring waiter reports a change: the port to pop up
+// for (and the quiet countdown after a ring started), 0 when none rang or the
+// ring is ignored (quiet, or held is set: the program is up or on its way).
+// The lines are read either way, so an ignored ring does not pop up later.
+int RingWokenPort(ModemSource& src, const bool watched[5], WakeState& w, int64_t tick, bool held);
 
 }  // namespace ks

@@ -87,6 +87,23 @@ TEST(ResidentRing, HighestWatchedPortWinsAndUnwatchedPortsAreNotRead) {
   EXPECT_EQ(RingCheck(m, watched), 4);
 }
 
+TEST(ResidentRing, AWokenRingPopsUpOnceAndAnIgnoredRingIsNotKeptForLater) {
+  FakeModem m;
+  bool watched[5] = {false, false, false, true, false};
+  WakeState w;
+  m.ringing[3] = true;
+  EXPECT_EQ(RingWokenPort(m, watched, w, 100, false), 3);
+  EXPECT_TRUE(Quiet(w, 100 + kQuietAfterRing - 1));
+  EXPECT_FALSE(Quiet(w, 100 + kQuietAfterRing));
+  m.ringing[3] = true;  // rings again in the quiet countdown
+  EXPECT_EQ(RingWokenPort(m, watched, w, 200, false), 0);
+  EXPECT_EQ(RingWokenPort(m, watched, w, 400, false), 0);
+  m.ringing[3] = true;  // while the program is up
+  EXPECT_EQ(RingWokenPort(m, watched, w, 500, true), 0);
+  EXPECT_EQ(RingWokenPort(m, watched, w, 501, false), 0);
+  EXPECT_EQ(m.reads, 5);
+}
+
 TEST(ResidentUnload, OnlyTheShellInItsSessionAndInTheForeground) {
   const pid_t shell = 400;
   std::vector<ProcEntry> alone = {{1, 1}, {400, 400}, {401, 300}};
