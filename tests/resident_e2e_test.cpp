@@ -560,7 +560,9 @@ TEST_F(ResidentE2E, KernelGoneWhilePoppedUpStoresAndGivesTheTerminalBack) {
     ASSERT_GT(ui, 0);
     t.Send(xkey::F(5));
     t.Send("Orphan");
-    t.Pump(300);
+    // The record is on the screen before the kernel goes, however slow the machine.
+    ASSERT_TRUE(t.WaitForText("Orphan", 5000)) << t.Text();
+    t.Pump(100);
     kill(kernel, SIGKILL);
     // The key comes once the kernel is really gone (its socket closed).
     for (int i = 0; i < 250 && Alive(kernel) && StateOf(kernel) != 'Z'; ++i) usleep(20'000);
