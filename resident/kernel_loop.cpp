@@ -22,7 +22,7 @@ constexpr int64_t kHoldNs = 20'000'000;         // a possible hot-key prefix wai
 constexpr int64_t kCprWaitNs = 2'000'000'000;   // a cursor report is expected this long
 constexpr size_t kQueueLimit = 1u << 20;         // output waiting for the screen copy
 constexpr size_t kFeedStep = 64 * 1024;
-constexpr size_t kQuietStep = 16 * 1024;
+constexpr size_t kQuietStep = 4 * 1024;
 constexpr size_t kGather = 60 * 1024;            // shell output gathered into one write
 constexpr int kBusyTicks = 9;
 
