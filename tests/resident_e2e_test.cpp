@@ -568,7 +568,9 @@ TEST_F(ResidentE2E, KernelGoneWhilePoppedUpStoresAndGivesTheTerminalBack) {
     for (int i = 0; i < 250 && Alive(kernel) && StateOf(kernel) != 'Z'; ++i) usleep(20'000);
     if (c.key == xkey::Esc) t.SendEsc();
     else if (!c.key.empty()) t.Send(c.key);
-    EXPECT_TRUE(t.WaitForText("the resident shell has ended", 5000)) << t.Text();
+    // A hung-up terminal may take no more output: the message is only
+    // certain where the terminal lives on.
+    if (c.fromShell) EXPECT_TRUE(t.WaitForText("the resident shell has ended")) << t.Text();
     for (int i = 0; i < 250 && Alive(ui); ++i) usleep(20'000);
     EXPECT_FALSE(Alive(ui));
     EXPECT_FALSE(t.AltScreen());
