@@ -568,13 +568,15 @@ TEST_F(ResidentE2E, KernelGoneWhilePoppedUpStoresAndGivesTheTerminalBack) {
     for (int i = 0; i < 250 && Alive(kernel) && StateOf(kernel) != 'Z'; ++i) usleep(20'000);
     if (c.key == xkey::Esc) t.SendEsc();
     else if (!c.key.empty()) t.Send(c.key);
-    // A hung-up terminal may take no more output: the message is only
-    // certain where the terminal lives on.
-    if (c.fromShell) EXPECT_TRUE(t.WaitForText("the resident shell has ended")) << t.Text();
     for (int i = 0; i < 250 && Alive(ui); ++i) usleep(20'000);
     EXPECT_FALSE(Alive(ui));
-    EXPECT_FALSE(t.AltScreen());
-    EXPECT_TRUE(t.CookedMode());
+    // A hung-up terminal may take no more output: the message and the
+    // terminal given back are only certain where the terminal lives on.
+    if (c.fromShell) {
+      EXPECT_TRUE(t.WaitForText("the resident shell has ended")) << t.Text();
+      EXPECT_FALSE(t.AltScreen());
+      EXPECT_TRUE(t.CookedMode());
+    }
     bool found = false;
     for (const std::string& slot : apptest::Slots(kstest::FileBytes(data + ".dat")))
       found = found || slot.rfind("Orphan", 0) == 0;
