@@ -1,6 +1,8 @@
 // The shell's screen copy and the repaint of the terminal from it.
 #include "resident/shell_screen.h"
 
+#include "platform/cp437.h"
+
 #include <malloc.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -60,22 +62,10 @@ const VTermScreenCallbacks kCallbacksDown = {
     DamageCb, nullptr, MoveCursorCb, nullptr, nullptr, nullptr, nullptr, nullptr,
 };
 
+// A cell's character in UTF-8; libvterm never hands out more than Unicode
+// holds, and anything beyond it is left out.
 void PutUtf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xc0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3f));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xe0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-    out += static_cast<char>(0x80 | (c & 0x3f));
-  } else if (c < 0x110000) {
-    out += static_cast<char>(0xf0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-    out += static_cast<char>(0x80 | (c & 0x3f));
-  }
+  if (c < 0x110000) AppendUtf8(out, static_cast<char32_t>(c));
 }
 
 void PutColour(std::string& sgr, const VTermColor& c, bool fg) {
