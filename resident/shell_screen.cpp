@@ -8,6 +8,7 @@
 #include <vterm.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -97,22 +98,50 @@ std::string SgrOf(const VTermScreenCell& c) {
 
 bool Blank(const VTermScreenCell& c) { return c.chars[0] == 0 || c.chars[0] == ' '; }
 
+// What SgrOf writes for a cell, in a form that compares cheaply: a line of
+// one pen costs one sequence, not one per cell.
+uint64_t ColourKey(const VTermColor& c, bool fg) {
+  if (fg ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return 1ull << 40;
+  if (VTERM_COLOR_IS_INDEXED(&c)) return (1ull << 32) | c.indexed.idx;
+  return (uint64_t{c.rgb.red} << 16) | (uint64_t{c.rgb.green} << 8) | c.rgb.blue;
+}
+
+struct Pen {
+  unsigned attrs = 0;
+  uint64_t fg = 0, bg = 0;
+  bool operator==(const Pen&) const = default;
+};
+
+Pen PenOf(const VTermScreenCell& c) {
+  Pen p;
+  p.attrs = (c.attrs.bold ? 1u : 0u) | (c.attrs.italic ? 2u : 0u) | (static_cast<unsigned>(c.attrs.underline) & 3u) << 2 |
+            (c.attrs.blink ? 16u : 0u) | (c.attrs.reverse ? 32u : 0u) | (c.attrs.strike ? 64u : 0u);
+  p.fg = ColourKey(c.fg, true);
+  p.bg = ColourKey(c.bg, false);
+  return p;
+}
+
 // One line's cells as text with attributes. A run of blanks at its end that
 // share one pen is left to an erase with that pen, which gives those cells
 // what the terminal gives erased cells.
 std::string PaintLine(const VTermScreenCell* cells, int n) {
   int last = n - 1;
-  std::string tail = n > 0 && Blank(cells[n - 1]) ? SgrOf(cells[n - 1]) : std::string();
-  if (!tail.empty())
-    while (last >= 0 && Blank(cells[last]) && SgrOf(cells[last]) == tail) --last;
+  bool erasedTail = n > 0 && Blank(cells[n - 1]);
+  if (erasedTail) {
+    Pen tail = PenOf(cells[n - 1]);
+    while (last >= 0 && Blank(cells[last]) && PenOf(cells[last]) == tail) --last;
+  }
   std::string out;
-  std::string pen;
+  out.reserve(static_cast<size_t>(last + 1) + 16);
+  Pen pen;
+  bool penSet = false;
   for (int col = 0; col <= last; ++col) {
     const VTermScreenCell& c = cells[col];
-    std::string sgr = SgrOf(c);
-    if (sgr != pen) {
-      out += sgr;
-      pen = sgr;
+    Pen p = PenOf(c);
+    if (!penSet || !(p == pen)) {
+      out += SgrOf(c);
+      pen = p;
+      penSet = true;
     }
     if (c.chars[0] == 0 || c.chars[0] == static_cast<uint32_t>(-1)) {
       out += ' ';
@@ -121,7 +150,7 @@ std::string PaintLine(const VTermScreenCell* cells, int n) {
     }
     if (c.width == 2) ++col;
   }
-  if (last < n - 1) out += tail + "\x1b[K";  // the pen begins with a reset
+  if (last < n - 1) out += SgrOf(cells[n - 1]) + "\x1b[K";  // the pen begins with a reset
   out += "\x1b[0m";
   return out;
 }
@@ -132,7 +161,11 @@ void ShellScreen::Parse(const char* data, size_t n) {
   if (!vt) return;
   while (n > 0) {
     size_t piece = n < kParsePiece ? n : kParsePiece;
-    vterm_input_write(vt, data, piece);
+    std::string_view bytes = GuardMarks(guard, data, piece, guarded);
+    for (size_t at = 0; at < bytes.size(); at += kParsePiece) {
+      size_t len = bytes.size() - at < kParsePiece ? bytes.size() - at : kParsePiece;
+      vterm_input_write(vt, bytes.data() + at, len);
+    }
     data += piece;
     n -= piece;
   }

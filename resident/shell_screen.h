@@ -6,6 +6,7 @@
 #include <deque>
 #include <string>
 
+#include "resident/mark_guard.h"
 #include "resident/output_modes.h"
 
 struct VTerm;
@@ -32,6 +33,8 @@ struct ShellScreen {
   size_t scanAt = 0;     // how far the queue has been looked at for a run of lines
   size_t segStart = 0;   // where the run of text lines at its end begins
   size_t passedOver = 0; // bytes never parsed (for the tests)
+  MarkGuard guard;       // what the parser is spared
+  std::string guarded;
 
   ShellScreen() = default;
   ShellScreen(const ShellScreen&) = delete;

@@ -4,6 +4,8 @@
 #   bash tools/fuzz_smoke.sh                      every target FUZZ_SECONDS (20) s
 #   bash tools/fuzz_smoke.sh fuzz_datafile=900 fuzz_data_screen=900
 #                                                 only those, each for its own time
+# The runs start from one seed (FUZZ_SEED, 1 unless told), so that a run on
+# another machine tries the same inputs in the same order.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -45,7 +47,7 @@ for t in "${targets[@]}"; do
   time=${own_time[$t]:-$seconds}
   echo "fuzz_smoke: $t for ${time}s"
   if ! UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-       "$dir/tests/$t" -max_total_time="$time" -timeout=10 -rss_limit_mb=2048 \
+       "$dir/tests/$t" -max_total_time="$time" -timeout=10 -rss_limit_mb=2048 -seed="${FUZZ_SEED:-1}" \
        -print_final_stats=1 "$corpus" >"$dir/$t.log" 2>&1; then
     echo "fuzz_smoke: $t FAILED"
     tail -n 60 "$dir/$t.log"

@@ -33,7 +33,11 @@ void Output(ks::ShellScreen& s, ks::OutputModes& m, const std::string& bytes) {
   s.Queue(bytes.data(), bytes.size());
 }
 
+// Past the size the skip of text lines looks for, while popped down; while
+// popped up every line is parsed and kept, and a smaller flood already
+// takes the parser through many bounded pieces.
 constexpr size_t kFlood = 300 * 1024;
+constexpr size_t kFloodUp = 48 * 1024;
 
 }  // namespace
 
@@ -55,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string piece = in.Bytes(1 + in.Byte() % 32u);
         if (piece.empty() || floods++ > 0) break;  // one a run keeps the runs fast
         std::string flood;
-        while (flood.size() < kFlood) flood += piece;
+        size_t size = s.poppedUp ? kFloodUp : kFlood;
+        while (flood.size() < size) flood += piece;
         Output(s, m, flood);
         break;
       }
