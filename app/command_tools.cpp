@@ -96,7 +96,7 @@ std::string LoadToRead(State& st, Platform& pf) {
   NewFileDefaults(st);
   int err = LoadDataFileToRead(st, pf);
   if (!err) {
-    st.N = 5 * GetByte(st.sb, pos::kRecordCount5);
+    st.slotCount = 5 * GetByte(st.sb, pos::kRecordCount5);
     BuildFieldTable(st);
     err = ReadSlots(st, pf);
   }
@@ -112,7 +112,7 @@ std::string LoadToChange(State& st, Platform& pf) {
   int err = LoadDataFile(st, pf);
   if (!err) {
     if (st.newFile) ApplyStartupValues(st);
-    st.N = 5 * GetByte(st.sb, pos::kRecordCount5);
+    st.slotCount = 5 * GetByte(st.sb, pos::kRecordCount5);
     BuildFieldTable(st);
     err = ReadSlots(st, pf);
   }
@@ -139,9 +139,9 @@ std::string AddArchive(State& st) {
   std::vector<std::string> archived;
   const std::string name = ArchiveFileName(st);
   if (int err = ReadArchive(name, archived)) return "cannot read " + name + ": " + ErrorText(err);
-  st.slot.resize(static_cast<size_t>(st.N) + archived.size() + 1);
-  for (size_t k = 0; k < archived.size(); ++k) st.slot[static_cast<size_t>(st.N) + 1 + k] = archived[k];
-  st.N += static_cast<int>(archived.size());
+  st.slot.resize(static_cast<size_t>(st.slotCount) + archived.size() + 1);
+  for (size_t k = 0; k < archived.size(); ++k) st.slot[static_cast<size_t>(st.slotCount) + 1 + k] = archived[k];
+  st.slotCount += static_cast<int>(archived.size());
   return std::string();
 }
 
@@ -167,7 +167,7 @@ int RunReport(State& st, Platform& pf) {
   if (std::string p = AddArchive(st); !p.empty()) return Fail(p);
   // As the Print screen does on entry, then the dates of the command line.
   if (RangesUnset(st)) AllInclusiveRanges(st, pf, 9);
-  const int at = Ft(st, kFDate, kFtRecPos);
+  const int at = FieldAttr(st, kFDate, kFtRecPos);
   int day = 0;
   if (ParseIsoDate(st.sw.from, day)) SetBytes(st.sb, SPos{pos::kLowBoundsString, at}, PackInt255(day));
   if (ParseIsoDate(st.sw.to, day)) SetBytes(st.sb, SPos{pos::kHighBoundsString, at}, PackInt255(day));
@@ -201,7 +201,7 @@ int RunExport(State& st, Platform& pf) {
   if (!purge) NoteResident(st, pf);
   RingTotals(st, pf);
   const SettingsBlock stored = st.sb;
-  const int ringN = st.N;
+  const int ringN = st.slotCount;
   const std::vector<std::string> ring(st.slot.begin(), st.slot.begin() + ringN + 1);
   if (std::string p = AddArchive(st); !p.empty()) return Fail(p);
 
@@ -219,7 +219,7 @@ int RunExport(State& st, Platform& pf) {
   std::string out;
   if (st.sw.exportFormat == "json") {
     std::string objects;
-    for (int r = 1; r <= st.N; ++r) {
+    for (int r = 1; r <= st.slotCount; ++r) {
       if (!ExportSelected(st, r)) continue;
       objects += (objects.empty() ? "  " : ",\n  ") + JsonRecord(st, r);
     }
@@ -238,11 +238,11 @@ int RunExport(State& st, Platform& pf) {
 
   // The records written are on their way: their ring slots are emptied.
   st.sb = stored;
-  st.N = ringN;
+  st.slotCount = ringN;
   st.slot.assign(ring.begin(), ring.end());
   st.slot.resize(kMaxSlots + 1, EmptyRecord());
   int purged = 0;
-  for (int i = 1; i <= st.N; ++i) {
+  for (int i = 1; i <= st.slotCount; ++i) {
     const std::string date = GetField(st, i, kFDate);
     if (!SlotInUse(st, i) || date < low || date > high) continue;
     st.slot[static_cast<size_t>(i)] = EmptyRecord();

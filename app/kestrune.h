@@ -88,7 +88,7 @@ void LoadSampleRecords(State& st, Platform& pf, int day);
 // "KSK1".."KSK3" formatted for KeyFields 1..3 into st.envKey; raw values
 // into raw[1..3].
 void FormatEnvironmentKeys(State& st, Platform& pf, std::string raw[4]);
-// The start-of-run record check of slots N down to 2: caps records left open
+// The start-of-run record check of slots slotCount down to 2: caps records left open
 // from an earlier day, clears records older than the cut-off and, with stop
 // set, stops the open records whose keys match the non-empty raw keys.
 void StartOfRunCheck(State& st, int today, int yesterday, int now, bool stop,

@@ -271,7 +271,7 @@ std::string ReadCommaLine(const State& st, std::string_view line, Incoming& r) {
 }
 
 void PutText(const State& st, std::string& rec, int field, const std::string& value) {
-  int p = Ft(st, field, kFtRecPos), n = Ft(st, field, kFtRecLen);
+  int p = FieldAttr(st, field, kFtRecPos), n = FieldAttr(st, field, kFtRecLen);
   if (n <= 0 || p < 1) return;
   std::string v = field == kFUser ? value : FormatKeyValue(st, field, value);
   v.resize(static_cast<size_t>(n), ' ');
@@ -279,7 +279,7 @@ void PutText(const State& st, std::string& rec, int field, const std::string& va
 }
 
 void PutBytes(const State& st, std::string& rec, int field, const std::string& bytes) {
-  rec.replace(static_cast<size_t>(Ft(st, field, kFtRecPos) - 1), bytes.size(), bytes);
+  rec.replace(static_cast<size_t>(FieldAttr(st, field, kFtRecPos) - 1), bytes.size(), bytes);
 }
 
 std::string BuildRecord(const State& st, const Incoming& in) {
@@ -296,7 +296,7 @@ std::string BuildRecord(const State& st, const Incoming& in) {
 std::string Identity(const State& st, const std::string& rec) {
   std::string id;
   for (int f : {kFDate, kFStart, kFKey1, kFKey2, kFKey3}) {
-    int p = Ft(st, f, kFtRecPos), n = Ft(st, f, kFtRecLen);
+    int p = FieldAttr(st, f, kFtRecPos), n = FieldAttr(st, f, kFtRecLen);
     if (n > 0 && p >= 1) id += rec.substr(static_cast<size_t>(p - 1), static_cast<size_t>(n)) + '\x01';
   }
   return id;
@@ -344,7 +344,7 @@ std::string ReadImport(const State& st, std::string_view bytes, ImportBatch& bat
     }
   }
   std::set<std::string> seen;
-  for (int i = 1; i <= st.N; ++i)
+  for (int i = 1; i <= st.slotCount; ++i)
     if (SlotInUse(st, i)) seen.insert(Identity(st, st.slot[static_cast<size_t>(i)]));
   for (const Incoming& in : incoming) {
     std::string rec = BuildRecord(st, in);
@@ -359,7 +359,7 @@ std::string ReadImport(const State& st, std::string_view bytes, ImportBatch& bat
 
 std::string AddImported(State& st, Platform& pf, const ImportBatch& batch) {
   std::vector<int> free;
-  for (int i = 1; i <= st.N; ++i)
+  for (int i = 1; i <= st.slotCount; ++i)
     if (!SlotInUse(st, i)) free.push_back(i);
   if (batch.records.size() > free.size())
     return "needs " + std::to_string(batch.records.size()) + " free slots, " + std::to_string(free.size()) +

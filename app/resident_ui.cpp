@@ -23,7 +23,7 @@ namespace {
 // up, for example before the screen saver): it holds the newer state.
 void ReloadFromDataFile(State& st, Platform& pf) {
   LoadDataFile(st, pf);
-  st.N = 5 * GetByte(st.sb, pos::kRecordCount5);
+  st.slotCount = 5 * GetByte(st.sb, pos::kRecordCount5);
   BuildFieldTable(st);
   ReadSlots(st, pf);
 }

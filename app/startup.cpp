@@ -104,7 +104,7 @@ void ReadRecordSlots(State& st, Platform& pf) {
     count5 = count5 * 5 < kMinSlots ? kMinSlots / 5 : kMaxSlots / 5;
     SetByte(st.sb, pos::kRecordCount5, static_cast<uint8_t>(count5));
   }
-  st.N = 5 * count5;
+  st.slotCount = 5 * count5;
   BuildFieldTable(st);
   if (int err = ReadSlots(st, pf)) EndWithOpenFailure(st, pf, err);
 }
@@ -120,7 +120,7 @@ void ApplyOpenSwitches(State& st, Platform& pf) {
   }
   if (st.sw.noOpen) return;
   // The keys go into the new record itself: its refresh re-sorts the ring,
-  // and slot N need not be the new record when another starts later today.
+  // and the last slot need not be the new record when another starts later today.
   StartRecord(st, pf, false, st.sw.keys ? st.envKey : nullptr);
   if (st.sw.keys) SetByte(st.sb, pos::kRedraw, val::kRedrawAll);
 }
@@ -145,7 +145,7 @@ void BeforeLoop(State& st, Platform& pf) {
   st.lastRow = GetByte(st.sb, pos::kLastListRow);
   st.halfPage = static_cast<int>(RoundHalfEven((st.lastRow - st.firstRow) / 2.0 - 1));
   SetByte(st.sb, pos::kCursorRow, static_cast<uint8_t>(st.lastRow));
-  SetByte(st.sb, pos::kCursorCol, static_cast<uint8_t>(Ft(st, kFKey1, kFtStart)));
+  SetByte(st.sb, pos::kCursorCol, static_cast<uint8_t>(FieldAttr(st, kFKey1, kFtStart)));
   if (st.sw.close) {
     if (st.sw.open || st.sw.keys) {
       SetWord(st.sb, pos::kCurrentIndex, GetWord(st.sb, pos::kCurrentIndex) - 1);
@@ -237,8 +237,8 @@ void Startup(State& st, Platform& pf) {
   StartOfRunCheck(st, today, YesterdayNumber(pf), NowTicks(pf), st.sw.stopMatching, raw);
   ApplyOpenSwitches(st, pf);
   if (!st.sw.quiet) DrawFrame(st, pf);
-  SetWord(st.sb, pos::kCurrentIndex, st.N);
-  SetWord(st.sb, pos::kPreviousIndex, st.N);
+  SetWord(st.sb, pos::kCurrentIndex, st.slotCount);
+  SetWord(st.sb, pos::kPreviousIndex, st.slotCount);
   RefreshScreen(st, pf);
   FirstHelp(st, pf);
   BeforeLoop(st, pf);

@@ -33,7 +33,7 @@ void LoadSampleRecords(State& st, Platform& pf, int day) {
   int error = 0;
   for (int r = first; r <= last; ++r) {
     s += 3;
-    if (s > st.N) break;
+    if (s > st.slotCount) break;
     std::string line;
     GuardedReadRecord(st, pf, line, kHelpFileNo, r, error);
     if (error != 0) break;  // the HelpStore was checked at start; no samples then
@@ -67,8 +67,8 @@ void StartOfRunCheck(State& st, int today, int yesterday, int now, bool stop,
   const std::string todayPair = PackInt255(today);
   const std::string yesterdayPair = PackInt255(yesterday);
   const std::string cutoffPair = PackInt255(today - 384);
-  PadSlot(st, st.N);
-  for (int i = st.N; i >= 2; --i) {
+  PadSlot(st, st.slotCount);
+  for (int i = st.slotCount; i >= 2; --i) {
     PadSlot(st, i - 1);
     std::string date = GetField(st, i, kFDate);
     bool open = DateSet(st, i) && GetField(st, i, kFStop) == kNoPair;
@@ -94,7 +94,7 @@ void StartOfRunCheck(State& st, int today, int yesterday, int now, bool stop,
 
 int FirstHelpMessage(const State& st, Platform& pf) {
   int today = TodayNumber(pf);
-  if (GetField(st, st.N, kFDate) > PackInt255(today)) return msg::kTimeBackwards;
+  if (GetField(st, st.slotCount, kFDate) > PackInt255(today)) return msg::kTimeBackwards;
   if (today < 4225) return msg::kDateTooEarly;
   std::string date = pf.clock->DateText();
   int year2 = date.size() >= 10 ? std::atoi(date.substr(8, 2).c_str()) : 0;

@@ -39,9 +39,9 @@ struct BenchWorld {
     ks::NewFileDefaults(st);
     ks::ApplyStartupValues(st);
     ks::SetByte(st.sb, ks::pos::kRecordCount5, static_cast<uint8_t>(slots / 5));
-    st.N = slots;
+    st.slotCount = slots;
     ks::BuildFieldTable(st);
-    for (int i = 1; i <= st.N; ++i) st.slot[i] = ks::EmptyRecord();
+    for (int i = 1; i <= st.slotCount; ++i) st.slot[i] = ks::EmptyRecord();
   }
   ~BenchWorld() {
     ks::FileCloseAll(pf.files);
@@ -62,7 +62,7 @@ inline bool WriteFullFile(const std::string& base, int slots = kBaseSlots) {
   ks::SetByte(w.st.sb, ks::pos::kRecordCount5, static_cast<uint8_t>(slots / 5));
   ks::BuildFieldTable(w.st);
   const int today = ks::DayNumber(2026, 12, 20);
-  for (int i = 1; i <= w.st.N; ++i) {
+  for (int i = 1; i <= w.st.slotCount; ++i) {
     ks::SetField(w.st, i, ks::kFKey1, "Project" + std::to_string(i % 17));
     ks::SetField(w.st, i, ks::kFKey2, "Task" + std::to_string(i % 5));
     ks::SetRecDate(w.st, i, today - 40 + i / 13);

@@ -20,7 +20,7 @@ struct ExportWorld : ksbench::BenchWorld {
   std::vector<std::string> shuffled;
   ExportWorld(uint8_t layout) {
     st.sw.quiet = true;
-    for (int i = 1; i <= st.N; ++i) {
+    for (int i = 1; i <= st.slotCount; ++i) {
       ks::SetField(st, i, ks::kFKey1, "P" + std::to_string(i % 37));
       ks::SetField(st, i, ks::kFKey2, "T" + std::to_string(i % 11));
       ks::SetField(st, i, ks::kFUser, "remarks, \"quoted\" " + std::to_string(i));
@@ -30,7 +30,7 @@ struct ExportWorld : ksbench::BenchWorld {
       ks::SetRecStop(st, i, 1650 + (i % 20) * 60);
       ks::SetRecTotal(st, i, 50);
     }
-    shuffled.assign(st.slot.begin() + 1, st.slot.begin() + 1 + st.N);
+    shuffled.assign(st.slot.begin() + 1, st.slot.begin() + 1 + st.slotCount);
     std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(1));
     ks::SetByte(st.sb, ks::pos::kReportTotal, 1);
     ks::SetByte(st.sb, ks::pos::kReportSubtotal, 2);
@@ -61,7 +61,7 @@ void BM_ExportLines500(benchmark::State& state) {
     ks::ExportResult result;
     benchmark::DoNotOptimize(ks::WriteExport(w.st, sink, result));
   }
-  state.SetItemsProcessed(state.iterations() * w.st.N);
+  state.SetItemsProcessed(state.iterations() * w.st.slotCount);
 }
 BENCHMARK(BM_ExportLines500)->Arg('c')->Arg('t')->Arg('f')->Unit(benchmark::kMicrosecond);
 

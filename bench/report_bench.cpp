@@ -26,9 +26,9 @@ struct ReportWorld : ksbench::BenchWorld {
     keys.idleBudget = LONG_MAX;  // the writer polls for a key after every slot
     static const char* kProjects[] = {"Acme", "Harbor", "Willow", "Internal", "Orchid"};
     static const char* kTasks[] = {"Design", "Meeting", "Travel", "Admin"};
-    for (int i = 1; i <= st.N; ++i) {
+    for (int i = 1; i <= st.slotCount; ++i) {
       auto text = [&](int f, std::string v) {
-        v.resize(static_cast<size_t>(ks::Ft(st, f, ks::kFtRecLen)), ' ');
+        v.resize(static_cast<size_t>(ks::FieldAttr(st, f, ks::kFtRecLen)), ' ');
         ks::SetField(st, i, f, v);
       };
       text(ks::kFKey1, kProjects[(i * 7) % 5]);
@@ -47,7 +47,7 @@ struct ReportWorld : ksbench::BenchWorld {
     ks::SetSingle(st.sb, ks::pos::kBillingConstant, 80.0f);
     ks::SetByte(st.sb, ks::pos::kPrinter, ks::kPrinterReportFile);
     ks::AllInclusiveRanges(st, pf, 9);
-    ringOrder.assign(st.slot.begin(), st.slot.begin() + st.N + 1);
+    ringOrder.assign(st.slot.begin(), st.slot.begin() + st.slotCount + 1);
   }
   void RestoreRingOrder() { std::copy(ringOrder.begin(), ringOrder.end(), st.slot.begin()); }
 };

@@ -17,7 +17,7 @@ namespace {
 struct Bench : ksbench::BenchWorld {
   explicit Bench(int slots = ksbench::kBaseSlots) : BenchWorld(slots) {
     const int day = ks::DayNumber(2026, 12, 1);
-    for (int i = 1; i <= st.N; ++i) {
+    for (int i = 1; i <= st.slotCount; ++i) {
       std::string text = "PROJ" + std::to_string(i % 7) + "     TASK" + std::to_string(i % 3);
       text.resize(50, ' ');
       st.slot[i].replace(0, 50, text);
@@ -26,7 +26,7 @@ struct Bench : ksbench::BenchWorld {
       ks::SetRecStop(st, i, 1000 + (i % 40) * 60 + 45);
       ks::SetRecExpense(st, i, static_cast<float>(i % 5));
     }
-    ks::SetCurrentIndex(st, st.N / 2);
+    ks::SetCurrentIndex(st, st.slotCount / 2);
     ks::SetByte(st.sb, ks::pos::kRedraw, 'r');
     ks::RefreshScreen(st, pf);
   }

@@ -15,7 +15,7 @@ namespace {
 struct FilledWorld : ksbench::BenchWorld {
   FilledWorld() {
     st.sw.quiet = true;
-    for (int i = 1; i <= st.N; ++i) {
+    for (int i = 1; i <= st.slotCount; ++i) {
       ks::SetField(st, i, ks::kFKey1, "P" + std::to_string(i % 37));
       ks::SetField(st, i, ks::kFUser, "remarks for record " + std::to_string(i));
       ks::SetRecDate(st, i, 16000 + i / 3);
@@ -32,7 +32,7 @@ void BM_LoadAndStore500(benchmark::State& state) {
     ks::NewFileDefaults(w.st);
     ks::LoadDataFile(w.st, w.pf);
     ks::ApplyStartupValues(w.st);
-    w.st.N = 5 * ks::GetByte(w.st.sb, ks::pos::kRecordCount5);
+    w.st.slotCount = 5 * ks::GetByte(w.st.sb, ks::pos::kRecordCount5);
     ks::BuildFieldTable(w.st);
     ks::ReadSlots(w.st, w.pf);
     int err = ks::WriteDataFile(w.st, w.pf, true);
@@ -45,7 +45,7 @@ enum Order { kInOrder, kReversed, kShuffled };
 
 void BM_SortRing500(benchmark::State& state) {
   FilledWorld w;
-  std::vector<std::string> sorted(w.st.slot.begin() + 1, w.st.slot.begin() + 1 + w.st.N);
+  std::vector<std::string> sorted(w.st.slot.begin() + 1, w.st.slot.begin() + 1 + w.st.slotCount);
   std::vector<std::string> input = sorted;
   if (state.range(0) == kReversed) std::reverse(input.begin(), input.end());
   if (state.range(0) == kShuffled) std::shuffle(input.begin(), input.end(), std::mt19937(1));

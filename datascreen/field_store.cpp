@@ -22,8 +22,8 @@ std::string ReadScreen(const Platform& pf, int row, int from, int to, int lowest
 }
 
 void PutRecord(State& st, int rec, int field, int col, const std::string& text) {
-  int first = Ft(st, field, kFtStart);
-  int at = Ft(st, field, kFtRecPos) + (col - first);  // record position of the column
+  int first = FieldAttr(st, field, kFtStart);
+  int at = FieldAttr(st, field, kFtRecPos) + (col - first);  // record position of the column
   std::string& s = st.slot[static_cast<size_t>(rec)];
   if (s.size() < static_cast<size_t>(kRecordLen)) s.resize(kRecordLen, '\0');
   for (size_t i = 0; i < text.size(); ++i) {
@@ -35,7 +35,7 @@ void PutRecord(State& st, int rec, int field, int col, const std::string& text) 
 // Another record of the ring, among those that hold times, with this key 1.
 bool KeyOneKnown(const State& st, int cur) {
   std::string value = GetField(st, cur, kFKey1);
-  for (int i = st.N; i >= 1; --i) {
+  for (int i = st.slotCount; i >= 1; --i) {
     if (RecDate(st, i) == 0 && RecStart(st, i) == 0 && RecStop(st, i) == 0) break;
     if (i != cur && GetField(st, i, kFKey1) == value) return true;
   }
@@ -47,7 +47,7 @@ bool KeyOneKnown(const State& st, int cur) {
 int StoreKeyField(State& st, Platform& pf, int field, bool firstTimeCheck) {
   RoutineTag(st, pf, "s2fk");
   int cur = CurrentIndex(st), row = GetByte(st.sb, pos::kCursorRow);
-  int first = Ft(st, field, kFtStart), last = Ft(st, field, kFtEnd), sep = Ft(st, field, kFtSep);
+  int first = FieldAttr(st, field, kFtStart), last = FieldAttr(st, field, kFtEnd), sep = FieldAttr(st, field, kFtSep);
   if (last < first) return 0;
   if (sep > first) {  // left part: right-justified
     int to = std::min(sep - 1, last);
@@ -63,7 +63,7 @@ int StoreKeyField(State& st, Platform& pf, int field, bool firstTimeCheck) {
     text.resize(static_cast<size_t>(last - from + 1), ' ');
     PutRecord(st, cur, field, from, text);
   }
-  int sepChar = Ft(st, field, kFtSepChar);
+  int sepChar = FieldAttr(st, field, kFtSepChar);
   if (sep >= first && sep <= last && sepChar >= 33 && sepChar <= 125)
     PutRecord(st, cur, field, sep, std::string(1, static_cast<char>(sepChar)));
   // The row shows what was stored at once: placeholders typed past become
@@ -73,7 +73,7 @@ int StoreKeyField(State& st, Platform& pf, int field, bool firstTimeCheck) {
     PrintAt(st, pf, row, first, GetField(st, cur, field));
   }
 
-  if (firstTimeCheck && field == kFKey1 && st.N > 16 && SlotInUse(st, st.N - 16) &&
+  if (firstTimeCheck && field == kFKey1 && st.slotCount > 16 && SlotInUse(st, st.slotCount - 16) &&
       !KeyOneKnown(st, cur)) {
     WarningBeep(st, pf);
     return msg::kNewKeyValue;
@@ -120,7 +120,7 @@ bool LeaveDataScreen(State& st, Platform& pf) {
 }
 
 std::string FormatKeyValue(const State& st, int field, const std::string& value) {
-  int first = Ft(st, field, kFtStart), last = Ft(st, field, kFtEnd), sep = Ft(st, field, kFtSep);
+  int first = FieldAttr(st, field, kFtStart), last = FieldAttr(st, field, kFtEnd), sep = FieldAttr(st, field, kFtSep);
   if (last < first) return std::string();
   size_t width = static_cast<size_t>(last - first + 1);
   if (sep >= last) {  // a number field: right-aligned
@@ -129,7 +129,7 @@ std::string FormatKeyValue(const State& st, int field, const std::string& value)
     return std::string(width - v.size(), ' ') + v;
   }
   if (sep >= first) {  // split at the separator: bring it to its column
-    char sc = static_cast<char>(Ft(st, field, kFtSepChar));
+    char sc = static_cast<char>(FieldAttr(st, field, kFtSepChar));
     std::string v = value;
     if (v.find(sc) == std::string::npos) v += sc;
     std::string s = std::string(width, ' ') + v + std::string(width, ' ');

@@ -28,7 +28,7 @@ constexpr Heading kHeadings[] = {
 std::string Rule(const State& st, uint8_t tee) {
   std::string line(kCols, static_cast<char>(205));
   for (int f = 1; f <= 9; ++f) {
-    int c = Ft(st, f, kFtStart);
+    int c = FieldAttr(st, f, kFtStart);
     if (c >= 1 && c <= kCols) line[static_cast<size_t>(c - 1)] = static_cast<char>(tee);
   }
   return line;
@@ -65,7 +65,7 @@ void DrawFrame(State& st, Platform& pf) {
   if (headings.size() > static_cast<size_t>(kCols)) headings.resize(kCols);
   PrintAt(st, pf, 3, 1, headings);
   for (const Heading& h : kHeadings) {
-    int c = Ft(st, h.field, kFtStart);
+    int c = FieldAttr(st, h.field, kFtStart);
     if (c >= 1 && c <= kCols) PrintAt(st, pf, 3, c, h.text);
   }
 

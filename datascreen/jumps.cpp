@@ -18,9 +18,9 @@ bool ClearPlaceholders(State& st, int f) {
   std::string value = GetField(st, cur, f);
   if (value.find(static_cast<char>(kPlaceholder)) == std::string::npos) return false;
   std::string blank(value.size(), ' ');
-  int first = Ft(st, f, kFtStart), sep = Ft(st, f, kFtSep);
-  if (sep >= first && sep <= Ft(st, f, kFtEnd) && sep - first < static_cast<int>(blank.size()))
-    blank[static_cast<size_t>(sep - first)] = static_cast<char>(Ft(st, f, kFtSepChar));
+  int first = FieldAttr(st, f, kFtStart), sep = FieldAttr(st, f, kFtSep);
+  if (sep >= first && sep <= FieldAttr(st, f, kFtEnd) && sep - first < static_cast<int>(blank.size()))
+    blank[static_cast<size_t>(sep - first)] = static_cast<char>(FieldAttr(st, f, kFtSepChar));
   SetField(st, cur, f, blank);
   MarkChanged(st);
   return true;
@@ -42,15 +42,15 @@ void Jump(State& st, Platform& pf, bool right) {
     } else {
       StoreField(st, pf);
     }
-    int nf = Ft(st, f, link);
+    int nf = FieldAttr(st, f, link);
     if (!ValidField(nf)) nf = kFKey1;
     for (int skip = 0; skip < 8; ++skip) {
-      int after = Ft(st, nf, link);
-      if (!ValidField(after) || Ft(st, nf, edge) != Ft(st, after, edge)) break;
+      int after = FieldAttr(st, nf, link);
+      if (!ValidField(after) || FieldAttr(st, nf, edge) != FieldAttr(st, after, edge)) break;
       nf = after;
     }
-    int col = Ft(st, nf, edge);
-    if (col == Ft(st, nf, kFtSep)) col += right ? 1 : -1;
+    int col = FieldAttr(st, nf, edge);
+    if (col == FieldAttr(st, nf, kFtSep)) col += right ? 1 : -1;
     SetByte(st.sb, pos::kCurrentField, static_cast<uint8_t>(nf));
     SetByte(st.sb, pos::kCursorCol, static_cast<uint8_t>(col));
     SetByte(st.sb, pos::kHelpNumber, static_cast<uint8_t>(nf));

@@ -16,7 +16,7 @@ bool Nearest(const State& st, int field, const std::string& m, bool forwards, st
   size_t len = m.size();
   const std::string none(len, '\0'), all(len, static_cast<char>(255));
   bool any = false;
-  for (int i = 1; i <= st.N; ++i) {
+  for (int i = 1; i <= st.slotCount; ++i) {
     std::string v = GetField(st, i, field);
     if (v == none) continue;  // empty slots never qualify
     bool fits = forwards ? (v > m && v < all) : (v < m && v > none);
@@ -53,7 +53,7 @@ void CycleKeyValue(State& st, Platform& pf, bool forwards) {
     SetField(st, cur, f, found);
     MarkChanged(st);
   }
-  PrintAt(st, pf, GetByte(st.sb, pos::kCursorRow), Ft(st, f, kFtStart), found);
+  PrintAt(st, pf, GetByte(st.sb, pos::kCursorRow), FieldAttr(st, f, kFtStart), found);
 }
 
 }  // namespace ks

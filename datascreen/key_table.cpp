@@ -113,7 +113,7 @@ bool IsSeparatorKey(const State& st, const std::string& key) {
   if (key.size() != 1) return false;
   int field = GetByte(st.sb, pos::kCurrentField);
   if (field < 1 || field > 9) return false;
-  return static_cast<unsigned char>(key[0]) == Ft(st, field, kFtSepChar);
+  return static_cast<unsigned char>(key[0]) == FieldAttr(st, field, kFtSepChar);
 }
 
 }  // namespace

@@ -19,17 +19,17 @@ void MoveCursorRow(State& st, int by) {
 
 // The newest record, cursor on the bottom row in key 1.
 void GoToNewest(State& st) {
-  SetCurrentIndex(st, st.N);
+  SetCurrentIndex(st, st.slotCount);
   SetByte(st.sb, pos::kCurrentField, kFKey1);
   SetByte(st.sb, pos::kCursorRow, static_cast<uint8_t>(BottomRow(st)));
-  SetByte(st.sb, pos::kCursorCol, static_cast<uint8_t>(Ft(st, kFKey1, kFtStart)));
+  SetByte(st.sb, pos::kCursorCol, static_cast<uint8_t>(FieldAttr(st, kFKey1, kFtStart)));
 }
 
 }  // namespace
 
 void KeyDown(State& st, Platform& pf) {
   RoutineTag(st, pf, "kn");
-  if (CurrentIndex(st) >= st.N) {
+  if (CurrentIndex(st) >= st.slotCount) {
     WarningBeep(st, pf);
     return;
   }
@@ -55,7 +55,7 @@ void KeyPgDn(State& st, Platform& pf) {
   RememberPrevious(st);
   int cur = CurrentIndex(st);
   StoreField(st, pf);
-  if (cur > st.N - st.halfPage) {
+  if (cur > st.slotCount - st.halfPage) {
     GoToNewest(st);
     WarningBeep(st, pf);
   } else {
@@ -89,7 +89,7 @@ void KeyEnd(State& st, Platform& pf) {
 }
 
 void KeyHome(State& st, Platform& pf) {
-  if (st.N - 16 < 1 || !SlotInUse(st, st.N - 16)) return;
+  if (st.slotCount - 16 < 1 || !SlotInUse(st, st.slotCount - 16)) return;
   StoreField(st, pf);
   RememberPrevious(st);
   SetCurrentIndex(st, 5 * GetByte(st.sb, pos::kEmptySlots5));

@@ -13,7 +13,7 @@ namespace {
 
 // A record the cursor has left still lacks key 1, its date or its start.
 bool LeftIncomplete(const State& st, int prev) {
-  if (prev < 1 || prev > st.N || !SlotInUse(st, prev)) return false;
+  if (prev < 1 || prev > st.slotCount || !SlotInUse(st, prev)) return false;
   return GetField(st, prev, kFKey1).find(static_cast<char>(kPlaceholder)) != std::string::npos ||
          RecDate(st, prev) == 0 || RecStart(st, prev) == 0;
 }
@@ -54,7 +54,7 @@ void RefreshScreen(State& st, Platform& pf) {
   } else {
     int f = CurrentField(st);
     if (f <= kFKey3 && cur > 1 && GetField(st, cur, f) == GetField(st, cur - 1, f))
-      PrintAt(st, pf, cursorRow, Ft(st, f, kFtStart), GetField(st, cur, f));
+      PrintAt(st, pf, cursorRow, FieldAttr(st, f, kFtStart), GetField(st, cur, f));
   }
 
   if (OldestSlotInUse(st)) ShowHelpNow(st, pf, msg::kOldestSlotGoes);

@@ -26,20 +26,20 @@ std::string KeyCell(const State& st, int rec, int k) {
 }  // namespace
 
 void DrawRow(State& st, Platform& pf, int row, int rec) {
-  if (rec < 1 || rec > st.N) return;
+  if (rec < 1 || rec > st.slotCount) return;
   bool top = row == TopRow(st);
   bool cursorRow = row == GetByte(st.sb, pos::kCursorRow);
   for (int k = kFKey1; k <= kFKey3; ++k) {
-    int col = Ft(st, k, kFtStart);
-    if (Ft(st, k, kFtRecLen) < 1) continue;
+    int col = FieldAttr(st, k, kFtStart);
+    if (FieldAttr(st, k, kFtRecLen) < 1) continue;
     PrintAt(st, pf, row, col, (top || cursorRow) ? GetField(st, rec, k) : KeyCell(st, rec, k));
   }
-  PrintAt(st, pf, row, Ft(st, kFUser, kFtStart), GetField(st, rec, kFUser));
-  PrintAt(st, pf, row, Ft(st, kFExpense, kFtStart), ExpenseText(st, pf, RecExpense(st, rec)));
+  PrintAt(st, pf, row, FieldAttr(st, kFUser, kFtStart), GetField(st, rec, kFUser));
+  PrintAt(st, pf, row, FieldAttr(st, kFExpense, kFtStart), ExpenseText(st, pf, RecExpense(st, rec)));
 
   int date = RecDate(st, rec);
   if (date > 0 && (top || GetField(st, rec, kFDate) != GetField(st, rec - 1, kFDate)))
-    PrintAt(st, pf, row, Ft(st, kFDate, kFtStart),
+    PrintAt(st, pf, row, FieldAttr(st, kFDate, kFtStart),
             FormatDate(date, GetByte(st.sb, pos::kShortDateFormat), false));
 
   int start = RecStart(st, rec), stop = RecStop(st, rec);
@@ -49,9 +49,9 @@ void DrawRow(State& st, Platform& pf, int row, int rec) {
     return;
   }
   uint8_t clock = GetByte(st.sb, pos::kClockType);
-  PrintAt(st, pf, row, Ft(st, kFStart, kFtStart), FormatTicks(st, pf, start, clock, 0, 5, false));
+  PrintAt(st, pf, row, FieldAttr(st, kFStart, kFtStart), FormatTicks(st, pf, start, clock, 0, 5, false));
   if (stop != 0)
-    PrintAt(st, pf, row, Ft(st, kFStop, kFtStart), FormatTicks(st, pf, stop, clock, 0, 5, false));
+    PrintAt(st, pf, row, FieldAttr(st, kFStop, kFtStart), FormatTicks(st, pf, stop, clock, 0, 5, false));
   ComputeTotal(st, pf, row, rec);
 }
 
@@ -60,7 +60,7 @@ void RedrawRecords(State& st, Platform& pf) {
   StoreField(st, pf);
   int top = TopRow(st), bottom = BottomRow(st), span = bottom - top;
   int c = CurrentIndex(st);
-  int b = std::min(HalfEven(c + span / 2.0), st.N);
+  int b = std::min(HalfEven(c + span / 2.0), st.slotCount);
   int t = b - span;
   if (t <= 0) {
     t = 1;

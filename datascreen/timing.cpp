@@ -16,18 +16,18 @@ namespace {
 // field) into the record in slot 1.
 void PlaceSeparators(State& st) {
   for (int f = kFKey1; f <= kFUser; ++f) {
-    int first = Ft(st, f, kFtStart), last = Ft(st, f, kFtEnd), sep = Ft(st, f, kFtSep);
-    int ch = Ft(st, f, kFtSepChar);
+    int first = FieldAttr(st, f, kFtStart), last = FieldAttr(st, f, kFtEnd), sep = FieldAttr(st, f, kFtSep);
+    int ch = FieldAttr(st, f, kFtSepChar);
     if (sep < first || sep > last || ch >= 126) continue;
-    size_t p = static_cast<size_t>(Ft(st, f, kFtRecPos) + (sep - first) - 1);
+    size_t p = static_cast<size_t>(FieldAttr(st, f, kFtRecPos) + (sep - first) - 1);
     if (p < st.slot[1].size()) st.slot[1][p] = static_cast<char>(ch);
   }
 }
 
 // Cursor column at the start of field f, past its separator column.
 void CursorToField(State& st, int f) {
-  int col = Ft(st, f, kFtStart);
-  if (col == Ft(st, f, kFtSep)) ++col;
+  int col = FieldAttr(st, f, kFtStart);
+  if (col == FieldAttr(st, f, kFtSep)) ++col;
   SetByte(st.sb, pos::kCurrentField, static_cast<uint8_t>(f));
   SetByte(st.sb, pos::kCursorCol, static_cast<uint8_t>(col));
 }
@@ -43,7 +43,7 @@ void StartRecord(State& st, Platform& pf, bool backdate, const std::string* keys
 
   ArchiveSlot(st, 1);  // a full ring gives up its oldest record
   st.slot[1] = EmptyRecord();
-  std::string text(static_cast<size_t>(std::max<int>(Ft(st, kFKey1, kFtRecLen), 0)),
+  std::string text(static_cast<size_t>(std::max<int>(FieldAttr(st, kFKey1, kFtRecLen), 0)),
                    static_cast<char>(kPlaceholder));
   text.resize(50, ' ');
   st.slot[1].replace(0, 50, text);
@@ -57,16 +57,16 @@ void StartRecord(State& st, Platform& pf, bool backdate, const std::string* keys
     today = PreviousDay(today);
   }
   SetRecDate(st, 1, today);
-  for (int i = std::max(st.N - 9, 1); i <= st.N; ++i)
+  for (int i = std::max(st.slotCount - 9, 1); i <= st.slotCount; ++i)
     if (RecDate(st, i) == today && RecStart(st, i) == now) ++now;
   SetRecStart(st, 1, now);
   if (keys)
     for (int k = kFKey1; k <= kFKey3; ++k) SetField(st, 1, k, keys[k]);
-  InsertAt(st, st.N);
+  InsertAt(st, st.slotCount);
 
   CursorToField(st, kFKey1);
   SetWord(st.sb, pos::kPreviousIndex, CurrentIndex(st));
-  SetCurrentIndex(st, st.N);
+  SetCurrentIndex(st, st.slotCount);
   SetByte(st.sb, pos::kRedraw, val::kRedrawAll);
   SetByte(st.sb, pos::kHelpNumber, msg::kFirstField);
   MarkChanged(st);
@@ -90,9 +90,9 @@ void StopRecord(State& st, Platform& pf) {
   MarkChanged(st);
   int row = GetByte(st.sb, pos::kCursorRow);
   if (OnScreenRow(st, row))
-    PrintAt(st, pf, row, Ft(st, kFStop, kFtStart),
+    PrintAt(st, pf, row, FieldAttr(st, kFStop, kFtStart),
             FormatTicks(st, pf, now, GetByte(st.sb, pos::kClockType), 0, 5, false));
-  for (int r = row, rec = cur; r <= BottomRow(st) && rec <= st.N; ++r, ++rec)
+  for (int r = row, rec = cur; r <= BottomRow(st) && rec <= st.slotCount; ++r, ++rec)
     ComputeTotal(st, pf, r, rec);
   RefreshScreen(st, pf);
 }
@@ -142,23 +142,23 @@ void NewLine(State& st, Platform& pf) {
   }
   int s = RecStart(st, cur);
 
-  if (cur < st.N && RecStart(st, cur + 1) <= s + 1) {
-    for (int i = cur + 1; i <= st.N; ++i) {
+  if (cur < st.slotCount && RecStart(st, cur + 1) <= s + 1) {
+    for (int i = cur + 1; i <= st.slotCount; ++i) {
       int start = RecStart(st, i) + 1;
       SetRecStart(st, i, start);
       if (RecStop(st, i) != 0) SetRecStop(st, i, RecStop(st, i) + 1);
-      if (i == st.N || RecStart(st, i + 1) > start) break;
+      if (i == st.slotCount || RecStart(st, i + 1) > start) break;
     }
   }
 
   std::string line = EmptyRecord();
-  int keysEnd = Ft(st, kFUser, kFtStart) - 1;
+  int keysEnd = FieldAttr(st, kFUser, kFtStart) - 1;
   if (keysEnd > 0) line.replace(0, static_cast<size_t>(keysEnd), st.slot[static_cast<size_t>(cur)], 0,
                                 static_cast<size_t>(keysEnd));
   line.resize(kRecordLen, '\0');
   ArchiveSlot(st, 1);  // a full ring gives up its oldest record
   st.slot[1] = line;
-  SetField(st, 1, kFUser, std::string(static_cast<size_t>(Ft(st, kFUser, kFtRecLen)), ' '));
+  SetField(st, 1, kFUser, std::string(static_cast<size_t>(FieldAttr(st, kFUser, kFtRecLen)), ' '));
   SetRecDate(st, 1, RecDate(st, cur));
   SetRecStart(st, 1, s + 1);
   SetRecStop(st, 1, s + 1);

@@ -20,15 +20,15 @@ void InterruptMarker(State& st, Platform& pf, int row) {
   std::string mark = ":";
   if (mode == '-' || mode == ' ') mark = std::string(1, static_cast<char>(mode));
   if (mode != '-' && mode != ' ' && mode != 'n') SetColor(pf.screen, colour / 8 + 16, colour % 8);
-  PrintAt(st, pf, row, Ft(st, kFStart, kFtSep), mark);
-  PrintAt(st, pf, row, Ft(st, kFStop, kFtSep), mark);
+  PrintAt(st, pf, row, FieldAttr(st, kFStart, kFtSep), mark);
+  PrintAt(st, pf, row, FieldAttr(st, kFStop, kFtSep), mark);
   SetColorByte(pf, colour);
 }
 
 // Draws a total on screen row row (nothing outside the record area).
 void DrawTotal(State& st, Platform& pf, int row, const RecordTotal& t) {
   if (!OnScreenRow(st, row)) return;
-  int totalCol = Ft(st, kFTotal, kFtStart);
+  int totalCol = FieldAttr(st, kFTotal, kFtStart);
   if (!t.timed) {
     PrintAt(st, pf, row, totalCol, "     ");
     return;
@@ -45,7 +45,7 @@ void DrawTotal(State& st, Platform& pf, int row, const RecordTotal& t) {
 
 void ComputeTotal(State& st, Platform& pf, int row, int rec) {
   RoutineTag(st, pf, "f2sTT");
-  if (rec < 1 || rec > st.N) return;
+  if (rec < 1 || rec > st.slotCount) return;
   const RecordTotal t = TotalOf(st, rec);
   if (t.overlapped) RoutineTag(st, pf, "f2sTTi");
   DrawTotal(st, pf, row, t);
@@ -56,12 +56,12 @@ void ComputeVisibleTotals(State& st, Platform& pf) {
   int top = TopRow(st), topIndex = GetWord(st.sb, pos::kTopIndex);
   for (int r = top; r <= BottomRow(st); ++r) {
     int rec = topIndex + (r - top);
-    if (rec >= 1 && rec <= st.N) ComputeTotal(st, pf, r, rec);
+    if (rec >= 1 && rec <= st.slotCount) ComputeTotal(st, pf, r, rec);
   }
 }
 
 void ComputeAllTotals(State& st, Platform& pf) {
-  for (int rec = 1; rec <= st.N; ++rec)
+  for (int rec = 1; rec <= st.slotCount; ++rec)
     if (SlotInUse(st, rec)) ComputeTotal(st, pf, 0, rec);
 }
 

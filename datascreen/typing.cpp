@@ -17,7 +17,7 @@ struct Geometry {
 
 Geometry Current(const State& st) {
   int f = CurrentField(st);
-  return {Ft(st, f, kFtStart), Ft(st, f, kFtEnd), Ft(st, f, kFtSep)};
+  return {FieldAttr(st, f, kFtStart), FieldAttr(st, f, kFtEnd), FieldAttr(st, f, kFtSep)};
 }
 
 int Row(const State& st) { return GetByte(st.sb, pos::kCursorRow); }
@@ -109,8 +109,8 @@ void TypeChar(State& st, Platform& pf, const std::string& key) {
 
 void PasteIntoField(State& st, Platform& pf, const std::string& text) {
   const int f = CurrentField(st);
-  const int room = Ft(st, f, kFtEnd) - Ft(st, f, kFtStart) + 1;
-  const uint8_t sep = static_cast<uint8_t>(Ft(st, f, kFtSepChar));
+  const int room = FieldAttr(st, f, kFtEnd) - FieldAttr(st, f, kFtStart) + 1;
+  const uint8_t sep = static_cast<uint8_t>(FieldAttr(st, f, kFtSepChar));
   bool refused = false;
   int typed = 0;
   for (char c : text) {
@@ -132,7 +132,7 @@ void SeparatorKey(State& st, Platform& pf) {
   MarkEdited(st);
   Geometry g = Current(st);
   if (g.first <= g.sep && g.sep <= g.last)
-    PutRun(st, pf, g.sep, std::string(1, static_cast<char>(Ft(st, CurrentField(st), kFtSepChar))));
+    PutRun(st, pf, g.sep, std::string(1, static_cast<char>(FieldAttr(st, CurrentField(st), kFtSepChar))));
   int c = g.sep + 1;
   if (c > g.last) c = g.last;
   if (c < g.first) c = g.first;

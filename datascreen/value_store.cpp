@@ -34,12 +34,12 @@ double DigitValue(const std::string& s) {
 // The five screen characters of a time field, read as a time of day: -1
 // for a time that cannot be read, -2 for a blanked field (0 also unsets).
 int TypedTime(const State& st, const Platform& pf, int field, int stored, bool& same) {
-  int first = Ft(st, field, kFtStart);
+  int first = FieldAttr(st, field, kFtStart);
   std::string typed = ScreenText(st, pf, first, first + 4);
   std::string shown = FormatTicks(st.sb, stored, GetByte(st.sb, pos::kClockType), 0, 5, false);
   same = typed == shown.substr(0, 5);
   int t = ParseTime(typed + ":00");
-  char sep = static_cast<char>(Ft(st, field, kFtSepChar));
+  char sep = static_cast<char>(FieldAttr(st, field, kFtSepChar));
   bool blank = typed.find_first_not_of(std::string(" ") + sep) == std::string::npos;
   return t < 0 && blank ? -2 : t;
 }
@@ -53,7 +53,7 @@ int RefuseTime(State& st, Platform& pf, int field, int stored) {
     std::string shown = stored == 0 ? std::string(5, ' ')
                                     : FormatTicks(st, pf, stored, GetByte(st.sb, pos::kClockType), 0, 5, false);
     SetColorByte(pf, GetByte(st.sb, pos::kColors));
-    PrintAt(st, pf, row, Ft(st, field, kFtStart), shown);
+    PrintAt(st, pf, row, FieldAttr(st, field, kFtStart), shown);
   }
   return field;  // help messages 7 and 8 explain the start and the stop
 }
@@ -71,7 +71,7 @@ void RedrawInOrder(State& st, Platform& pf) {
   SetByte(st.sb, pos::kSortField2, 6);
   SortRing(st, pf);
   int found = 0;
-  for (int i = 1; i <= st.N; ++i)
+  for (int i = 1; i <= st.slotCount; ++i)
     if (st.slot[static_cast<size_t>(i)] == edited && (found == 0 || std::abs(i - cur) < std::abs(found - cur)))
       found = i;
   if (found != 0 && found != cur) {
@@ -88,8 +88,8 @@ bool TwelveHour(const State& st) { return GetByte(st.sb, pos::kClockType) == 12;
 
 int StoreExpense(State& st, Platform& pf) {
   RoutineTag(st, pf, "s2f$");
-  int first = Ft(st, kFExpense, kFtStart), last = Ft(st, kFExpense, kFtEnd);
-  int sep = Ft(st, kFExpense, kFtSep);
+  int first = FieldAttr(st, kFExpense, kFtStart), last = FieldAttr(st, kFExpense, kFtEnd);
+  int sep = FieldAttr(st, kFExpense, kFtSep);
   double value = DigitValue(ScreenText(st, pf, first, std::min(sep - 1, last)));
   // The decimals are read by column, as they stand after the decimal
   // character: a blank column counts as 0, so "4 " is .40, not .04.
@@ -105,7 +105,7 @@ int StoreExpense(State& st, Platform& pf) {
 int StoreDate(State& st, Platform& pf) {
   RoutineTag(st, pf, "s2fd");
   int cur = CurrentIndex(st);
-  int first = Ft(st, kFDate, kFtStart);
+  int first = FieldAttr(st, kFDate, kFtStart);
   std::string dateText = pf.clock->DateText();
   std::string year = dateText.size() >= 4 ? dateText.substr(dateText.size() - 4) : "";
   int typed = ParseDate(ScreenText(st, pf, first, first + 4) + year,
@@ -143,7 +143,7 @@ int StoreStart(State& st, Platform& pf) {
   }
   SetRecStart(st, cur, t);
   std::string here = Stamp(st, cur);
-  bool outOfOrder = (cur > 1 && here < Stamp(st, cur - 1)) || (cur < st.N && here > Stamp(st, cur + 1));
+  bool outOfOrder = (cur > 1 && here < Stamp(st, cur - 1)) || (cur < st.slotCount && here > Stamp(st, cur + 1));
   if (RecTotal(st, cur) != 0 && outOfOrder) RedrawInOrder(st, pf);
   else ComputeVisibleTotals(st, pf);
   return 0;

@@ -89,7 +89,7 @@ struct ExportResult {
   std::vector<int> purgedLine;  // the line (0-based) of each purged record
 };
 
-// Writes the line of every selected slot, 1 to N, to the sink; with "Purge
+// Writes the line of every selected slot, 1 to slotCount, to the sink; with "Purge
 // exported recs" empties each slot whose line was written. Stops after a
 // failed line (that record stays) or when sink.stop says so. Returns the
 // error number of the failed line, 0 when none failed. With a sink that

@@ -85,7 +85,7 @@ ExportItems BuildExportItems(const State& st, const ExportFormat& fmt, int slot)
   }
   it.text = work.substr(0, kLastTextPos);
   for (int k = kFKey1; k <= kFUser; ++k) {
-    int p = Ft(st, k, kFtRecPos), n = Ft(st, k, kFtRecLen);
+    int p = FieldAttr(st, k, kFtRecPos), n = FieldAttr(st, k, kFtRecLen);
     if (p >= 1 && n >= 1 && p - 1 + n <= kLastTextPos)
       it.key[k - 1] = work.substr(static_cast<size_t>(p - 1), static_cast<size_t>(n));
   }

@@ -88,7 +88,7 @@ std::string JsonRecord(const State& st, int slot) {
     out += '"';
     out += kKeys[k - 1];
     out += "\": ";
-    AppendText(out, Ft(st, k, kFtRecLen) > 0 ? GetField(st, slot, k) : std::string());
+    AppendText(out, FieldAttr(st, k, kFtRecLen) > 0 ? GetField(st, slot, k) : std::string());
     out += ", ";
   }
   out += "\"expense\": ";

@@ -28,10 +28,10 @@ std::string NextExportDate(const State& st, bool high, const std::string& key) {
 void AllRecordsExportRange(State& st, Platform& pf) {
   RoutineTag(st, pf, "f3");
   std::string low = kUnsetLow, high = kUnsetHigh;
-  for (int i = 1; i <= st.N; ++i) {
+  for (int i = 1; i <= st.slotCount; ++i) {
     if (!st.sw.quiet) {
       Locate(pf.screen, 10, 38);
-      Print(pf.screen, SortProgressText(i, st.N));
+      Print(pf.screen, SortProgressText(i, st.slotCount));
       FlushProgress(pf);
     }
     std::string d = GetField(st, i, kFDate);

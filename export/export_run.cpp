@@ -37,7 +37,7 @@ int LostFrom(State& st, ExportSink& sink, ExportResult& result, int error) {
 int WriteExport(State& st, ExportSink& sink, ExportResult& result) {
   const ExportFormat fmt = ReadExportFormat(st);
   const bool purge = GetByte(st.sb, pos::kPurgeExported) == 'y';
-  const int n = st.N;
+  const int n = st.slotCount;
   for (int r = 1; r <= n; ++r) {
     if (sink.progress) sink.progress(r, n);
     int error = 0;

@@ -52,7 +52,7 @@ int RecordCountMinimum(const State& st) {
   // Counted directly: a count below the records in use would drop some of
   // them when the menu is left.
   int inUse = 0;
-  for (int i = 1; i <= st.N; ++i)
+  for (int i = 1; i <= st.slotCount; ++i)
     if (SlotInUse(st, i)) ++inUse;
   return std::max(kMinSlots, (inUse + 4) / 5 * 5);
 }

@@ -72,13 +72,13 @@ void RunEntry(State& st, Platform& pf, const MenuEntry& e) {
 }
 
 // Moves an index of the ring by the slots dropped from its low end and
-// brings it back inside 1..N (0, none, stays none).
+// brings it back inside 1..slotCount (0, none, stays none).
 void ShiftIndex(State& st, SPos p, int drop, bool zeroIsNone) {
   int v = GetWord(st.sb, p);
   if (zeroIsNone && v == 0) return;
   v -= drop;
   if (zeroIsNone && v < 1) v = 0;
-  else v = std::clamp(v, 1, std::max(st.N, 1));
+  else v = std::clamp(v, 1, std::max(st.slotCount, 1));
   SetWord(st.sb, p, v);
 }
 
@@ -89,8 +89,8 @@ void LeaveMenu(State& st, Platform& pf) {
   // A narrower field may have left the cursor outside the field it is in.
   int f = CurrentField(st);
   int col = GetByte(st.sb, pos::kCursorCol);
-  if (col < Ft(st, f, kFtStart) || col > Ft(st, f, kFtEnd))
-    SetByte(st.sb, pos::kCursorCol, static_cast<uint8_t>(Ft(st, f, kFtStart)));
+  if (col < FieldAttr(st, f, kFtStart) || col > FieldAttr(st, f, kFtEnd))
+    SetByte(st.sb, pos::kCursorCol, static_cast<uint8_t>(FieldAttr(st, f, kFtStart)));
   if (!st.sw.quiet) {
     SetColorByte(pf, GetByte(st.sb, pos::kColors));
     Cls(pf.screen);
@@ -105,7 +105,7 @@ void LeaveMenu(State& st, Platform& pf) {
 }  // namespace
 
 void ApplyRecordCount(State& st, Platform& pf) {
-  const int old = st.N;
+  const int old = st.slotCount;
   const int count = std::clamp(5 * GetByte(st.sb, pos::kRecordCount5), kMinSlots, kMaxSlots);
   if (count == old) return;
   ResizeRing(st, pf, count);
@@ -113,7 +113,7 @@ void ApplyRecordCount(State& st, Platform& pf) {
     SetCurrentIndex(st, count);
     SetByte(st.sb, pos::kCurrentField, kFKey1);
     SetByte(st.sb, pos::kCursorRow, kCursorRowAfterGrowth);
-    SetByte(st.sb, pos::kCursorCol, static_cast<uint8_t>(Ft(st, kFKey1, kFtStart)));
+    SetByte(st.sb, pos::kCursorCol, static_cast<uint8_t>(FieldAttr(st, kFKey1, kFtStart)));
     return;
   }
   const int drop = old - count;
@@ -177,11 +177,11 @@ void RunOptionScreen(State& st, Platform& pf, char code) {
   // width has report bounds read at the wrong places.
   int placeBefore[kFKey3 + 1][2] = {};
   for (int k = kFKey1; k <= kFKey3; ++k)
-    placeBefore[k][0] = Ft(st, k, kFtRecPos), placeBefore[k][1] = Ft(st, k, kFtRecLen);
+    placeBefore[k][0] = FieldAttr(st, k, kFtRecPos), placeBefore[k][1] = FieldAttr(st, k, kFtRecLen);
   RunRowScreen(st, pf, *desc, run);
   if (code != val::kScreenDataDefinition || RangesUnset(st)) return;
   for (int k = kFKey1; k <= kFKey3; ++k)
-    if (placeBefore[k][0] != Ft(st, k, kFtRecPos) || placeBefore[k][1] != Ft(st, k, kFtRecLen))
+    if (placeBefore[k][0] != FieldAttr(st, k, kFtRecPos) || placeBefore[k][1] != FieldAttr(st, k, kFtRecLen))
       ResetFieldRange(st, k);
 }
 

@@ -57,7 +57,7 @@ std::string Centred(const std::string& text) {
 
 // Field f's bytes of a bound copy (header 3 or 4 as the heading sees it).
 std::string BoundPiece(const ReportRun& r, const std::string& copy, int f) {
-  int p = Ft(r.st, f, kFtRecPos), n = Ft(r.st, f, kFtRecLen);
+  int p = FieldAttr(r.st, f, kFtRecPos), n = FieldAttr(r.st, f, kFtRecLen);
   std::string out;
   for (int i = 0; i < n; ++i) {
     size_t at = static_cast<size_t>(p - 1 + i);
@@ -88,7 +88,7 @@ void SelectionLines(ReportRun& r) {
   if (r.T != r.S) line += ", then " + OrderName(st, sub);
   std::vector<std::string> pieces;
   for (int k = kFKey1; k <= kFKey3; ++k) {
-    if (Ft(st, k, kFtRecLen) <= 0) continue;
+    if (FieldAttr(st, k, kFtRecLen) <= 0) continue;
     pieces.push_back(" From " + Trim(Shown(BoundPiece(r, r.low, k))));
     pieces.push_back(" To " + Trim(Shown(BoundPiece(r, r.high, k))));
   }
@@ -231,8 +231,8 @@ void DetailLine(ReportRun& r, int rec, const std::string& prev) {
   std::string line = Printable(R.substr(0, kLastTextPos));
   line.resize(kWidth, ' ');
   for (int k = kFKey1; k <= kFKey3; ++k) {
-    size_t p = static_cast<size_t>(Ft(st, k, kFtRecPos) - 1), n = static_cast<size_t>(Ft(st, k, kFtRecLen));
-    if (R.compare(p, n, prev, p, n) == 0) PutAt(line, Ft(st, k, kFtStart), std::string(n, ' '));
+    size_t p = static_cast<size_t>(FieldAttr(st, k, kFtRecPos) - 1), n = static_cast<size_t>(FieldAttr(st, k, kFtRecLen));
+    if (R.compare(p, n, prev, p, n) == 0) PutAt(line, FieldAttr(st, k, kFtStart), std::string(n, ' '));
   }
   float expense = RecExpense(st, rec);
   const ExpenseDigits digits = ExpenseLayout(GetByte(st.sb, pos::kExpenseDecimalPos));
@@ -240,7 +240,7 @@ void DetailLine(ReportRun& r, int rec, const std::string& prev) {
         FormatNumber(std::isfinite(expense) ? expense : 0.0, digits.whole, digits.decimals,
                      GetByte(st.sb, pos::kThousandsDelimiter), false, GetByte(st.sb, pos::kDecimalChar),
                      ""));
-  size_t dp = static_cast<size_t>(Ft(st, kFDate, kFtRecPos) - 1);
+  size_t dp = static_cast<size_t>(FieldAttr(st, kFDate, kFtRecPos) - 1);
   if (R.compare(dp, 2, prev, dp, 2) != 0)
     PutAt(line, ColumnOf(r, kFDate), FormatDate(RecDate(st, rec), GetByte(st.sb, pos::kReportShortDate), false));
   int start = RecStart(st, rec), stop = RecStop(st, rec), total = RecTotal(st, rec);

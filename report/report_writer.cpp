@@ -26,7 +26,7 @@ struct Range {
 std::vector<Range> ReadRanges(const State& st) {
   std::vector<Range> out;
   for (int f : kSelectFields) {
-    int p = Ft(st, f, kFtRecPos), n = Ft(st, f, kFtRecLen);
+    int p = FieldAttr(st, f, kFtRecPos), n = FieldAttr(st, f, kFtRecLen);
     if (n <= 0) continue;
     out.push_back({static_cast<size_t>(p - 1), static_cast<size_t>(n),
                    GetBytes(st.sb, SPos{pos::kLowBoundsString, p}, n),
@@ -111,7 +111,7 @@ void MemorySink::Put(const std::string& line, int& error) {
 
 std::string ColumnString(const State& st) {
   std::string s;
-  for (int f = 1; f <= 9; ++f) s += static_cast<char>(Ft(st, f, kFtStart));
+  for (int f = 1; f <= 9; ++f) s += static_cast<char>(FieldAttr(st, f, kFtStart));
   return s;
 }
 
@@ -155,11 +155,11 @@ int GenerateReport(const State& st, const ReportSetup& setup, ReportSink& sink, 
   ReportSums sub, tot, grand;
   int subCount = -1, totCount = -1;
   bool keyStop = false;
-  const int sLen = Ft(st, r.S, kFtRecLen);
+  const int sLen = FieldAttr(st, r.S, kFtRecLen);
   const std::vector<Range> ranges = ReadRanges(st);
 
-  for (int i = 1; i <= st.N && r.error == 0; ++i) {
-    sink.Progress(i, st.N);
+  for (int i = 1; i <= st.slotCount && r.error == 0; ++i) {
+    sink.Progress(i, st.slotCount);
     if (Selected(st, ranges, i)) {
       std::string tf = GetField(st, i, r.T), sf = GetField(st, i, r.S);
       if (!haveA) {

@@ -105,8 +105,8 @@ std::string PackImage(const State& st, const DataStamp& stamp) {
   std::string out;
   PutText(out, kImageTag);
   for (int h = 1; h <= 8; ++h) PutText(out, st.sb.h[static_cast<size_t>(h)]);
-  PutNumber(out, st.N);
-  for (int i = 1; i <= st.N; ++i) PutText(out, st.slot[static_cast<size_t>(i)]);
+  PutNumber(out, st.slotCount);
+  for (int i = 1; i <= st.slotCount; ++i) PutText(out, st.slot[static_cast<size_t>(i)]);
   int64_t bits = 0;
   for (int i = 0; i < 11; ++i) bits |= static_cast<int64_t>(Switch(st.sw, i)) << i;
   PutNumber(out, bits);
@@ -133,8 +133,8 @@ bool UnpackImage(std::string_view bytes, State& st, DataStamp& stamp) {
   for (int h = 1; h <= 8; ++h) s.sb.h[static_cast<size_t>(h)] = u.Text();
   int64_t n = u.Number();
   if (!u.ok || n < 0 || n > kMaxSlots) return false;
-  s.N = static_cast<int>(n);
-  for (int i = 1; i <= s.N; ++i) {
+  s.slotCount = static_cast<int>(n);
+  for (int i = 1; i <= s.slotCount; ++i) {
     s.slot[static_cast<size_t>(i)] = u.Text();
     if (s.slot[static_cast<size_t>(i)].size() != static_cast<size_t>(kRecordLen)) return false;
   }
@@ -156,8 +156,8 @@ bool UnpackImage(std::string_view bytes, State& st, DataStamp& stamp) {
   if (!u.ok) return false;
   s.slotsRead = true;
   st.sb = s.sb;
-  st.N = s.N;
-  for (int i = 1; i <= s.N; ++i) st.slot[static_cast<size_t>(i)] = s.slot[static_cast<size_t>(i)];
+  st.slotCount = s.slotCount;
+  for (int i = 1; i <= s.slotCount; ++i) st.slot[static_cast<size_t>(i)] = s.slot[static_cast<size_t>(i)];
   st.sw = s.sw;
   st.progDir = s.progDir;
   st.exePath = s.exePath;

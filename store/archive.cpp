@@ -68,7 +68,7 @@ std::string ArchiveFileName(const State& st) {
 }
 
 void ArchiveSlot(State& st, int slot) {
-  if (slot < 1 || slot > st.N || !SlotInUse(st, slot)) return;
+  if (slot < 1 || slot > st.slotCount || !SlotInUse(st, slot)) return;
   st.leaving.push_back(st.slot[static_cast<size_t>(slot)]);
 }
 

@@ -101,7 +101,7 @@ static int ReadHeaders(State& st, Platform& pf) {
 
 int ReadSlots(State& st, Platform& pf) {
   st.slotsRead = false;
-  st.N = std::clamp(st.N, 0, kMaxSlots);
+  st.slotCount = std::clamp(st.slotCount, 0, kMaxSlots);
   if (st.slot.size() < static_cast<size_t>(kMaxSlots + 1)) st.slot.resize(kMaxSlots + 1);
   long length = FileLength(pf.files, kDataFileNo);
   long nrec = 0;
@@ -114,12 +114,12 @@ int ReadSlots(State& st, Platform& pf) {
   // The whole records in one read; a partial last record on its own.
   std::string span, rec;
   long inSpan = 0;
-  if (nrec > kHeaderRecords && st.N > 0) {
-    int err = FileReadSpan(pf.files, kDataFileNo, kHeaderRecords + 1, st.N, span);
+  if (nrec > kHeaderRecords && st.slotCount > 0) {
+    int err = FileReadSpan(pf.files, kDataFileNo, kHeaderRecords + 1, st.slotCount, span);
     if (err && err != kErrPastEnd) return err;
     if (!err) inSpan = static_cast<long>(span.size()) / kFileRecLen;
   }
-  for (int i = 1; i <= st.N; ++i) {
+  for (int i = 1; i <= st.slotCount; ++i) {
     long r = kHeaderRecords + i;
     std::string& s = st.slot[static_cast<size_t>(i)];
     int err = kErrPastEnd;

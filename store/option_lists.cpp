@@ -72,7 +72,7 @@ std::string KeyFieldLabel(const State& st, int k) {
   const std::string& h = st.sb.h[pos::kHeadingsString];
   const int n = static_cast<int>(h.size());
   auto blank = [&](int p) { return p < 1 || p > n || h[static_cast<size_t>(p - 1)] == ' '; };
-  const int first = Ft(st, k, kFtStart), last = Ft(st, k, kFtEnd);
+  const int first = FieldAttr(st, k, kFtStart), last = FieldAttr(st, k, kFtEnd);
   int from = 0, to = 0;
   for (int p = first; p <= last && p <= n; ++p) {
     if (blank(p) || !blank(p - 1)) continue;

@@ -6,7 +6,7 @@
 
 namespace ks {
 
-int Ft(const State& st, int field, int attr) {
+int FieldAttr(const State& st, int field, int attr) {
   if (field < 0 || field > 9 || attr < 0 || attr > 8) return 0;
   return st.ft.a[field][attr];
 }
@@ -18,7 +18,7 @@ static bool ValidSlot(const State& st, int slot) {
 }
 
 std::string GetField(const State& st, int slot, int field) {
-  int p = Ft(st, field, kFtRecPos), n = Ft(st, field, kFtRecLen);
+  int p = FieldAttr(st, field, kFtRecPos), n = FieldAttr(st, field, kFtRecLen);
   if (!ValidSlot(st, slot) || p < 1 || n < 1) return std::string();
   // Only the field's bytes are copied; those past a short record read as NULs.
   const std::string& s = st.slot[static_cast<size_t>(slot)];
@@ -29,7 +29,7 @@ std::string GetField(const State& st, int slot, int field) {
 }
 
 void SetField(State& st, int slot, int field, std::string_view value) {
-  int p = Ft(st, field, kFtRecPos), n = Ft(st, field, kFtRecLen);
+  int p = FieldAttr(st, field, kFtRecPos), n = FieldAttr(st, field, kFtRecLen);
   if (!ValidSlot(st, slot) || p < 1 || n < 1) return;
   std::string& s = st.slot[static_cast<size_t>(slot)];
   if (static_cast<int>(s.size()) < p - 1 + n) s.resize(static_cast<size_t>(p - 1 + n), '\0');
@@ -63,7 +63,7 @@ bool SlotInUse(const State& st, int slot) {
 // does, a shorter one when a byte of it is not NUL (bytes past a short
 // record read as NULs).
 bool DateSet(const State& st, int slot) {
-  int p = Ft(st, kFDate, kFtRecPos), n = Ft(st, kFDate, kFtRecLen);
+  int p = FieldAttr(st, kFDate, kFtRecPos), n = FieldAttr(st, kFDate, kFtRecLen);
   if (!ValidSlot(st, slot) || p < 1 || n < 1) return false;
   if (n > 2) return true;
   const std::string& s = st.slot[static_cast<size_t>(slot)];

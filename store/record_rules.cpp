@@ -8,7 +8,7 @@
 namespace ks {
 
 int CurrentIndex(const State& st) {
-  return std::clamp(GetWord(st.sb, pos::kCurrentIndex), 1, std::max(st.N, 1));
+  return std::clamp(GetWord(st.sb, pos::kCurrentIndex), 1, std::max(st.slotCount, 1));
 }
 
 void SetCurrentIndex(State& st, int index) { SetWord(st.sb, pos::kCurrentIndex, index); }

@@ -21,7 +21,7 @@ void PadBounds(State& st) {
 }  // namespace
 
 void WidenRange(State& st, int slot, int field) {
-  const int p = Ft(st, field, kFtRecPos), n = Ft(st, field, kFtRecLen);
+  const int p = FieldAttr(st, field, kFtRecPos), n = FieldAttr(st, field, kFtRecLen);
   if (n <= 0) return;
   PadBounds(st);
   const size_t at = static_cast<size_t>(p - 1), len = static_cast<size_t>(n);
@@ -41,13 +41,13 @@ void FillRanges(State& st, int from, int n) {
 }
 
 void ResetFieldRange(State& st, int field) {
-  FillRanges(st, Ft(st, field, kFtRecPos), Ft(st, field, kFtRecLen));
-  for (int i = 1; i <= st.N; ++i) WidenRange(st, i, field);
+  FillRanges(st, FieldAttr(st, field, kFtRecPos), FieldAttr(st, field, kFtRecLen));
+  for (int i = 1; i <= st.slotCount; ++i) WidenRange(st, i, field);
 }
 
 bool RangesUnset(const State& st) {
   const std::string& lo = st.sb.h[pos::kLowBoundsString];
-  int end = Ft(st, kFUser, kFtRecPos) + Ft(st, kFUser, kFtRecLen) - 1;
+  int end = FieldAttr(st, kFUser, kFtRecPos) + FieldAttr(st, kFUser, kFtRecLen) - 1;
   if (end < 1 || static_cast<int>(lo.size()) < end) return false;
   for (int i = 0; i < end; ++i)
     if (lo[static_cast<size_t>(i)] != kUnsetMark) return false;

@@ -9,7 +9,7 @@ namespace ks {
 
 namespace {
 
-bool InRing(const State& st, int p) { return p >= 1 && p <= st.N; }
+bool InRing(const State& st, int p) { return p >= 1 && p <= st.slotCount; }
 
 }  // namespace
 
@@ -27,27 +27,27 @@ void RemoveAt(State& st, int p) {
 }
 
 void PurgeThrough(State& st, int p) {
-  p = std::min(p, st.N);
+  p = std::min(p, st.slotCount);
   for (int b = 1; b <= p; ++b) st.slot[static_cast<size_t>(b)] = EmptyRecord();
   MarkChanged(st);
 }
 
-bool OldestSlotInUse(const State& st) { return st.N >= 1 && DateSet(st, 1); }
+bool OldestSlotInUse(const State& st) { return st.slotCount >= 1 && DateSet(st, 1); }
 
 void ResizeRing(State& st, Platform& pf, int newCount) {
   newCount = std::clamp(newCount, kMinSlots, kMaxSlots);
-  if (newCount == st.N) return;
-  if (newCount < st.N) {
+  if (newCount == st.slotCount) return;
+  if (newCount < st.slotCount) {
     // Only the newest slots are written; the move below then matches the file.
     if (StoreDataFileEmptied(st, pf) != 0) return;
-    int drop = st.N - newCount;
+    int drop = st.slotCount - newCount;
     for (int i = 1; i <= newCount; ++i)
       st.slot[static_cast<size_t>(i)] = std::move(st.slot[static_cast<size_t>(i + drop)]);
     for (int i = newCount + 1; i <= kMaxSlots; ++i) st.slot[static_cast<size_t>(i)] = EmptyRecord();
   } else {
-    for (int i = st.N + 1; i <= newCount; ++i) st.slot[static_cast<size_t>(i)] = EmptyRecord();
+    for (int i = st.slotCount + 1; i <= newCount; ++i) st.slot[static_cast<size_t>(i)] = EmptyRecord();
   }
-  st.N = newCount;
+  st.slotCount = newCount;
   MarkChanged(st);
 }
 

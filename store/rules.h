@@ -10,7 +10,7 @@ namespace ks {
 struct State;
 
 // --- Current record and field ---
-int CurrentIndex(const State& st);            // "current record", clamped to 1..N
+int CurrentIndex(const State& st);            // "current record", clamped to 1..slotCount
 void SetCurrentIndex(State& st, int index);
 int CurrentField(const State& st);            // 1..8
 

@@ -89,9 +89,9 @@ std::string_view From(const std::string& s, int p) {
 // The quick pass: one backward exchange pass over the dated slots, and the
 // count of empty slots. Returns true when nothing was out of order.
 bool QuickPass(State& st, const SortKeys& key, int& low) {
-  const int rp = Ft(st, key.r, kFtRecPos), rn = Ft(st, key.r, kFtRecLen);
-  const int sp = Ft(st, key.s, kFtRecPos), sn = Ft(st, key.s, kFtRecLen);
-  const int tp = Ft(st, key.t, kFtRecPos);
+  const int rp = FieldAttr(st, key.r, kFtRecPos), rn = FieldAttr(st, key.r, kFtRecLen);
+  const int sp = FieldAttr(st, key.s, kFtRecPos), sn = FieldAttr(st, key.s, kFtRecLen);
+  const int tp = FieldAttr(st, key.t, kFtRecPos);
   // Field r, then field s, then everything from field t's start: the
   // first two have the same length in every slot, so comparing them one
   // after the other is comparing the joined keys.
@@ -104,9 +104,9 @@ bool QuickPass(State& st, const SortKeys& key, int& low) {
   bool gap = false;
   low = 1;
   int empty = 0;
-  const int datePos = Ft(st, kFDate, kFtRecPos);
+  const int datePos = FieldAttr(st, kFDate, kFtRecPos);
   const std::string none;  // compares as NULs throughout
-  for (int c = st.N; c >= 2; --c) {
+  for (int c = st.slotCount; c >= 2; --c) {
     std::string& here = st.slot[static_cast<size_t>(c)];
     std::string& below = st.slot[static_cast<size_t>(c - 1)];
     if (DateSet(st, c) && less(here, below)) {
@@ -125,7 +125,7 @@ bool QuickPass(State& st, const SortKeys& key, int& low) {
     }
   }
   if (gap) low = 1;
-  if (st.N >= 2 && From(st.slot[2], tp) < From(st.slot[1], tp)) low = 1;
+  if (st.slotCount >= 2 && From(st.slot[2], tp) < From(st.slot[1], tp)) low = 1;
   SetByte(st.sb, pos::kEmptySlots5, static_cast<uint8_t>(std::clamp(HalfEven(empty / 5.0), 0, 255)));
   return done;
 }
@@ -149,8 +149,8 @@ void SortRing(State& st, Platform& pf) {
   if (ev.trace) ev.trace(st, pf, "sr");
   // Never past the slots there are (a run over the archive as well holds
   // more than the ring's own).
-  st.N = std::clamp(st.N, 0, static_cast<int>(st.slot.size()) - 1);
-  const int n = st.N;
+  st.slotCount = std::clamp(st.slotCount, 0, static_cast<int>(st.slot.size()) - 1);
+  const int n = st.slotCount;
   const SortKeys key = ChooseKeys(st.sb);
 
   bool done = false;
@@ -164,13 +164,13 @@ void SortRing(State& st, Platform& pf) {
   if (ev.sortBegins) ev.sortBegins(st, pf);
   // Every slot's field r and field s have the FieldTable's lengths, so every
   // K has one width and comparing the bytes is comparing the strings.
-  const int tp = Ft(st, key.t, kFtRecPos);
+  const int tp = FieldAttr(st, key.t, kFtRecPos);
   Keyed ks;
   ks.at.resize(static_cast<size_t>(n) + 1);
   // K is field r, field s (each "" when the table has no such field) and six
   // bytes from field t's start, copied straight from the slot.
   auto span = [&](int field, size_t& from) {
-    const int p = Ft(st, field, kFtRecPos), len = Ft(st, field, kFtRecLen);
+    const int p = FieldAttr(st, field, kFtRecPos), len = FieldAttr(st, field, kFtRecLen);
     from = static_cast<size_t>(p - 1);
     return p < 1 || len < 1 ? size_t{0} : static_cast<size_t>(len);
   };

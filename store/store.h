@@ -77,8 +77,8 @@ struct Switches {
 // their count, the switches and the help state (inside the settings).
 struct ProgramImage {
   SettingsBlock sb;
-  std::vector<std::string> slot = std::vector<std::string>(kMaxSlots + 1);  // slot[1..N]
-  int N = 50;
+  std::vector<std::string> slot = std::vector<std::string>(kMaxSlots + 1);  // slot[1..slotCount]
+  int slotCount = 50;        // slots in the ring (the "Record count")
   FieldTable ft;
   Switches sw;
   std::string key;            // the key the main loop acts on next
@@ -109,7 +109,7 @@ struct StoreEvents {
   void (*statusMore)(State&, Platform&, const std::string& text) = nullptr;  // added to it
   void (*sortBegins)(State&, Platform&) = nullptr;  // a sort that moves records starts
   void (*sortProgress)(State&, Platform&, int inPlace, int n) = nullptr;
-  void (*slotRead)(State&, Platform&, int slot) = nullptr;  // slot 1..N read at start-up
+  void (*slotRead)(State&, Platform&, int slot) = nullptr;  // slot 1..slotCount read at start-up
   // A store failed with the error number (nothing was stored): the screen
   // shows why and ends the program.
   void (*storeFailed)(State&, Platform&, int error) = nullptr;
@@ -183,7 +183,7 @@ inline constexpr int kTicksPerDay = 4320;          // ticks are numbered 1..4320
 inline constexpr int kTicksPerHalfDay = kTicksPerDay / 2;
 
 // --- FieldTable and field access ---
-int Ft(const State& st, int field, int attr);
+int FieldAttr(const State& st, int field, int attr);
 void BuildFieldTable(State& st);
 std::string GetField(const State& st, int slot, int field);
 void SetField(State& st, int slot, int field, std::string_view value);
@@ -216,7 +216,7 @@ int LoadDataFileToRead(State& st, Platform& pf);
 std::string OpenFailureText(const std::string& name, int error);
 // The values rewritten at every start.
 void ApplyStartupValues(State& st);
-// Fills slots 1..N from the file, with the progress count unless quiet; a
+// Fills slots 1..slotCount from the file, with the progress count unless quiet; a
 // slot past the end of the file is empty. Returns 0, or the error number of
 // a read that failed: the slots then do not count as read.
 int ReadSlots(State& st, Platform& pf);

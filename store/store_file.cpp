@@ -89,16 +89,16 @@ void SyncDirectory(const std::string& dir) {
   close(fd);
 }
 
-// Writes headers and slots first..N to file 3 (already open), in one go.
+// Writes headers and slots first..slotCount to file 3 (already open), in one go.
 int WriteRecords(State& st, Platform& pf, int first) {
   std::string image;
-  image.reserve(static_cast<size_t>(kHeaderRecords + st.N - first + 1) * kFileRecLen);
+  image.reserve(static_cast<size_t>(kHeaderRecords + st.slotCount - first + 1) * kFileRecLen);
   for (int k = 1; k <= kHeaderRecords; ++k) {
     std::string h = st.sb.h[static_cast<size_t>(k)].substr(0, kFileRecLen);
     h.resize(kFileRecLen, ' ');
     image += h;
   }
-  for (int i = first; i <= st.N; ++i) {
+  for (int i = first; i <= st.slotCount; ++i) {
     std::string& s = st.slot[static_cast<size_t>(i)];
     if (SlotInUse(st, i)) BlankTextNuls(s);
     // The slot and 20 NULs, as one 80-byte record (blank-padded, cut),
@@ -119,17 +119,17 @@ int FdOfDataFile(const Platform& pf) {
 }  // namespace
 
 int WriteDataFile(State& st, Platform& pf, bool keepTail) {
-  st.N = std::clamp(st.N, 0, kMaxSlots);
+  st.slotCount = std::clamp(st.slotCount, 0, kMaxSlots);
   int first = 1;
   int count = std::clamp(5 * GetByte(st.sb, pos::kRecordCount5), kMinSlots, kMaxSlots);
-  if (count != st.N) {
+  if (count != st.slotCount) {
     SetByte(st.sb, pos::kChanged, val::kChangedStore);
-    if (count < st.N) first = st.N - count + 1;
+    if (count < st.slotCount) first = st.slotCount - count + 1;
   }
   // The user asked for fewer slots: the file ends after them. Older slots
   // kept behind them would be read back as records by the next load, which
   // takes every complete slot of the file.
-  if (count < st.N) keepTail = false;
+  if (count < st.slotCount) keepTail = false;
   if (GetByte(st.sb, pos::kChanged) == val::kChangedClean) {
     if (st.storeEvents.status) st.storeEvents.status(st, pf, kStoreNoChangeText);
     return 0;
@@ -155,7 +155,7 @@ int WriteDataFile(State& st, Platform& pf, bool keepTail) {
   const std::string name = ResolveName(pf.files, DataFileName(st), &resolveError);
   if (resolveError) return resolveError;
   const std::string target = TargetOf(name);
-  const off_t written = static_cast<off_t>(kHeaderRecords + st.N - first + 1) * kFileRecLen;
+  const off_t written = static_cast<off_t>(kHeaderRecords + st.slotCount - first + 1) * kFileRecLen;
   struct stat old;
   bool hadOld = stat(target.c_str(), &old) == 0;
   // Only a regular file is ever replaced: a device, a FIFO or a directory

@@ -56,7 +56,7 @@ int InterruptedTotal(const State& st, int rec, bool& interrupted) {
     map.Set(0, start, stop, 1);
   }
   std::string end = Stamp(twoDays ? date + 1 : date, stop);
-  for (int o = rec + 1; o <= st.N; ++o) {
+  for (int o = rec + 1; o <= st.slotCount; ++o) {
     int oDate = RecDate(st, o), oStart = RecStart(st, o), oStop = RecStop(st, o);
     if (oStop == oStart) continue;  // narrative lines (and empty slots) take no time
     if (!(end > Stamp(oDate, oStart))) break;
@@ -80,7 +80,7 @@ RecordTotal TotalOf(const State& st, int rec) {
   t.timed = true;
   int endDate = stop < start ? date + 1 : date;
   int total = 0;
-  if (rec < st.N && Stamp(endDate, stop) > Stamp(RecDate(st, rec + 1), RecStart(st, rec + 1))) {
+  if (rec < st.slotCount && Stamp(endDate, stop) > Stamp(RecDate(st, rec + 1), RecStart(st, rec + 1))) {
     t.overlapped = true;
     total = InterruptedTotal(st, rec, t.interrupted);
   } else {

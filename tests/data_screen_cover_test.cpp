@@ -63,7 +63,7 @@ TEST(CoveredDataScreen, EditTypedBeforeTheManualIsStoredNotTheManualsText) {
     for (const std::string& s : apptest::Slots(kstest::FileBytes(w.Path("work.dat"))))
       if (Trimmed(s.substr(0, 10)) == "Zork") {
         ++found;
-        int at = Ft(w.st, kFUser, kFtRecPos), len = Ft(w.st, kFUser, kFtRecLen);
+        int at = FieldAttr(w.st, kFUser, kFtRecPos), len = FieldAttr(w.st, kFUser, kFtRecLen);
         EXPECT_EQ(Trimmed(s.substr(static_cast<size_t>(at - 1), static_cast<size_t>(len))), "Notes");
       }
     EXPECT_EQ(found, 1);
@@ -80,7 +80,7 @@ TEST(CoveredDataScreen, RefusedDateKeepsTheDataScreenAndItsMessage) {
   SetCurrentIndex(w.st, 50);
   SetByte(w.st.sb, pos::kRedraw, 'r');
   SetByte(w.st.sb, pos::kCurrentField, kFDate);
-  SetByte(w.st.sb, pos::kCursorCol, static_cast<uint8_t>(Ft(w.st, kFDate, kFtStart)));
+  SetByte(w.st.sb, pos::kCursorCol, static_cast<uint8_t>(FieldAttr(w.st, kFDate, kFtStart)));
   RefreshScreen(w.st, w.pf);
   for (char c : std::string("99/99")) {
     if (c == '/') SeparatorKey(w.st, w.pf);

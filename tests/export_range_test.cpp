@@ -86,7 +86,7 @@ TEST(ExportRange, AllRecordsOnARingWithoutDatesSelectsNothing) {
   ks::AllRecordsExportRange(w.st, w.pf);
   EXPECT_EQ(ks::GetBytes(w.st.sb, ks::pos::kExportBeginDate, 2), "zz");
   EXPECT_EQ(ks::GetBytes(w.st.sb, ks::pos::kExportEndDate, 2), std::string(2, '\x0e'));
-  for (int i = 1; i <= w.st.N; ++i) EXPECT_FALSE(ks::ExportSelected(w.st, i)) << i;
+  for (int i = 1; i <= w.st.slotCount; ++i) EXPECT_FALSE(ks::ExportSelected(w.st, i)) << i;
   // The report's ranges around it are left alone.
   EXPECT_EQ(ks::GetByte(w.st.sb, {3, 59}), 3);
   EXPECT_EQ(ks::GetByte(w.st.sb, {4, 62}), 'z');

@@ -235,15 +235,15 @@ TEST(ExportRun, PurgeEmptiesOnlyTheRecordsWritten) {
   ks::SetByte(w.st.sb, ks::pos::kChanged, ' ');
   ASSERT_EQ(ks::ExportRun(w.st, w.pf), 0);
   int left = 0;
-  for (int i = 1; i <= w.st.N; ++i) left += ks::SlotInUse(w.st, i);
+  for (int i = 1; i <= w.st.slotCount; ++i) left += ks::SlotInUse(w.st, i);
   EXPECT_EQ(left, 1);
   EXPECT_EQ(w.Keys(50).substr(0, 1), "C");
   // The purge is on the disk at once: a run killed now exports nothing twice.
   EXPECT_EQ(ks::GetByte(w.st.sb, ks::pos::kChanged), ' ');
   const std::string stored = FileBytes(w.Path("kestrune.dat"));
-  ASSERT_EQ(stored.size(), static_cast<size_t>(8 + w.st.N) * 80);
+  ASSERT_EQ(stored.size(), static_cast<size_t>(8 + w.st.slotCount) * 80);
   int storedLeft = 0;
-  for (int i = 1; i <= w.st.N; ++i) storedLeft += stored.substr((7u + static_cast<size_t>(i)) * 80, 62) != ks::EmptyRecord();
+  for (int i = 1; i <= w.st.slotCount; ++i) storedLeft += stored.substr((7u + static_cast<size_t>(i)) * 80, 62) != ks::EmptyRecord();
   EXPECT_EQ(storedLeft, 1);
   // A run that selects nothing purges nothing and writes nothing more.
   w.Range(kMarch5 + 2, kMarch5 + 3);

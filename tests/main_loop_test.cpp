@@ -120,7 +120,7 @@ struct SaverRun {
           saverAt = w.clock.seconds;
           saverDay = w.clock.day;
           fileSizeAtSaver = kstest::FileBytes(w.Path("work.dat")).size();
-          keyBefore = w.st.slot[w.st.N].substr(0, 10);
+          keyBefore = w.st.slot[w.st.slotCount].substr(0, 10);
           for (char& c : keyBefore)
             if (c == '\0') c = ' ';
           w.keys.Push("x");

@@ -44,8 +44,8 @@ void ExpectWhole(const State& st, const ScreenDesc& desc, unsigned seed) {
   for (int k = 1; k <= 4; ++k) {
     EXPECT_GE(l.length[k], 0);
     EXPECT_TRUE(l.sepCol[k] >= l.FirstCol(k) - 1 && l.sepCol[k] <= l.LastCol(k) + 1) << "field " << k << " seed " << seed;
-    EXPECT_EQ(Ft(st, k, kFtStart), l.FirstCol(k));
-    EXPECT_EQ(Ft(st, k, kFtRecLen), l.length[k]);
+    EXPECT_EQ(FieldAttr(st, k, kFtStart), l.FirstCol(k));
+    EXPECT_EQ(FieldAttr(st, k, kFtRecLen), l.length[k]);
   }
 }
 

@@ -25,7 +25,7 @@ struct Options : ::testing::Test, optfix::OptionWorld {
   }
   // Records in the newest n slots, named "R1" (oldest) .. "Rn".
   void Fill(int n) {
-    for (int i = 0; i < n; ++i) Put(st.N - n + 1 + i, "R" + std::to_string(i + 1), T(8, 0) + 60 * i);
+    for (int i = 0; i < n; ++i) Put(st.slotCount - n + 1 + i, "R" + std::to_string(i + 1), T(8, 0) + 60 * i);
   }
   std::string Run(const ScreenDesc& desc) {
     RowScreen run;
@@ -152,7 +152,7 @@ TEST_F(Options, SmallerCountKeepsTheNewestRecordsAndStoresTheFile) {
   SetWord(st.sb, pos::kPreviousIndex, 5);  // an empty slot that is dropped
   SetByte(st.sb, pos::kRecordCount5, 6);   // 30
   ApplyRecordCount(st, pf);
-  EXPECT_EQ(st.N, 30);
+  EXPECT_EQ(st.slotCount, 30);
   EXPECT_EQ(GetField(st, 1, kFKey1), "R1        ");
   EXPECT_EQ(GetField(st, 30, kFKey1), "R30       ");
   EXPECT_EQ(GetWord(st.sb, pos::kCurrentIndex), 20);  // still on R20
@@ -182,7 +182,7 @@ TEST_F(Options, LargerCountPutsTheCursorOnTheLastSlotAndUnchangedLeavesTheFile) 
   EXPECT_TRUE(kstest::FileBytes(DataFileName(st)).empty());
   SetByte(st.sb, pos::kRecordCount5, 20);  // 100
   ApplyRecordCount(st, pf);
-  EXPECT_EQ(st.N, 100);
+  EXPECT_EQ(st.slotCount, 100);
   EXPECT_EQ(GetWord(st.sb, pos::kCurrentIndex), 100);
   EXPECT_EQ(GetByte(st.sb, pos::kCursorRow), 12);
   EXPECT_EQ(GetByte(st.sb, pos::kCursorCol), 1);
@@ -194,7 +194,7 @@ TEST_F(Options, MenuLeavesWithHelp13AndTheNewCountApplied) {
   // Operation Control, count 50 -> 20, back, leave.
   keys.Keys({kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyEnter, kKeyHome, kKeyEsc, kKeyEsc});
   OptionsMenu(st, pf);
-  EXPECT_EQ(st.N, 20);
+  EXPECT_EQ(st.slotCount, 20);
   EXPECT_EQ(GetByte(st.sb, pos::kSavedHelpNumber), 13);
   EXPECT_EQ(GetByte(st.sb, pos::kScreenCode), 'C');
   EXPECT_NE(GetByte(st.sb, pos::kChanged), ' ');
@@ -208,7 +208,7 @@ TEST_F(Options, MenuWaitsWhileATypedDateCannotBeStored) {
   SetCurrentIndex(st, 50);
   SetByte(st.sb, pos::kRedraw, 'r');
   SetByte(st.sb, pos::kCurrentField, kFDate);
-  SetByte(st.sb, pos::kCursorCol, static_cast<uint8_t>(Ft(st, kFDate, kFtStart)));
+  SetByte(st.sb, pos::kCursorCol, static_cast<uint8_t>(FieldAttr(st, kFDate, kFtStart)));
   RefreshScreen(st, pf);
   TypeChar(st, pf, "9");
   TypeChar(st, pf, "9");
@@ -316,8 +316,8 @@ TEST_F(Options, SeparatorEditorMakesFieldsIntegerOrSplitAndStoresItsCharacter) {
   Run(DataDefinitionScreen());
   EXPECT_EQ(GetByte(st.sb, pos::kKey1SepCol), 4);
   EXPECT_EQ(GetByte(st.sb, pos::kKey1SepChar), '-');
-  EXPECT_EQ(Ft(st, kFKey1, kFtSep), 4);
-  EXPECT_EQ(Ft(st, kFKey1, kFtSepChar), '-');
+  EXPECT_EQ(FieldAttr(st, kFKey1, kFtSep), 4);
+  EXPECT_EQ(FieldAttr(st, kFKey1, kFtSepChar), '-');
   EXPECT_EQ(FormatKeyValue(st, kFKey1, "12-34"), " 12-34    ");
   // Key 2 to the right of its field: an integer field.
   keys.Keys({kKeyDown, kKeyDown, kKeyDown});
@@ -449,7 +449,7 @@ TEST_F(Options, ShortDateFormatRebuildsTheDateColumnAtOnce) {
   keys.Keys({kKeyRight, kKeyRight, kKeyRight, kKeyRight, kKeyRight, kKeyEsc});  // "mm-dd"
   Run(DateTimeScreen());
   EXPECT_EQ(GetByte(st.sb, pos::kShortDateFormat), '5');
-  EXPECT_EQ(Ft(st, kFDate, kFtSepChar), '-');
+  EXPECT_EQ(FieldAttr(st, kFDate, kFtSepChar), '-');
 }
 
 // --- TSR Control ---
@@ -549,7 +549,7 @@ TEST_F(Options, LeavingDataDefinitionResetsTheBoundsOfKeysThatMoved) {
                                  GetBytes(st.sb, SPos{pos::kHighBoundsString, 55}, 2);
   keys.Keys({kKeyDown, kKeyDown, kKeyRight, kKeyEsc});  // border 1 one column right
   RunOptionScreen(st, pf, 'D');
-  ASSERT_EQ(Ft(st, kFKey1, kFtRecLen), 11);
+  ASSERT_EQ(FieldAttr(st, kFKey1, kFtRecLen), 11);
   // The records' characters read with the new borders.
   EXPECT_EQ(GetBytes(st.sb, SPos{pos::kLowBoundsString, 1}, 11), "Alpha     B");
   EXPECT_EQ(GetBytes(st.sb, SPos{pos::kHighBoundsString, 1}, 11), "Beta      D");
@@ -575,6 +575,6 @@ TEST_F(Options, LeavingDataDefinitionKeepsTheNewFileMarkerOfTheBounds) {
   ASSERT_TRUE(RangesUnset(st));
   keys.Keys({kKeyDown, kKeyDown, kKeyRight, kKeyEsc});
   RunOptionScreen(st, pf, 'D');
-  EXPECT_EQ(Ft(st, kFKey1, kFtRecLen), 11);
+  EXPECT_EQ(FieldAttr(st, kFKey1, kFtRecLen), 11);
   EXPECT_TRUE(RangesUnset(st));
 }

@@ -50,10 +50,10 @@ TEST(ProgressFlush, SortShowsItsPercentageWhileItRuns) {
   SeenDisplay d;
   w.pf.display = &d;
   ks::SetBytes(w.st.sb, ks::pos::kSortField1, "\x05\x06");
-  for (int i = 1; i <= w.st.N; ++i) {
+  for (int i = 1; i <= w.st.slotCount; ++i) {
     w.st.slot[i] = ks::EmptyRecord();
     ks::SetField(w.st, i, ks::kFKey1, "K");
-    ks::SetRecDate(w.st, i, 17000 + w.st.N - i);  // newest first: every pass has work
+    ks::SetRecDate(w.st, i, 17000 + w.st.slotCount - i);  // newest first: every pass has work
     ks::SetRecStart(w.st, i, 100);
   }
   ks::SortRing(w.st, w.pf);

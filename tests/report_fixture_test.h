@@ -51,7 +51,7 @@ inline void PutRec(ks::State& st, int slot, const Rec& r) {
 // all-inclusive ranges set.
 inline void PutRing(kstest::World& w) {
   const int n = static_cast<int>(std::size(kRing));
-  for (int i = 0; i < n; ++i) PutRec(w.st, w.st.N - n + 1 + i, kRing[i]);
+  for (int i = 0; i < n; ++i) PutRec(w.st, w.st.slotCount - n + 1 + i, kRing[i]);
   ks::AllInclusiveRanges(w.st, w.pf, 9);
 }
 

@@ -86,7 +86,7 @@ TEST(RangeChooser, AllInclusiveRangesOnARingWithoutDates) {
   w.Defaults();
   reportfix::PutRing(w);
   SetPair(w.st.sb, pos::kExportBeginDate, 4225);
-  for (int i = 1; i <= w.st.N; ++i) SetRecDate(w.st, i, 0);
+  for (int i = 1; i <= w.st.slotCount; ++i) SetRecDate(w.st, i, 0);
   AllInclusiveRanges(w.st, w.pf, 9);
   EXPECT_EQ(GetBytes(w.st.sb, SPos{3, 55}, 2), "zz");
   EXPECT_EQ(GetBytes(w.st.sb, SPos{4, 55}, 2), "\x0e\x0e");
@@ -153,7 +153,7 @@ struct PrintScreen : ::testing::Test, optfix::OptionWorld {
   // Sixty records: a report longer than a printer page.
   void FillSixty() {
     const int n = 60;
-    st.N = n;
+    st.slotCount = n;
     SetByte(st.sb, pos::kRecordCount5, n / 5);
     for (int i = 1; i <= n; ++i)
       reportfix::PutRec(st, i, {"Alpha", "Design", "40", "work", 0.0f, reportfix::kDec18,
@@ -231,8 +231,8 @@ TEST_F(PrintScreen, F9WritesTheReportFileAndLeavingRestoresTheDataScreen) {
   Run({KeyF(9)});
   EXPECT_NE(GetByte(st.sb, pos::kChanged), ' ');
   // The data screen is back, in its own order: the newest record last.
-  EXPECT_EQ(RecStart(st, st.N), kstest::T(10, 0));
-  EXPECT_EQ(RecDate(st, st.N), reportfix::kDec19);
+  EXPECT_EQ(RecStart(st, st.slotCount), kstest::T(10, 0));
+  EXPECT_EQ(RecDate(st, st.slotCount), reportfix::kDec19);
   std::vector<std::string> lines = SplitCrLf(ReportFile());
   std::vector<std::string> want = reportfix::ReportLines(w);
   for (std::string& l : want) l = l.substr(0, 80);

@@ -81,7 +81,7 @@ const GoldenCase kGolden[] = {
        Order(st, 1, 2, 2);
        SetBytes(st.sb, pos::kIndividualName, "Jos\x82 M\x81ller         ");
        SetBytes(st.sb, SPos{4, 11}, "D\x82sign   ");
-       SetField(st, st.N, kFUser, "Caf\x82 au lait" + std::string(12, ' '));
+       SetField(st, st.slotCount, kFUser, "Caf\x82 au lait" + std::string(12, ' '));
      }},
     // Only Beta on 19 December: the ranges select, the heading says so.
     {"selected_range",
@@ -134,7 +134,7 @@ TEST(ReportWriter, ControlCharactersInRecordsPrintAsBlanks) {
   FillRing(w);
   Order(w.st, 1, 2, 2);
   // A remark holding an escape sequence and a code-page character.
-  SetField(w.st, w.st.N, kFUser, std::string("\x1b[2J\xb1ok") + std::string(20, ' '));
+  SetField(w.st, w.st.slotCount, kFUser, std::string("\x1b[2J\xb1ok") + std::string(20, ' '));
   for (const std::string& l : ReportLines(w))
     for (char c : l) EXPECT_FALSE(static_cast<unsigned char>(c) < 32 && c != '\f') << l;
 }
@@ -142,8 +142,8 @@ TEST(ReportWriter, ControlCharactersInRecordsPrintAsBlanks) {
 TEST(ReportWriter, PrinterGetsANewHeadingAfterFiftyFiveLines) {
   kstest::World w;
   w.Defaults();
-  for (int i = 1; i <= w.st.N; ++i) {
-    reportfix::Rec r{"Alpha", "Design", "40", "work", 0.0f, reportfix::kDec18 - (w.st.N - i) / 10,
+  for (int i = 1; i <= w.st.slotCount; ++i) {
+    reportfix::Rec r{"Alpha", "Design", "40", "work", 0.0f, reportfix::kDec18 - (w.st.slotCount - i) / 10,
                      kstest::T(8, 0) + i, kstest::T(9, 0) + i, kstest::T(1, 0)};
     reportfix::PutRec(w.st, i, r);
   }
@@ -278,7 +278,7 @@ TEST(ReportWriter, TotalBilledIsTheSumOfSingles) {
   SetByte(w.st.sb, pos::kBillingRate, 'c');
   SetSingle(w.st.sb, pos::kBillingConstant, 60.0f);
   SetByte(w.st.sb, pos::kExpenseDecimalPos, '7');
-  for (int s = 1; s <= w.st.N; ++s) {
+  for (int s = 1; s <= w.st.slotCount; ++s) {
     std::string remark = GetField(w.st, s, kFUser);
     if (remark.rfind("Prototype", 0) == 0) SetRecExpense(w.st, s, 123.45f);
     if (remark.rfind("bought parts", 0) == 0) SetRecExpense(w.st, s, 0.0f);

@@ -41,7 +41,7 @@ struct Editing : ::testing::Test {
   // goes to SeparatorKey, everything else is typed.
   void Type(const std::string& keys) {
     for (char c : keys) {
-      if (static_cast<uint8_t>(c) == Ft(st, CurrentField(st), kFtSepChar)) SeparatorKey(st, w.pf);
+      if (static_cast<uint8_t>(c) == FieldAttr(st, CurrentField(st), kFtSepChar)) SeparatorKey(st, w.pf);
       else TypeChar(st, w.pf, std::string(1, c));
     }
   }
@@ -179,7 +179,7 @@ TEST_F(Editing, TwelveHourReadings) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     Put(50, "A", kToday, c.start, c.stop);
-    Edit(50, c.field, Ft(st, c.field, kFtStart), false);
+    Edit(50, c.field, FieldAttr(st, c.field, kFtStart), false);
     Type(c.typed);
     EXPECT_EQ(c.field == kFStart ? RecStart(st, 50) : RecStop(st, 50), c.stored);
   }
@@ -332,7 +332,7 @@ TEST_F(Editing, UnreadableTimeIsRefusedAndTheOldTimeKept) {
   };
   for (const Case& c : cases) {
     Put(50, "A", kToday, T(9, 0), T(10, 0));
-    Edit(50, c.field, Ft(st, c.field, kFtStart), false);
+    Edit(50, c.field, FieldAttr(st, c.field, kFtStart), false);
     SetByte(st.sb, pos::kSavedHelpNumber, 0);
     Type(c.typed);
     StoreField(st, w.pf);
@@ -342,7 +342,7 @@ TEST_F(Editing, UnreadableTimeIsRefusedAndTheOldTimeKept) {
       EXPECT_EQ(Saved(), c.help) << c.typed;
       // The field shows the time the record kept.
       std::string kept = c.field == kFStart ? " 9:00" : "10:00";
-      EXPECT_EQ(Cells(50 - GetWord(st.sb, pos::kTopIndex) + TopRow(st), Ft(st, c.field, kFtStart), 5), kept);
+      EXPECT_EQ(Cells(50 - GetWord(st.sb, pos::kTopIndex) + TopRow(st), FieldAttr(st, c.field, kFtStart), 5), kept);
     }
   }
 }
@@ -362,14 +362,14 @@ TEST_F(Editing, CursorFollowsTheRecordAStoreMovesInTheRing) {
     Put(49, "B", kToday, T(10, 0), T(10, 30));
     Put(50, "C", kToday, T(11, 0), T(11, 30));
     std::string key = GetField(st, c.from, kFKey1);
-    Edit(c.from, c.field, Ft(st, c.field, kFtStart), false);
+    Edit(c.from, c.field, FieldAttr(st, c.field, kFtStart), false);
     Type(c.typed);
     StoreField(st, w.pf);
     EXPECT_EQ(CurrentIndex(st), c.to) << c.typed;
     EXPECT_EQ(GetField(st, CurrentIndex(st), kFKey1), key) << c.typed;
     EXPECT_EQ(Cells(GetByte(st.sb, pos::kCursorRow), 1, 10), key) << c.typed;
     // The next keys edit the same record.
-    Edit(CurrentIndex(st), kFUser, Ft(st, kFUser, kFtStart), false);
+    Edit(CurrentIndex(st), kFUser, FieldAttr(st, kFUser, kFtStart), false);
     Type("moved");
     StoreField(st, w.pf);
     EXPECT_EQ(GetField(st, c.to, kFUser).substr(0, 5), "moved") << c.typed;
@@ -381,7 +381,7 @@ TEST_F(Editing, CursorFollowsTheRecordAStoreMovesInTheRing) {
 // the record so that the cursor stays on it.
 TEST_F(Editing, DateThatMovesTheRecordAboveTheRowsShownKeepsTheCursorOnIt) {
   for (int i = 0; i < 17; ++i) Put(34 + i, "K" + std::to_string(i + 1), kToday, T(8, 0) + 30 * i, T(8, 0) + 30 * i + 20);
-  Edit(49, kFDate, Ft(st, kFDate, kFtStart), false);
+  Edit(49, kFDate, FieldAttr(st, kFDate, kFtStart), false);
   ComputeAllTotals(st, w.pf);
   Type("19Dec");
   EXPECT_EQ(GetField(st, CurrentIndex(st), kFKey1).substr(0, 3), "K16");
@@ -399,7 +399,7 @@ TEST_F(Editing, StoredKeyIsShownAtOnceWithoutPlaceholders) {
     Type("Acme");
     JumpRight(st, w.pf);
     EXPECT_EQ(Cells(GetByte(st.sb, pos::kCursorRow), 1, 10), "Acme      ") << insert;
-    EXPECT_EQ(GetField(st, st.N, kFKey1), "Acme      ");
+    EXPECT_EQ(GetField(st, st.slotCount, kFKey1), "Acme      ");
   }
 }
 

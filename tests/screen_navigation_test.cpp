@@ -22,9 +22,9 @@ struct Navigation : ::testing::Test {
     w.Defaults();
     SetByte(st.sb, pos::kWarningSounds, 'y');
   }
-  // Records in slots from..N, each with its own key 1 and ten minutes.
+  // Records in slots from..slotCount, each with its own key 1 and ten minutes.
   void Fill(int from) {
-    for (int i = from; i <= st.N; ++i) {
+    for (int i = from; i <= st.slotCount; ++i) {
       st.slot[i] = EmptyRecord();
       std::string key = "K" + std::to_string(i);
       st.slot[i].replace(0, key.size(), key);
@@ -87,7 +87,7 @@ TEST_F(Navigation, LeavingTheRowsRedrawsCentred) {
 }
 
 TEST_F(Navigation, PagingAndEnd) {
-  st.N = 100;
+  st.slotCount = 100;
   Fill(1);
   Show(50);
   KeyPgDn(st, w.pf);  // half a page below the bottom row's record
@@ -117,7 +117,7 @@ TEST_F(Navigation, PagingAndEnd) {
 }
 
 TEST_F(Navigation, PgDnMovesByTheHalfPage) {
-  st.N = 100;
+  st.slotCount = 100;
   Fill(1);
   Show(50);  // centred: record 50 on row 12
   int cur = CurrentIndex(st), row = Row();
@@ -126,7 +126,7 @@ TEST_F(Navigation, PgDnMovesByTheHalfPage) {
 }
 
 TEST_F(Navigation, PgDnToTheNewestOnScreenPutsTheSafetyBack) {
-  st.N = 100;
+  st.slotCount = 100;
   Fill(1);
   Show(97);  // record 100 is on the bottom row: PgDn does not redraw
   DeleteOrArm(st, w.pf);

@@ -104,7 +104,7 @@ TEST_F(Rows, ExpenseColumnByDecimalPosition) {
 }
 
 TEST_F(Rows, FullRedrawCentresTheCurrentRecord) {
-  w.st.N = 100;
+  w.st.slotCount = 100;
   struct Case {
     int current, top, cursorRow;
   };

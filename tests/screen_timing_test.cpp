@@ -38,7 +38,7 @@ struct Timing : ::testing::Test {
 TEST_F(Timing, StartTwiceInOneTickGivesDistinctStarts) {
   StartRecord(w.st, w.pf, false);
   StartRecord(w.st, w.pf, false);
-  int n = w.st.N;
+  int n = w.st.slotCount;
   EXPECT_EQ(RecStart(w.st, n - 1), T(9, 0));
   EXPECT_EQ(RecStart(w.st, n), T(9, 0) + 1);
   EXPECT_EQ(RecDate(w.st, n), kToday);
@@ -57,14 +57,14 @@ TEST_F(Timing, BackdatedStartBeforeMidnightBelongsToYesterday) {
   SetByte(w.st.sb, pos::kTimeOutPopUp, 10);
   w.clock.Set(2026, 12, 20, 0, 5, 0);
   StartRecord(w.st, w.pf, true);
-  EXPECT_EQ(RecStart(w.st, w.st.N), T(23, 55));
-  EXPECT_EQ(RecDate(w.st, w.st.N), kToday - 1);
+  EXPECT_EQ(RecStart(w.st, w.st.slotCount), T(23, 55));
+  EXPECT_EQ(RecDate(w.st, w.st.slotCount), kToday - 1);
 }
 
 TEST_F(Timing, StopInTheStartsTickAddsOneTick) {
   StartRecord(w.st, w.pf, false);
   StopRecord(w.st, w.pf);
-  int n = w.st.N;
+  int n = w.st.slotCount;
   EXPECT_EQ(RecStop(w.st, n), T(9, 0) + 1);
   EXPECT_EQ(GetByte(w.st.sb, pos::kRecordState), 'c');
   EXPECT_EQ(RecTotal(w.st, n), 0);  // one tick rounds to no minute
@@ -78,7 +78,7 @@ TEST_F(Timing, StopOfAStartPushedPastTheClockStaysOnItsDay) {
   // in that same tick must not read as a stop on the next day.
   for (int i = 0; i < 3; ++i) StartRecord(w.st, w.pf, false);
   StopRecord(w.st, w.pf);
-  int n = w.st.N;
+  int n = w.st.slotCount;
   EXPECT_EQ(RecStop(w.st, n), T(9, 0) + 3);
   EXPECT_LT(RecTotal(w.st, n), T(0, 2));
   // A start typed well after the clock on the same day is left to the
@@ -94,7 +94,7 @@ TEST_F(Timing, RecordOverMidnight) {
   StartRecord(w.st, w.pf, false);
   w.clock.Advance(12 * 60);
   StopRecord(w.st, w.pf);
-  int n = w.st.N;
+  int n = w.st.slotCount;
   EXPECT_EQ(RecStart(w.st, n), T(23, 58));
   EXPECT_EQ(RecStop(w.st, n), T(0, 10));
   EXPECT_EQ(RecTotal(w.st, n), T(0, 12));
@@ -217,8 +217,8 @@ TEST_F(Timing, BackdatedStartJustAfterMidnightTakesTheCalendarsPreviousDay) {
     for (std::string& slot : w.st.slot) slot = EmptyRecord();
     w.clock.Set(c.y, c.m, c.d, 0, 5, 0);
     StartRecord(w.st, w.pf, true);
-    EXPECT_EQ(RecDate(w.st, w.st.N), DayNumber(c.py, c.pm, c.pd)) << c.m << "/" << c.d;
-    EXPECT_EQ(RecStart(w.st, w.st.N), T(23, 55));
+    EXPECT_EQ(RecDate(w.st, w.st.slotCount), DayNumber(c.py, c.pm, c.pd)) << c.m << "/" << c.d;
+    EXPECT_EQ(RecStart(w.st, w.st.slotCount), T(23, 55));
   }
 }
 

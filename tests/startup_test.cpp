@@ -499,7 +499,7 @@ TEST(StartupHelp, FirstHelpMessageFollowsTheDateChecks) {
     w.Defaults();
     w.clock.Set(c.year, 12, 20, 9, 0, 0);
     ks::SetBytes(w.st.sb, ks::pos::kRelease, c.release);
-    if (c.newestDate) w.st.slot[w.st.N] = MakeRecord("x", "", "", c.newestDate, 100, 0);
+    if (c.newestDate) w.st.slot[w.st.slotCount] = MakeRecord("x", "", "", c.newestDate, 100, 0);
     EXPECT_EQ(ks::FirstHelpMessage(w.st, w.pf), c.want) << c.year << " " << c.newestDate;
   }
 }

@@ -88,10 +88,10 @@ TEST(StoreArchive, LeavingRecordsAreAppendedOnceAsTheFileWritesThem) {
 
 TEST(StoreArchive, ASmallerRecordCountArchivesTheOldestSlotsItDrops) {
   ArchiveWorld w;
-  for (int i = 1; i <= w.st.N; ++i) Put(w.st, i, "k" + std::to_string(i), kstest::kToday, T(1, 0) + i);
+  for (int i = 1; i <= w.st.slotCount; ++i) Put(w.st, i, "k" + std::to_string(i), kstest::kToday, T(1, 0) + i);
   std::vector<std::string> oldest(w.st.slot.begin() + 1, w.st.slot.begin() + 6);
-  ks::SetByte(w.st.sb, ks::pos::kRecordCount5, static_cast<uint8_t>((w.st.N - 5) / 5));
-  ks::ResizeRing(w.st, w.pf, w.st.N - 5);
+  ks::SetByte(w.st.sb, ks::pos::kRecordCount5, static_cast<uint8_t>((w.st.slotCount - 5) / 5));
+  ks::ResizeRing(w.st, w.pf, w.st.slotCount - 5);
   std::string want;
   for (const std::string& r : oldest) want += FileRecord(r);
   EXPECT_EQ(kstest::FileBytes(w.Arc()), want);
@@ -106,7 +106,7 @@ TEST(StoreArchive, AnArchiveThatCannotBeWrittenFailsTheStoreAndKeepsTheDataFile)
   enum Kind { kLink, kDirectory, kFifo, kLinkToNothing };
   for (Kind kind : {kLink, kDirectory, kFifo, kLinkToNothing}) {
     ArchiveWorld w;
-    Put(w.st, w.st.N, "kept", kstest::kToday, T(8, 0));
+    Put(w.st, w.st.slotCount, "kept", kstest::kToday, T(8, 0));
     ASSERT_EQ(ks::StoreDataFile(w.st, w.pf), 0);
     const std::string before = kstest::FileBytes(w.Dat());
     std::string other = w.Path("elsewhere");
@@ -123,7 +123,7 @@ TEST(StoreArchive, AnArchiveThatCannotBeWrittenFailsTheStoreAndKeepsTheDataFile)
     Put(w.st, 1, "old", kstest::kToday - 400, T(8, 0));
     ks::ArchiveSlot(w.st, 1);
     w.st.slot[1] = ks::EmptyRecord();
-    w.st.slot[w.st.N] = ks::EmptyRecord();
+    w.st.slot[w.st.slotCount] = ks::EmptyRecord();
     EXPECT_NE(ks::WriteDataFile(w.st, w.pf, true), 0) << kind;
     EXPECT_EQ(kstest::FileBytes(w.Dat()), before) << kind;
     EXPECT_EQ(w.st.leaving.size(), 1u) << kind;
@@ -155,9 +155,9 @@ TEST(StoreArchive, ANewRecordOnAFullRingNotesTheOldestAndAnEmptySlotNothing) {
     w.st.sw.quiet = true;
     w.pf.keys = &w.keys;
     w.pf.clock = &w.clock;
-    for (int i = 1; i <= w.st.N; ++i) Put(w.st, i, "k" + std::to_string(i), kstest::kToday, T(1, 0) + i * 3);
+    for (int i = 1; i <= w.st.slotCount; ++i) Put(w.st, i, "k" + std::to_string(i), kstest::kToday, T(1, 0) + i * 3);
     const std::string oldest = w.st.slot[1];
-    ks::SetWord(w.st.sb, ks::pos::kCurrentIndex, w.st.N);
+    ks::SetWord(w.st.sb, ks::pos::kCurrentIndex, w.st.slotCount);
     if (narrative) ks::NewLine(w.st, w.pf);
     else ks::StartRecord(w.st, w.pf, false);
     ASSERT_EQ(w.st.leaving.size(), 1u) << narrative;

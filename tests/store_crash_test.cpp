@@ -18,7 +18,7 @@ const std::string kLoopTool = std::string(KS_BUILD_DIR) + "/tests/store_loop";
 // Which of the loop's two contents the ring holds: 'A', 'B' or '?' (mixed).
 char ContentOf(const ks::State& st) {
   char seen = 0;
-  for (int i = 1; i <= st.N; ++i) {
+  for (int i = 1; i <= st.slotCount; ++i) {
     std::string key = ks::GetField(st, i, ks::kFKey1);
     char letter = key.empty() ? '?' : key[0];
     int day = ks::RecDate(st, i);
@@ -39,8 +39,8 @@ char LoadAndClassify(const std::string& base) {
   ks::NewFileDefaults(w.st);
   ks::LoadDataFile(w.st, w.pf);
   ks::ApplyStartupValues(w.st);
-  w.st.N = 5 * ks::GetByte(w.st.sb, ks::pos::kRecordCount5);
-  if (w.st.N != ks::kMaxSlots || w.st.newFile) return '?';
+  w.st.slotCount = 5 * ks::GetByte(w.st.sb, ks::pos::kRecordCount5);
+  if (w.st.slotCount != ks::kMaxSlots || w.st.newFile) return '?';
   ks::BuildFieldTable(w.st);
   ks::ReadSlots(w.st, w.pf);
   return ContentOf(w.st);

@@ -56,7 +56,7 @@ void Load(World& w) {
   ks::NewFileDefaults(w.st);
   ks::LoadDataFile(w.st, w.pf);
   ks::ApplyStartupValues(w.st);
-  w.st.N = 5 * ks::GetByte(w.st.sb, ks::pos::kRecordCount5);
+  w.st.slotCount = 5 * ks::GetByte(w.st.sb, ks::pos::kRecordCount5);
   ks::BuildFieldTable(w.st);
   ks::ReadSlots(w.st, w.pf);
 }
@@ -100,7 +100,7 @@ TEST(StoreFile, FixtureFileLoadsToItsSettingsAndRecords) {
 
   Load(w);
   EXPECT_FALSE(w.st.newFile);
-  EXPECT_EQ(w.st.N, 30);
+  EXPECT_EQ(w.st.slotCount, 30);
   EXPECT_EQ(ks::GetByte(w.st.sb, ks::pos::kKey1Width), 12);
   EXPECT_EQ(ks::GetByte(w.st.sb, ks::pos::kHeaderCount), 8);
   EXPECT_EQ(ks::GetByte(w.st.sb, ks::pos::kReserved4), ' ');
@@ -164,7 +164,7 @@ TEST(StoreFile, EmptyFileIsNewAndGetsTheDefaults) {
   Spit(w.Path("kestrune.dat"), "");
   Load(w);
   EXPECT_TRUE(w.st.newFile);
-  EXPECT_EQ(w.st.N, 50);
+  EXPECT_EQ(w.st.slotCount, 50);
   EXPECT_EQ(ks::GetByte(w.st.sb, ks::pos::kDecimalChar), '.');
   EXPECT_EQ(w.st.sb.h[6], ks::DefaultExportHeader(w.Path("kestrune")));
   EXPECT_EQ(ks::GetByte(w.st.sb, ks::pos::kScreenSaverDelay), 5);
@@ -201,7 +201,7 @@ TEST(StoreFile, RecordCountOutsideTheLimitsIsHeldToThem) {
     h[1][30] = static_cast<char>(c.stored);
     Spit(w.Path("kestrune.dat"), Join(h, {}));
     Load(w);
-    EXPECT_EQ(w.st.N, c.slots) << int(c.stored);
+    EXPECT_EQ(w.st.slotCount, c.slots) << int(c.stored);
     ASSERT_EQ(ks::StoreDataFile(w.st, w.pf), 0);
     std::string f = kstest::FileBytes(w.Path("kestrune.dat"));
     EXPECT_EQ(static_cast<uint8_t>(f[30]), c.slots / 5) << int(c.stored);
@@ -233,10 +233,10 @@ TEST(StoreFile, RecordCountBelowTheFileTakesEverySlotOfTheFile) {
     w.st.baseName = w.Path("kestrune");
     ks::NewFileDefaults(w.st);
     ASSERT_EQ(ks::LoadDataFile(w.st, w.pf), 0);
-    w.st.N = 5 * ks::GetByte(w.st.sb, ks::pos::kRecordCount5);
+    w.st.slotCount = 5 * ks::GetByte(w.st.sb, ks::pos::kRecordCount5);
     ks::BuildFieldTable(w.st);
     ASSERT_EQ(ks::ReadSlots(w.st, w.pf), 0);
-    EXPECT_EQ(w.st.N, c.slots);
+    EXPECT_EQ(w.st.slotCount, c.slots);
     const int last = std::min(c.slots, static_cast<int>(c.slotsInFile));
     EXPECT_EQ(ks::Trim(ks::GetField(w.st, last, ks::kFKey1)), "R" + std::to_string(last));
     if (c.slots > static_cast<int>(c.slotsInFile)) {
@@ -285,7 +285,7 @@ TEST(StoreFile, FailedOpenOrReadIsReportedAndOnlyRecordsPastTheEndAreEmpty) {
       continue;
     }
     ASSERT_EQ(err, 0);
-    w.st.N = 50;
+    w.st.slotCount = 50;
     ks::BuildFieldTable(w.st);
     EXPECT_EQ(ks::ReadSlots(w.st, w.pf), ks::kErrDeviceIo);
     EXPECT_FALSE(w.st.slotsRead);
@@ -483,7 +483,7 @@ TEST(StoreFile, LowerRecordCountKeepsTheNewestSlots) {
 
   // Applying the count drops the old records from the file and the ring.
   ks::ResizeRing(w.st, w.pf, 20);
-  EXPECT_EQ(w.st.N, 20);
+  EXPECT_EQ(w.st.slotCount, 20);
   EXPECT_EQ(ks::RecDate(w.st, 1), 17031);
   EXPECT_EQ(ks::RecDate(w.st, 20), 17050);
   EXPECT_FALSE(ks::SlotInUse(w.st, 21));
@@ -494,7 +494,7 @@ TEST(StoreFile, LowerRecordCountKeepsTheNewestSlots) {
   // A larger count adds empty slots after the records.
   ks::SetByte(w.st.sb, ks::pos::kRecordCount5, 6);
   ks::ResizeRing(w.st, w.pf, 30);
-  EXPECT_EQ(w.st.N, 30);
+  EXPECT_EQ(w.st.slotCount, 30);
   EXPECT_EQ(ks::RecDate(w.st, 20), 17050);
   EXPECT_FALSE(ks::SlotInUse(w.st, 25));
   EXPECT_NE(ks::GetByte(w.st.sb, ks::pos::kChanged), ' ');
@@ -537,11 +537,11 @@ TEST(StoreFile, DamagedFilesLoadWithoutHarm) {
     World w;
     Spit(w.Path("kestrune.dat"), files[n]);
     Load(w);
-    ASSERT_GE(w.st.N, 20);
-    ASSERT_LE(w.st.N, ks::kMaxSlots);
+    ASSERT_GE(w.st.slotCount, 20);
+    ASSERT_LE(w.st.slotCount, ks::kMaxSlots);
     int prevEnd = 0;
     for (int k = 1; k <= 4; ++k) {
-      int start = ks::Ft(w.st, k, ks::kFtRecPos), len = ks::Ft(w.st, k, ks::kFtRecLen);
+      int start = ks::FieldAttr(w.st, k, ks::kFtRecPos), len = ks::FieldAttr(w.st, k, ks::kFtRecLen);
       EXPECT_GE(start, prevEnd + 1) << n << " field " << k;
       EXPECT_GE(len, 0);
       EXPECT_LE(start + len - 1, 50);
@@ -553,8 +553,8 @@ TEST(StoreFile, DamagedFilesLoadWithoutHarm) {
     World again;
     std::filesystem::copy_file(w.Path("kestrune.dat"), again.Path("kestrune.dat"));
     Load(again);
-    EXPECT_EQ(again.st.N, w.st.N);
-    for (int i = 1; i <= w.st.N; ++i) EXPECT_EQ(again.st.slot[i], w.st.slot[i]) << n << " slot " << i;
+    EXPECT_EQ(again.st.slotCount, w.st.slotCount);
+    for (int i = 1; i <= w.st.slotCount; ++i) EXPECT_EQ(again.st.slot[i], w.st.slot[i]) << n << " slot " << i;
   }
 }
 
@@ -566,7 +566,7 @@ TEST(StoreFile, StoreWithoutEventsOnlyReportsItsNumber) {
   World w;
   w.Defaults();
   w.st.storeEvents = ks::StoreEvents{};
-  ks::SetField(w.st, w.st.N, ks::kFKey1, "Acme");
+  ks::SetField(w.st, w.st.slotCount, ks::kFKey1, "Acme");
   ks::MarkChanged(w.st);
   auto screenText = [&w] {
     std::string all;

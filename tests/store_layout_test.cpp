@@ -46,7 +46,7 @@ using Row = std::array<int, 8>;
 
 void ExpectRows(const ks::State& st, const std::vector<std::pair<int, Row>>& rows) {
   for (const auto& [field, row] : rows)
-    for (int a = 1; a <= 8; ++a) EXPECT_EQ(ks::Ft(st, field, a), row[a - 1]) << "field " << field << " attr " << a;
+    for (int a = 1; a <= 8; ++a) EXPECT_EQ(ks::FieldAttr(st, field, a), row[a - 1]) << "field " << field << " attr " << a;
 }
 
 TEST(StoreLayout, DefaultFieldTable) {
@@ -63,7 +63,7 @@ TEST(StoreLayout, DefaultFieldTable) {
                        {8, {70, 72, 74, 1, 7, 58, 59, 2}},
                        {9, {76, 78, 80, 0, 0, 58, 61, 2}},
                    });
-  for (int a = 0; a <= 8; ++a) EXPECT_EQ(ks::Ft(w.st, 0, a), 0);
+  for (int a = 0; a <= 8; ++a) EXPECT_EQ(ks::FieldAttr(w.st, 0, a), 0);
 }
 
 TEST(StoreLayout, WidthsThatReachPastTheTextAreaShortenTheLaterFields) {
@@ -111,12 +111,12 @@ TEST(StoreLayout, SeparatorSettingsAndDateSeparator) {
   ks::SetByte(w.st.sb, ks::pos::kDecimalChar, ',');
   ks::SetByte(w.st.sb, ks::pos::kExpenseDecimalPos, '9');
   ks::BuildFieldTable(w.st);
-  EXPECT_EQ(ks::Ft(w.st, 1, ks::kFtSep), 11);
-  EXPECT_EQ(ks::Ft(w.st, 2, ks::kFtSep), 20);
-  EXPECT_EQ(ks::Ft(w.st, 3, ks::kFtSep), 22);
-  EXPECT_EQ(ks::Ft(w.st, 3, ks::kFtSepChar), '-');
-  EXPECT_EQ(ks::Ft(w.st, 5, ks::kFtSepChar), ',');
-  EXPECT_EQ(ks::Ft(w.st, 5, ks::kFtSep), '9');
+  EXPECT_EQ(ks::FieldAttr(w.st, 1, ks::kFtSep), 11);
+  EXPECT_EQ(ks::FieldAttr(w.st, 2, ks::kFtSep), 20);
+  EXPECT_EQ(ks::FieldAttr(w.st, 3, ks::kFtSep), 22);
+  EXPECT_EQ(ks::FieldAttr(w.st, 3, ks::kFtSepChar), '-');
+  EXPECT_EQ(ks::FieldAttr(w.st, 5, ks::kFtSepChar), ',');
+  EXPECT_EQ(ks::FieldAttr(w.st, 5, ks::kFtSep), '9');
 
   struct Case {
     char code;
@@ -126,8 +126,8 @@ TEST(StoreLayout, SeparatorSettingsAndDateSeparator) {
   for (const Case& c : cases) {
     ks::SetByte(w.st.sb, ks::pos::kShortDateFormat, static_cast<uint8_t>(c.code));
     ks::BuildFieldTable(w.st);
-    EXPECT_EQ(ks::Ft(w.st, 6, ks::kFtSepChar), c.sepChar) << c.code;
-    EXPECT_EQ(ks::Ft(w.st, 6, ks::kFtSep), c.sepCol) << c.code;
+    EXPECT_EQ(ks::FieldAttr(w.st, 6, ks::kFtSepChar), c.sepChar) << c.code;
+    EXPECT_EQ(ks::FieldAttr(w.st, 6, ks::kFtSep), c.sepCol) << c.code;
   }
 }
 
@@ -149,7 +149,7 @@ TEST(StoreLayout, NewFileAndStartUpValues) {
   EXPECT_EQ(ks::GetPair(sb, ks::pos::kSampleBase), 2003);
   EXPECT_EQ(ks::GetPair(sb, ks::pos::kManualPosition), 2019);
   EXPECT_EQ(ks::GetBytes(sb, ks::pos::kSortField1, 2), "\x06\x07");
-  EXPECT_EQ(w.st.N, 50);
+  EXPECT_EQ(w.st.slotCount, 50);
 
   // Start-up rewrites the screen state whatever the file held.
   ks::SetByte(w.st.sb, ks::pos::kChanged, ' ');

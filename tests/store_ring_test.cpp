@@ -53,7 +53,7 @@ TEST(StoreRing, InsertRemovePurgeMoveTheSlots) {
   for (const Case& c : cases) {
     World w;
     w.Defaults();
-    w.st.N = 5;
+    w.st.slotCount = 5;
     Fill(w, c.before);
     ks::SetByte(w.st.sb, ks::pos::kChanged, ' ');
     if (c.op == 'i') ks::InsertAt(w.st, c.p);
@@ -67,7 +67,7 @@ TEST(StoreRing, InsertRemovePurgeMoveTheSlots) {
 TEST(StoreRing, OutOfRangePositionsChangeNothing) {
   World w;
   w.Defaults();
-  w.st.N = 5;
+  w.st.slotCount = 5;
   Fill(w, "ABCDE");
   ks::InsertAt(w.st, 6);
   ks::RemoveAt(w.st, 0);
@@ -107,7 +107,7 @@ TEST(StoreRing, RingInOrderCostsOneQuickPassAndShowsNothing) {
 TEST(StoreRing, QuickPassNeverMovesDatelessRecordsButTheMainSortPutsThemFirst) {
   World w;
   w.Defaults();
-  w.st.N = 20;
+  w.st.slotCount = 20;
   Put(w.st, 18, "A", 17005);
   Put(w.st, 19, "X", 0);
   Put(w.st, 20, "B", 17006);
@@ -126,7 +126,7 @@ TEST(StoreRing, QuickPassNeverMovesDatelessRecordsButTheMainSortPutsThemFirst) {
 TEST(StoreRing, EmptySlotsBetweenRecordsAreGatheredAtTheLowEnd) {
   World w;
   w.Defaults();
-  w.st.N = 20;
+  w.st.slotCount = 20;
   Put(w.st, 3, "A", 17005, 100);
   Put(w.st, 6, "B", 17005, 200);
   Put(w.st, 9, "C", 17005, 300);
@@ -190,7 +190,7 @@ TEST(StoreRing, MainSortOrdersByTheChosenKeys) {
   for (const Case& c : cases) {
     World w;
     w.Defaults();
-    w.st.N = c.n;
+    w.st.slotCount = c.n;
     for (int i = 1; i <= c.n; ++i) {
       if (rng() % 5 == 0) continue;  // some empty
       ks::State& st = w.st;
@@ -212,7 +212,7 @@ TEST(StoreRing, MainSortOrdersByTheChosenKeys) {
     ks::State& st = w.st;
     auto key = [&](const std::string& rec) {
       st.slot[0] = rec;
-      return ks::GetField(st, 0, r) + ks::GetField(st, 0, s) + rec.substr(ks::Ft(st, t, ks::kFtRecPos) - 1, 6);
+      return ks::GetField(st, 0, r) + ks::GetField(st, 0, s) + rec.substr(ks::FieldAttr(st, t, ks::kFtRecPos) - 1, 6);
     };
     std::vector<std::string> sortedKeys, gotKeys;
     for (auto& e : expected) sortedKeys.push_back(key(e));

@@ -27,7 +27,7 @@ struct Rules : ::testing::Test {
 // The 9:00 to 12:00 record loses the half hour of the call inside it; the
 // call itself and an open record are whole or untimed.
 TEST_F(Rules, TotalsComeFromTheRecordsAloneAndMatchWhatTheScreenStores) {
-  const int n = w.st.N;
+  const int n = w.st.slotCount;
   Put(n - 2, kToday, T(9, 0), T(12, 0));
   Put(n - 1, kToday, T(10, 0), T(10, 30));
   Put(n, kToday, T(13, 0), 0);

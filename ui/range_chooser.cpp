@@ -22,7 +22,7 @@ std::string& Header(State& st, int h) { return st.sb.h[static_cast<size_t>(h)]; 
 void Progress(State& st, Platform& pf, int i) {
   if (st.sw.quiet) return;
   Locate(pf.screen, 10, 38, false);
-  Print(pf.screen, SortProgressText(i, st.N));
+  Print(pf.screen, SortProgressText(i, st.slotCount));
   FlushProgress(pf);
 }
 
@@ -30,10 +30,10 @@ void Progress(State& st, Platform& pf, int i) {
 
 int BoundPos(const State& st, const RangeBound& b) {
   if (b.field == kFDate && b.datePos > 0) return b.datePos;
-  return Ft(st, b.field, kFtRecPos);
+  return FieldAttr(st, b.field, kFtRecPos);
 }
 
-int BoundLen(const State& st, const RangeBound& b) { return Ft(st, b.field, kFtRecLen); }
+int BoundLen(const State& st, const RangeBound& b) { return FieldAttr(st, b.field, kFtRecLen); }
 
 std::string GetBound(const State& st, const RangeBound& b) {
   return GetBytes(st.sb, SPos{b.header, BoundPos(st, b)}, BoundLen(st, b));
@@ -44,7 +44,7 @@ void SetBound(State& st, const RangeBound& b, const std::string& v) {
 }
 
 bool RangeKey(const State& st, const RangeBound& b, const std::string& key, std::string& v) {
-  const int p = Ft(st, b.field, kFtRecPos), n = BoundLen(st, b);
+  const int p = FieldAttr(st, b.field, kFtRecPos), n = BoundLen(st, b);
   const bool low = b.header == pos::kLowBoundsString;
   RangeBound otherBound = b;
   otherBound.header = low ? pos::kHighBoundsString : pos::kLowBoundsString;
@@ -54,7 +54,7 @@ bool RangeKey(const State& st, const RangeBound& b, const std::string& key, std:
   if (key == kKeyRight) {
     // The next larger value that occurs, below the limit.
     std::string best = low ? other : tops;
-    for (int i = 1; i <= st.N; ++i) {
+    for (int i = 1; i <= st.slotCount; ++i) {
       std::string f = FieldBytes(st, i, p, n);
       if (f > v && f < best) best = f;
     }
@@ -64,7 +64,7 @@ bool RangeKey(const State& st, const RangeBound& b, const std::string& key, std:
   if (key == kKeyLeft) {
     // The next smaller non-empty value, above the limit.
     std::string best = low ? nuls : other;
-    for (int i = 1; i <= st.N; ++i) {
+    for (int i = 1; i <= st.slotCount; ++i) {
       std::string f = FieldBytes(st, i, p, n);
       if (f < v && f > nuls && f > best) best = f;
     }
@@ -74,7 +74,7 @@ bool RangeKey(const State& st, const RangeBound& b, const std::string& key, std:
   if (key == kKeyHome) {
     const std::string floor = low ? nuls : other;
     std::string best = tops;
-    for (int i = 1; i <= st.N; ++i) {
+    for (int i = 1; i <= st.slotCount; ++i) {
       std::string f = FieldBytes(st, i, p, n);
       if (f > nuls && f >= floor && f < best) best = f;
     }
@@ -84,7 +84,7 @@ bool RangeKey(const State& st, const RangeBound& b, const std::string& key, std:
   if (key == kKeyEnd) {
     const std::string ceiling = low ? other : tops;
     std::string best = nuls;
-    for (int i = 1; i <= st.N; ++i) {
+    for (int i = 1; i <= st.slotCount; ++i) {
       std::string f = FieldBytes(st, i, p, n);
       if (f <= ceiling && f > best) best = f;
     }
@@ -130,8 +130,8 @@ void AllInclusiveRanges(State& st, Platform& pf, int mode) {
     const RangeBound high{kFDate, pos::kHighBoundsString, kExportDatePos};
     std::string l = "zz", u = "\x0e\x0e";
     const std::string unset(2, '\0');
-    const int p = Ft(st, kFDate, kFtRecPos);
-    for (int i = 1; i <= st.N; ++i) {
+    const int p = FieldAttr(st, kFDate, kFtRecPos);
+    for (int i = 1; i <= st.slotCount; ++i) {
       Progress(st, pf, i);
       std::string d = FieldBytes(st, i, p, 2);
       if (d < l && d > unset) l = d;
@@ -141,8 +141,8 @@ void AllInclusiveRanges(State& st, Platform& pf, int mode) {
     SetBound(st, high, u);
     return;
   }
-  FillRanges(st, Ft(st, kFKey1, kFtRecPos), kReportFillLen);
-  for (int i = 1; i <= st.N; ++i) {
+  FillRanges(st, FieldAttr(st, kFKey1, kFtRecPos), kReportFillLen);
+  for (int i = 1; i <= st.slotCount; ++i) {
     Progress(st, pf, i);
     for (int k = kFKey1; k <= kFDate; ++k) WidenRange(st, i, k);
   }

@@ -90,11 +90,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (count5 > kRingLimit5)
     ks::SetByte(st.sb, ks::pos::kRecordCount5,
                 static_cast<uint8_t>(ks::kMinSlots / 5 + count5 % (kRingLimit5 - ks::kMinSlots / 5 + 1)));
-  st.N = 5 * ks::GetByte(st.sb, ks::pos::kRecordCount5);
+  st.slotCount = 5 * ks::GetByte(st.sb, ks::pos::kRecordCount5);
   ks::BuildFieldTable(st);
   if (ks::ReadSlots(st, pf) != 0) std::abort();
   ks::SortRing(st, pf);
-  if (mode & 4) ks::RemoveAt(st, st.N);
+  if (mode & 4) ks::RemoveAt(st, st.slotCount);
   // Neither load nor store may fail here: an end is a fault.
   try {
     ks::StoreDataFile(st, pf);

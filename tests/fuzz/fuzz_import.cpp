@@ -13,9 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ks::State s;
     s.baseName = "/nonexistent/fuzz";
     ks::NewFileDefaults(s);
-    s.N = 5 * ks::GetByte(s.sb, ks::pos::kRecordCount5);
+    s.slotCount = 5 * ks::GetByte(s.sb, ks::pos::kRecordCount5);
     ks::BuildFieldTable(s);
-    for (int i = 0; i <= s.N; ++i) s.slot[static_cast<size_t>(i)] = ks::EmptyRecord();
+    for (int i = 0; i <= s.slotCount; ++i) s.slot[static_cast<size_t>(i)] = ks::EmptyRecord();
     return s;
   }();
   std::string_view bytes(reinterpret_cast<const char*>(data), size);

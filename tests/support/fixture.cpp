@@ -57,7 +57,7 @@ void World::Defaults(const std::string& base) {
   st.baseName = Path(base);
   ks::NewFileDefaults(st);
   ks::ApplyStartupValues(st);
-  st.N = 5 * ks::GetByte(st.sb, ks::pos::kRecordCount5);
+  st.slotCount = 5 * ks::GetByte(st.sb, ks::pos::kRecordCount5);
   for (int i = 0; i <= ks::kMaxSlots; ++i) st.slot[i] = ks::EmptyRecord();
   ks::BuildFieldTable(st);
 }
@@ -68,7 +68,7 @@ void PutRecord(ks::State& st, int slot, const TestRecord& r) {
       {ks::kFKey1, &r.key1}, {ks::kFKey2, &r.key2}, {ks::kFKey3, &r.key3}, {ks::kFUser, &r.remarks}};
   for (const auto& [field, text] : texts) {
     std::string v = *text;
-    v.resize(static_cast<size_t>(std::max(ks::Ft(st, field, ks::kFtRecLen), 0)), ' ');
+    v.resize(static_cast<size_t>(std::max(ks::FieldAttr(st, field, ks::kFtRecLen), 0)), ' ');
     ks::SetField(st, slot, field, v);
   }
   ks::SetRecExpense(st, slot, r.expense);

@@ -62,22 +62,22 @@ inline bool RunKeyMonkey(const uint8_t* data, size_t size, bool keepLayout = fal
     uint8_t v = next(ks::GetByte(st.sb, p));
     if (!keepLayout) ks::SetByte(st.sb, p, v);
   }
-  st.N = 5 * std::max<int>(4, std::min<int>(100, next(10)));
-  ks::SetByte(st.sb, kRecordCount5, static_cast<uint8_t>(st.N / 5));
+  st.slotCount = 5 * std::max<int>(4, std::min<int>(100, next(10)));
+  ks::SetByte(st.sb, kRecordCount5, static_cast<uint8_t>(st.slotCount / 5));
   for (int i = 0; i <= ks::kMaxSlots; ++i) st.slot[i] = ks::EmptyRecord();
   ks::BuildFieldTable(st);
   // A few records of a morning, some running.
   int records = next(6) % 40;
-  for (int r = 0; r < records && r < st.N; ++r) {
-    int slot = st.N - records + r + 1;
+  for (int r = 0; r < records && r < st.slotCount; ++r) {
+    int slot = st.slotCount - records + r + 1;
     ks::SetField(st, slot, ks::kFKey1, std::string(1, static_cast<char>('A' + r % 3)));
     ks::SetRecDate(st, slot, ks::DayNumber(2026, 12, 20 - (r % 2)));
     ks::SetRecStart(st, slot, 1400 + 30 * r);
     if (r % 4 != 3) ks::SetRecStop(st, slot, 1400 + 30 * r + (next(40) % 120));
   }
-  ks::SetWord(st.sb, kCurrentIndex, st.N);
+  ks::SetWord(st.sb, kCurrentIndex, st.slotCount);
   ks::SetByte(st.sb, kCursorRow, 20);
-  ks::SetByte(st.sb, kCursorCol, static_cast<uint8_t>(ks::Ft(st, ks::kFKey1, ks::kFtStart)));
+  ks::SetByte(st.sb, kCursorCol, static_cast<uint8_t>(ks::FieldAttr(st, ks::kFKey1, ks::kFtStart)));
   ks::DrawFrame(st, pf);
   ks::RefreshScreen(st, pf);
   const auto& table = MonkeyKeys();
@@ -91,10 +91,10 @@ inline bool RunKeyMonkey(const uint8_t* data, size_t size, bool keepLayout = fal
     clock.Advance(data[at] % 7 == 0 ? 20 : 1);
   }
   ks::StoreField(st, pf);
-  for (int i = 1; i <= st.N; ++i)
+  for (int i = 1; i <= st.slotCount; ++i)
     if (st.slot[static_cast<size_t>(i)].size() != static_cast<size_t>(ks::kRecordLen)) return false;
   int current = ks::GetWord(st.sb, kCurrentIndex);
-  return current >= 1 && current <= st.N && pf.screen.row >= 1 && pf.screen.row <= ks::kRows &&
+  return current >= 1 && current <= st.slotCount && pf.screen.row >= 1 && pf.screen.row <= ks::kRows &&
          pf.screen.col >= 1 && pf.screen.col <= ks::kCols + 1;
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 // Content "A" or "B" of slot i: every byte of a record tells them apart.
 void FillRing(ks::State& st, char letter) {
-  for (int i = 1; i <= st.N; ++i) {
+  for (int i = 1; i <= st.slotCount; ++i) {
     st.slot[i] = ks::EmptyRecord();
     ks::SetField(st, i, ks::kFKey1, std::string(1, letter) + std::to_string(i));
     ks::SetField(st, i, ks::kFUser, std::string(20, letter));
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
   ks::NewFileDefaults(st);
   ks::ApplyStartupValues(st);
   ks::SetByte(st.sb, ks::pos::kRecordCount5, ks::kMaxSlots / 5);
-  st.N = ks::kMaxSlots;
+  st.slotCount = ks::kMaxSlots;
   ks::BuildFieldTable(st);
   for (long n = 0;; ++n) {
     FillRing(st, n % 2 ? 'B' : 'A');
