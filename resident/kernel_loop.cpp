@@ -114,20 +114,22 @@ void ShellOutput(Kernel& k) {
     return;
   }
   auto len = static_cast<size_t>(n);
-  size_t forward = len;
   int queries = k.modes.cprQueries;
-  if (k.up) {
-    forward = 0;
-    TrackOutput(k.modes, buf, len);
-  } else if (k.pendingReason) {
-    forward = TrackToBoundary(k.modes, buf, len);
+  if (k.pendingReason && !k.up) {
+    // A pop-up waits for the end of the sequence being written: the
+    // terminal gets no more than that.
+    size_t forward = TrackToBoundary(k.modes, buf, len);
+    WriteAll(STDOUT_FILENO, buf, forward);
     TrackOutput(k.modes, buf + forward, len - forward);
   } else {
+    if (!k.up) WriteAll(STDOUT_FILENO, buf, len);  // the terminal first; the followers after
     TrackOutput(k.modes, buf, len);
   }
   if (k.modes.cprQueries > queries) k.cprAskedNs = MonotonicNs();
-  if (forward) WriteAll(STDOUT_FILENO, buf, forward);
   k.screen.Queue(buf, len);
+  // The copy's look for runs of text lines keeps pace with the output, so
+  // that a full queue is passed over without a long pause in the forwarding.
+  if (!k.up) k.screen.ScanQueue();
   if (k.pendingReason && !k.up && k.modes.AtBoundary()) PopUp(k, k.pendingReason, 0);
 }
 
