@@ -42,11 +42,6 @@ constexpr int kErrBadRecordNumber = 63;
 constexpr int kReapPollMs = 20;
 constexpr int kTermGraceMs = 1000;
 
-bool IsDirectory(const std::string& path) {
-  struct stat sb;
-  return stat(path.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode);
-}
-
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
@@ -141,7 +136,7 @@ bool WaitWritable(int fd, int ms) {
 // timeoutMs (a printer off line, a serial line without carrier, a command
 // or reader that takes nothing) gives ETIMEDOUT rather than waiting for
 // ever, as does an end request during the wait.
-int WriteAll(int fd, const char* data, size_t n, bool device, int timeoutMs) {
+int WriteAll(FileSystem& fs, int fd, const char* data, size_t n, bool device, int timeoutMs) {
   sigset_t pipeSet, old;
   if (device) {
     sigemptyset(&pipeSet);
@@ -151,7 +146,7 @@ int WriteAll(int fd, const char* data, size_t n, bool device, int timeoutMs) {
   long long deadline = -1;  // read the clock only once a write has to wait
   int err = 0;
   while (n > 0) {
-    ssize_t w = write(fd, data, n);
+    ssize_t w = fs.Write(fd, data, n);
     if (w < 0) {
       if (errno == EINTR) continue;
       if (device && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -288,14 +283,14 @@ int EndCommand(const OpenFile& f, int timeoutMs) {
 // user mapped the port to may be a plain file, created and appended to.
 // The open never waits for a modem line or takes the device as the
 // program's terminal; a write waits a few seconds at most (WriteAll).
-int OpenDevice(const std::string& path, bool userSet, OpenFile& f) {
+int OpenDevice(FileSystem& fs, const std::string& path, bool userSet, OpenFile& f) {
   int flags = O_WRONLY | O_APPEND | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
   if (userSet) flags |= O_CREAT;
-  int fd = open(path.c_str(), flags, 0666);
+  int fd = fs.Open(path, flags, 0666);
   if (fd < 0) return kErrDeviceTimeout;
   struct stat sb;
-  if (!userSet && (fstat(fd, &sb) != 0 || !S_ISCHR(sb.st_mode))) {
-    close(fd);
+  if (!userSet && (fs.FStat(fd, &sb) != 0 || !S_ISCHR(sb.st_mode))) {
+    fs.Close(fd);
     return kErrDeviceTimeout;
   }
   // It stays non-blocking: a write that cannot go on is timed (WriteAll).
@@ -306,12 +301,12 @@ int OpenDevice(const std::string& path, bool userSet, OpenFile& f) {
 // Opens a file whose name the program made up itself (the report file, the
 // default export file, the first-run files): never through a link planted
 // at that name (ELOOP), and a new file only where no name exists (O_EXCL).
-int OpenOwnName(const std::string& path, int flags, mode_t mode) {
+int OpenOwnName(FileSystem& fs, const std::string& path, int flags, mode_t mode) {
   const int plain = (flags & ~O_CREAT) | O_NOFOLLOW;
   for (int attempt = 0; attempt < 3; ++attempt) {
-    int fd = open(path.c_str(), plain, mode);
+    int fd = fs.Open(path, plain, mode);
     if (fd >= 0 || errno != ENOENT || !(flags & O_CREAT)) return fd;
-    fd = open(path.c_str(), plain | O_CREAT | O_EXCL, mode);
+    fd = fs.Open(path, plain | O_CREAT | O_EXCL, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
@@ -319,8 +314,8 @@ int OpenOwnName(const std::string& path, int flags, mode_t mode) {
 
 // The error of a failed open; a link at a name of the program's own is
 // refused as an access error.
-int OpenError(int err, const std::string& path, bool ownName) {
-  return ownName && err == ELOOP ? kErrPathFileAccess : ErrorFromErrno(err, path);
+int OpenError(FileSystem& fs, int err, const std::string& path, bool ownName) {
+  return ownName && err == ELOOP ? kErrPathFileAccess : ErrorFromErrno(err, path, fs);
 }
 
 // Opens a host path (or "|command") for sequential output into a table entry.
@@ -333,7 +328,8 @@ int OpenSequential(FileTable& ft, int no, const std::string& name, FileMode mode
   bool lpt = false;
   bool device = DeviceNumber(name, &lpt) != 0;
   if (path.empty()) return kErrBadFileName;
-  if (int inj = TakeInjected(ft, no)) return device ? kErrDeviceTimeout : ErrorFromErrno(inj, path);
+  FileSystem& fs = *ft.fs;
+  if (int inj = TakeInjected(ft, no)) return device ? kErrDeviceTimeout : ErrorFromErrno(inj, path, fs);
 
   OpenFile f;
   f.mode = mode;
@@ -343,19 +339,19 @@ int OpenSequential(FileTable& ft, int no, const std::string& name, FileMode mode
     // Only a port's mapping may name a command; a typed file name never runs.
     if (int err = StartCommand(path.substr(1), f)) return err;
   } else if (device) {
-    if (int err = OpenDevice(path, userSet, f)) return err;
+    if (int err = OpenDevice(fs, path, userSet, f)) return err;
   } else {
     // Opened without waiting: a FIFO that nobody reads fails here instead of
     // holding the program. A regular file is then written as usual; a FIFO
     // or device stays non-blocking, its writes timed like a printer's.
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK |
                 (mode == FileMode::Append ? O_APPEND : O_TRUNC);
-    f.fd = ownName ? OpenOwnName(path, flags, 0666) : open(path.c_str(), flags, 0666);
-    if (f.fd < 0) return OpenError(errno, path, ownName);
+    f.fd = ownName ? OpenOwnName(fs, path, flags, 0666) : fs.Open(path, flags, 0666);
+    if (f.fd < 0) return OpenError(fs, errno, path, ownName);
     struct stat sb;
-    f.timed = fstat(f.fd, &sb) != 0 || !S_ISREG(sb.st_mode);
-    int fl = fcntl(f.fd, F_GETFL);
-    if (fl >= 0 && !f.timed) fcntl(f.fd, F_SETFL, fl & ~O_NONBLOCK);
+    f.timed = fs.FStat(f.fd, &sb) != 0 || !S_ISREG(sb.st_mode);
+    int fl = fs.Fcntl(f.fd, F_GETFL, 0);
+    if (fl >= 0 && !f.timed) fs.Fcntl(f.fd, F_SETFL, fl & ~O_NONBLOCK);
   }
   ft.open[no] = f;
   return 0;
@@ -388,10 +384,10 @@ bool DosMatch(const std::string& pat, const std::string& name) {
 
 }  // namespace
 
-int ErrorFromErrno(int err, const std::string& path) {
+int ErrorFromErrno(int err, const std::string& path, FileSystem& fs) {
   switch (err) {
     case 0: return 0;
-    case ENOENT: return IsDirectory(ParentDir(path)) ? kErrFileNotFound : kErrPathNotFound;
+    case ENOENT: return IsDirectory(fs, ParentDir(path)) ? kErrFileNotFound : kErrPathNotFound;
     case ENOTDIR: return kErrPathNotFound;
     case EACCES: case EPERM: case EROFS: return kErrPermissionDenied;
     case ENOSPC: case EDQUOT: case EFBIG: return kErrDiskFull;
@@ -421,7 +417,7 @@ std::string ResolveName(const FileTable& ft, const std::string& name, int* error
     std::string root = Env(ft, "A");
     // No drive mapped, or its directory absent (an unmounted stick): a
     // drive with no diskette.
-    if (root.empty() || !IsDirectory(root)) {
+    if (root.empty() || !IsDirectory(*ft.fs, root)) {
       if (error) *error = kErrDiskNotReady;
       return std::string();
     }
@@ -445,21 +441,21 @@ int FileOpenRandom(FileTable& ft, int no, const std::string& name, bool readOnly
   if (path.empty()) return kErrBadFileName;
   bool lpt = false;
   if (DeviceNumber(name, &lpt) || path[0] == '|') return kErrBadFileName;
-  if (int inj = TakeInjected(ft, no)) return ErrorFromErrno(inj, path);
+  FileSystem& fs = *ft.fs;
+  if (int inj = TakeInjected(ft, no)) return ErrorFromErrno(inj, path, fs);
   // Anything but a regular file is refused before it is opened (opening a
   // device may already act on it); the check after opening closes the gap.
   struct stat sb;
-  if ((ownName ? lstat(path.c_str(), &sb) : stat(path.c_str(), &sb)) == 0 && !S_ISREG(sb.st_mode))
-    return kErrPathFileAccess;
+  if (fs.Stat(path, &sb, !ownName) == 0 && !S_ISREG(sb.st_mode)) return kErrPathFileAccess;
   int flags = (readOnly ? O_RDONLY : O_RDWR | O_CREAT) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  int fd = ownName ? OpenOwnName(path, flags, createMode) : open(path.c_str(), flags, createMode);
-  if (fd < 0) return OpenError(errno, path, ownName);
-  if (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
-    close(fd);
+  int fd = ownName ? OpenOwnName(fs, path, flags, createMode) : fs.Open(path, flags, createMode);
+  if (fd < 0) return OpenError(fs, errno, path, ownName);
+  if (fs.FStat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
+    fs.Close(fd);
     return kErrPathFileAccess;
   }
-  int fl = fcntl(fd, F_GETFL);
-  if (fl >= 0) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  int fl = fs.Fcntl(fd, F_GETFL, 0);
+  if (fl >= 0) fs.Fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
   EnterRandom(ft, no, fd, readOnly, recLen, path);
   return 0;
 }
@@ -469,13 +465,14 @@ int FileCreateUnique(FileTable& ft, int no, const std::string& prefix, int recLe
   if (ft.open.count(no)) return kErrFileAlreadyOpen;
   if (recLen < 1) return kErrBadRecordNumber;
   if (prefix.empty()) return kErrBadFileName;
-  if (int inj = TakeInjected(ft, no)) return ErrorFromErrno(inj, prefix);
+  FileSystem& fs = *ft.fs;
+  if (int inj = TakeInjected(ft, no)) return ErrorFromErrno(inj, prefix, fs);
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string path = prefix + (ft.nameSuffix ? ft.nameSuffix() : RandomSuffix());
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+    int fd = fs.Open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
     if (fd < 0) {
       if (errno == EEXIST || errno == EINTR) continue;
-      return ErrorFromErrno(errno, path);
+      return ErrorFromErrno(errno, path, fs);
     }
     EnterRandom(ft, no, fd, false, recLen, path);
     if (made) *made = path;
@@ -487,8 +484,9 @@ int FileCreateUnique(FileTable& ft, int no, const std::string& prefix, int recLe
 int FileSetMode(FileTable& ft, int no, mode_t mode) {
   auto it = ft.open.find(no);
   if (it == ft.open.end()) return kErrBadFileNameOrNumber;
-  if (int inj = TakeInjected(ft, no, FileFault::SetMode)) return ErrorFromErrno(inj, it->second.path);
-  if (fchmod(it->second.fd, mode) != 0) return ErrorFromErrno(errno, it->second.path);
+  FileSystem& fs = *ft.fs;
+  if (int inj = TakeInjected(ft, no, FileFault::SetMode)) return ErrorFromErrno(inj, it->second.path, fs);
+  if (fs.FChmod(it->second.fd, mode) != 0) return ErrorFromErrno(errno, it->second.path, fs);
   return 0;
 }
 
@@ -497,25 +495,20 @@ int FileSync(FileTable& ft, int no) {
   if (it == ft.open.end()) return kErrBadFileNameOrNumber;
   OpenFile& f = it->second;
   if (f.device || f.command) return 0;  // a printer or a serial line holds nothing to sync
-  if (int inj = TakeInjected(ft, no, FileFault::Sync)) return ErrorFromErrno(inj, f.path);
+  FileSystem& fs = *ft.fs;
+  if (int inj = TakeInjected(ft, no, FileFault::Sync)) return ErrorFromErrno(inj, f.path, fs);
   if (!ft.durable) return 0;
   struct stat sb;
-  const bool regular = fstat(f.fd, &sb) == 0 && S_ISREG(sb.st_mode);
-  while (fsync(f.fd) != 0) {
+  const bool regular = fs.FStat(f.fd, &sb) == 0 && S_ISREG(sb.st_mode);
+  while (fs.FSync(f.fd) != 0) {
     if (errno == EINTR) continue;
     if (!regular && (errno == EINVAL || errno == ENOTSUP)) return 0;  // /dev/null and the like
-    return ErrorFromErrno(errno, f.path);
+    return ErrorFromErrno(errno, f.path, fs);
   }
-  if (regular && f.mode != FileMode::Random) {
-    // A report or export file may have been created by its open: it is only
-    // found again once its directory entry is on the disk too. A directory
-    // that refuses the sync leaves the file's own sync standing.
-    int dir = open(ParentDir(f.path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-      fsync(dir);
-      close(dir);
-    }
-  }
+  // A report or export file may have been created by its open: it is only
+  // found again once its directory entry is on the disk too. A directory
+  // that refuses the sync leaves the file's own sync standing.
+  if (regular && f.mode != FileMode::Random) SyncDirectory(fs, ParentDir(f.path));
   return 0;
 }
 
@@ -523,13 +516,14 @@ int FileSync(FileTable& ft, int no) {
 // is how many arrived before the end of the file.
 static int ReadRecordsAt(FileTable& ft, int no, OpenFile& f, long first, std::string& out, size_t* got) {
   *got = 0;
-  if (int inj = TakeInjected(ft, no, FileFault::Read)) return ErrorFromErrno(inj, f.path);
+  FileSystem& fs = *ft.fs;
+  if (int inj = TakeInjected(ft, no, FileFault::Read)) return ErrorFromErrno(inj, f.path, fs);
   off_t at = static_cast<off_t>(f.skip) + static_cast<off_t>(first - 1) * f.recLen;
   while (*got < out.size()) {
-    ssize_t r = pread(f.fd, out.data() + *got, out.size() - *got, at + static_cast<off_t>(*got));
+    ssize_t r = fs.PRead(f.fd, out.data() + *got, out.size() - *got, at + static_cast<off_t>(*got));
     if (r < 0) {
       if (errno == EINTR) continue;
-      return ErrorFromErrno(errno, f.path);
+      return ErrorFromErrno(errno, f.path, fs);
     }
     if (r == 0) break;
     *got += static_cast<size_t>(r);
@@ -569,14 +563,15 @@ int FileReadSpan(FileTable& ft, int no, long first, long count, std::string& out
 // Writes data at record first of a random file.
 static int WriteRecordsAt(FileTable& ft, int no, OpenFile& f, long first, const std::string& data) {
   if (f.readOnly) return kErrPermissionDenied;
-  if (int inj = TakeInjected(ft, no)) return ErrorFromErrno(inj, f.path);
+  FileSystem& fs = *ft.fs;
+  if (int inj = TakeInjected(ft, no)) return ErrorFromErrno(inj, f.path, fs);
   off_t at = static_cast<off_t>(f.skip) + static_cast<off_t>(first - 1) * f.recLen;
   size_t put = 0;
   while (put < data.size()) {
-    ssize_t w = pwrite(f.fd, data.data() + put, data.size() - put, at + static_cast<off_t>(put));
+    ssize_t w = fs.PWrite(f.fd, data.data() + put, data.size() - put, at + static_cast<off_t>(put));
     if (w < 0) {
       if (errno == EINTR) continue;
-      return ErrorFromErrno(errno, f.path);
+      return ErrorFromErrno(errno, f.path, fs);
     }
     if (w == 0) return kErrDiskFull;
     put += static_cast<size_t>(w);
@@ -614,7 +609,7 @@ long FileLength(const FileTable& ft, int no) {
   if (it == ft.open.end()) return -1;
   if (it->second.command) return 0;
   struct stat sb;
-  if (fstat(it->second.fd, &sb) != 0) return -1;
+  if (ft.fs->FStat(it->second.fd, &sb) != 0) return -1;
   if (!S_ISREG(sb.st_mode)) return 0;
   long long size = static_cast<long long>(sb.st_size) - it->second.skip;
   return size > 0 ? static_cast<long>(size) : 0;
@@ -641,7 +636,7 @@ bool FileTakesUtf8(const FileTable& ft, int no) {
   if (it == ft.open.end()) return false;
   if (it->second.command) return true;
   struct stat sb;
-  return fstat(it->second.fd, &sb) == 0 && !S_ISCHR(sb.st_mode);
+  return ft.fs->FStat(it->second.fd, &sb) == 0 && !S_ISCHR(sb.st_mode);
 }
 
 int FilePrintLine(FileTable& ft, int no, const std::string& text, bool lineEnd) {
@@ -651,20 +646,22 @@ int FilePrintLine(FileTable& ft, int no, const std::string& text, bool lineEnd) 
   if (f.mode == FileMode::Random) return kErrBadFileMode;
   bool device = f.device || f.command;
   bool timed = device || f.timed;
-  if (int inj = TakeInjected(ft, no)) return device ? kErrDeviceTimeout : ErrorFromErrno(inj, f.path);
+  // A printer command's pipe is the process's own, not the file system's.
+  FileSystem& fs = f.command ? PosixFiles() : *ft.fs;
+  if (int inj = TakeInjected(ft, no)) return device ? kErrDeviceTimeout : ErrorFromErrno(inj, f.path, fs);
   std::string line = lineEnd ? text + "\r\n" : text;
   // A file that fills up in the middle of a line is cut back to where the
   // line began: a later append must not continue a broken line.
   struct stat sb;
-  off_t before = !timed && fstat(f.fd, &sb) == 0 && S_ISREG(sb.st_mode) ? sb.st_size : -1;
-  int err = WriteAll(f.fd, line.data(), line.size(), timed, ft.deviceWriteTimeoutMs);
+  off_t before = !timed && fs.FStat(f.fd, &sb) == 0 && S_ISREG(sb.st_mode) ? sb.st_size : -1;
+  int err = WriteAll(fs, f.fd, line.data(), line.size(), timed, ft.deviceWriteTimeoutMs);
   if (err) {
     if (err == ETIMEDOUT) f.stalled = true;
     // When the cut fails too, the write's own error is still the one reported.
-    if (before >= 0 && ftruncate(f.fd, before) == 0) lseek(f.fd, before, SEEK_SET);
+    if (before >= 0 && fs.FTruncate(f.fd, before) == 0) fs.Seek(f.fd, before, SEEK_SET);
     // A port mapped to a file on a full disk (or past the file-size limit)
     // is a full disk, not a printer fault.
-    const int mapped = ErrorFromErrno(err, f.path);
+    const int mapped = ErrorFromErrno(err, f.path, fs);
     if (err == ETIMEDOUT || (device && mapped != kErrDiskFull)) return kErrDeviceTimeout;
     return mapped;
   }
@@ -681,7 +678,8 @@ int FileClose(FileTable& ft, int no) {
     ft.terminalTouched = true;  // whatever it did, it has done it now
     return EndCommand(f, ft.deviceWriteTimeoutMs);
   }
-  if (close(f.fd) != 0 && errno != EINTR) return f.device ? kErrDeviceTimeout : ErrorFromErrno(errno, f.path);
+  if (ft.fs->Close(f.fd) != 0 && errno != EINTR)
+    return f.device ? kErrDeviceTimeout : ErrorFromErrno(errno, f.path, *ft.fs);
   return 0;
 }
 
@@ -703,27 +701,26 @@ int FileKill(FileTable& ft, const std::string& pattern) {
   size_t slash = path.find_last_of('/');
   std::string dir = ParentDir(path);
   std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+  FileSystem& fs = *ft.fs;
   if (leaf.find_first_of("*?") == std::string::npos) {
-    if (IsDirectory(path)) return kErrPathFileAccess;
-    if (unlink(path.c_str()) != 0) return ErrorFromErrno(errno, path);
+    if (IsDirectory(fs, path)) return kErrPathFileAccess;
+    if (fs.Unlink(path) != 0) return ErrorFromErrno(errno, path, fs);
     return 0;
   }
-  DIR* d = opendir(dir.c_str());
-  if (!d) return errno == ENOENT || errno == ENOTDIR ? kErrPathNotFound : ErrorFromErrno(errno, path);
+  std::vector<std::string> names;
+  if (fs.ListDir(dir, names) != 0)
+    return errno == ENOENT || errno == ENOTDIR ? kErrPathNotFound : ErrorFromErrno(errno, path, fs);
   std::vector<std::string> victims;
-  while (dirent* e = readdir(d)) {
-    std::string name = e->d_name;
+  for (const std::string& name : names)
     if (DosMatch(leaf, name)) victims.push_back(dir == "/" ? "/" + name : dir + "/" + name);
-  }
-  closedir(d);
   int err = 0;
   int removed = 0;
   for (const std::string& v : victims) {
-    if (IsDirectory(v)) continue;  // a directory is never deleted by name
-    if (unlink(v.c_str()) == 0) {
+    if (IsDirectory(fs, v)) continue;  // a directory is never deleted by name
+    if (fs.Unlink(v) == 0) {
       ++removed;
     } else if (!err) {
-      err = ErrorFromErrno(errno, v);
+      err = ErrorFromErrno(errno, v, fs);
     }
   }
   if (err) return err;
