@@ -1,26 +1,16 @@
-// The numbered-file table on POSIX: random, output and append files, printer
-// and serial devices, "|command" printers, wildcard delete, errno mapping.
+// The numbered-file table: random, output and append files opened by
+// number, their records and lines, sync and close, and the errno mapping.
 #include "platform/files.h"
-#include "platform/platform.h"
-#include "platform/terminal_signals.h"
+#include "platform/devices.h"
+#include "platform/printer_commands.h"
 
-#include <cctype>
 #include <cerrno>
-#include <csignal>
-#include <cstring>
 #include <ctime>
-#include <algorithm>
-#include <poll.h>
-#include <dirent.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/random.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace ks {
 
@@ -36,40 +26,6 @@ namespace {
 constexpr int kErrFileAlreadyOpen = 55;
 constexpr int kErrBadFileMode = 54;
 constexpr int kErrBadRecordNumber = 63;
-
-// How often the end of a printer command is looked for, and how long it is
-// given to end after SIGTERM before SIGKILL.
-constexpr int kReapPollMs = 20;
-constexpr int kTermGraceMs = 1000;
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-// The device mapping variable prefix + name ("" when unset or unnamed).
-std::string Env(const FileTable& ft, const std::string& name) {
-  if (ft.envPrefix.empty() || !ft.getenv) return std::string();
-  return ft.getenv(ft.envPrefix + name);
-}
-
-// "lpt1".."lpt5", "com1".."com4" with an optional ":"; 0 when not a device.
-// Returns the port number, *lpt set for printer ports.
-int DeviceNumber(const std::string& name, bool* lpt) {
-  std::string n = Lower(name);
-  if (!n.empty() && n.back() == ':') n.pop_back();
-  if (n.size() != 4 || n[3] < '1' || n[3] > '9') return 0;
-  int d = n[3] - '0';
-  if (n.compare(0, 3, "lpt") == 0 && d <= 5) {
-    *lpt = true;
-    return d;
-  }
-  if (n.compare(0, 3, "com") == 0 && d <= 4) {
-    *lpt = false;
-    return d;
-  }
-  return 0;
-}
 
 // Takes a pending injected failure of this kind (the test hook), 0 when none.
 int TakeInjected(FileTable& ft, int no, FileFault kind = FileFault::OpenOrWrite) {
@@ -115,187 +71,6 @@ std::string RandomSuffix() {
   std::string s;
   for (unsigned char b : bytes) s += kAlphabet[b % (sizeof kAlphabet - 1)];
   return s;
-}
-
-// Waits until fd can take data (or, with fd -1, only sleeps), at most ms.
-// False when an end was asked for meanwhile (the window closed, SIGTERM):
-// the caller gives up at once, so the program can store and end.
-bool WaitWritable(int fd, int ms) {
-  if (PendingHangup()) return false;
-  pollfd p[2] = {{fd, POLLOUT, 0}, {SignalWakeFd(), POLLIN, 0}};
-  int n = fd >= 0 ? 1 : 0;
-  pollfd* set = fd >= 0 ? p : p + 1;
-  if (p[1].fd >= 0) ++n;
-  if (poll(set, static_cast<nfds_t>(n), ms) > 0 && p[1].fd >= 0 && p[1].revents) DrainSignalWake();
-  return !PendingHangup();
-}
-
-// Writes all of data to fd, retrying short writes. A device, FIFO or
-// command (pipe) is written without blocking: a closed pipe reports EPIPE
-// instead of killing the program, and a write that makes no progress for
-// timeoutMs (a printer off line, a serial line without carrier, a command
-// or reader that takes nothing) gives ETIMEDOUT rather than waiting for
-// ever, as does an end request during the wait.
-int WriteAll(FileSystem& fs, int fd, const char* data, size_t n, bool device, int timeoutMs) {
-  sigset_t pipeSet, old;
-  if (device) {
-    sigemptyset(&pipeSet);
-    sigaddset(&pipeSet, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipeSet, &old);
-  }
-  long long deadline = -1;  // read the clock only once a write has to wait
-  int err = 0;
-  while (n > 0) {
-    ssize_t w = fs.Write(fd, data, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      if (device && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        if (deadline < 0) deadline = MonotonicMs() + timeoutMs;
-        long long left = deadline - MonotonicMs();
-        if (left <= 0 || !WaitWritable(fd, static_cast<int>(std::min<long long>(left, 1000)))) {
-          err = ETIMEDOUT;
-          break;
-        }
-        continue;
-      }
-      err = errno;
-      break;
-    }
-    if (w == 0) {
-      err = device ? EIO : ENOSPC;  // a device that takes nothing is a device fault
-      break;
-    }
-    data += w;
-    n -= static_cast<size_t>(w);
-    deadline = -1;  // progress: the next stall is timed afresh
-  }
-  if (device) {
-    if (err == EPIPE) {
-      timespec zero{0, 0};
-      sigtimedwait(&pipeSet, nullptr, &zero);  // discard the pending SIGPIPE
-    }
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  }
-  return err;
-}
-
-// Starts a printer command with /bin/sh; the write end of a pipe to its
-// standard input goes into f. The command runs in a session of its own with
-// its output thrown away, so nothing it says can reach the program's
-// terminal, and with the signals the program changed back at their defaults.
-int StartCommand(const std::string& command, OpenFile& f) {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return kErrDeviceTimeout;
-  if (fds[0] <= STDERR_FILENO) {
-    // Its standard input must come from a descriptor above the three.
-    int moved = fcntl(fds[0], F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-    close(fds[0]);
-    fds[0] = moved;
-    if (moved < 0) {
-      close(fds[1]);
-      return kErrDeviceTimeout;
-    }
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t defaults, none;
-  sigemptyset(&defaults);
-  for (int s : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGCHLD, SIGWINCH, SIGTSTP, SIGTTIN, SIGTTOU, SIGXFSZ})
-    sigaddset(&defaults, s);
-  sigemptyset(&none);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setsigmask(&attr, &none);
-  short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
-#ifdef POSIX_SPAWN_SETSID
-  flags |= POSIX_SPAWN_SETSID;
-#endif
-  posix_spawnattr_setflags(&attr, flags);
-  std::string text = command;
-  char sh[] = "sh", dashC[] = "-c";
-  char* argv[] = {sh, dashC, text.data(), nullptr};
-  pid_t pid = 0;
-  int rc = posix_spawn(&pid, "/bin/sh", &actions, &attr, argv, environ);
-  posix_spawnattr_destroy(&attr);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[0]);
-  if (rc != 0) {
-    close(fds[1]);
-    return kErrDeviceTimeout;
-  }
-  int fl = fcntl(fds[1], F_GETFL);
-  if (fl >= 0) fcntl(fds[1], F_SETFL, fl | O_NONBLOCK);  // writes are timed (WriteAll)
-  f.fd = fds[1];
-  f.command = pid;
-  return 0;
-}
-
-// Reaps the command when it has ended; true then, with *status set.
-bool Reaped(pid_t pid, int* status) {
-  pid_t r;
-  do {
-    r = waitpid(pid, status, WNOHANG);
-  } while (r < 0 && errno == EINTR);
-  return r == pid || (r < 0 && errno == ECHILD);
-}
-
-// Waits at most ms for the command to end (less when an end is asked for).
-bool AwaitEnd(pid_t pid, int* status, int ms) {
-  const long long until = MonotonicMs() + ms;
-  while (!Reaped(pid, status)) {
-    long long left = until - MonotonicMs();
-    if (left <= 0 || !WaitWritable(-1, static_cast<int>(std::min<long long>(left, kReapPollMs))))
-      return false;
-  }
-  return true;
-}
-
-// Closes a command's pipe and waits for it: a non-zero status failed the
-// print. A command that has stopped taking its input (stalled), is still
-// running timeoutMs after its input ended, or outlives an end request is
-// ended: SIGTERM, then SIGKILL, to its whole process group.
-int EndCommand(const OpenFile& f, int timeoutMs) {
-  close(f.fd);
-  int status = 0;
-  if (!f.stalled && AwaitEnd(f.command, &status, timeoutMs))
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : kErrDeviceTimeout;
-  kill(-f.command, SIGTERM);
-  kill(f.command, SIGTERM);
-  const long long until = MonotonicMs() + kTermGraceMs;
-  while (!Reaped(f.command, &status) && MonotonicMs() < until) usleep(kReapPollMs * 1000);
-  kill(-f.command, SIGKILL);  // what the command started goes too
-  if (!Reaped(f.command, &status)) {
-    kill(f.command, SIGKILL);
-    pid_t r;
-    do {
-      r = waitpid(f.command, &status, 0);
-    } while (r < 0 && errno == EINTR);
-  }
-  return kErrDeviceTimeout;
-}
-
-// Opens a port's device for output. A default device must exist and be a
-// device (an absent printer is a timeout, never a new file); a path the
-// user mapped the port to may be a plain file, created and appended to.
-// The open never waits for a modem line or takes the device as the
-// program's terminal; a write waits a few seconds at most (WriteAll).
-int OpenDevice(FileSystem& fs, const std::string& path, bool userSet, OpenFile& f) {
-  int flags = O_WRONLY | O_APPEND | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
-  if (userSet) flags |= O_CREAT;
-  int fd = fs.Open(path, flags, 0666);
-  if (fd < 0) return kErrDeviceTimeout;
-  struct stat sb;
-  if (!userSet && (fs.FStat(fd, &sb) != 0 || !S_ISCHR(sb.st_mode))) {
-    fs.Close(fd);
-    return kErrDeviceTimeout;
-  }
-  // It stays non-blocking: a write that cannot go on is timed (WriteAll).
-  f.fd = fd;
-  return 0;
 }
 
 // Opens a file whose name the program made up itself (the report file, the
@@ -357,31 +132,6 @@ int OpenSequential(FileTable& ft, int no, const std::string& name, FileMode mode
   return 0;
 }
 
-// DOS wildcard match of one name: "*" any run, "?" any one character.
-bool WildMatch(const char* pat, const char* s) {
-  if (*pat == '\0') return *s == '\0';
-  if (*pat == '*') {
-    for (const char* t = s;; ++t) {
-      if (WildMatch(pat + 1, t)) return true;
-      if (*t == '\0') return false;
-    }
-  }
-  if (*s == '\0') return false;
-  if (*pat != '?' && *pat != *s) return false;
-  return WildMatch(pat + 1, s + 1);
-}
-
-bool DosMatch(const std::string& pat, const std::string& name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  // Hidden files only match a pattern that names their leading dot.
-  if (name[0] == '.' && pat[0] != '.') return false;
-  if (WildMatch(pat.c_str(), name.c_str())) return true;
-  // "name.*" also matches "name" with no extension, as on DOS.
-  if (pat.size() >= 2 && pat.compare(pat.size() - 2, 2, ".*") == 0)
-    return WildMatch(pat.substr(0, pat.size() - 2).c_str(), name.c_str());
-  return false;
-}
-
 }  // namespace
 
 int ErrorFromErrno(int err, const std::string& path, FileSystem& fs) {
@@ -398,37 +148,6 @@ int ErrorFromErrno(int err, const std::string& path, FileSystem& fs) {
     case EBADF: return kErrBadFileNameOrNumber;
     default: return kErrPathFileAccess;  // EISDIR, EBUSY, EEXIST and the rest
   }
-}
-
-std::string ResolveName(const FileTable& ft, const std::string& name, int* error, bool* userSet) {
-  if (error) *error = 0;
-  if (userSet) *userSet = false;
-  bool lpt = false;
-  if (int d = DeviceNumber(name, &lpt)) {
-    std::string var = std::string(lpt ? "LPT" : "COM") + char('0' + d);
-    std::string v = Env(ft, var);
-    if (!v.empty()) {
-      if (userSet) *userSet = true;
-      return v;
-    }
-    return lpt ? "/dev/lp" + std::to_string(d - 1) : "/dev/ttyS" + std::to_string(d - 1);
-  }
-  if (name.size() >= 2 && (name[0] == 'a' || name[0] == 'A') && name[1] == ':') {
-    std::string root = Env(ft, "A");
-    // No drive mapped, or its directory absent (an unmounted stick): a
-    // drive with no diskette.
-    if (root.empty() || !IsDirectory(*ft.fs, root)) {
-      if (error) *error = kErrDiskNotReady;
-      return std::string();
-    }
-    std::string rest = name.substr(2);
-    for (char& c : rest)
-      if (c == '\\') c = '/';
-    while (!rest.empty() && rest[0] == '/') rest.erase(0, 1);
-    if (rest.empty()) return root;
-    return root.back() == '/' ? root + rest : root + "/" + rest;
-  }
-  return name;
 }
 
 int FileOpenRandom(FileTable& ft, int no, const std::string& name, bool readOnly, int recLen,
@@ -692,39 +411,5 @@ void FileCloseAll(FileTable& ft) {
 FileTable::~FileTable() { FileCloseAll(*this); }
 
 bool FileIsOpen(const FileTable& ft, int no) { return ft.open.count(no) != 0; }
-
-int FileKill(FileTable& ft, const std::string& pattern) {
-  int resolveError = 0;
-  std::string path = ResolveName(ft, pattern, &resolveError);
-  if (resolveError) return resolveError;
-  if (path.empty() || path.back() == '/') return kErrBadFileName;
-  size_t slash = path.find_last_of('/');
-  std::string dir = ParentDir(path);
-  std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
-  FileSystem& fs = *ft.fs;
-  if (leaf.find_first_of("*?") == std::string::npos) {
-    if (IsDirectory(fs, path)) return kErrPathFileAccess;
-    if (fs.Unlink(path) != 0) return ErrorFromErrno(errno, path, fs);
-    return 0;
-  }
-  std::vector<std::string> names;
-  if (fs.ListDir(dir, names) != 0)
-    return errno == ENOENT || errno == ENOTDIR ? kErrPathNotFound : ErrorFromErrno(errno, path, fs);
-  std::vector<std::string> victims;
-  for (const std::string& name : names)
-    if (DosMatch(leaf, name)) victims.push_back(dir == "/" ? "/" + name : dir + "/" + name);
-  int err = 0;
-  int removed = 0;
-  for (const std::string& v : victims) {
-    if (IsDirectory(fs, v)) continue;  // a directory is never deleted by name
-    if (fs.Unlink(v) == 0) {
-      ++removed;
-    } else if (!err) {
-      err = ErrorFromErrno(errno, v, fs);
-    }
-  }
-  if (err) return err;
-  return removed ? 0 : kErrFileNotFound;
-}
 
 }  // namespace ks
