@@ -16,7 +16,6 @@ namespace ks {
 namespace {
 
 constexpr int kEntryMarker = 27;
-constexpr int kMenuHelp = 14;
 constexpr int kCursorRowAfterGrowth = 12;
 constexpr const char* kMenuBar = "1M0ns";
 constexpr int kMenuSpareRow = 2;  // blank under the title: a 24-row terminal does without it
@@ -129,7 +128,7 @@ void OptionsMenu(State& st, Platform& pf) {
   SetByte(st.sb, pos::kScreenCode, val::kScreenOptions);
   RoutineTag(st, pf, "f0");
   DrawMenu(st, pf);
-  SetByte(st.sb, pos::kHelpNumber, kMenuHelp);
+  SetByte(st.sb, pos::kHelpNumber, msg::kOptionsMenu);
   int current = 0;
   int lastShown = -1;
   std::string key = KeyF(1);  // the first pass shows the menu's help at once

@@ -13,10 +13,6 @@ namespace ks {
 
 namespace {
 
-constexpr int kEntryHelp = 39;
-constexpr int kKeyRangeHelp = 41;
-constexpr int kDateRangeHelp = 42;
-constexpr int kOrderHelp = 40;
 constexpr const char* kReportViewerBar = "MnsudfHE";
 
 std::string RangeRow(State& st, Platform& pf, const RowDesc& row, int mode) {
@@ -32,26 +28,26 @@ constexpr int kLo = pos::kLowBoundsString;
 constexpr int kHi = pos::kHighBoundsString;
 
 const RowDesc kRows[] = {
-    {.row = 2, .kind = RowKind::kSpecial, .help = kKeyRangeHelp, .edit = RangeRow, .arg = kFKey1,
+    {.row = 2, .kind = RowKind::kSpecial, .help = msg::kKeyRange, .edit = RangeRow, .arg = kFKey1,
      .arg2 = kLo, .labelOf = LowLabel},
-    {.row = 3, .label = "high", .kind = RowKind::kSpecial, .help = kKeyRangeHelp, .edit = RangeRow,
+    {.row = 3, .label = "high", .kind = RowKind::kSpecial, .help = msg::kKeyRange, .edit = RangeRow,
      .arg = kFKey1, .arg2 = kHi},
-    {.row = 4, .kind = RowKind::kSpecial, .help = kKeyRangeHelp, .edit = RangeRow, .arg = kFKey2,
+    {.row = 4, .kind = RowKind::kSpecial, .help = msg::kKeyRange, .edit = RangeRow, .arg = kFKey2,
      .arg2 = kLo, .shown = Key2Shown, .labelOf = LowLabel},
-    {.row = 5, .label = "high", .kind = RowKind::kSpecial, .help = kKeyRangeHelp, .edit = RangeRow,
+    {.row = 5, .label = "high", .kind = RowKind::kSpecial, .help = msg::kKeyRange, .edit = RangeRow,
      .arg = kFKey2, .arg2 = kHi, .shown = Key2Shown},
-    {.row = 6, .kind = RowKind::kSpecial, .help = kKeyRangeHelp, .edit = RangeRow, .arg = kFKey3,
+    {.row = 6, .kind = RowKind::kSpecial, .help = msg::kKeyRange, .edit = RangeRow, .arg = kFKey3,
      .arg2 = kLo, .shown = Key3Shown, .labelOf = LowLabel},
-    {.row = 7, .label = "high", .kind = RowKind::kSpecial, .help = kKeyRangeHelp, .edit = RangeRow,
+    {.row = 7, .label = "high", .kind = RowKind::kSpecial, .help = msg::kKeyRange, .edit = RangeRow,
      .arg = kFKey3, .arg2 = kHi, .shown = Key3Shown},
-    {.row = 8, .label = "Date low", .kind = RowKind::kSpecial, .help = kDateRangeHelp,
+    {.row = 8, .label = "Date low", .kind = RowKind::kSpecial, .help = msg::kDateRange,
      .edit = RangeRow, .arg = kFDate, .arg2 = kLo},
-    {.row = 9, .label = "high", .kind = RowKind::kSpecial, .help = kDateRangeHelp, .edit = RangeRow,
+    {.row = 9, .label = "high", .kind = RowKind::kSpecial, .help = msg::kDateRange, .edit = RangeRow,
      .arg = kFDate, .arg2 = kHi},
     {.row = 10, .label = "Total", .at = pos::kReportTotal, .kind = RowKind::kChooser, .list = listid::kGrouping,
-     .help = kOrderHelp},
+     .help = msg::kReportOrder},
     {.row = 11, .label = "Subtotal", .at = pos::kReportSubtotal, .kind = RowKind::kChooser,
-     .list = listid::kGrouping, .help = kOrderHelp},
+     .list = listid::kGrouping, .help = msg::kReportOrder},
     {.row = 12, .label = "Report type", .at = pos::kReportType, .kind = RowKind::kChooser,
      .list = listid::kReportType, .help = msg::kReportType},
     {.row = 13, .label = "Individual Name", .at = pos::kIndividualName, .kind = RowKind::kLine,
@@ -84,7 +80,7 @@ ScreenStep PrintKey(State& st, Platform& pf, RowScreen& run) {
 
 const ExtraKey kKeys[] = {{KeyF(3), AllRangesKey}, {KeyF(9), PrintKey}};
 
-const ScreenDesc kPrintScreen{.code = val::kScreenPrint, .title = "Print", .help = kEntryHelp, .rows = kRows,
+const ScreenDesc kPrintScreen{.code = val::kScreenPrint, .title = "Print", .help = msg::kPrintScreen, .rows = kRows,
                               .keys = kKeys, .tag = "f9", .spareRow = 21};
 
 // Back to the data screen in its own order.

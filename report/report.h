@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "store/guarded.h"
 
 namespace ks {
@@ -48,7 +49,7 @@ struct PrinterSink : ReportSink {
 struct MemorySink : ReportSink {
   std::vector<std::string> lines;
   int failAt = 0;         // when > 0, the line with this number fails
-  int failError = 61;
+  int failError = kErrDiskFull;
   void Put(const std::string& line, int& error) override;
 };
 

@@ -22,8 +22,20 @@ constexpr int kTitleTimeCol = 73;
 constexpr uint8_t kFillChar = 177;  // the fill of key positions not yet typed
 constexpr uint8_t kCurrencyLeading = 'l';
 constexpr int kCurrencyLen = 3;     // the stored symbol's characters
+constexpr int kMoneyExtraDigits = 9;  // a group's money has this many digits more than an expense
 
 std::string Blanks() { return std::string(kWidth, ' '); }
+
+// What a group line's label is, by the column it starts at: left of the
+// text area's last column it is text (a KeyField's value, the grand total's
+// caption); right of it, in the date field's columns, it is the packed date
+// shown as a short date. A label starting at that last column is left out.
+enum class LabelForm { kText, kDate, kNone };
+LabelForm LabelFormAt(int col) {
+  if (col < kLastTextPos) return LabelForm::kText;
+  if (col > kLastTextPos) return LabelForm::kDate;
+  return LabelForm::kNone;
+}
 
 // Detail lines: characters a printer or the viewer would take as control
 // codes, and the bytes above the plain character set, become blanks.
@@ -50,7 +62,7 @@ std::string Shown(std::string s) {
 std::string Centred(const std::string& text) {
   std::string t = Trim(text);
   if (t.size() >= kWidth) return t.substr(0, kWidth);
-  int col = static_cast<int>(RoundHalfEven((80.0 - static_cast<double>(t.size())) / 2));
+  int col = static_cast<int>(RoundHalfEven((static_cast<double>(kWidth) - static_cast<double>(t.size())) / 2));
   if (col < 1) col = 1;
   return std::string(static_cast<size_t>(col - 1), ' ') + t;
 }
@@ -85,15 +97,15 @@ void SelectionLines(ReportRun& r) {
   const State& st = r.st;
   uint8_t total = GetByte(st.sb, pos::kReportTotal), sub = GetByte(st.sb, pos::kReportSubtotal);
   std::string line = "By " + OrderName(st, total);
-  if (r.T != r.S) line += ", then " + OrderName(st, sub);
+  if (r.totalField != r.subtotalField) line += ", then " + OrderName(st, sub);
   std::vector<std::string> pieces;
   for (int k = kFKey1; k <= kFKey3; ++k) {
     if (FieldAttr(st, k, kFtRecLen) <= 0) continue;
-    pieces.push_back(" From " + Trim(Shown(BoundPiece(r, r.low, k))));
-    pieces.push_back(" To " + Trim(Shown(BoundPiece(r, r.high, k))));
+    pieces.push_back(" From " + Trim(Shown(BoundPiece(r, r.lowBounds, k))));
+    pieces.push_back(" To " + Trim(Shown(BoundPiece(r, r.highBounds, k))));
   }
-  pieces.push_back(" & From " + ReportDate(r, BoundPiece(r, r.low, kFDate), true));
-  pieces.push_back(" To " + ReportDate(r, BoundPiece(r, r.high, kFDate), true));
+  pieces.push_back(" & From " + ReportDate(r, BoundPiece(r, r.lowBounds, kFDate), true));
+  pieces.push_back(" To " + ReportDate(r, BoundPiece(r, r.highBounds, kFDate), true));
   for (const std::string& piece : pieces) {
     if (line.size() + piece.size() > kWidth) {
       PutLine(r, Centred(line), true);
@@ -109,7 +121,7 @@ void SelectionLines(ReportRun& r) {
 
 void PutLine(ReportRun& r, const std::string& line, bool counted) {
   r.sink.Put(line, r.error);
-  if (counted) ++r.lines;
+  if (counted) ++r.pageLines;
 }
 
 int ColumnOf(const ReportRun& r, int field) {
@@ -127,28 +139,27 @@ void PutAt(std::string& line, int col, const std::string& text) {
 
 std::string MoneyText(ReportRun& r, double x) {
   const SettingsBlock& sb = r.st.sb;
-  int q = 12, d = 2;
-  uint8_t places = GetByte(sb, pos::kExpenseDecimalPos);
-  if (places == '9') q = 15, d = 0;
-  else if (places == '7') q = 13, d = 1;
-  std::string currency = GetBytes(sb, pos::kCurrencySymbol, 3);
+  // The expense's digits, with room for the thousands and the symbol.
+  const ExpenseDigits digits = ExpenseLayout(GetByte(sb, pos::kExpenseDecimalPos));
+  const int width = digits.whole + kMoneyExtraDigits;
+  std::string currency = GetBytes(sb, pos::kCurrencySymbol, kCurrencyLen);
   currency += static_cast<char>(GetByte(sb, pos::kCurrencyLoc));
   // The formatter's range: 0 to 10^15.
   if (!std::isfinite(x) || x < 0) x = 0;
   if (x > 1e15) x = 1e15;
-  return FormatNumber(x, q, d, GetByte(sb, pos::kThousandsDelimiter), true,
+  return FormatNumber(x, width, digits.decimals, GetByte(sb, pos::kThousandsDelimiter), true,
                       GetByte(sb, pos::kDecimalChar), currency);
 }
 
 void PageHeading(ReportRun& r) {
   const State& st = r.st;
-  r.low = st.sb.h[pos::kLowBoundsString];
-  r.high = st.sb.h[pos::kHighBoundsString];
-  for (std::string* copy : {&r.low, &r.high})
+  r.lowBounds = st.sb.h[pos::kLowBoundsString];
+  r.highBounds = st.sb.h[pos::kHighBoundsString];
+  for (std::string* copy : {&r.lowBounds, &r.highBounds})
     for (char& c : *copy)
       if (static_cast<unsigned char>(c) == kFillChar) c = ' ';
-  r.lines = 7;
-  if (r.code > 'E') {
+  r.pageLines = kHeadingLines;
+  if (!IsPagedDevice(r.printer)) {
     PutLine(r, "", false);
     PutLine(r, "", false);
   }
@@ -179,11 +190,19 @@ void PageHeading(ReportRun& r) {
   PutLine(r, "", false);
 }
 
-void GroupLine(ReportRun& r, int& c, ReportSums& sums, char underline, int type,
+GroupParts GroupLineParts(const ReportGroup& g, int type) {
+  GroupParts parts;
+  parts.any = type != kDetailOnly;
+  parts.rule = type == kDetailAndSummary && g.records >= 1;
+  parts.sums = g.records >= 2 || type == kSummaryOnly || g.sums.billing > 0;
+  return parts;
+}
+
+void GroupLine(ReportRun& r, const ReportSums& sums, GroupParts parts, char underline,
                const std::string& label, int col) {
-  if (type == kDetailOnly) return;
+  if (!parts.any) return;
   const int expenseCol = ColumnOf(r, kFExpense), totalCol = ColumnOf(r, kFTotal);
-  if (type == kDetailAndSummary && c >= 0) {
+  if (parts.rule) {
     std::string line = Blanks();
     if (underline == '=') {
       for (int i = expenseCol; i < totalCol + 5; ++i) PutAt(line, i, "=");
@@ -193,7 +212,7 @@ void GroupLine(ReportRun& r, int& c, ReportSums& sums, char underline, int type,
     }
     PutLine(r, line, true);
   }
-  if (c > 0 || type == kSummaryOnly || sums.billing > 0) {
+  if (parts.sums) {
     std::string line = Blanks();
     const std::string money = MoneyText(r, sums.expense);
     // A trailing currency symbol makes the amount longer: a label that
@@ -202,8 +221,11 @@ void GroupLine(ReportRun& r, int& c, ReportSums& sums, char underline, int type,
     if (GetByte(r.st.sb, pos::kCurrencyLoc) != kCurrencyLeading && col > kMoneyCol &&
         col < kMoneyCol + static_cast<int>(money.size()))
       col += kCurrencyLen;
-    if (col < 50) PutAt(line, col, TrimRightBlanks(Shown(label)));
-    else if (col > 50) PutAt(line, col, ReportDate(r, label, false));
+    switch (LabelFormAt(col)) {
+      case LabelForm::kText: PutAt(line, col, TrimRightBlanks(Shown(label))); break;
+      case LabelForm::kDate: PutAt(line, col, ReportDate(r, label, false)); break;
+      case LabelForm::kNone: break;
+    }
     PutAt(line, kMoneyCol, money);
     PutAt(line, kDurationCol, DurationText(r, sums.units, kDurationWidth));
     PutLine(r, line, true);
@@ -221,18 +243,16 @@ void GroupLine(ReportRun& r, int& c, ReportSums& sums, char underline, int type,
     PutLine(r, line, true);
   }
   PutLine(r, "", true);
-  sums = ReportSums{};
-  c = 0;
 }
 
 void DetailLine(ReportRun& r, int rec, const std::string& prev) {
   const State& st = r.st;
-  const std::string& R = st.slot[static_cast<size_t>(rec)];
-  std::string line = Printable(R.substr(0, kLastTextPos));
+  const std::string& record = st.slot[static_cast<size_t>(rec)];
+  std::string line = Printable(record.substr(0, kLastTextPos));
   line.resize(kWidth, ' ');
   for (int k = kFKey1; k <= kFKey3; ++k) {
     size_t p = static_cast<size_t>(FieldAttr(st, k, kFtRecPos) - 1), n = static_cast<size_t>(FieldAttr(st, k, kFtRecLen));
-    if (R.compare(p, n, prev, p, n) == 0) PutAt(line, FieldAttr(st, k, kFtStart), std::string(n, ' '));
+    if (record.compare(p, n, prev, p, n) == 0) PutAt(line, FieldAttr(st, k, kFtStart), std::string(n, ' '));
   }
   float expense = RecExpense(st, rec);
   const ExpenseDigits digits = ExpenseLayout(GetByte(st.sb, pos::kExpenseDecimalPos));
@@ -241,7 +261,7 @@ void DetailLine(ReportRun& r, int rec, const std::string& prev) {
                      GetByte(st.sb, pos::kThousandsDelimiter), false, GetByte(st.sb, pos::kDecimalChar),
                      ""));
   size_t dp = static_cast<size_t>(FieldAttr(st, kFDate, kFtRecPos) - 1);
-  if (R.compare(dp, 2, prev, dp, 2) != 0)
+  if (record.compare(dp, 2, prev, dp, 2) != 0)
     PutAt(line, ColumnOf(r, kFDate), FormatDate(RecDate(st, rec), GetByte(st.sb, pos::kReportShortDate), false));
   int start = RecStart(st, rec), stop = RecStop(st, rec), total = RecTotal(st, rec);
   if (start != stop) {

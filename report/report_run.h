@@ -5,6 +5,7 @@
 #include <string>
 
 #include "report/report.h"
+#include "store/store.h"
 
 namespace ks {
 
@@ -13,10 +14,33 @@ inline constexpr int kDetailAndSummary = 0;
 inline constexpr int kSummaryOnly = 1;
 inline constexpr int kDetailOnly = 2;
 
+// "Printer" codes from here on are the report file and "Screen": files that
+// get two blank lines before each heading and are never cut into pages.
+// Lower codes are printers and serial lines.
+inline constexpr uint8_t kFirstFileDevice = 'F';
+inline bool IsPagedDevice(uint8_t printer) { return printer < kFirstFileDevice; }
+
+// A page starts with its heading counted as this many lines.
+inline constexpr int kHeadingLines = 7;
+
 struct ReportSums {
   float expense = 0;
   float units = 0;
   float billing = 0;
+};
+
+// A group of records (one subtotal or total value) while the writer walks
+// the ring: the sums of its records and how many there are.
+struct ReportGroup {
+  ReportSums sums;
+  int records = 0;
+};
+
+// Which parts of a group line are printed.
+struct GroupParts {
+  bool any = false;    // nothing at all for a detail-only report
+  bool rule = false;   // the underline below the group's detail lines
+  bool sums = false;   // the line with the label, the expense and the time
 };
 
 struct ReportRun {
@@ -25,12 +49,13 @@ struct ReportRun {
   ReportSink& sink;
   std::string columns;    // screen start columns of fields 1..9 as codes
   int error = 0;
-  uint8_t code = 0;       // device code
+  uint8_t printer = 0;    // the "Printer" code
   int type = kDetailAndSummary;
-  int T = 6, S = 6;       // Total and Subtotal fields (1..3, or 6 the date)
+  int totalField = kFDate;     // the "Total" field: a KeyField 1..3, or the date
+  int subtotalField = kFDate;  // the "Subtotal" field, the same way
   double unit = 0;        // U, for durations
-  int lines = 0;          // counted lines of the current page
-  std::string low, high;  // the bound copies of the heading
+  int pageLines = 0;      // counted lines of the current page
+  std::string lowBounds, highBounds;  // the bound copies of the heading
   ReportRun(const State& s, const ReportSetup& u, ReportSink& k) : st(s), setup(u), sink(k) {}
 };
 
@@ -44,9 +69,18 @@ void PutAt(std::string& line, int col, const std::string& text);
 std::string MoneyText(ReportRun& r, double x);
 
 void PageHeading(ReportRun& r);
-// Prints a group line (record count c, the sums, the underline character,
-// the report type, the label and its column) and clears the sums and count.
-void GroupLine(ReportRun& r, int& c, ReportSums& sums, char underline, int type,
+// The parts of the group line of a subtotal or total group that has ended:
+// with a detail-and-summary report the underline once the group holds a
+// record; the sums when it holds more than one (one record's sums are its
+// detail line), always in a summary-only report, and whenever there is
+// billing.
+GroupParts GroupLineParts(const ReportGroup& g, int type);
+// The grand total prints every part.
+inline constexpr GroupParts kEveryPart{true, true, true};
+// Prints a group line: the chosen parts, the underline character, the label
+// and its column; the billing lines when the sums carry billing; and a
+// blank line.
+void GroupLine(ReportRun& r, const ReportSums& sums, GroupParts parts, char underline,
                const std::string& label, int col);
 // The detail line of record slot rec against the previous record prev.
 void DetailLine(ReportRun& r, int rec, const std::string& prev);

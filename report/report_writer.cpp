@@ -15,6 +15,7 @@ namespace ks {
 namespace {
 
 constexpr int kSelectFields[] = {kFKey1, kFKey2, kFKey3, kFDate};
+constexpr int kLastField = kFTotal;  // the column string holds fields 1 to 9
 
 // The ranges of the selection: each field's place and its two bounds, read
 // once for the run.
@@ -56,24 +57,42 @@ std::string LastChars(const std::string& s, int n) {
 
 float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
 
+// "Billing rate" codes: a constant rate, or the rate in a KeyField.
+constexpr uint8_t kRateConstant = 'c';
+constexpr uint8_t kRateFromKey = 'k';
+// Rates are per hour; the units are ticks.
+constexpr float kTicksPerHour = kTicksPerDay / 24.0f;
+
 float BillingAmount(const State& st, int rec, float units) {
   uint8_t kind = GetByte(st.sb, pos::kBillingRate);
   float rate = Finite(GetSingle(st.sb, pos::kBillingConstant));
-  if (kind == 'c') return rate * units / 180.0f;
-  if (kind == 'k') {
+  if (kind == kRateConstant) return rate * units / kTicksPerHour;
+  if (kind == kRateFromKey) {
     int k = static_cast<int>(RoundHalfEven(rate));
     if (k < kFKey1 || k > kFUser) return 0;
     float keyRate = ParseNumber(GetField(st, rec, k), GetByte(st.sb, pos::kDecimalChar));
-    return Finite(keyRate) * units / 180.0f;
+    return Finite(keyRate) * units / kTicksPerHour;
   }
   return 0;
 }
 
-void AddTo(ReportSums& s, float expense, float units, float billing) {
-  s.expense += expense;
-  s.units += units;
-  s.billing += billing;
+void AddTo(ReportGroup& g, float expense, float units, float billing) {
+  g.sums.expense += expense;
+  g.sums.units += units;
+  g.sums.billing += billing;
+  ++g.records;
 }
+
+// Prints the group line of a subtotal or total group that has ended, and
+// empties the group for the next value.
+void CloseGroup(ReportRun& r, ReportGroup& g, char underline, const std::string& label, int col) {
+  GroupLine(r, g.sums, GroupLineParts(g, r.type), underline, label, col);
+  g = ReportGroup{};
+}
+
+// The grand total's caption and its column.
+constexpr const char* kGrandTotalLabel = "Total for Report:";
+constexpr int kGrandTotalLabelCol = 20;
 
 }  // namespace
 
@@ -91,9 +110,13 @@ void PrinterSink::Flush(int& error) {
   if (code != kPrinterScreen) pieces.Flush(st, pf, error);
 }
 
+// Where the run shows how far it has come.
+constexpr int kProgressRow = 19;
+constexpr int kProgressCol = 38;
+
 void PrinterSink::Progress(int i, int n) {
   if (st.sw.quiet) return;
-  Locate(pf.screen, 19, 38, false);
+  Locate(pf.screen, kProgressRow, kProgressCol, false);
   Print(pf.screen, SortProgressText(i, n));
   FlushProgress(pf);
 }
@@ -111,7 +134,7 @@ void MemorySink::Put(const std::string& line, int& error) {
 
 std::string ColumnString(const State& st) {
   std::string s;
-  for (int f = 1; f <= 9; ++f) s += static_cast<char>(FieldAttr(st, f, kFtStart));
+  for (int f = 1; f <= kLastField; ++f) s += static_cast<char>(FieldAttr(st, f, kFtStart));
   return s;
 }
 
@@ -139,52 +162,51 @@ int GenerateReport(const State& st, Platform& pf, const std::string& columns, Re
 int GenerateReport(const State& st, const ReportSetup& setup, ReportSink& sink, bool* stopped) {
   ReportRun r(st, setup, sink);
   r.columns = setup.columns;
-  r.columns.resize(9, '\0');
-  r.code = GetByte(st.sb, pos::kPrinter);
+  r.columns.resize(kLastField, '\0');
+  r.printer = GetByte(st.sb, pos::kPrinter);
   r.type = GetByte(st.sb, pos::kReportType);
   if (r.type != kSummaryOnly && r.type != kDetailOnly) r.type = kDetailAndSummary;
-  r.T = ReportField(GetByte(st.sb, pos::kReportTotal));
-  r.S = ReportField(GetByte(st.sb, pos::kReportSubtotal));
+  r.totalField = ReportField(GetByte(st.sb, pos::kReportTotal));
+  r.subtotalField = ReportField(GetByte(st.sb, pos::kReportSubtotal));
   r.unit = ReportUnit(st);
+  // Subtotal groups have lines of their own only when they split a total
+  // and the report shows detail.
+  const bool subtotalLines = r.subtotalField != r.totalField && r.type != kSummaryOnly;
 
   PageHeading(r);
-  const std::string blanks(80, ' ');
+  const std::string blanks(kFileRecLen, ' ');  // "no previous record"
   std::string prev = blanks;
-  std::string A, G;   // the current total key, and total + subtotal key
-  bool haveA = false;
-  ReportSums sub, tot, grand;
-  int subCount = -1, totCount = -1;
+  std::string totalKey;     // the current group's Total field value
+  std::string groupKey;     // the current group's Total + Subtotal field values
+  bool haveKey = false;
+  ReportGroup sub, tot, grand;
   bool keyStop = false;
-  const int sLen = FieldAttr(st, r.S, kFtRecLen);
+  const int subtotalLen = FieldAttr(st, r.subtotalField, kFtRecLen);
   const std::vector<Range> ranges = ReadRanges(st);
 
   for (int i = 1; i <= st.slotCount && r.error == 0; ++i) {
     sink.Progress(i, st.slotCount);
     if (Selected(st, ranges, i)) {
-      std::string tf = GetField(st, i, r.T), sf = GetField(st, i, r.S);
-      if (!haveA) {
-        A = tf;
-        G = A;
-        haveA = true;
+      std::string totalValue = GetField(st, i, r.totalField);
+      std::string subtotalValue = GetField(st, i, r.subtotalField);
+      if (!haveKey) {
+        totalKey = totalValue;
+        groupKey = totalKey;
+        haveKey = true;
       }
-      if (tf + sf != G) {
-        std::string label = LastChars(G, sLen);
-        if (r.S != r.T && r.type != kSummaryOnly) {
-          GroupLine(r, subCount, sub, '-', r.type, label, ColumnOf(r, r.S));
+      if (totalValue + subtotalValue != groupKey) {
+        if (subtotalLines) {
+          CloseGroup(r, sub, '-', LastChars(groupKey, subtotalLen), ColumnOf(r, r.subtotalField));
           prev = blanks;
         }
-        G = tf + sf;
-      } else {
-        ++subCount;
+        groupKey = totalValue + subtotalValue;
       }
-      if (tf != A) {
-        GroupLine(r, totCount, tot, '=', r.type, A, ColumnOf(r, r.T));
+      if (totalValue != totalKey) {
+        CloseGroup(r, tot, '=', totalKey, ColumnOf(r, r.totalField));
         prev = blanks;
-        A = tf;
-      } else {
-        ++totCount;
+        totalKey = totalValue;
       }
-      if (r.code < 'F' && r.lines > kPageLines) {
+      if (IsPagedDevice(r.printer) && r.pageLines > kPageLines) {
         PutLine(r, std::string(1, kFormFeed), false);
         PageHeading(r);
         prev = blanks;
@@ -205,16 +227,14 @@ int GenerateReport(const State& st, const ReportSetup& setup, ReportSink& sink, 
   }
 
   if (!keyStop && r.error == 0) {
-    std::string label = LastChars(G, sLen);
-    if (r.S != r.T && r.type != kSummaryOnly)
-      GroupLine(r, subCount, sub, '-', r.type, label, ColumnOf(r, r.S));
-    GroupLine(r, totCount, tot, '=', r.type, A, ColumnOf(r, r.T));
+    if (subtotalLines)
+      CloseGroup(r, sub, '-', LastChars(groupKey, subtotalLen), ColumnOf(r, r.subtotalField));
+    CloseGroup(r, tot, '=', totalKey, ColumnOf(r, r.totalField));
     std::string line = blanks;
     PutAt(line, ColumnOf(r, kFExpense), "======");
     PutAt(line, ColumnOf(r, kFTotal), "=====");
     PutLine(r, line, true);
-    int one = 1;
-    GroupLine(r, one, grand, '=', kDetailAndSummary, "Total for Report:", 20);
+    GroupLine(r, grand.sums, kEveryPart, '=', kGrandTotalLabel, kGrandTotalLabelCol);
   }
   PutLine(r, std::string(1, kFormFeed), false);
   sink.Flush(r.error);

@@ -178,12 +178,19 @@ int TsrPopDown(State& st, Platform& pf, PopDownPlan& plan, bool& gone, bool& ker
   return 0;
 }
 
+// The bar beside a help message over the records, with F6 while the current
+// record runs, as every bar over the records has it.
+void HelpBarOverRecords(State& st, Platform& pf) {
+  const bool running = RecordStateLetter(st, CurrentIndex(st)) == val::kRecordOpen;
+  FunctionKeyBar(st, pf, DataBarLetters(st, kHelpBarLetters, running), GetByte(st.sb, pos::kColors));
+}
+
 void DrawAfterPopUp(State& st, Platform& pf, int reason, int status) {
   if (st.popDownReady == 0) {
     SetByte(st.sb, pos::kHelpNumber, msg::kCannotPopDown);
     SetByte(st.sb, pos::kHelpState, val::kHelpPending);
   }
-  FunctionKeyBar(st, pf, SafetyBarLetters(st, kHelpBarLetters), GetByte(st.sb, pos::kColors));
+  HelpBarOverRecords(st, pf);
   DrawFrame(st, pf);
   if (GetByte(st.sb, pos::kPopUpOpenRec) == 'y') {
     StartRecord(st, pf, reason == 202);
@@ -342,7 +349,7 @@ ResidentStep ResidentEsc(State& st, Platform& pf) {
     return ResidentStep::KernelGone;
   }
   SetByte(st.sb, pos::kHelpNumber, msg::kJobRunning);
-  FunctionKeyBar(st, pf, SafetyBarLetters(st, kHelpBarLetters), GetByte(st.sb, pos::kColors));
+  HelpBarOverRecords(st, pf);
   ShowHelp(st, pf);
   if (GetByte(st.sb, pos::kSavedHelpNumber) == 0) {
     DrawFrame(st, pf);

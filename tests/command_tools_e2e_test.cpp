@@ -250,10 +250,9 @@ TEST_F(CommandToolsE2E, ArchiveLargerThanTheRingIsExportedWhole) {
   ASSERT_EQ(Run({"work", "/X"}).status, 0);  // 16 samples and a record opened
   std::string arc;
   for (int i = 0; i < 1300; ++i) {
-    std::string r = "A" + std::to_string(1299 - i);
-    r.resize(50, ' ');
-    r += ks::PackSingle(0) + ks::PackInt255(ks::DayNumber(2025, 1 + i / 200, 1 + i % 28)) +
-         ks::PackInt255(180 + i % 200) + ks::PackInt255(200 + i % 200) + std::string(2, '\0');
+    std::string r = kstest::PackedRecord({.key1 = "A" + std::to_string(1299 - i),
+                                          .date = ks::DayNumber(2025, 1 + i / 200, 1 + i % 28),
+                                          .start = 180 + i % 200, .stop = 200 + i % 200});
     r.resize(80, '\0');
     arc += r;
   }

@@ -74,9 +74,7 @@ TEST(CoveredDataScreen, RefusedDateKeepsTheDataScreenAndItsMessage) {
   kstest::World w;
   helpfix::UseHelpStore(w);
   SetByte(w.st.sb, pos::kWarningSounds, 'y');
-  w.st.slot[50] = EmptyRecord();
-  SetRecDate(w.st, 50, kstest::kToday);
-  SetRecStart(w.st, 50, kstest::T(8, 0));
+  kstest::PutRecord(w.st, 50, {.date = kstest::kToday, .start = kstest::T(8, 0), .pad = '\0'});
   SetCurrentIndex(w.st, 50);
   SetByte(w.st.sb, pos::kRedraw, 'r');
   SetByte(w.st.sb, pos::kCurrentField, kFDate);
@@ -117,11 +115,9 @@ TEST(SafetyBar, ShowsTheArmedSafetyAfterEveryKey) {
     kstest::World w;
     helpfix::UseHelpStore(w);
     for (int i = 48; i <= 50; ++i) {
-      w.st.slot[i] = EmptyRecord();
-      w.st.slot[i].replace(0, 1, std::string(1, static_cast<char>('A' + i - 48)));
-      SetRecDate(w.st, i, kstest::kToday);
-      SetRecStart(w.st, i, kstest::T(8, 0) + 90 * (i - 48));
-      if (i < 50) SetRecStop(w.st, i, kstest::T(8, 0) + 90 * (i - 47));
+      kstest::PutRecord(w.st, i, {.key1 = std::string(1, static_cast<char>('A' + i - 48)),
+                                  .date = kstest::kToday, .start = kstest::T(8, 0) + 90 * (i - 48),
+                                  .stop = i < 50 ? kstest::T(8, 0) + 90 * (i - 47) : 0, .pad = '\0'});
     }
     SetCurrentIndex(w.st, 49);
     SetByte(w.st.sb, pos::kRedraw, 'r');

@@ -16,10 +16,7 @@ struct RangeWorld : World {
     st.sw.quiet = true;
   }
   void Dated(int slot, int day) {
-    st.slot[slot] = ks::EmptyRecord();
-    ks::SetField(st, slot, ks::kFKey1, "K");
-    ks::SetRecDate(st, slot, day);
-    ks::SetRecStart(st, slot, 100);
+    kstest::PutRecord(st, slot, {.key1 = "K", .date = day, .start = 100, .pad = '\0'});
   }
   void Bounds(const std::string& low, const std::string& high) {
     ks::SetBytes(st.sb, ks::pos::kExportBeginDate, low);
@@ -81,8 +78,7 @@ TEST(ExportRange, AllRecordsTakesTheEarliestAndLatestDates) {
 
 TEST(ExportRange, AllRecordsOnARingWithoutDatesSelectsNothing) {
   RangeWorld w;
-  w.st.slot[50] = ks::EmptyRecord();
-  ks::SetField(w.st, 50, ks::kFKey1, "undated");
+  kstest::PutRecord(w.st, 50, {.key1 = "undated", .pad = '\0'});
   ks::AllRecordsExportRange(w.st, w.pf);
   EXPECT_EQ(ks::GetBytes(w.st.sb, ks::pos::kExportBeginDate, 2), "zz");
   EXPECT_EQ(ks::GetBytes(w.st.sb, ks::pos::kExportEndDate, 2), std::string(2, '\x0e'));

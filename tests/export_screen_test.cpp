@@ -46,12 +46,8 @@ struct ScreenWorld : World {
     };
   }
   void Put(int slot, const std::string& k1, int day, int start, int stop) {
-    st.slot[slot] = ks::EmptyRecord();
-    ks::SetField(st, slot, ks::kFKey1, k1);
-    ks::SetRecDate(st, slot, day);
-    ks::SetRecStart(st, slot, start);
-    ks::SetRecStop(st, slot, stop);
-    ks::SetRecTotal(st, slot, stop - start);
+    kstest::PutRecord(st, slot, {.key1 = k1, .date = day, .start = start, .stop = stop,
+                                 .total = stop - start, .pad = '\0'});
   }
   void FileName(const std::string& name) {
     std::string padded = name;

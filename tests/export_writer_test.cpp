@@ -29,20 +29,13 @@ long Lines(const std::string& bytes) { return std::count(bytes.begin(), bytes.en
 struct ExportWorld : World {
   ExportWorld() { Defaults(); }
 
-  // A record in slot i.
+  // A record in slot i, its text NUL padded and its total the time between.
   void Record(int i, const std::string& k1, const std::string& k2, int day, int start,
               int stop, float expense = 0, const std::string& k3 = "",
               const std::string& user = "") {
-    st.slot[i] = ks::EmptyRecord();
-    ks::SetField(st, i, ks::kFKey1, k1);
-    ks::SetField(st, i, ks::kFKey2, k2);
-    ks::SetField(st, i, ks::kFKey3, k3);
-    ks::SetField(st, i, ks::kFUser, user);
-    ks::SetRecExpense(st, i, expense);
-    ks::SetRecDate(st, i, day);
-    ks::SetRecStart(st, i, start);
-    ks::SetRecStop(st, i, stop);
-    ks::SetRecTotal(st, i, stop - start);
+    kstest::PutRecord(st, i, {.key1 = k1, .key2 = k2, .key3 = k3, .remarks = user, .date = day,
+                              .start = start, .stop = stop, .expense = expense,
+                              .total = stop - start, .pad = '\0'});
   }
   void Range(int low, int high) {
     ks::SetPair(st.sb, ks::pos::kExportBeginDate, low);

@@ -51,10 +51,8 @@ TEST(ProgressFlush, SortShowsItsPercentageWhileItRuns) {
   w.pf.display = &d;
   ks::SetBytes(w.st.sb, ks::pos::kSortField1, "\x05\x06");
   for (int i = 1; i <= w.st.slotCount; ++i) {
-    w.st.slot[i] = ks::EmptyRecord();
-    ks::SetField(w.st, i, ks::kFKey1, "K");
-    ks::SetRecDate(w.st, i, 17000 + w.st.slotCount - i);  // newest first: every pass has work
-    ks::SetRecStart(w.st, i, 100);
+    // newest first: every pass has work
+    kstest::PutRecord(w.st, i, {.key1 = "K", .date = 17000 + w.st.slotCount - i, .start = 100, .pad = '\0'});
   }
   ks::SortRing(w.st, w.pf);
   ASSERT_FALSE(d.shown.empty());

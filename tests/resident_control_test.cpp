@@ -13,18 +13,20 @@ namespace {
 
 using apptest::StartWorld;
 
-// Runs F4 in a headless world; row 23 as the help area shows it.
-std::string RowAfterF4(int holdDown, int pressKey) {
+// Runs F4 (after firstKey, when given) in a headless world; row 23 as the
+// help area shows it, or another row.
+std::string RowAfterF4(int holdDown, int pressKey, const std::string& firstKey = "", int row = 23) {
   StartWorld w;
   std::string row23;
   w.beforeLoop = [&] {
+    if (!firstKey.empty()) w.keys.Push(firstKey);
     ks::SetByte(w.st.sb, ks::pos::kHoldDownKeys, static_cast<uint8_t>(holdDown));
     ks::SetByte(w.st.sb, ks::pos::kPressKey, static_cast<uint8_t>(pressKey));
     ks::SetByte(w.st.sb, ks::pos::kPhoneLine, 0);
     w.keys.Push(ks::KeyF(4));
     w.keys.onEmptyPoll = [&] {
       if (!row23.empty()) return;
-      row23 = w.Row(23);
+      row23 = w.Row(row);
       w.keys.Push(ks::kKeyEsc);
     };
   };
@@ -37,6 +39,10 @@ TEST(ResidentControl, FailedFirstPopDownShowsItsStatusBesideHelp66) {
   EXPECT_EQ(RowAfterF4(0, 0).substr(69, 2), " 8");
   // A hot key, but no terminal to stay resident in.
   EXPECT_EQ(RowAfterF4(6, 0).substr(69, 2), " 2");
+  // The bar beside the message offers F6 while a record runs (the record
+  // opened at start), and not once it is stopped.
+  EXPECT_NE(RowAfterF4(0, 0, "", 25).find("[F6]=Stop"), std::string::npos);
+  EXPECT_EQ(RowAfterF4(0, 0, ks::KeyF(6), 25).find("[F6]=Stop"), std::string::npos);
 }
 
 TEST(ResidentControl, RingPortMustBeASerialLine) {

@@ -25,13 +25,8 @@ struct Navigation : ::testing::Test {
   // Records in slots from..slotCount, each with its own key 1 and ten minutes.
   void Fill(int from) {
     for (int i = from; i <= st.slotCount; ++i) {
-      st.slot[i] = EmptyRecord();
-      std::string key = "K" + std::to_string(i);
-      st.slot[i].replace(0, key.size(), key);
-      for (size_t p = key.size(); p < 50; ++p) st.slot[i][p] = ' ';
-      SetRecDate(st, i, kToday);
-      SetRecStart(st, i, 3 * 10 * i);
-      SetRecStop(st, i, 3 * 10 * i + 30);
+      kstest::PutRecord(st, i, {.key1 = "K" + std::to_string(i), .date = kToday, .start = 3 * 10 * i,
+                                .stop = 3 * 10 * i + 30});
     }
   }
   void Show(int current) {

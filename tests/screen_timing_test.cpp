@@ -53,14 +53,6 @@ TEST_F(Timing, StartTwiceInOneTickGivesDistinctStarts) {
   EXPECT_EQ(RowText(w.pf.screen, 20).substr(63, 5), " 9:00");
 }
 
-TEST_F(Timing, BackdatedStartBeforeMidnightBelongsToYesterday) {
-  SetByte(w.st.sb, pos::kTimeOutPopUp, 10);
-  w.clock.Set(2026, 12, 20, 0, 5, 0);
-  StartRecord(w.st, w.pf, true);
-  EXPECT_EQ(RecStart(w.st, w.st.slotCount), T(23, 55));
-  EXPECT_EQ(RecDate(w.st, w.st.slotCount), kToday - 1);
-}
-
 TEST_F(Timing, StopInTheStartsTickAddsOneTick) {
   StartRecord(w.st, w.pf, false);
   StopRecord(w.st, w.pf);
@@ -200,20 +192,25 @@ TEST_F(Timing, PurgeEmptiesTheCurrentAndEveryOlderSlot) {
   EXPECT_EQ(GetByte(w.st.sb, pos::kF7Safety), 's');
 }
 
+// A start backdated by ten minutes at 0:05 is 23:55 on the calendar's
+// previous day.
 TEST_F(Timing, BackdatedStartJustAfterMidnightTakesTheCalendarsPreviousDay) {
   struct Case {
+    const char* what;
     int y, m, d;     // today
     int py, pm, pd;  // the day before
   };
   const Case cases[] = {
-      {2027, 3, 1, 2027, 2, 28},
-      {2028, 3, 1, 2028, 2, 29},
-      {2027, 1, 1, 2026, 12, 31},
-      {2027, 5, 1, 2027, 4, 30},
-      {2027, 5, 12, 2027, 5, 11},
+      {"the world's own day", 2026, 12, 20, 2026, 12, 19},
+      {"March after February", 2027, 3, 1, 2027, 2, 28},
+      {"March after a leap February", 2028, 3, 1, 2028, 2, 29},
+      {"New Year's Day", 2027, 1, 1, 2026, 12, 31},
+      {"after a 30-day month", 2027, 5, 1, 2027, 4, 30},
+      {"mid-month", 2027, 5, 12, 2027, 5, 11},
   };
   SetByte(w.st.sb, pos::kTimeOutPopUp, 10);  // backdated by ten minutes
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     for (std::string& slot : w.st.slot) slot = EmptyRecord();
     w.clock.Set(c.y, c.m, c.d, 0, 5, 0);
     StartRecord(w.st, w.pf, true);

@@ -443,39 +443,39 @@ TEST(StartupSwitches, KeysSwitchKeysTheNewRecordWhenALaterOneExists) {
   EXPECT_EQ(StartOf(zeta[0]), 10 * 180);
 }
 
+// A record opened at 9:00 by "/O", then a second run at 10:00 with "/C":
+// the 9:00 record is closed at 10:00, and only the second run's "/O" leaves
+// a record open (started at 10:00).
 TEST(StartupSwitches, CloseSwitchStopsTheCurrentRecord) {
-  StartWorld w;
-  ASSERT_EQ(w.Run({w.Path("work"), "/X", "/O"}), 0);
-  w.NewRun();
-  w.clock.Set(2026, 12, 20, 10, 0, 0);
-  ASSERT_EQ(w.Run({w.Path("work"), "/X", "/N", "/C"}), 0);
-  int open = 0, stopped = 0;
-  for (const std::string& s : Slots(kstest::FileBytes(w.Path("work.dat")))) {
-    if (DateOf(s) != kToday) continue;
-    if (StopOf(s) == 0) ++open;
-    if (StopOf(s) == 10 * 180) ++stopped;
-  }
-  EXPECT_EQ(open, 0);
-  EXPECT_EQ(stopped, 1);
-}
-
-TEST(StartupSwitches, OpenWithCloseClosesThePreviousRecord) {
-  StartWorld w;
-  ASSERT_EQ(w.Run({w.Path("work"), "/X", "/O"}), 0);
-  w.NewRun();
-  w.clock.Set(2026, 12, 20, 10, 0, 0);
-  ASSERT_EQ(w.Run({w.Path("work"), "/X", "/O", "/C"}), 0);
-  int open = 0, closedAtTen = 0;
-  for (const std::string& s : Slots(kstest::FileBytes(w.Path("work.dat")))) {
-    if (DateOf(s) != kToday) continue;
-    if (StopOf(s) == 0) {
-      ++open;
-      EXPECT_EQ(StartOf(s), 10 * 180);
+  struct Case {
+    const char* what;
+    const char* open;  // the second run's other switch
+    int stillOpen;
+  } cases[] = {
+      {"/N /C stops the current record", "/N", 0},
+      {"/O /C closes the previous record and opens one", "/O", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartWorld w;
+    ASSERT_EQ(w.Run({w.Path("work"), "/X", "/O"}), 0);
+    w.NewRun();
+    w.clock.Set(2026, 12, 20, 10, 0, 0);
+    ASSERT_EQ(w.Run({w.Path("work"), "/X", c.open, "/C"}), 0);
+    int open = 0, stopped = 0, closedAtTen = 0;
+    for (const std::string& s : Slots(kstest::FileBytes(w.Path("work.dat")))) {
+      if (DateOf(s) != kToday) continue;
+      if (StopOf(s) == 0) {
+        ++open;
+        EXPECT_EQ(StartOf(s), 10 * 180);
+      }
+      if (StopOf(s) == 10 * 180) ++stopped;
+      if (StartOf(s) == 9 * 180 && StopOf(s) == 10 * 180) ++closedAtTen;
     }
-    if (StartOf(s) == 9 * 180 && StopOf(s) == 10 * 180) ++closedAtTen;
+    EXPECT_EQ(open, c.stillOpen);
+    EXPECT_EQ(stopped, 1);
+    EXPECT_EQ(closedAtTen, 1);
   }
-  EXPECT_EQ(open, 1);
-  EXPECT_EQ(closedAtTen, 1);
 }
 
 TEST(StartupHelp, FirstHelpMessageFollowsTheDateChecks) {

@@ -20,11 +20,7 @@ using kstest::World;
 // A record in use with its key, date and start; text positions past the key
 // hold NULs, as in memory.
 void Put(ks::State& st, int slot, const std::string& key, int day, int start) {
-  st.slot[slot] = ks::EmptyRecord();
-  ks::SetField(st, slot, ks::kFKey1, key);
-  ks::SetRecDate(st, slot, day);
-  ks::SetRecStart(st, slot, start);
-  ks::SetRecStop(st, slot, start + 30);
+  kstest::PutRecord(st, slot, {.key1 = key, .date = day, .start = start, .stop = start + 30, .pad = '\0'});
   ks::MarkChanged(st);
 }
 

@@ -12,12 +12,7 @@ using kstest::World;
 
 // A record with a primary key, and a date and start time when day > 0.
 void Put(ks::State& st, int slot, const std::string& key, int day, int start = 100) {
-  st.slot[slot] = ks::EmptyRecord();
-  ks::SetField(st, slot, ks::kFKey1, key);
-  if (day > 0) {
-    ks::SetRecDate(st, slot, day);
-    ks::SetRecStart(st, slot, start);
-  }
+  kstest::PutRecord(st, slot, {.key1 = key, .date = day, .start = day > 0 ? start : 0, .pad = '\0'});
 }
 
 std::string Keys(const ks::State& st, int from, int to) {

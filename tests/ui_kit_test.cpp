@@ -2,6 +2,10 @@
 // saver and the small waits, on the headless screen.
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include "platform/terminal_signals.h"
+
 #include "support/fixture.h"
 #include "ui/ui.h"
 
@@ -225,6 +229,23 @@ TEST(UtilityWaits, WaitSecondsEndsWhenTheTimeOfDayStandsStill) {
   w.pf.endRequested = true;
   ks::WaitSeconds(w.pf, 10);
   EXPECT_EQ(frozen.slept, 0);
+}
+
+// A clock that sees the terminal hang up after a second of waiting.
+struct HangupClock : FrozenClock {
+  void SleepMs(int ms) override {
+    FrozenClock::SleepMs(ms);
+    if (slept >= 1000) ks::NoteHangup(SIGHUP);
+  }
+};
+
+TEST(UtilityWaits, AHangupDuringAWaitEndsItAtOnce) {
+  kstest::World w;
+  HangupClock clock;
+  w.pf.clock = &clock;
+  ks::WaitSeconds(w.pf, 10);
+  ks::ClearHangup();
+  EXPECT_LE(clock.slept, 1100);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The "/D" routine trace, the warning tone and the wait of whole seconds.
 #include "platform/platform.h"
+#include "platform/terminal_signals.h"
 #include "store/store.h"
 #include "ui/ui.h"
 
@@ -43,6 +44,7 @@ void WaitSeconds(Platform& pf, int seconds) {
   char last = lastDigit();
   int counted = 0;
   while (counted < seconds && pf.clock->ElapsedMs() < until) {
+    if (PendingHangup()) return;  // the terminal went away meanwhile
     pf.clock->SleepMs(50);
     char now = lastDigit();
     if (now != last) {

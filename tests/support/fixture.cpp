@@ -68,7 +68,7 @@ void PutRecord(ks::State& st, int slot, const TestRecord& r) {
       {ks::kFKey1, &r.key1}, {ks::kFKey2, &r.key2}, {ks::kFKey3, &r.key3}, {ks::kFUser, &r.remarks}};
   for (const auto& [field, text] : texts) {
     std::string v = *text;
-    v.resize(static_cast<size_t>(std::max(ks::FieldAttr(st, field, ks::kFtRecLen), 0)), ' ');
+    v.resize(static_cast<size_t>(std::max(ks::FieldAttr(st, field, ks::kFtRecLen), 0)), r.pad);
     ks::SetField(st, slot, field, v);
   }
   ks::SetRecExpense(st, slot, r.expense);
@@ -79,8 +79,8 @@ void PutRecord(ks::State& st, int slot, const TestRecord& r) {
 }
 
 std::string PackedRecord(const TestRecord& r) {
-  auto padded = [](std::string s, size_t n) {
-    s.resize(n, ' ');
+  auto padded = [&r](std::string s, size_t n) {
+    s.resize(n, r.pad);
     return s;
   };
   return padded(r.key1, 10) + padded(r.key2, 9) + padded(r.key3, 5) + padded(r.remarks, 26) +

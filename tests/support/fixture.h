@@ -43,13 +43,15 @@ inline constexpr int kToday = (2026 - 1980) * 384 + 11 * 32 + 20;
 constexpr int T(int h, int m) { return h * 180 + m * 3; }
 
 // One record as a test describes it. PutRecord fills slot with it: the text
-// fields blank padded to their widths, as typed records are, the total only
-// when one is given.
+// fields padded to their widths with pad (blanks, as typed records are; NULs,
+// as a record built in memory field by field is), the total only when one is
+// given.
 struct TestRecord {
   std::string key1 = {}, key2 = {}, key3 = {}, remarks = {};
   int date = 0, start = 0, stop = 0;
   float expense = 0;
   std::optional<int> total = {};
+  char pad = ' ';
 };
 void PutRecord(ks::State& st, int slot, const TestRecord& r);
 // The same record as a data file holds it in the default field layout
