@@ -134,11 +134,11 @@ void NoteResident(State& st, Platform& pf) {
 
 // The records the run covers: the ring, with --archive the archive's
 // records after it (as further slots).
-std::string AddArchive(State& st) {
+std::string AddArchive(State& st, Platform& pf) {
   if (!st.sw.archive) return std::string();
   std::vector<std::string> archived;
   const std::string name = ArchiveFileName(st);
-  if (int err = ReadArchive(name, archived)) return "cannot read " + name + ": " + ErrorText(err);
+  if (int err = ReadArchive(*pf.files.fs, name, archived)) return "cannot read " + name + ": " + ErrorText(err);
   st.slot.resize(static_cast<size_t>(st.slotCount) + archived.size() + 1);
   for (size_t k = 0; k < archived.size(); ++k) st.slot[static_cast<size_t>(st.slotCount) + 1 + k] = archived[k];
   st.slotCount += static_cast<int>(archived.size());
@@ -164,7 +164,7 @@ int RunReport(State& st, Platform& pf) {
   if (std::string p = LoadToRead(st, pf); !p.empty()) return Fail(p);
   NoteResident(st, pf);
   RingTotals(st, pf);
-  if (std::string p = AddArchive(st); !p.empty()) return Fail(p);
+  if (std::string p = AddArchive(st, pf); !p.empty()) return Fail(p);
   // As the Print screen does on entry, then the dates of the command line.
   if (RangesUnset(st)) AllInclusiveRanges(st, pf, 9);
   const int at = FieldAttr(st, kFDate, kFtRecPos);
@@ -203,7 +203,7 @@ int RunExport(State& st, Platform& pf) {
   const SettingsBlock stored = st.sb;
   const int ringN = st.slotCount;
   const std::vector<std::string> ring(st.slot.begin(), st.slot.begin() + ringN + 1);
-  if (std::string p = AddArchive(st); !p.empty()) return Fail(p);
+  if (std::string p = AddArchive(st, pf); !p.empty()) return Fail(p);
 
   // The stored range (all records while it is unset), then the command line's.
   if (GetBytes(st.sb, pos::kExportBeginDate, 2) == std::string(2, '\x03')) AllRecordsExportRange(st, pf);

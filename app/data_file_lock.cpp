@@ -27,7 +27,7 @@ void TakeDataLock(State& st, Platform& pf) {
   int error = 0;
   std::string path = ResolveName(pf.files, name, &error);
   bool inUse = false;
-  if (!error) error = AcquireDataLock(path, st.dataLock, &inUse);
+  if (!error) error = AcquireDataLock(path, st.dataLock, &inUse, *pf.files.fs);
   if (error) return EndWithOpenFailure(st, pf, error);
   if (st.dataLock.Held()) return;
   // Nothing has been read or written yet: the run ends here unchanged.

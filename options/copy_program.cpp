@@ -69,7 +69,7 @@ void CopyProgram(State& st, Platform& pf) {
   if (error == 0) target = ResolveName(pf.files, kTargetName, &error);
   // Writing the copy over the program it is made from would destroy it,
   // and only a regular file (or a new name) is ever replaced.
-  if (error == 0 && (PathIsProgramOrOpen(pf.files, target, kHelpFileNo) || PathIsSpecial(target)))
+  if (error == 0 && (PathIsProgramOrOpen(pf.files, target, kHelpFileNo) || PathIsSpecial(pf.files, target)))
     error = kErrPathFileAccess;
   // The copy is made beside the target under a new name and takes the
   // target's place only when it is whole: a copy that fails half way

@@ -3,8 +3,6 @@
 #include "platform/data_lock.h"
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -17,19 +15,19 @@ namespace ks {
 
 namespace {
 
-void CloseLocked(int& fd, bool unlock = true) {
+void CloseLocked(FileSystem& fs, int& fd, bool unlock = true) {
   if (fd < 0) return;
-  if (unlock) flock(fd, LOCK_UN);
-  close(fd);
+  if (unlock) fs.Flock(fd, LOCK_UN);
+  fs.Close(fd);
   fd = -1;
 }
 
-int SetExecFlag(int fd, bool keep) {
+int SetExecFlag(FileSystem& fs, int fd, bool keep) {
   if (fd < 0) return 0;
-  int fl = fcntl(fd, F_GETFD);
-  if (fl < 0) return ErrorFromErrno(errno, "");
+  int fl = fs.Fcntl(fd, F_GETFD, 0);
+  if (fl < 0) return ErrorFromErrno(errno, "", fs);
   fl = keep ? (fl & ~FD_CLOEXEC) : (fl | FD_CLOEXEC);
-  return fcntl(fd, F_SETFD, fl) == 0 ? 0 : ErrorFromErrno(errno, "");
+  return fs.Fcntl(fd, F_SETFD, fl) == 0 ? 0 : ErrorFromErrno(errno, "", fs);
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) {
@@ -38,10 +36,9 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 
 // The directory a store writes its new file into: the one of the file the
 // name finally stands for.
-std::string StoreDirectory(const std::string& path) {
-  char buf[PATH_MAX];
-  if (realpath(path.c_str(), buf)) return ParentDir(buf);
-  return ParentDir(path);
+std::string StoreDirectory(FileSystem& fs, const std::string& path) {
+  std::string real = fs.RealPath(path);
+  return ParentDir(real.empty() ? path : real);
 }
 
 }  // namespace
@@ -56,6 +53,7 @@ DataLock& DataLock::operator=(DataLock&& other) noexcept {
   next_ = other.next_;
   keep_ = other.keep_;
   shared_ = other.shared_;
+  fs_ = other.fs_;
   other.first_ = other.current_ = other.next_ = -1;
   other.keep_ = false;
   other.shared_ = false;
@@ -65,20 +63,20 @@ DataLock& DataLock::operator=(DataLock&& other) noexcept {
 int DataLock::KeepAcrossExec(bool keep) {
   keep_ = keep;
   for (int fd : {first_, current_, next_})
-    if (int err = SetExecFlag(fd, keep)) return err;
+    if (int err = SetExecFlag(*fs_, fd, keep)) return err;
   return 0;
 }
 
 int DataLock::Follow(int fd) {
   Abandon();
   if (!Held()) return 0;
-  int copy = fcntl(fd, keep_ ? F_DUPFD : F_DUPFD_CLOEXEC, 0);
-  if (copy < 0) return ErrorFromErrno(errno, "");
-  while (flock(copy, LOCK_EX | LOCK_NB) != 0) {
+  int copy = fs_->Fcntl(fd, keep_ ? F_DUPFD : F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) return ErrorFromErrno(errno, "", *fs_);
+  while (fs_->Flock(copy, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     int err = errno;
-    close(copy);
-    return ErrorFromErrno(err, "");
+    fs_->Close(copy);
+    return ErrorFromErrno(err, "", *fs_);
   }
   next_ = copy;
   return 0;
@@ -86,17 +84,17 @@ int DataLock::Follow(int fd) {
 
 void DataLock::Commit() {
   if (next_ < 0) return;
-  if (current_ != first_) CloseLocked(current_, !shared_);
+  if (current_ != first_) CloseLocked(*fs_, current_, !shared_);
   current_ = next_;
   next_ = -1;
 }
 
-void DataLock::Abandon() { CloseLocked(next_); }
+void DataLock::Abandon() { CloseLocked(*fs_, next_); }
 
 void DataLock::Release() {
   Abandon();
-  if (current_ != first_) CloseLocked(current_, !shared_);
-  CloseLocked(first_, !shared_);
+  if (current_ != first_) CloseLocked(*fs_, current_, !shared_);
+  CloseLocked(*fs_, first_, !shared_);
   current_ = -1;
 }
 
@@ -104,52 +102,54 @@ void DataLock::Adopt(int fd) {
   Release();
   if (fd < 0) return;
   shared_ = true;
+  fs_ = &PosixFiles();
   first_ = current_ = fd;
-  SetExecFlag(fd, keep_);
+  SetExecFlag(*fs_, fd, keep_);
 }
 
-int AcquireDataLock(const std::string& path, DataLock& lock, bool* inUse) {
+int AcquireDataLock(const std::string& path, DataLock& lock, bool* inUse, FileSystem& fs) {
   if (inUse) *inUse = false;
   lock.Release();
   if (path.empty()) return kErrBadFileName;
+  lock.fs_ = &fs;
   // A name that the store replaces between the open and the lock is opened
   // again: the lock must be on the file the name stands for.
   for (int attempt = 0; attempt < 8; ++attempt) {
     struct stat named;
-    if (stat(path.c_str(), &named) == 0) {
+    if (fs.Stat(path, &named, true) == 0) {
       if (!S_ISREG(named.st_mode)) return kErrPathFileAccess;
     } else if (errno != ENOENT) {
-      return ErrorFromErrno(errno, path);
+      return ErrorFromErrno(errno, path, fs);
     }
-    int fd = open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
-    if (fd < 0) return ErrorFromErrno(errno, path);
+    int fd = fs.Open(path, O_RDONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
+    if (fd < 0) return ErrorFromErrno(errno, path, fs);
     struct stat held;
-    if (fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
-      close(fd);
+    if (fs.FStat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+      fs.Close(fd);
       return kErrPathFileAccess;
     }
     int lockErr = 0;
-    while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    while (fs.Flock(fd, LOCK_EX | LOCK_NB) != 0) {
       if (errno == EINTR) continue;
       lockErr = errno;
       break;
     }
     if (lockErr) {
-      close(fd);
-      if (lockErr != EWOULDBLOCK) return ErrorFromErrno(lockErr, path);
+      fs.Close(fd);
+      if (lockErr != EWOULDBLOCK) return ErrorFromErrno(lockErr, path, fs);
       if (inUse) *inUse = true;
       return 0;
     }
-    if (stat(path.c_str(), &named) != 0 || !SameFile(named, held)) {
-      CloseLocked(fd);
+    if (fs.Stat(path, &named, true) != 0 || !SameFile(named, held)) {
+      CloseLocked(fs, fd);
       continue;
     }
     // The store writes a new file beside the data file: a directory that
     // takes none would lose the whole session at its end.
-    if (faccessat(AT_FDCWD, StoreDirectory(path).c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    if (fs.Access(StoreDirectory(fs, path), W_OK | X_OK) != 0) {
       int err = errno;
-      CloseLocked(fd);
-      return ErrorFromErrno(err, path);
+      CloseLocked(fs, fd);
+      return ErrorFromErrno(err, path, fs);
     }
     lock.first_ = lock.current_ = fd;
     return 0;

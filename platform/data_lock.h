@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "platform/file_system.h"
+
 namespace ks {
 
 class DataLock {
@@ -39,11 +41,13 @@ class DataLock {
   void Release();
   // Takes over fd, a descriptor of the locked data file handed down by
   // another process of the same run (the resident program's kernel): the
-  // lock is shared with it, not taken again.
+  // lock is shared with it, not taken again. Such a descriptor is the
+  // machine's own (PosixFiles).
   void Adopt(int fd);
 
  private:
-  friend int AcquireDataLock(const std::string& path, DataLock& lock, bool* inUse);
+  friend int AcquireDataLock(const std::string& path, DataLock& lock, bool* inUse, FileSystem& fs);
+  FileSystem* fs_ = &PosixFiles();  // the file system the lock's files are on
   int first_ = -1;    // the file locked at start
   int current_ = -1;  // the file the name stands for now (may be first_)
   int next_ = -1;     // a replacement being written
@@ -58,7 +62,8 @@ class DataLock {
 // another run holds it; otherwise the file layer's error number: a missing
 // directory (76), no permission to read the file or to write its directory
 // (70), a file that is not a regular file, also behind a link (75). Nothing
-// but a regular file is ever opened for this.
-int AcquireDataLock(const std::string& path, DataLock& lock, bool* inUse);
+// but a regular file is ever opened for this. fs is the file system the
+// data file is on (the file table's).
+int AcquireDataLock(const std::string& path, DataLock& lock, bool* inUse, FileSystem& fs = PosixFiles());
 
 }  // namespace ks

@@ -1,12 +1,9 @@
-// The file-table operations of the program copy on POSIX: stat for the
-// same-file test, ftruncate and fchmod on the new copy, rename into place.
+// The file-table operations of the program copy: stat for the same-file
+// test, ftruncate and fchmod on the new copy, rename into place.
 #include "platform/file_copy.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace ks {
 
@@ -33,16 +30,17 @@ long long FileSkippedBytes(const FileTable& ft, int no) {
 }
 
 bool PathIsProgramOrOpen(const FileTable& ft, const std::string& path, int other) {
+  FileSystem& fs = *ft.fs;
   struct stat target, sb;
-  if (stat(path.c_str(), &target) != 0) return false;
-  if (stat(kRunningExecutable, &sb) == 0 && SameFile(target, sb)) return true;
+  if (fs.Stat(path, &target, true) != 0) return false;
+  if (fs.Stat(kRunningExecutable, &sb, true) == 0 && SameFile(target, sb)) return true;
   int otherFd = Descriptor(ft, other);
-  return otherFd >= 0 && fstat(otherFd, &sb) == 0 && SameFile(target, sb);
+  return otherFd >= 0 && fs.FStat(otherFd, &sb) == 0 && SameFile(target, sb);
 }
 
-bool PathIsSpecial(const std::string& path) {
+bool PathIsSpecial(const FileTable& ft, const std::string& path) {
   struct stat sb;
-  return stat(path.c_str(), &sb) == 0 && !S_ISREG(sb.st_mode);
+  return ft.fs->Stat(path, &sb, true) == 0 && !S_ISREG(sb.st_mode);
 }
 
 int FileSetCreationMode(FileTable& ft, int no) {
@@ -55,16 +53,13 @@ int FileCommitCopy(FileTable& ft, int no, const std::string& temp, const std::st
   int err = FileSync(ft, no);
   int closeErr = FileClose(ft, no);
   if (!err) err = closeErr;
-  if (!err && rename(temp.c_str(), target.c_str()) != 0) err = ErrorFromErrno(errno, target);
+  FileSystem& fs = *ft.fs;
+  if (!err && fs.Rename(temp, target) != 0) err = ErrorFromErrno(errno, target, fs);
   if (err) {
-    unlink(temp.c_str());
+    fs.Unlink(temp);
     return err;
   }
-  int dir = open(ParentDir(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    fsync(dir);  // some file systems refuse this; the rename is done either way
-    close(dir);
-  }
+  SyncDirectory(fs, ParentDir(target));
   return 0;
 }
 
@@ -73,11 +68,12 @@ int FileCutTo(FileTable& ft, int no, long long bytes) {
   if (fd < 0 || bytes < 0) return kErrBadFileNameOrNumber;
   const OpenFile& f = ft.open.at(no);
   if (f.readOnly) return kErrPermissionDenied;
+  FileSystem& fs = *ft.fs;
   struct stat sb;
-  if (fstat(fd, &sb) != 0) return ErrorFromErrno(errno, f.path);
+  if (fs.FStat(fd, &sb) != 0) return ErrorFromErrno(errno, f.path, fs);
   if (!S_ISREG(sb.st_mode) || sb.st_size == static_cast<off_t>(bytes)) return 0;
-  while (ftruncate(fd, static_cast<off_t>(bytes)) != 0) {
-    if (errno != EINTR) return ErrorFromErrno(errno, f.path);
+  while (fs.FTruncate(fd, static_cast<off_t>(bytes)) != 0) {
+    if (errno != EINTR) return ErrorFromErrno(errno, f.path, fs);
   }
   return 0;
 }
@@ -87,16 +83,17 @@ int FileCopyRunBits(FileTable& ft, int from, int to) {
   int dst = Descriptor(ft, to);
   if (src < 0 || dst < 0) return kErrBadFileNameOrNumber;
   const OpenFile& f = ft.open.at(to);
+  FileSystem& fs = *ft.fs;
   struct stat s, d;
-  if (fstat(src, &s) != 0) return ErrorFromErrno(errno, ft.open.at(from).path);
-  if (fstat(dst, &d) != 0) return ErrorFromErrno(errno, f.path);
+  if (fs.FStat(src, &s) != 0) return ErrorFromErrno(errno, ft.open.at(from).path, fs);
+  if (fs.FStat(dst, &d) != 0) return ErrorFromErrno(errno, f.path, fs);
   if (!S_ISREG(d.st_mode)) return 0;
   // A class gets the run bit only where the source has it and the class may
   // read the copy (the read bits sit two places above the run bits).
   mode_t mode = d.st_mode & 07777;
   mode_t run = s.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH) & ((mode & (S_IRUSR | S_IRGRP | S_IROTH)) >> 2);
   if ((mode | run) == mode) return 0;
-  if (fchmod(dst, mode | run) != 0) return ErrorFromErrno(errno, f.path);
+  if (fs.FChmod(dst, mode | run) != 0) return ErrorFromErrno(errno, f.path, fs);
   return 0;
 }
 

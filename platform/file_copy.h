@@ -19,7 +19,7 @@ bool PathIsProgramOrOpen(const FileTable& ft, const std::string& path, int other
 
 // True when something other than a regular file (a device, a FIFO, a
 // directory; also behind a link) has that name. A missing name is not.
-bool PathIsSpecial(const std::string& path);
+bool PathIsSpecial(const FileTable& ft, const std::string& path);
 
 // Gives the open file the permission bits a new file gets (0666 less the
 // umask).

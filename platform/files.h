@@ -10,6 +10,8 @@
 #include <map>
 #include <string>
 
+#include "platform/file_system.h"
+
 namespace ks {
 
 // Error numbers of the file layer.
@@ -62,6 +64,8 @@ struct FileTable {
   FileTable& operator=(const FileTable&) = delete;
   ~FileTable();
   std::map<int, OpenFile> open;
+  // The file system every file of the table lives on (file_system.h).
+  FileSystem* fs = &PosixFiles();
   // Environment for the device mapping (the variables envPrefix + "LPT1"..,
   // + "COM1".., + "A"); "" when unset.
   std::function<std::string(const std::string&)> getenv;
@@ -95,8 +99,9 @@ struct FileTable {
 // The directory holding path: "." when it has no "/", "/" for the root.
 std::string ParentDir(const std::string& path);
 
-// errno (after a failed call on path) to the program's error number.
-int ErrorFromErrno(int err, const std::string& path);
+// errno (after a failed call on path) to the program's error number; fs
+// tells a missing file from a missing directory.
+int ErrorFromErrno(int err, const std::string& path, FileSystem& fs = PosixFiles());
 
 // The host path (or "|command") for a program file or device name:
 // "Lpt1".."Lpt5", "Com1".."Com4" (any case, optional ":") and "A:..." map

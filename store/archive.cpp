@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/platform.h"
 #include "store/store.h"
@@ -28,12 +27,12 @@ std::string FileRecordOf(std::string s) {
   return rec;
 }
 
-int WriteWhole(int fd, const std::string& data, const std::string& path) {
+int WriteWhole(FileSystem& fs, int fd, const std::string& data, const std::string& path) {
   size_t done = 0;
   while (done < data.size()) {
-    ssize_t w = write(fd, data.data() + done, data.size() - done);
+    ssize_t w = fs.Write(fd, data.data() + done, data.size() - done);
     if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return w < 0 ? ErrorFromErrno(errno, path) : kErrDiskFull;
+    if (w <= 0) return w < 0 ? ErrorFromErrno(errno, path, fs) : kErrDiskFull;
     done += static_cast<size_t>(w);
   }
   return 0;
@@ -41,19 +40,19 @@ int WriteWhole(int fd, const std::string& data, const std::string& path) {
 
 // Opens the archive for appending: made new (0600, never over a file that
 // appeared meanwhile), else the existing regular file, never through a link.
-int OpenArchive(const std::string& name, int& fd, bool& made) {
+int OpenArchive(FileSystem& fs, const std::string& name, int& fd, bool& made) {
   made = false;
-  fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+  fd = fs.Open(name, O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd >= 0) {
     made = true;
     return 0;
   }
-  if (errno != EEXIST) return ErrorFromErrno(errno, name);
-  fd = open(name.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return errno == ELOOP ? kErrPathFileAccess : ErrorFromErrno(errno, name);
+  if (errno != EEXIST) return ErrorFromErrno(errno, name, fs);
+  fd = fs.Open(name, O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+  if (fd < 0) return errno == ELOOP ? kErrPathFileAccess : ErrorFromErrno(errno, name, fs);
   struct stat sb;
-  if (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
-    close(fd);
+  if (fs.FStat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
+    fs.Close(fd);
     fd = -1;
     return kErrPathFileAccess;
   }
@@ -72,68 +71,62 @@ void ArchiveSlot(State& st, int slot) {
   st.leaving.push_back(st.slot[static_cast<size_t>(slot)]);
 }
 
-int AppendToArchive(const std::string& name, const std::vector<std::string>& records) {
+int AppendToArchive(FileSystem& fs, const std::string& name, const std::vector<std::string>& records) {
   if (records.empty()) return 0;
   std::string data;
   data.reserve(records.size() * kFileRecLen);
   for (const std::string& r : records) data += FileRecordOf(r);
   int fd = -1;
   bool made = false;
-  if (int err = OpenArchive(name, fd, made)) return err;
+  if (int err = OpenArchive(fs, name, fd, made)) return err;
   struct stat sb;
-  off_t before = fstat(fd, &sb) == 0 ? sb.st_size : -1;
+  off_t before = fs.FStat(fd, &sb) == 0 ? sb.st_size : -1;
   // A record left half-written by a run that died in the middle of an
   // append would shift every later one: the new records follow the last
   // whole one.
   if (before > 0 && before % kFileRecLen != 0) {
     before -= before % kFileRecLen;
-    if (ftruncate(fd, before) != 0) {
-      int err = ErrorFromErrno(errno, name);
-      close(fd);
+    if (fs.FTruncate(fd, before) != 0) {
+      int err = ErrorFromErrno(errno, name, fs);
+      fs.Close(fd);
       return err;
     }
   }
-  int err = WriteWhole(fd, data, name);
-  if (!err && fsync(fd) != 0) err = ErrorFromErrno(errno, name);
+  int err = WriteWhole(fs, fd, data, name);
+  if (!err && fs.FSync(fd) != 0) err = ErrorFromErrno(errno, name, fs);
   // A record cut short would shift every later one: the archive goes back
   // to the whole records it held.
-  if (err && before >= 0 && ftruncate(fd, before) == 0) fsync(fd);
-  if (close(fd) != 0 && !err) err = ErrorFromErrno(errno, name);
-  if (!err && made) {
-    int dir = open(ParentDir(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-      fsync(dir);
-      close(dir);
-    }
-  }
+  if (err && before >= 0 && fs.FTruncate(fd, before) == 0) fs.FSync(fd);
+  if (fs.Close(fd) != 0 && !err) err = ErrorFromErrno(errno, name, fs);
+  if (!err && made) SyncDirectory(fs, ParentDir(name));
   return err;
 }
 
-int ReadArchive(const std::string& name, std::vector<std::string>& records) {
-  int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+int ReadArchive(FileSystem& fs, const std::string& name, std::vector<std::string>& records) {
+  int fd = fs.Open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW, 0);
   if (fd < 0) {
     if (errno == ENOENT) return 0;
-    return errno == ELOOP ? kErrPathFileAccess : ErrorFromErrno(errno, name);
+    return errno == ELOOP ? kErrPathFileAccess : ErrorFromErrno(errno, name, fs);
   }
   struct stat sb;
-  if (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
-    close(fd);
+  if (fs.FStat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
+    fs.Close(fd);
     return kErrPathFileAccess;
   }
-  std::string data, rec(kFileRecLen, '\0');
+  std::string data;
   char buf[65536];
   int err = 0;
   for (;;) {
-    ssize_t r = read(fd, buf, sizeof buf);
+    ssize_t r = fs.PRead(fd, buf, sizeof buf, static_cast<off_t>(data.size()));
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) {
-      err = ErrorFromErrno(errno, name);
+      err = ErrorFromErrno(errno, name, fs);
       break;
     }
     if (r == 0) break;
     data.append(buf, static_cast<size_t>(r));
   }
-  close(fd);
+  fs.Close(fd);
   if (err) return err;
   // Whole records only: a torn tail holds no complete record.
   for (size_t at = 0; at + kFileRecLen <= data.size(); at += kFileRecLen)

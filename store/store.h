@@ -252,10 +252,10 @@ void ArchiveSlot(State& st, int slot);
 // archive and makes them durable. The archive is made with mode 0600 when
 // missing; a link, or anything but a regular file, is refused (75). Returns
 // the error number; a failed append leaves the archive as it was.
-int AppendToArchive(const std::string& name, const std::vector<std::string>& records);
+int AppendToArchive(FileSystem& fs, const std::string& name, const std::vector<std::string>& records);
 // Reads the archive's whole records (their first L bytes) after those in
 // records; a missing archive holds none. Returns the error number.
-int ReadArchive(const std::string& name, std::vector<std::string>& records);
+int ReadArchive(FileSystem& fs, const std::string& name, std::vector<std::string>& records);
 
 // --- RecordRing ---
 void InsertAt(State& st, int p);

@@ -4,11 +4,8 @@
 // before it. The data file itself is never written in place.
 #include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/platform.h"
 #include "store/store.h"
@@ -19,10 +16,9 @@ namespace {
 
 // The file the data file name stands for (a symbolic link is followed, so
 // the link survives the store).
-std::string TargetOf(const std::string& name) {
-  char buf[PATH_MAX];
-  if (realpath(name.c_str(), buf)) return buf;
-  return name;
+std::string TargetOf(FileSystem& fs, const std::string& name) {
+  std::string real = fs.RealPath(name);
+  return real.empty() ? name : real;
 }
 
 // The new file is named target + this + six random letters.
@@ -47,30 +43,30 @@ void BlankTextNuls(std::string& s) {
 }
 
 // Copies the bytes of `from` after offset `at` to the same offset of fd.
-int CopyTail(int fd, const std::string& from, off_t at, const std::string& path) {
-  int in = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (in < 0) return errno == ENOENT ? 0 : ErrorFromErrno(errno, from);
+int CopyTail(FileSystem& fs, int fd, const std::string& from, off_t at, const std::string& path) {
+  int in = fs.Open(from, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+  if (in < 0) return errno == ENOENT ? 0 : ErrorFromErrno(errno, from, fs);
   struct stat sb;
-  if (fstat(in, &sb) != 0 || !S_ISREG(sb.st_mode)) {
-    close(in);
+  if (fs.FStat(in, &sb) != 0 || !S_ISREG(sb.st_mode)) {
+    fs.Close(in);
     return kErrPathFileAccess;
   }
   char buf[65536];
   int err = 0;
   while (true) {
-    ssize_t r = pread(in, buf, sizeof buf, at);
+    ssize_t r = fs.PRead(in, buf, sizeof buf, at);
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) {
-      err = ErrorFromErrno(errno, from);
+      err = ErrorFromErrno(errno, from, fs);
       break;
     }
     if (r == 0) break;
     ssize_t done = 0;
     while (done < r) {
-      ssize_t w = pwrite(fd, buf + done, static_cast<size_t>(r - done), at + done);
+      ssize_t w = fs.PWrite(fd, buf + done, static_cast<size_t>(r - done), at + done);
       if (w < 0 && errno == EINTR) continue;
       if (w <= 0) {
-        err = w < 0 ? ErrorFromErrno(errno, path) : kErrDiskFull;
+        err = w < 0 ? ErrorFromErrno(errno, path, fs) : kErrDiskFull;
         break;
       }
       done += w;
@@ -78,15 +74,8 @@ int CopyTail(int fd, const std::string& from, off_t at, const std::string& path)
     if (err) break;
     at += r;
   }
-  close(in);
+  fs.Close(in);
   return err;
-}
-
-void SyncDirectory(const std::string& dir) {
-  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);  // some file systems refuse this; the rename is done either way
-  close(fd);
 }
 
 // Writes headers and slots first..slotCount to file 3 (already open), in one go.
@@ -141,7 +130,8 @@ int WriteDataFile(State& st, Platform& pf, bool keepTail) {
   std::vector<std::string> leaving = st.leaving;
   for (int i = 1; i < first; ++i)
     if (SlotInUse(st, i)) leaving.push_back(st.slot[static_cast<size_t>(i)]);
-  if (int err = AppendToArchive(ArchiveFileName(st), leaving)) {
+  FileSystem& fs = *pf.files.fs;
+  if (int err = AppendToArchive(fs, ArchiveFileName(st), leaving)) {
     st.archiveFailed = ArchiveFileName(st);
     st.archiveError = err;
     return err;
@@ -154,10 +144,10 @@ int WriteDataFile(State& st, Platform& pf, bool keepTail) {
   int resolveError = 0;
   const std::string name = ResolveName(pf.files, DataFileName(st), &resolveError);
   if (resolveError) return resolveError;
-  const std::string target = TargetOf(name);
+  const std::string target = TargetOf(fs, name);
   const off_t written = static_cast<off_t>(kHeaderRecords + st.slotCount - first + 1) * kFileRecLen;
   struct stat old;
-  bool hadOld = stat(target.c_str(), &old) == 0;
+  bool hadOld = fs.Stat(target, &old, true) == 0;
   // Only a regular file is ever replaced: a device, a FIFO or a directory
   // named as the data file (or behind its link) stays untouched.
   if (hadOld && !S_ISREG(old.st_mode)) return kErrPathFileAccess;
@@ -168,7 +158,7 @@ int WriteDataFile(State& st, Platform& pf, bool keepTail) {
   if (err) return err;
   err = WriteRecords(st, pf, first);
   int fd = FdOfDataFile(pf);
-  if (!err && keepTail && hadOld) err = CopyTail(fd, target, written, temp);
+  if (!err && keepTail && hadOld) err = CopyTail(fs, fd, target, written, temp);
   // The new file takes the old one's permissions; a new data file keeps
   // the 0600 it was made with.
   if (!err && hadOld) err = FileSetMode(pf.files, kDataFileNo, old.st_mode & 07777);
@@ -176,15 +166,15 @@ int WriteDataFile(State& st, Platform& pf, bool keepTail) {
   if (!err) err = st.dataLock.Follow(fd);
   int closeErr = FileClose(pf.files, kDataFileNo);
   if (!err) err = closeErr;
-  if (!err && rename(temp.c_str(), target.c_str()) != 0) err = ErrorFromErrno(errno, target);
+  if (!err && fs.Rename(temp, target) != 0) err = ErrorFromErrno(errno, target, fs);
   if (err) {
     FileClose(pf.files, kDataFileNo);
-    unlink(temp.c_str());
+    fs.Unlink(temp);
     st.dataLock.Abandon();
     return err;
   }
   st.dataLock.Commit();
-  if (pf.files.durable) SyncDirectory(ParentDir(target));
+  if (pf.files.durable) SyncDirectory(fs, ParentDir(target));
 
   SetByte(st.sb, pos::kChanged, val::kChangedClean);
   if (st.storeEvents.statusMore) st.storeEvents.statusMore(st, pf, kStoreDoneText);

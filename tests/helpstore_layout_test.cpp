@@ -9,6 +9,10 @@
 #include <vector>
 #include <unistd.h>
 
+#include "app/kestrune.h"
+#include "help/help.h"
+#include "platform/platform.h"
+#include "store/store.h"
 #include "ui/ui.h"
 #include "support/fixture.h"
 
@@ -30,8 +34,28 @@ std::string Trim(const std::string& s) {
 
 bool IsPageBreak(const std::string& r) { return r == std::string(kW, static_cast<char>(0xEC)); }
 
-// Offsets in the block, counted from the marker (the help base).
-int Msg(int n, int line) { return 3 * n - 3 + line; }  // line 1..3
+// Where the program finds each text of a block: its bases as LocateHelpStore
+// writes them, counted from the marker (the help base).
+struct Bases {
+  size_t welcome = 0, quickStart = 0, sample = 0, manual = 0, manualPosition = 0;
+};
+
+Bases Locate(kstest::World& w, const std::string& path) {
+  w.Defaults();
+  ks::FileClose(w.pf.files, ks::kHelpFileNo);
+  EXPECT_EQ(ks::FileOpenRandom(w.pf.files, ks::kHelpFileNo, path, true, 80), 0) << path;
+  EXPECT_TRUE(ks::LocateHelpStore(w.st, w.pf, ks::kHelpFileNo)) << path;
+  const int h = ks::GetPair(w.st.sb, ks::pos::kHelpBase);
+  auto at = [&](ks::SPos p) { return static_cast<size_t>(std::max(ks::GetPair(w.st.sb, p) - h, 0)); };
+  return {at(ks::pos::kWelcomeBase), at(ks::pos::kQuickStartBase), at(ks::pos::kSampleBase),
+          at(ks::pos::kManualBase), at(ks::pos::kManualPosition)};
+}
+
+// Help message n's lines as the program shows them on rows 22..24.
+std::string ShownLine(kstest::World& w, int n, int line) {
+  ks::ShowHelpMessage(w.st, w.pf, n);
+  return ks::RowText(w.pf.screen, 21 + line);
+}
 
 class HelpStoreBlock : public ::testing::Test {
  protected:
@@ -41,8 +65,11 @@ class HelpStoreBlock : public ::testing::Test {
     bytes = kstest::FileBytes(path);
     ASSERT_EQ(bytes.size() % kW, 0u);
     rec = Records(bytes);
-    ASSERT_GT(rec.size(), static_cast<size_t>(ks::kManualOffset + 3));
+    at = Locate(w, path);
+    ASSERT_GT(rec.size(), at.manual + 3);
   }
+  kstest::World w;
+  Bases at;
   std::string bytes;
   std::vector<std::string> rec;
 };
@@ -53,24 +80,20 @@ TEST_F(HelpStoreBlock, MarkerCountsTheRecordsThatFollowIt) {
 }
 
 TEST_F(HelpStoreBlock, BasesSitWhereTheProgramLooks) {
-  EXPECT_EQ(rec[ks::kWelcomeOffset], std::string(kW, '.'));
-  EXPECT_EQ(rec[ks::kManualOffset], std::string(kW, '.'));
-  EXPECT_EQ(ks::kWelcomeOffset, Msg(97, 3) + 1);
-  EXPECT_EQ(ks::kQuickStartOffset, ks::kWelcomeOffset + 26);
-  EXPECT_EQ(ks::kSampleOffset, ks::kQuickStartOffset + 55);
-  EXPECT_EQ(ks::kManualOffset, ks::kSampleOffset + 16);
+  EXPECT_EQ(rec[at.welcome], std::string(kW, '.'));
+  EXPECT_EQ(rec[at.manual], std::string(kW, '.'));
   // Nothing but the two dot lines, footers and page breaks looks like them.
   for (size_t i = 1; i < rec.size(); ++i) {
-    if (i != static_cast<size_t>(ks::kWelcomeOffset) && i != static_cast<size_t>(ks::kManualOffset)) {
+    if (i != at.welcome && i != at.manual) {
       EXPECT_NE(rec[i], std::string(kW, '.')) << "record " << i;
     }
   }
 }
 
 TEST_F(HelpStoreBlock, WelcomeLineIsCentred) {
-  const std::string& w = rec[ks::kWelcomeOffset + 1];
-  ASSERT_EQ(Trim(w), "Welcome to Kestrune!");
-  size_t left = w.find('W');
+  const std::string& line = rec[at.welcome + 1];
+  ASSERT_EQ(Trim(line), "Welcome to Kestrune!");
+  size_t left = line.find('W');
   size_t right = kW - (left + 20);
   EXPECT_LE(left > right ? left - right : right - left, 1u);
 }
@@ -170,20 +193,20 @@ TEST_F(HelpStoreBlock, EveryMessageOpensWithItsOwnFirstLine) {
   };
   for (const First& f : kFirst) {
     std::string want = f.line;
-    EXPECT_EQ(rec[Msg(f.n, 1)], want + std::string(kW - want.size(), ' ')) << "message " << f.n;
+    EXPECT_EQ(ShownLine(w, f.n, 1), want + std::string(kW - want.size(), ' ')) << "message " << f.n;
   }
   // Numbers the program never selects by name still hold a text.
   for (int n : {44, 45, 46, 47, 48, 49, 50, 51, 52, 56, 78})
-    EXPECT_NE(Trim(rec[Msg(n, 1)]), "") << "message " << n;
+    EXPECT_NE(Trim(ShownLine(w, n, 1)), "") << "message " << n;
 }
 
 TEST_F(HelpStoreBlock, MessagesLeaveRoomForTheNumbersPrintedIntoThem) {
   // The error display prints "###" at row 24, columns 77-79 (line 3).
   for (int n : {31, 32, 33, 34, 35, 36, 37, 38, 54, 64})
-    EXPECT_EQ(rec[Msg(n, 3)].substr(75), std::string(5, ' ')) << "message " << n;
+    EXPECT_EQ(ShownLine(w, n, 3).substr(75), std::string(5, ' ')) << "message " << n;
   // The pop-down failure prints its status at row 23, column 70 (line 2),
   // right after the text's "See manual for message".
-  std::string l2 = rec[Msg(66, 2)];
+  std::string l2 = ShownLine(w, 66, 2);
   EXPECT_EQ(l2.substr(68), std::string(12, ' '));
   EXPECT_TRUE(Trim(l2).ends_with("See manual for message")) << l2;
 }
@@ -191,7 +214,7 @@ TEST_F(HelpStoreBlock, MessagesLeaveRoomForTheNumbersPrintedIntoThem) {
 TEST_F(HelpStoreBlock, ManualPagesEndWithFooterAndPageBreak) {
   ASSERT_TRUE(IsPageBreak(rec.back()));
   int page = 0;
-  size_t pageStart = ks::kManualOffset + 1;
+  size_t pageStart = at.manual + 1;
   for (size_t i = pageStart; i < rec.size(); ++i) {
     if (!IsPageBreak(rec[i])) continue;
     ++page;
@@ -226,7 +249,7 @@ int Minutes(const std::string& hhmm) {
 TEST_F(HelpStoreBlock, SamplesMakeABelievableDayWithAnInterruption) {
   std::vector<Sample> s;
   for (int i = 0; i < 16; ++i) {
-    const std::string& r = rec[ks::kSampleOffset + i];
+    const std::string& r = rec[at.sample + i];
     Sample x;
     x.key1 = Trim(r.substr(0, 10));
     x.start = Minutes(r.substr(57, 5));
@@ -343,12 +366,64 @@ TEST_F(Packer, WritesPagesWithFootersAndMapsCharacters) {
   Write("manual.txt", "Caf\xC3\xA9 \xE2\x96\x92\n<<page>>\nSecond page\n");
   ASSERT_EQ(Run(Pack()), 0) << output;
   auto rec = Records(kstest::FileBytes(w.Path("block.bin")));
-  ASSERT_EQ(rec.size(), static_cast<size_t>(ks::kManualOffset) + 1 + 6);
-  EXPECT_EQ(rec[ks::kManualOffset + 1].substr(0, 6), "Caf\x82 \xB1");
-  EXPECT_EQ(Trim(rec[ks::kManualOffset + 2]), "* page 1");
-  EXPECT_TRUE(IsPageBreak(rec[ks::kManualOffset + 3]));
-  EXPECT_EQ(Trim(rec[ks::kManualOffset + 5]), "* page 2");
+  const size_t manual = Locate(w, w.Path("block.bin")).manual;
+  ASSERT_EQ(rec.size(), manual + 1 + 6);
+  EXPECT_EQ(rec[manual + 1].substr(0, 6), "Caf\x82 \xB1");
+  EXPECT_EQ(Trim(rec[manual + 2]), "* page 1");
+  EXPECT_TRUE(IsPageBreak(rec[manual + 3]));
+  EXPECT_EQ(Trim(rec[manual + 5]), "* page 2");
   EXPECT_TRUE(IsPageBreak(rec.back()));
+}
+
+// Texts of the test's own, one distinct line each, packed and located: the
+// program reads every text at the base it was given, one after the other
+// (the messages, the welcome page after a dot line, the quick start, the
+// samples, the manual after a dot line).
+TEST_F(Packer, TheProgramFindsEveryPackedTextAtItsBase) {
+  std::string m;
+  for (int n = 1; n <= 97; ++n) {
+    m += "@" + std::to_string(n) + "\n";
+    for (int k = 1; k <= 3; ++k) m += "message " + std::to_string(n) + " line " + std::to_string(k) + "\n";
+  }
+  Write("messages.txt", m);
+  auto numbered = [](int n, const std::string& text) {
+    std::string s;
+    for (int i = 1; i <= n; ++i) s += text + " " + std::to_string(i) + "\n";
+    return s;
+  };
+  Write("welcome.txt", numbered(26, "welcome"));
+  Write("quickstart.txt", numbered(54, "quick"));
+  std::string samples;
+  for (int i = 1; i <= 16; ++i) {
+    std::string key = "Sample" + std::to_string(i);
+    key.resize(10, ' ');
+    samples += key + std::string(40, ' ') + "  12.5 09:30 11:00\n";
+  }
+  Write("samples.txt", samples);
+  ASSERT_EQ(Run(Pack()), 0) << output;
+  auto rec = Records(kstest::FileBytes(w.Path("block.bin")));
+  const Bases at = Locate(w, w.Path("block.bin"));
+  ASSERT_GT(rec.size(), at.manual + 1);
+
+  for (int n = 1; n <= 97; ++n)
+    for (int k = 1; k <= 3; ++k)
+      EXPECT_EQ(Trim(ShownLine(w, n, k)), "message " + std::to_string(n) + " line " + std::to_string(k));
+  EXPECT_EQ(Trim(rec[at.welcome - 1]), "message 97 line 3");
+  EXPECT_EQ(rec[at.welcome], std::string(kW, '.'));
+  for (size_t i = 1; i <= 26; ++i) EXPECT_EQ(Trim(rec[at.welcome + i]), "welcome " + std::to_string(i));
+  EXPECT_EQ(at.quickStart, at.welcome + 26);  // the quick start is printed from the welcome's last line
+  for (size_t i = 1; i <= 54; ++i) EXPECT_EQ(Trim(rec[at.quickStart + i]), "quick " + std::to_string(i));
+  EXPECT_EQ(at.sample, at.quickStart + 55);
+  // The samples load into every third slot, from the sample base to the manual.
+  ks::LoadSampleRecords(w.st, w.pf, kstest::kToday);
+  for (int i = 1; i <= 16; ++i) {
+    EXPECT_EQ(Trim(ks::GetField(w.st, 3 * i, ks::kFKey1)), "Sample" + std::to_string(i)) << "sample " << i;
+    EXPECT_EQ(ks::RecStart(w.st, 3 * i), kstest::T(9, 30)) << "sample " << i;
+  }
+  EXPECT_EQ(Trim(rec[at.manual - 1].substr(0, 10)), "Sample16");
+  EXPECT_EQ(rec[at.manual], std::string(kW, '.'));
+  EXPECT_EQ(Trim(rec[at.manual + 1]), "Title");
+  EXPECT_EQ(at.manualPosition, at.manual);
 }
 
 TEST_F(Packer, RefusesTextsThatBreakTheLayout) {

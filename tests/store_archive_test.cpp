@@ -77,7 +77,7 @@ TEST(StoreArchive, LeavingRecordsAreAppendedOnceAsTheFileWritesThem) {
   EXPECT_EQ(kstest::FileBytes(w.Arc()), FileRecord(record) + FileRecord(second) + FileRecord(third));
 
   std::vector<std::string> back;
-  ASSERT_EQ(ks::ReadArchive(w.Arc(), back), 0);
+  ASSERT_EQ(ks::ReadArchive(*w.pf.files.fs, w.Arc(), back), 0);
   ASSERT_EQ(back.size(), 3u);
   EXPECT_EQ(back[1], FileRecord(second).substr(0, ks::kRecordLen));
 }

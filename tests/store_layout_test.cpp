@@ -1,6 +1,11 @@
 // Packed values and the FieldTable derived from the settings.
 #include <gtest/gtest.h>
 
+#include <span>
+
+#include "app/kestrune.h"
+#include "datascreen/datascreen.h"
+#include "help/help.h"
 #include "store/store.h"
 #include "support/fixture.h"
 
@@ -49,20 +54,49 @@ void ExpectRows(const ks::State& st, const std::vector<std::pair<int, Row>>& row
     for (int a = 1; a <= 8; ++a) EXPECT_EQ(ks::FieldAttr(st, field, a), row[a - 1]) << "field " << field << " attr " << a;
 }
 
-TEST(StoreLayout, DefaultFieldTable) {
+// The field table a new file builds: a record as the data file holds it
+// reads back field by field, it is drawn in the columns under the headings,
+// and Tab and Shift-Tab walk its fields in order (never onto the total).
+TEST(StoreLayout, DefaultFieldTableReadsTheFileRecordAndWalksTheScreenRow) {
   World w;
   w.Defaults();
-  ExpectRows(w.st, {
-                       {1, {1, 0, 10, 2, 8, 126, 1, 10}},
-                       {2, {11, 10, 19, 3, 1, 126, 11, 9}},
-                       {3, {20, 19, 24, 4, 2, 126, 20, 5}},
-                       {4, {25, 24, 50, 5, 3, 126, 25, 26}},
-                       {5, {51, '6', 56, 6, 4, '.', 51, 4}},
-                       {6, {58, 50, 62, 7, 5, 126, 55, 2}},
-                       {7, {64, 66, 68, 8, 6, 58, 57, 2}},
-                       {8, {70, 72, 74, 1, 7, 58, 59, 2}},
-                       {9, {76, 78, 80, 0, 0, 58, 61, 2}},
-                   });
+  const kstest::TestRecord r{.key1 = "Harbor", .key2 = "Design", .key3 = "B", .remarks = "Floor plan",
+                             .date = kstest::kToday, .start = kstest::T(8, 25), .stop = kstest::T(9, 30),
+                             .expense = 12.5f, .total = kstest::T(1, 5)};
+  w.st.slot[50] = kstest::PackedRecord(r);
+  EXPECT_EQ(ks::GetField(w.st, 50, ks::kFKey1), "Harbor    ");
+  EXPECT_EQ(ks::GetField(w.st, 50, ks::kFKey2), "Design   ");
+  EXPECT_EQ(ks::GetField(w.st, 50, ks::kFKey3), "B    ");
+  EXPECT_EQ(ks::GetField(w.st, 50, ks::kFUser), "Floor plan" + std::string(16, ' '));
+  EXPECT_EQ(ks::RecExpense(w.st, 50), 12.5f);
+  EXPECT_EQ(ks::RecDate(w.st, 50), r.date);
+  EXPECT_EQ(ks::RecStart(w.st, 50), r.start);
+  EXPECT_EQ(ks::RecStop(w.st, 50), r.stop);
+  EXPECT_EQ(ks::RecTotal(w.st, 50), *r.total);
+
+  ks::SetCurrentIndex(w.st, 50);
+  ks::BackToDataScreen(w.st, w.pf);
+  EXPECT_EQ(w.Row(3), "  Project    Task   Code     Remarks              Expense Date Start End   Total");
+  EXPECT_EQ(w.Row(20), "Harbor    Design   B    Floor plan                 12.50 20Dec  8:25  9:30  1:05");
+
+  struct Stop {
+    int field, col;
+  };
+  const Stop right[] = {{ks::kFKey2, 11}, {ks::kFKey3, 20}, {ks::kFUser, 25}, {ks::kFExpense, 51},
+                        {ks::kFDate, 58}, {ks::kFStart, 64}, {ks::kFStop, 70}, {ks::kFKey1, 1}};
+  const Stop left[] = {{ks::kFStop, 74}, {ks::kFStart, 68}, {ks::kFDate, 62}, {ks::kFExpense, 56},
+                       {ks::kFUser, 50}, {ks::kFKey3, 24}, {ks::kFKey2, 19}, {ks::kFKey1, 10}};
+  for (bool forward : {true, false}) {
+    ks::SetByte(w.st.sb, ks::pos::kCurrentField, ks::kFKey1);
+    ks::SetByte(w.st.sb, ks::pos::kCursorCol, 1);
+    for (const Stop& s : forward ? std::span<const Stop>(right) : std::span<const Stop>(left)) {
+      if (forward) ks::JumpRight(w.st, w.pf);
+      else ks::JumpLeft(w.st, w.pf);
+      const char* key = forward ? "Tab" : "Shift-Tab";
+      EXPECT_EQ(ks::CurrentField(w.st), s.field) << key << " to " << s.field;
+      EXPECT_EQ(ks::GetByte(w.st.sb, ks::pos::kCursorCol), s.col) << key << " to " << s.field;
+    }
+  }
   for (int a = 0; a <= 8; ++a) EXPECT_EQ(ks::FieldAttr(w.st, 0, a), 0);
 }
 
@@ -131,27 +165,63 @@ TEST(StoreLayout, SeparatorSettingsAndDateSeparator) {
   }
 }
 
-TEST(StoreLayout, NewFileAndStartUpValues) {
+// A new file's settings: stored and loaded back unchanged, its report
+// ranges marked unset, its ring sorted by date and start, its screens in
+// bright white on blue, and its HelpStore bases those a located block gets.
+TEST(StoreLayout, NewFileSettingsRoundTripAndBehave) {
   World w;
   w.Defaults();
-  const ks::SettingsBlock& sb = w.st.sb;
-  EXPECT_EQ(sb.h[1].size(), 80u);
-  EXPECT_EQ(sb.h[8].size(), 80u);
-  EXPECT_EQ(sb.h[3], std::string(80, '\x03'));
-  EXPECT_EQ(sb.h[4], std::string(80, 'z'));
-  EXPECT_EQ(sb.h[5], "  Project    Task   Code     Remarks");
-  EXPECT_EQ(sb.h[7], std::string(6, '\0'));
-  EXPECT_EQ(sb.h[2], w.Path("kestrune"));
-  EXPECT_EQ(ks::GetBytes(sb, ks::pos::kRelease, 3), "92a");
-  EXPECT_EQ(ks::GetByte(sb, ks::pos::kColors), 'y');
-  EXPECT_EQ(ks::GetByte(sb, ks::pos::kHoldDownKeys), 6);
-  EXPECT_EQ(ks::GetPair(sb, ks::pos::kHelpBase), 1630);
-  EXPECT_EQ(ks::GetPair(sb, ks::pos::kSampleBase), 2003);
-  EXPECT_EQ(ks::GetPair(sb, ks::pos::kManualPosition), 2019);
-  EXPECT_EQ(ks::GetBytes(sb, ks::pos::kSortField1, 2), "\x06\x07");
+  const ks::SettingsBlock fresh = w.st.sb;
+  EXPECT_EQ(fresh.h[1].size(), 80u);
+  EXPECT_EQ(fresh.h[8].size(), 80u);
+  EXPECT_EQ(fresh.h[2], w.Path("kestrune"));
   EXPECT_EQ(w.st.slotCount, 50);
+  EXPECT_TRUE(ks::RangesUnset(w.st));
+  EXPECT_EQ(ks::FirstHelpMessage(w.st, w.pf), 13);  // its release is not one to warn about
 
-  // Start-up rewrites the screen state whatever the file held.
+  // Through the file: eight headers, the slots, and the same settings back.
+  ks::MarkChanged(w.st);
+  ASSERT_EQ(ks::StoreDataFile(w.st, w.pf), 0);
+  const std::string bytes = kstest::FileBytes(w.Path("kestrune.dat"));
+  ASSERT_EQ(bytes.size(), 80u * (8 + 50));
+  EXPECT_EQ(bytes.substr(80, w.Path("kestrune").size()), w.Path("kestrune"));
+  {
+    World back;
+    back.st.baseName = w.Path("kestrune");
+    ASSERT_EQ(ks::LoadDataFile(back.st, back.pf), 0);
+    ks::BuildFieldTable(back.st);
+    EXPECT_FALSE(back.st.newFile);
+    ks::SettingsBlock want = fresh;
+    ks::SetByte(want, ks::pos::kVideoMode, 3);  // the load's own: colours until start-up finds none
+    for (int k : {1, 3, 4, 5, 6, 7, 8})
+      EXPECT_EQ(back.st.sb.h[k], k == 1 ? want.h[k] : ks::TrimRightBlanks(want.h[k])) << "header " << k;
+    EXPECT_TRUE(ks::RangesUnset(back.st));
+  }
+
+  // The ring sorts by date, then start.
+  kstest::PutRecord(w.st, 48, {.key1 = "C", .date = kstest::kToday, .start = kstest::T(9, 0)});
+  kstest::PutRecord(w.st, 49, {.key1 = "A", .date = kstest::kToday - 1, .start = kstest::T(10, 0)});
+  kstest::PutRecord(w.st, 50, {.key1 = "B", .date = kstest::kToday, .start = kstest::T(8, 0)});
+  ks::SortRing(w.st, w.pf);
+  EXPECT_EQ(ks::GetField(w.st, 48, ks::kFKey1).substr(0, 1) + ks::GetField(w.st, 49, ks::kFKey1).substr(0, 1) +
+                ks::GetField(w.st, 50, ks::kFKey1).substr(0, 1),
+            "ABC");
+
+  // The data screen in the new file's colours.
+  ks::SetCurrentIndex(w.st, 50);
+  ks::BackToDataScreen(w.st, w.pf);
+  EXPECT_EQ(w.pf.screen.cells[2][2].fg, 15);
+  EXPECT_EQ(w.pf.screen.cells[2][2].bg, 1);
+
+  // The program's own block, far into its file, leaves every base as it is.
+  ASSERT_EQ(ks::FileOpenRandom(w.pf.files, 1, KS_BINARY, true, 80), 0);
+  ASSERT_TRUE(ks::LocateHelpStore(w.st, w.pf, 1));
+  for (ks::SPos p : {ks::pos::kHelpBase, ks::pos::kWelcomeBase, ks::pos::kQuickStartBase, ks::pos::kSampleBase,
+                     ks::pos::kManualBase, ks::pos::kManualPosition})
+    EXPECT_EQ(ks::GetPair(w.st.sb, p), ks::GetPair(fresh, p));
+
+  // Start-up rewrites the screen state whatever the file held: back to a
+  // new file's values.
   ks::SetByte(w.st.sb, ks::pos::kChanged, ' ');
   ks::SetByte(w.st.sb, ks::pos::kRecordLength, 99);
   ks::SetByte(w.st.sb, ks::pos::kFirstListRow, 0);
@@ -159,14 +229,15 @@ TEST(StoreLayout, NewFileAndStartUpValues) {
   ks::SetByte(w.st.sb, ks::pos::kInsertMode, 9);
   ks::SetBytes(w.st.sb, ks::pos::kSortField1, "\x01\x02");
   ks::SetPair(w.st.sb, ks::pos::kHelpBase, 7);
+  ks::SetBytes(w.st.sb, ks::pos::kRelease, "23b");
   ks::ApplyStartupValues(w.st);
-  EXPECT_EQ(ks::GetByte(sb, ks::pos::kChanged), 's');
-  EXPECT_EQ(ks::GetByte(sb, ks::pos::kRecordLength), 62);
-  EXPECT_EQ(ks::GetByte(sb, ks::pos::kFirstListRow), 5);
-  EXPECT_EQ(ks::GetByte(sb, ks::pos::kEditedField), 0);
-  EXPECT_EQ(ks::GetByte(sb, ks::pos::kInsertMode), 4);
-  EXPECT_EQ(ks::GetBytes(sb, ks::pos::kSortField1, 2), "\x06\x07");
-  EXPECT_EQ(ks::GetPair(sb, ks::pos::kHelpBase), 1630);
+  for (ks::SPos p : {ks::pos::kChanged, ks::pos::kRecordLength, ks::pos::kFirstListRow, ks::pos::kEditedField,
+                     ks::pos::kInsertMode})
+    EXPECT_EQ(ks::GetByte(w.st.sb, p), ks::GetByte(fresh, p)) << p.h << ":" << p.p;
+  EXPECT_EQ(ks::GetBytes(w.st.sb, ks::pos::kSortField1, 2), ks::GetBytes(fresh, ks::pos::kSortField1, 2));
+  EXPECT_EQ(ks::GetPair(w.st.sb, ks::pos::kHelpBase), ks::GetPair(fresh, ks::pos::kHelpBase));
+  EXPECT_EQ(ks::GetBytes(w.st.sb, ks::pos::kRelease, 3), ks::GetBytes(fresh, ks::pos::kRelease, 3));
+  EXPECT_EQ(ks::GetByte(w.st.sb, ks::pos::kRecordLength), ks::kRecordLen);
 }
 
 }  // namespace

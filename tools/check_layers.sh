@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Prints every include that runs upward (or sideways between two folders of
-# one layer) in the program's folders, and every call in the store that
-# draws, reads a key, sounds or ends the program; exits 1 when there is any.
+# one layer) in the program's folders, every call in the store that draws,
+# reads a key, sounds or ends the program, and every raw POSIX file call in
+# the store (its files go through platform/file_system.h); exits 1 when
+# there is any.
 # Layers, bottom first; a folder may include its own files and lower layers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -40,6 +42,13 @@ ui_calls='Locate|Print|Cls|SetColor|SetColorByte|CursorShape|Sound|WaitKey|PollK
 ui_calls+='|FlushProgress|RoutineTag|WarningBeep|WaitSeconds|PauseAndEnd|CenterPrint|StatusLine'
 ui_calls+='|FunctionKeyBar|ShowHelp[A-Za-z]*|ShowErrorMessage|InvalidKey|exit|_exit|abort|quick_exit'
 if grep -nE "(^|[^A-Za-z0-9_.>])(${ui_calls})\(|pf\.(screen|keys|display)\b" store/*.cpp store/*.h; then
+  bad=1
+fi
+# The store's files go through the platform's file system, never the system.
+posix_calls='open|openat|creat|close|read|write|pread|pwrite|lseek|stat|fstat|lstat|fstatat|fsync'
+posix_calls+='|fdatasync|ftruncate|truncate|fchmod|chmod|fcntl|flock|dup|dup2|realpath|rename|renameat'
+posix_calls+='|unlink|unlinkat|access|faccessat|mkdir|rmdir|opendir|readdir|closedir|mkstemp|fopen|umask'
+if grep -nE "(^|[^A-Za-z0-9_.>])(${posix_calls})\(" store/*.cpp store/*.h; then
   bad=1
 fi
 exit $bad
