@@ -12,21 +12,13 @@ namespace {
 constexpr char kEsc = '\x1b';
 constexpr size_t kMaxSequence = 32;  // longer unfinished sequences are noise
 
-enum Mod { kShift = 1, kAlt = 2, kCtrl = 4 };
-
 // Scan codes of a key plain, with Shift, Ctrl and Alt (Alt wins over Ctrl,
 // Ctrl over Shift, as the PC keyboard reports them).
 struct KeyCodes {
   int plain, shift, ctrl, alt;
 };
 
-enum KeyId {
-  kF1 = 0,  // kF1 .. kF1 + 11 are F1..F12
-  kUp = 12, kDown, kLeft, kRight, kHome, kEnd, kPgUp, kPgDn, kIns, kDel,
-  kKeyCount
-};
-
-const KeyCodes kCodes[kKeyCount] = {
+const KeyCodes kCodes[termkey::kBackTab] = {
     {59, 84, 94, 104},   {60, 85, 95, 105},   {61, 86, 96, 106},   {62, 87, 97, 107},
     {63, 88, 98, 108},   {64, 89, 99, 109},   {65, 90, 100, 110},  {66, 91, 101, 111},
     {67, 92, 102, 112},  {68, 93, 103, 113},  {133, 135, 137, 139}, {134, 136, 138, 140},
@@ -35,16 +27,21 @@ const KeyCodes kCodes[kKeyCount] = {
     {82, 82, 146, 162},  {83, 83, 147, 163},
 };
 
+// The PC keyboard knows Shift, Ctrl and Alt; Meta counts as Alt.
+int PcMods(int mods) { return (mods & 7) | ((mods & kModMeta) ? kModAlt : 0); }
+
 std::string Coded(int id, int mods) {
   const KeyCodes& k = kCodes[id];
-  if (mods & kAlt) return ExtKey(k.alt);
-  if (mods & kCtrl) return ExtKey(k.ctrl);
-  if (mods & kShift) return ExtKey(k.shift);
+  mods = PcMods(mods);
+  if (mods & kModAlt) return ExtKey(k.alt);
+  if (mods & kModCtrl) return ExtKey(k.ctrl);
+  if (mods & kModShift) return ExtKey(k.shift);
   return ExtKey(k.plain);
 }
 
 // "ESC [ n ~" numbers (VT220 editing keypad and function keys).
 int TildeKey(int n) {
+  using namespace termkey;
   switch (n) {
     case 1: case 7: return kHome;
     case 2: return kIns;
@@ -55,12 +52,13 @@ int TildeKey(int n) {
     case 11: case 12: case 13: case 14: case 15: return kF1 + n - 11;
     case 17: case 18: case 19: case 20: case 21: return kF1 + 5 + n - 17;
     case 23: case 24: return kF1 + 10 + n - 23;
-    default: return -1;
+    default: return kNone;
   }
 }
 
 // Final letters shared by CSI and SS3: arrows, Home/End, F1..F4.
 int LetterKey(char f) {
+  using namespace termkey;
   switch (f) {
     case 'A': return kUp;
     case 'B': return kDown;
@@ -69,7 +67,7 @@ int LetterKey(char f) {
     case 'H': return kHome;
     case 'F': return kEnd;
     case 'P': case 'Q': case 'R': case 'S': return kF1 + (f - 'P');
-    default: return -1;
+    default: return kNone;
   }
 }
 
@@ -97,108 +95,125 @@ std::string DigitFunctionKey(char digit) { return KeyF(digit == '0' ? 10 : digit
 KeyStep Dropped(size_t used) { return {KeyParse::Dropped, used, {}}; }
 KeyStep Incomplete() { return {KeyParse::Incomplete, 0, {}}; }
 
-// Parameters of a sequence ("1;5"): at most two numbers are kept.
-struct Params {
-  int count = 0;
-  int v[2] = {0, 0};
-  bool priv = false;  // "<", "=", ">", "?" marks a reply or a mouse report
-};
-
-Params ParseParams(std::string_view p) {
-  Params r;
+SequenceParams ParseParams(std::string_view p) {
+  SequenceParams r;
   if (p.empty()) return r;
   int cur = 0;
   for (char c : p) {
     if (c >= '0' && c <= '9') {
       if (cur < 100000) cur = cur * 10 + (c - '0');
     } else if (c == ';' || c == ':') {
-      if (r.count < 2) r.v[r.count] = cur;
+      if (r.count < 3) r.v[r.count] = cur;
       ++r.count;
       cur = 0;
     } else {
       r.priv = true;
     }
   }
-  if (r.count < 2) r.v[r.count] = cur;
+  if (r.count < 3) r.v[r.count] = cur;
   ++r.count;
   return r;
 }
 
-// xterm modifier parameter (2 Shift, 3 Alt, 5 Ctrl, ...; 9+ Meta as Alt).
-int ModsOf(const Params& p) {
-  if (p.count < 2 || p.v[1] < 2) return 0;
-  int m = p.v[1] - 1;
-  int mods = m & 7;
-  if (m & 8) mods |= kAlt;
-  return mods;
+int ModsOf(const SequenceParams& p) { return p.count < 2 ? 0 : ModsOfParam(p.v[1]); }
+
+SequenceKey SeqDropped(size_t used) {
+  SequenceKey s;
+  s.what = KeyParse::Dropped;
+  s.used = used;
+  return s;
 }
 
-// The key a finished CSI sequence stands for.
-KeyStep FinishCsi(std::string_view params, char final, size_t used, int extraMods) {
-  Params p = ParseParams(params);
-  if (p.priv) return Dropped(used);
-  int mods = ModsOf(p) | extraMods;
-  int id = -1;
+SequenceKey SeqIncomplete() {
+  SequenceKey s;
+  s.what = KeyParse::Incomplete;
+  return s;
+}
+
+// A sequence that ended in its final byte: the key it names, if any.
+SequenceKey Finished(size_t used, char final, std::string_view params) {
+  SequenceKey s;
+  s.what = KeyParse::Dropped;
+  s.used = used;
+  s.final = final;
+  s.params = ParseParams(params);
+  return s;
+}
+
+SequenceKey FinishCsi(std::string_view params, char final, size_t used) {
+  SequenceKey s = Finished(used, final, params);
+  if (s.params.priv) return s;
+  s.mods = ModsOf(s.params);
+  const int n = s.params.v[0];
   switch (final) {
-    case '~': id = TildeKey(p.v[0]); break;
-    case '$': id = TildeKey(p.v[0]); mods |= kShift; break;   // rxvt
-    case '^': id = TildeKey(p.v[0]); mods |= kCtrl; break;    // rxvt
-    case '@': id = TildeKey(p.v[0]); mods |= kCtrl | kShift; break;
-    case 'Z': return Made(used, ExtKey(kScanShiftTab));
-    default: id = LetterKey(final); break;
+    case '~': s.key = TildeKey(n); break;
+    case '$': s.key = TildeKey(n); s.mods |= kModShift; break;   // rxvt
+    case '^': s.key = TildeKey(n); s.mods |= kModCtrl; break;    // rxvt
+    case '@': s.key = TildeKey(n); s.mods |= kModCtrl | kModShift; break;
+    case 'Z': s.key = termkey::kBackTab; break;
+    default: s.key = LetterKey(final); break;
   }
-  if (id < 0) return Dropped(used);
-  return Made(used, Coded(id, mods));
+  if (s.key != termkey::kNone) s.what = KeyParse::Key;
+  return s;
 }
 
-// b starts with ESC [ (or ESC ESC [ with alt set: start is the index of "[").
-KeyStep DecodeCsi(std::string_view b, size_t start, bool timedOut, int extraMods) {
+// b starts with ESC [ (or ESC ESC [: at is the index of "[").
+SequenceKey DecodeCsi(std::string_view b, size_t at, bool timedOut) {
   size_t n = b.size();
-  size_t i = start + 1;
+  size_t i = at + 1;
   // Linux console F1..F5: ESC [ [ A..E.
   if (i < n && b[i] == '[') {
-    if (i + 1 >= n) return timedOut ? Dropped(n) : Incomplete();
+    if (i + 1 >= n) return timedOut ? SeqDropped(n) : SeqIncomplete();
     char f = b[i + 1];
-    if (f >= 'A' && f <= 'E') return Made(i + 2, Coded(kF1 + (f - 'A'), extraMods));
-    return Dropped(i + 2);
+    if (f < 'A' || f > 'E') return SeqDropped(i + 2);
+    SequenceKey s;
+    s.what = KeyParse::Key;
+    s.used = i + 2;
+    s.key = termkey::kF1 + (f - 'A');
+    return s;
   }
   size_t p0 = i;
   while (i < n && b[i] >= 0x30 && b[i] <= 0x3F) ++i;
   size_t p1 = i;
   while (i < n && b[i] >= 0x20 && b[i] <= 0x2F && b[i] != '$') ++i;
   if (i >= n) {
-    if (timedOut || n > kMaxSequence) return Dropped(n);
-    return Incomplete();
+    if (timedOut || n > kMaxSequence) return SeqDropped(n);
+    return SeqIncomplete();
   }
   char f = b[i];
   if (f == '$' || (f >= 0x40 && f <= 0x7E)) {
-    if (p1 != i) return Dropped(i + 1);  // intermediates: not a key
-    return FinishCsi(b.substr(p0, p1 - p0), f, i + 1, extraMods);
+    if (p1 != i) return SeqDropped(i + 1);  // intermediates: not a key
+    return FinishCsi(b.substr(p0, p1 - p0), f, i + 1);
   }
-  return Dropped(i);  // cut short by a control byte: that byte starts anew
+  return SeqDropped(i);  // cut short by a control byte: that byte starts anew
 }
 
-KeyStep DecodeSs3(std::string_view b, size_t start, bool timedOut, int extraMods) {
+SequenceKey DecodeSs3(std::string_view b, size_t at, bool timedOut) {
   size_t n = b.size();
-  size_t i = start + 1;
+  size_t i = at + 1;
   size_t p0 = i;
   while (i < n && ((b[i] >= '0' && b[i] <= '9') || b[i] == ';')) ++i;
   if (i >= n) {
-    if (timedOut || n > kMaxSequence) return Dropped(n);
-    return Incomplete();
+    if (timedOut || n > kMaxSequence) return SeqDropped(n);
+    return SeqIncomplete();
   }
-  char f = b[i];
-  std::string_view params = b.substr(p0, i - p0);
+  SequenceKey s = Finished(i + 1, b[i], b.substr(p0, i - p0));
   // Old xterm puts the modifier straight after O ("ESC O 2 P").
-  Params p = ParseParams(params);
-  int mods = extraMods;
-  if (p.count == 1 && p.v[0] >= 2) mods |= ModsOf(Params{2, {1, p.v[0]}, false});
-  else mods |= ModsOf(p);
-  int id = LetterKey(f);
-  if (id >= 0) return Made(i + 1, Coded(id, mods));
-  char c = KeypadChar(f);
-  if (c) return Made(i + 1, std::string(1, c));
-  return Dropped(i + 1);
+  const SequenceParams& p = s.params;
+  s.mods = p.count == 1 && p.v[0] >= 2 ? ModsOfParam(p.v[0]) : ModsOf(p);
+  s.key = LetterKey(s.final);
+  if (s.key == termkey::kNone) s.ch = KeypadChar(s.final);
+  if (s.key != termkey::kNone || s.ch) s.what = KeyParse::Key;
+  return s;
+}
+
+// The PC key of a sequence; extraMods come from an Esc before it (rxvt's Alt).
+KeyStep PcKey(const SequenceKey& s, int extraMods) {
+  if (s.what == KeyParse::Incomplete) return Incomplete();
+  if (s.what != KeyParse::Key) return Dropped(s.used);
+  if (s.ch) return Made(s.used, std::string(1, s.ch));
+  if (s.key == termkey::kBackTab) return Made(s.used, ExtKey(kScanShiftTab));
+  return Made(s.used, Coded(s.key, s.mods | extraMods));
 }
 
 constexpr std::string_view kPasteStart = "\x1b[200~";
@@ -243,15 +258,14 @@ KeyStep DecodeEscape(std::string_view b, bool timedOut) {
       if (c == 'O') return Made(2, ExtKey(AltScanCode('O')));
       return Made(1, kKeyEsc);
     }
-    return c == '[' ? DecodeCsi(b, 1, timedOut, 0) : DecodeSs3(b, 1, timedOut, 0);
+    return PcKey(DecodeSequence(b, 1, timedOut), 0);
   }
   if (c == kEsc) {
     // ESC ESC [ ... is Alt + the key in rxvt; otherwise Esc twice.
     if (n == 2) return timedOut ? Made(1, kKeyEsc) : Incomplete();
     if (b[2] == '[' || b[2] == 'O') {
       if (n == 3) return timedOut ? Made(1, kKeyEsc) : Incomplete();
-      KeyStep s = b[2] == '[' ? DecodeCsi(b, 2, timedOut, kAlt) : DecodeSs3(b, 2, timedOut, kAlt);
-      return s;
+      return PcKey(DecodeSequence(b, 2, timedOut), kModAlt);
     }
     return Made(1, kKeyEsc);
   }
@@ -295,6 +309,12 @@ int AltScanCode(char c) {
   if (c >= '1' && c <= '9') return 120 + (c - '1');
   if (c == '0') return 129;
   return 0;
+}
+
+int ModsOfParam(int m) { return m < 2 ? 0 : m - 1; }
+
+SequenceKey DecodeSequence(std::string_view b, size_t at, bool timedOut) {
+  return b[at] == '[' ? DecodeCsi(b, at, timedOut) : DecodeSs3(b, at, timedOut);
 }
 
 KeyStep DecodeKey(std::string_view b, bool timedOut) {

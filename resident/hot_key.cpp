@@ -1,4 +1,5 @@
-// Decoding the terminal's key bytes far enough to recognise the hot key.
+// Recognising the hot key in the terminal's bytes: the keys that may be hot
+// keys, read from the bytes with the platform's key decoder.
 #include "resident/hot_key.h"
 
 #include <cstdint>
@@ -9,21 +10,16 @@ namespace ks {
 
 namespace {
 
-constexpr int kLetterScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                 49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-constexpr size_t kLongestSequence = 32;
+// The keys that may be hot keys: the letters a..z and F1..F10.
+constexpr int kHotFunctionKeys = 10;
 
 // Tab, line feed and Enter are the same bytes as Ctrl-I, Ctrl-J and Ctrl-M;
 // they are taken as themselves, never as Ctrl keys.
 bool IsCtrlLetter(unsigned char b) { return b >= 1 && b <= 26 && b != 9 && b != 10 && b != 13; }
 
-int ModsOfParam(long m) {
-  if (m < 1) return 0;
-  long bits = m - 1;
-  int mods = static_cast<int>(bits & 7);
-  if (bits & ~7L) mods |= kModOther;
-  return mods;
-}
+// The decoder's modifier bits as the hot key counts them: Shift, Alt and
+// Ctrl, and any other as kModOther.
+int HotMods(int mods) { return (mods & 7) | ((mods & ~7) ? kModOther : 0); }
 
 int ModsToMask(int mods) {
   int mask = 0;
@@ -38,10 +34,11 @@ TermKey FunctionKey(int n, int mods, size_t len) {
   TermKey k;
   k.len = len;
   k.mods = mods;
-  k.scan = n <= 10 ? TranslatedScan(kScanF1 + n - 1, ModsToMask(mods)) : 0;
+  k.scan = n <= kHotFunctionKeys ? TranslatedScan(kScanF1 + n - 1, ModsToMask(mods)) : 0;
   return k;
 }
 
+// A character key; c < 0 for a key with no character (arrows, editing keys).
 TermKey CodepointKey(long c, int mods, size_t len) {
   TermKey k;
   k.len = len;
@@ -50,83 +47,69 @@ TermKey CodepointKey(long c, int mods, size_t len) {
     k.mods |= kModShift;
     c += 'a' - 'A';
   }
-  k.scan = (c >= 'a' && c <= 'z') ? kLetterScan[c - 'a'] : 0;
+  k.scan = c >= 'a' && c <= 'z' ? LetterScan(static_cast<char>(c)) : 0;
   return k;
 }
 
-int TildeFunctionKey(long n) {
-  switch (n) {
-    case 11: return 1;
-    case 12: return 2;
-    case 13: return 3;
-    case 14: return 4;
-    case 15: return 5;
-    case 17: return 6;
-    case 18: return 7;
-    case 19: return 8;
-    case 20: return 9;
-    case 21: return 10;
-    case 23: return 11;
-    case 24: return 12;
-    default: return 0;
+// A key the decoder named, as the hot key sees it.
+TermKey NamedKey(const SequenceKey& s) {
+  const int mods = HotMods(s.mods);
+  if (s.key >= termkey::kF1 && s.key < termkey::kF1 + 12)
+    return FunctionKey(s.key - termkey::kF1 + 1, mods, s.used);
+  return CodepointKey(-1, mods, s.used);
+}
+
+bool IsPasteBracket(int n) { return n == 200 || n == 201; }
+
+// The CSI forms the hot key takes as keys; every other complete sequence
+// (a reply, a report, an unknown key) is passed on as it came. A cursor-
+// position report has the bytes of F3 with modifiers.
+bool TakenCsiForm(const SequenceKey& s, bool cprExpected) {
+  const SequenceParams& p = s.params;
+  switch (s.final) {
+    case 'P': case 'Q': case 'R': case 'S':
+      return p.count == 2 && p.v[0] == 1 && !(s.final == 'R' && cprExpected);
+    case '~':
+      return p.count >= 1 && p.count <= 2 && !IsPasteBracket(p.v[0]);
+    case 'A': case 'B': case 'C': case 'D': case 'H': case 'F':
+      return p.count == 0 || (p.count == 2 && p.v[0] == 1);
+    default:
+      return false;
   }
 }
 
-// A complete CSI sequence of len bytes: params (digits and ';') and final.
-InputScan ScanCsi(std::string_view params, bool privateMark, char final, size_t len,
-                  bool cprExpected, TermKey& out) {
+// Esc [ ...: the decoder's reading, or the character forms the data screen
+// has no use for (xterm's "27;m;c~" and the "c;m u" of newer terminals).
+InputScan ScanCsi(std::string_view buf, bool cprExpected, TermKey& out) {
+  const SequenceKey s = DecodeSequence(buf, 1, false);
+  if (s.what == KeyParse::Incomplete) return InputScan::Prefix;
   out = TermKey{};
-  out.len = len;
-  if (privateMark) return InputScan::Other;
-  long p[4] = {0, 0, 0, 0};
-  int count = 0;
-  bool digits = false;
-  for (char c : params) {
-    if (c == ';') {
-      if (++count >= 4) return InputScan::Other;
-      digits = false;
-    } else if (c >= '0' && c <= '9') {
-      if (p[count] > 100000) return InputScan::Other;
-      p[count] = p[count] * 10 + (c - '0');
-      digits = true;
-    } else {
-      return InputScan::Other;
-    }
+  out.len = s.used;
+  const SequenceParams& p = s.params;
+  if (s.final == 0 || p.priv) return InputScan::Other;
+  if (s.final == '~' && p.count == 3 && p.v[0] == 27) {
+    out = CodepointKey(p.v[2], HotMods(ModsOfParam(p.v[1])), s.used);
+    return InputScan::Key;
   }
-  int n = params.empty() ? 0 : count + 1;
-  (void)digits;
-  switch (final) {
-    case 'P': case 'Q': case 'R': case 'S':
-      if (n != 2 || p[0] != 1) return InputScan::Other;
-      if (final == 'R' && cprExpected) return InputScan::Other;
-      out = FunctionKey(final - 'P' + 1, ModsOfParam(p[1]), len);
-      return InputScan::Key;
-    case '~': {
-      if (n == 3 && p[0] == 27) {
-        out = CodepointKey(p[2], ModsOfParam(p[1]), len);
-        return InputScan::Key;
-      }
-      if (n < 1 || n > 2 || p[0] == 200 || p[0] == 201) return InputScan::Other;
-      int mods = n == 2 ? ModsOfParam(p[1]) : 0;
-      int f = TildeFunctionKey(p[0]);
-      out = f ? FunctionKey(f, mods, len) : CodepointKey(-1, mods, len);
-      return InputScan::Key;
-    }
-    case 'u':
-      if (n < 1 || n > 2) return InputScan::Other;
-      out = CodepointKey(p[0], n == 2 ? ModsOfParam(p[1]) : 0, len);
-      return InputScan::Key;
-    case 'A': case 'B': case 'C': case 'D': case 'H': case 'F':
-      if (n == 0) {
-        out = CodepointKey(-1, 0, len);
-        return InputScan::Key;
-      }
-      if (n != 2 || p[0] != 1) return InputScan::Other;
-      out = CodepointKey(-1, ModsOfParam(p[1]), len);
-      return InputScan::Key;
-    default:
-      return InputScan::Other;
+  if (s.final == 'u' && p.count >= 1 && p.count <= 2) {
+    out = CodepointKey(p.v[0], p.count == 2 ? HotMods(ModsOfParam(p.v[1])) : 0, s.used);
+    return InputScan::Key;
   }
+  if (!TakenCsiForm(s, cprExpected)) return InputScan::Other;
+  // An unknown "n ~" key still carries its modifiers.
+  out = s.what == KeyParse::Key ? NamedKey(s) : CodepointKey(-1, HotMods(s.mods), s.used);
+  return InputScan::Key;
+}
+
+// Esc O ...: as the decoder reads it.
+InputScan ScanSs3(std::string_view buf, TermKey& out) {
+  const SequenceKey s = DecodeSequence(buf, 1, false);
+  if (s.what == KeyParse::Incomplete) return InputScan::Prefix;
+  out = TermKey{};
+  out.len = s.used;
+  if (s.what != KeyParse::Key) return InputScan::Other;
+  out = NamedKey(s);
+  return InputScan::Key;
 }
 
 }  // namespace
@@ -147,7 +130,8 @@ int TranslatedScan(int scan, int mask) {
   return scan;
 }
 
-int LetterScan(char c) { return (c >= 'a' && c <= 'z') ? kLetterScan[c - 'a'] : 0; }
+// A letter's key has the same scan code with Alt as without.
+int LetterScan(char c) { return c >= 'a' && c <= 'z' ? AltScanCode(c) : 0; }
 
 InputScan ScanInput(std::string_view buf, bool cprExpected, TermKey& out) {
   out = TermKey{};
@@ -155,7 +139,7 @@ InputScan ScanInput(std::string_view buf, bool cprExpected, TermKey& out) {
   if (b0 != 0x1b) {
     out.len = 1;
     if (IsCtrlLetter(b0)) {
-      out.scan = kLetterScan[b0 - 1];
+      out.scan = LetterScan(static_cast<char>('a' + b0 - 1));
       out.mods = kModCtrl;
       out.shiftUnknown = true;
       return InputScan::Key;
@@ -170,19 +154,13 @@ InputScan ScanInput(std::string_view buf, bool cprExpected, TermKey& out) {
   const auto b1 = static_cast<unsigned char>(buf[1]);
   if (IsCtrlLetter(b1)) {
     out.len = 2;
-    out.scan = kLetterScan[b1 - 1];
+    out.scan = LetterScan(static_cast<char>('a' + b1 - 1));
     out.mods = kModCtrl | kModAlt;
     out.shiftUnknown = true;
     return InputScan::Key;
   }
-  if (b1 == 'O') {
-    if (buf.size() == 2) return InputScan::Prefix;
-    char f = buf[2];
-    if (f >= 'P' && f <= 'S') out = FunctionKey(f - 'P' + 1, 0, 3);
-    else out = CodepointKey(-1, 0, 3);
-    return InputScan::Key;
-  }
-  if ((b1 >= 'a' && b1 <= 'z') || (b1 >= 'A' && b1 <= 'Z' && b1 != 'O')) {
+  if (b1 == 'O') return ScanSs3(buf, out);
+  if ((b1 >= 'a' && b1 <= 'z') || (b1 >= 'A' && b1 <= 'Z')) {
     out = CodepointKey(b1, kModAlt, 2);
     return InputScan::Key;
   }
@@ -190,27 +168,7 @@ InputScan ScanInput(std::string_view buf, bool cprExpected, TermKey& out) {
     out.len = 1;  // the Esc alone; what follows is scanned on its own
     return InputScan::Other;
   }
-  bool privateMark = false;
-  size_t i = 2;
-  size_t paramStart = 2;
-  if (i < buf.size() && (buf[i] == '?' || buf[i] == '<' || buf[i] == '>' || buf[i] == '=')) {
-    privateMark = true;
-    paramStart = ++i;
-  }
-  for (; i < buf.size(); ++i) {
-    auto c = static_cast<unsigned char>(buf[i]);
-    if (c >= 0x20 && c <= 0x3f) continue;
-    if (c >= 0x40 && c <= 0x7e)
-      return ScanCsi(buf.substr(paramStart, i - paramStart), privateMark, static_cast<char>(c),
-                     i + 1, cprExpected, out);
-    out.len = i;  // broken off: the bytes so far are passed on as they are
-    return InputScan::Other;
-  }
-  if (buf.size() >= kLongestSequence) {
-    out.len = buf.size();
-    return InputScan::Other;
-  }
-  return InputScan::Prefix;
+  return ScanCsi(buf, cprExpected, out);
 }
 
 bool PasteMarker(std::string_view seq, bool& inPaste) {
@@ -243,8 +201,8 @@ std::string HoldDownLabel(int mask) {
 
 std::string PressKeyLabel(int scan) {
   if (scan >= kScanF1 && scan <= kScanF1 + 9) return "F" + std::to_string(scan - kScanF1 + 1);
-  for (int i = 25; i >= 0; --i)
-    if (kLetterScan[i] == scan) return std::string(1, static_cast<char>('a' + i));
+  for (char c = 'a'; c <= 'z'; ++c)
+    if (LetterScan(c) == scan) return std::string(1, c);
   return "None";
 }
 

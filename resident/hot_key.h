@@ -1,15 +1,19 @@
-// The hot key as the terminal sends it: the byte forms of a key with its
-// modifiers, and the match against the "Hold down key(s)" + "Press key" pair.
+// The hot key as the terminal sends it: the keys that may be hot keys with
+// their modifiers (the escape sequences read by the platform's key
+// decoder), and the match against the "Hold down key(s)" + "Press key" pair.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "platform/key_decoder.h"
+
 namespace ks {
 
-// Modifiers as a terminal reports them (xterm's parameter m - 1).
-enum : int { kModShift = 1, kModAlt = 2, kModCtrl = 4, kModOther = 8 };
+// A hot key's modifiers are the kMod* Shift, Alt and Ctrl bits of the
+// terminal's key decoder, and this one for any other (Meta, Super, ...).
+inline constexpr int kModOther = 8;
 
 // The hot key handed to the kernel: the hold-down mask (1 right Shift,
 // 2 left Shift, 4 Ctrl, 8 Alt) and the scan code, already raised for a
