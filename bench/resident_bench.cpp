@@ -1,7 +1,8 @@
 // The resident program measured as a user meets it: the shell's output
-// passing through while popped down (against script and a tmux pane), the
-// keystroke round trip, the kernel's memory and idle wake-ups, and the time
-// from the hot key to the drawn data screen on a 500-slot file.
+// passing through while popped down (against script, also side by side at
+// the same moment, and a tmux pane), the keystroke round trip, the kernel's
+// memory and idle wake-ups, and the time from the hot key to the drawn data
+// screen on a 500-slot file.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -10,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -78,7 +80,7 @@ struct RawTerm {
   }
   // Reads until marker shows in the output; false after timeoutMs.
   bool Until(const std::string& marker, int timeoutMs = 30000) {
-    static char buf[1 << 16];
+    char buf[1 << 16];
     auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
     while (Clock::now() < end) {
       pollfd p{master, POLLIN, 0};
@@ -233,6 +235,57 @@ void BM_ScriptCat(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * (50 << 20));
 }
 BENCHMARK(BM_ScriptCat)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
+
+double SecondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+double Smallest(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+double Largest(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+
+// The program and script relay the same file at the same moment, each to a
+// reader of its own: whatever load the machine is under meets both, so the
+// ratio of the two throughputs holds steadier than that of runs made one
+// after the other. throughput_ratio is the program's over script's;
+// cpu_ratio is the kernel's CPU over script's relay's.
+void BM_ResidentBesideScriptCat(benchmark::State& state) {
+  const std::string& file = state.range(0) ? TheFiles().colour : TheFiles().plain;
+  const std::string command = "cat " + file + "; " + kMarkerCommand;
+  Resident r;
+  if (!r.ok) return state.SkipWithError("the program did not go resident");
+  double ratios = 0, cpuRatios = 0, kernelCpu = 0, scriptCpu = 0, kernelRate = 0, scriptRate = 0;
+  for (auto _ : state) {
+    double scriptSeconds = -1, scriptOwnCpu = 0;
+    std::thread beside([&] {
+      RawTerm t;
+      auto start = Clock::now();
+      if (!t.Start({"/usr/bin/script", "-qfc", command, "/dev/null"}, {}, TheFiles().dir.string())) return;
+      if (!t.Until(kMarker, 120000)) return;
+      scriptSeconds = SecondsSince(start);
+      scriptOwnCpu = CpuSeconds(t.pid);  // read before it is reaped
+    });
+    double cpu = CpuSeconds(r.Kernel());
+    auto start = Clock::now();
+    r.t.Send(command + "\r");
+    bool got = r.t.Until(kMarker, 120000);
+    double seconds = SecondsSince(start);
+    double ownCpu = CpuSeconds(r.Kernel()) - cpu;
+    beside.join();
+    if (!got || scriptSeconds <= 0) return state.SkipWithError("the output did not come through");
+    ratios += scriptSeconds / seconds;
+    cpuRatios += scriptOwnCpu > 0 ? ownCpu / scriptOwnCpu : 0;
+    kernelCpu += ownCpu;
+    scriptCpu += scriptOwnCpu;
+    kernelRate += 50 / seconds;
+    scriptRate += 50 / scriptSeconds;
+  }
+  auto n = static_cast<double>(state.iterations());
+  state.counters["throughput_ratio"] = ratios / n;
+  state.counters["cpu_ratio"] = cpuRatios / n;
+  state.counters["kernel_MBps"] = kernelRate / n;
+  state.counters["script_MBps"] = scriptRate / n;
+  state.counters["kernel_cpu_s_per_50MB"] = kernelCpu / n;
+  state.counters["script_cpu_s_per_50MB"] = scriptCpu / n;
+}
+BENCHMARK(BM_ResidentBesideScriptCat)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(5)->ComputeStatistics("min", Smallest)->ComputeStatistics("max", Largest)->ReportAggregatesOnly(true);
 
 void BM_TmuxPaneCat(benchmark::State& state) {
   const std::string& file = state.range(0) ? TheFiles().colour : TheFiles().plain;

@@ -20,10 +20,11 @@ namespace {
 
 constexpr int64_t kHoldNs = 20'000'000;         // a possible hot-key prefix waits this long
 constexpr int64_t kCprWaitNs = 2'000'000'000;   // a cursor report is expected this long
+constexpr int64_t kGiveBackNs = 100'000'000;    // a drained queue is kept this long for more
 constexpr size_t kQueueLimit = 1u << 20;         // output waiting for the screen copy
 constexpr size_t kFeedStep = 64 * 1024;
 constexpr size_t kQuietStep = 4 * 1024;
-constexpr size_t kGather = 60 * 1024;            // shell output gathered into one write
+constexpr size_t kReadSize = 64 * 1024;          // shell output read at once
 constexpr int kBusyTicks = 9;
 
 void WriteAll(int fd, const char* p, size_t n) {
@@ -102,10 +103,10 @@ void TerminalInput(Kernel& k) {
 }
 
 void ShellOutput(Kernel& k) {
-  // The pseudo-terminal hands over at most a few KB per read: what is
-  // already waiting is gathered, so that the terminal gets one large write
-  // instead of many small ones.
-  static thread_local char buf[kGather + 4096];
+  // One read takes what the pseudo-terminal has waiting, and goes on to the
+  // terminal at once: gathering more first would leave the terminal idle
+  // while the shell refills, and the shell blocked while a large write drains.
+  static thread_local char buf[kReadSize];
   ssize_t n = read(k.ho.masterFd, buf, sizeof buf);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
   if (n <= 0) {
@@ -113,26 +114,22 @@ void ShellOutput(Kernel& k) {
     return;
   }
   auto len = static_cast<size_t>(n);
-  int waiting = 0;
-  while (len < kGather && ioctl(k.ho.masterFd, FIONREAD, &waiting) == 0 && waiting > 0) {
-    n = read(k.ho.masterFd, buf + len, sizeof buf - len);
-    if (n <= 0) break;  // an end shows at the next read
-    len += static_cast<size_t>(n);
-  }
-  size_t forward = len;
   int queries = k.modes.cprQueries;
-  if (k.up) {
-    forward = 0;
-    TrackOutput(k.modes, buf, len);
-  } else if (k.pendingReason) {
-    forward = TrackToBoundary(k.modes, buf, len);
+  if (k.pendingReason && !k.up) {
+    // A pop-up waits for the end of the sequence being written: the
+    // terminal gets no more than that.
+    size_t forward = TrackToBoundary(k.modes, buf, len);
+    WriteAll(STDOUT_FILENO, buf, forward);
     TrackOutput(k.modes, buf + forward, len - forward);
   } else {
+    if (!k.up) WriteAll(STDOUT_FILENO, buf, len);  // the terminal first; the followers after
     TrackOutput(k.modes, buf, len);
   }
   if (k.modes.cprQueries > queries) k.cprAskedNs = MonotonicNs();
-  if (forward) WriteAll(STDOUT_FILENO, buf, forward);
   k.screen.Queue(buf, len);
+  // The copy's look for runs of text lines keeps pace with the output, so
+  // that a full queue is passed over without a long pause in the forwarding.
+  if (!k.up) k.screen.ScanQueue();
   if (k.pendingReason && !k.up && k.modes.AtBoundary()) PopUp(k, k.pendingReason, 0);
 }
 
@@ -247,6 +244,7 @@ int TimeoutMs(const Kernel& k) {
   // The screen copy catches up once the shell has been quiet a moment, so
   // that a flood is forwarded without the parser in between.
   if (k.screen.Queued()) return k.shellWrote ? 1 : 0;
+  if (k.screen.HoldsMemory()) take(now + kGiveBackNs);
   if (due < 0) return -1;
   int64_t ms = (due - now + 999'999) / 1'000'000;
   return ms < 0 ? 0 : static_cast<int>(ms > 60'000 ? 60'000 : ms);
@@ -310,12 +308,14 @@ void KernelLoop(Kernel& k) {
       iRing = n;
       fds[n++] = {k.ringWaiter.eventFd, POLLIN, 0};
     }
-    // A flood's queue is given back once it has drained.
-    if (!k.screen.Queued()) k.screen.GiveBack();
+    bool drained = !k.screen.Queued();
     int r = poll(fds, static_cast<nfds_t>(n), TimeoutMs(k));
     if (r < 0 && errno != EINTR) break;
     k.shellWrote = false;
     if (r <= 0) {
+      // A flood's queue is given back once the shell has been quiet a
+      // while with nothing left to feed: not between two bursts of a flood.
+      if (drained) k.screen.GiveBack();
       if (k.screen.Queued()) CatchUp(k);
       Deadlines(k);
       continue;

@@ -1,6 +1,8 @@
 // The byte-wise follower of the shell's output.
 #include "resident/output_modes.h"
 
+#include "resident/byte_words.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -49,9 +51,12 @@ void Reset(OutputModes& m) {
   m = fresh;
 }
 
+// The final bytes of the control sequences followed here.
+bool SetsMode(char final) { return final == 'h' || final == 'l' || final == 'r' || final == 'n' || final == 'p'; }
+
 void EndCsi(OutputModes& m, char final) {
   // Colours and cursor moves, most of what a flood holds, change no mode.
-  if (final != 'h' && final != 'l' && final != 'r' && final != 'n' && final != 'p') return;
+  if (!SetsMode(final)) return;
   std::vector<long> p = Numbers(m.params);
   if (m.csiPrivate == '?' && (final == 'h' || final == 'l')) {
     for (long mode : p) SetPrivate(m, mode, final == 'h');
@@ -127,6 +132,19 @@ void Step(OutputModes& m, unsigned char c) {
   }
 }
 
+// The first Esc, SO or SI at or after p (end when there is none): text is
+// passed over eight bytes at a time.
+const unsigned char* NextInGround(const unsigned char* p, const unsigned char* end) {
+  for (; end - p >= 8; p += 8) {
+    uint64_t w = LoadWord(p);
+    // SO and SI are alike but for the lowest bit.
+    uint64_t hits = BytesOf(w, 0x1b) | ZeroBytes((w ^ (0x0e * kByteOnes)) & (0xfe * kByteOnes));
+    if (hits) return p + FirstHit(hits);
+  }
+  while (p < end && *p != 0x1b && *p != 0x0e && *p != 0x0f) ++p;
+  return p;
+}
+
 }  // namespace
 
 void TrackOutput(OutputModes& m, const char* data, size_t n) {
@@ -135,10 +153,18 @@ void TrackOutput(OutputModes& m, const char* data, size_t n) {
   while (p < end) {
     if (m.st == OutputModes::St::Ground) {
       // Plain text is skipped in bulk; only Esc, SO and SI matter here.
-      const unsigned char* q = p;
-      while (q < end && *q != 0x1b && *q != 0x0e && *q != 0x0f) ++q;
-      p = q;
+      p = NextInGround(p, end);
       if (p == end) break;
+      // A whole control sequence that sets no mode (colours, cursor moves)
+      // is passed over at once.
+      const unsigned char* q = p + 2;
+      if (*p == 0x1b && q <= end && p[1] == '[') {
+        while (q < end && *q >= 0x30 && *q <= 0x3f) ++q;
+        if (q < end && *q >= 0x40 && *q <= 0x7e && !SetsMode(static_cast<char>(*q))) {
+          p = q + 1;
+          continue;
+        }
+      }
     }
     Step(m, *p++);
   }

@@ -2,6 +2,7 @@
 #include "resident/shell_screen.h"
 
 #include "platform/cp437.h"
+#include "resident/byte_words.h"
 
 #include <malloc.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -200,8 +202,7 @@ void ShellScreen::Resize(int r, int c) {
 }
 
 void ShellScreen::GiveBack() {
-  constexpr size_t kKept = 64 * 1024;
-  if (Queued() || queue.capacity() <= kKept) return;
+  if (Queued() || !HoldsMemory()) return;
   std::string().swap(queue);
   queueHead = scanAt = segStart = 0;
   malloc_trim(0);
@@ -251,8 +252,18 @@ bool ResetsPen(const std::string& q, size_t i, size_t len) {
 void ShellScreen::ScanQueue() {
   size_t i = scanAt < queueHead ? queueHead : scanAt;
   if (segStart < queueHead) segStart = queueHead;
+  const auto* q = reinterpret_cast<const unsigned char*>(queue.data());
   while (i < queue.size()) {
-    auto c = static_cast<unsigned char>(queue[i]);
+    // Printable text passes eight bytes at a time.
+    if (queue.size() - i >= 8) {
+      uint64_t hits = Unprintable(LoadWord(q + i));
+      if (!hits) {
+        i += 8;
+        continue;
+      }
+      i += FirstHit(hits);
+    }
+    auto c = q[i];
     if (PlainByte(c)) {
       ++i;
       continue;
@@ -291,17 +302,22 @@ void ShellScreen::SkipPlainLines(bool plainScroll) {
   ++cut;  // just past that line end
   if (start > queueHead) Parse(queue.data() + queueHead, start - queueHead);
   // Of the lines passed over only their colour changes count: the pen they
-  // leave is the pen the kept lines start with.
-  std::string pen;
-  for (size_t i = start; i < cut; ++i) {
-    if (queue[i] != 0x1b) continue;
+  // leave is the pen the kept lines start with. Every Esc in the run begins
+  // a colour or erase-line sequence, so the last reset is found from the end.
+  std::vector<size_t> since;  // the colour changes after it, last first
+  for (size_t end = cut; end > start;) {
+    const void* esc = memrchr(queue.data() + start, 0x1b, end - start);
+    if (!esc) break;
+    size_t i = static_cast<size_t>(static_cast<const char*>(esc) - queue.data());
+    end = i;
     long len = PenSequence(queue, i);
-    if (len > 0 && queue[i + static_cast<size_t>(len) - 1] == 'm') {
-      if (ResetsPen(queue, i, static_cast<size_t>(len))) pen.clear();  // what came before no longer counts
-      pen.append(queue, i, static_cast<size_t>(len));
-    }
-    if (len > 0) i += static_cast<size_t>(len) - 1;
+    if (len <= 0 || queue[i + static_cast<size_t>(len) - 1] != 'm') continue;
+    since.push_back(i);
+    if (ResetsPen(queue, i, static_cast<size_t>(len))) break;  // what came before no longer counts
   }
+  std::string pen;
+  for (auto at = since.rbegin(); at != since.rend(); ++at)
+    pen.append(queue, *at, static_cast<size_t>(PenSequence(queue, *at)));
   pen += '\r';  // the column the passed-over text ended in
   Parse(pen.data(), pen.size());
   passedOver += cut - start;

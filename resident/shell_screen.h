@@ -59,6 +59,9 @@ struct ShellScreen {
   void Drain() { Feed(Queued()); }
   // With nothing queued: the queue's memory goes back to the system.
   void GiveBack();
+  // More memory is held for the queue than an empty one keeps.
+  bool HoldsMemory() const { return queue.capacity() > kKeptQueue; }
+  static constexpr size_t kKeptQueue = 64 * 1024;
   // Hands bytes to libvterm in bounded pieces.
   void Parse(const char* data, size_t n);
   // Called back by libvterm.

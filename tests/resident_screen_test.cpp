@@ -1,6 +1,7 @@
 // The shell's screen copy: the repaint after lines were passed over equals
 // the repaint after every byte was parsed, and lines that scroll off while
-// popped up are replayed into the terminal's history.
+// popped up are replayed into the terminal's history. The output's modes
+// come out the same however the output is cut into pieces.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -101,6 +102,37 @@ TEST(ShellScreenCopy, LinesScrolledOffWhileUpComeFirstInTheRepaint) {
   EXPECT_TRUE(s.scrolledOff.empty());
   // Cursor after "g": row 5, column 2.
   EXPECT_NE(paint.find("\x1b[5;2H"), std::string::npos);
+}
+
+// What the follower of the output knows, as one comparable text.
+std::string ModesOf(const OutputModes& m) {
+  return PlainModesBytes(m) + "|" + ShellModesBytes(m) + "|" + std::to_string(m.scrollTop) + ";" +
+         std::to_string(m.scrollBottom) + "|" + std::to_string(m.cprQueries) + "|" +
+         std::to_string(static_cast<int>(m.st)) + (m.altScreen ? "A" : "") + (m.cursorHidden ? "H" : "");
+}
+
+TEST(OutputModesFollower, ModesComeOutTheSameWhateverThePieces) {
+  // Each case ends at a point where the modes are looked at; text of every
+  // length puts the sequences at every place within eight bytes.
+  const std::string cases[] = {
+      "\x0e" "abc\x0f" "def\x0e",
+      "\x1b[?1049h\x1b[31mred\x1b[0m\x1b[3;20r\x1b[?25l",
+      "\x1b[6n\x1b[?6h\x1b(0q\x1b)0\x0e",
+      "\x1b[3\r1m\x1b[?1\x18h\x1b[ q\x1b[?1h\x1b=\x1b]0;t\x1b[?2004h\x07\x1b[?1000h",
+      "\x1b[?1049h\x1b[!p\x1b[5;1Hx\x1b[?1006h\x1b" "c\x1b[?1004h",
+      "caf\xc3\xa9 \x1b[38;5;200m\x1b[?1015h\x1b[12;",
+  };
+  for (const std::string& c : cases) {
+    for (size_t lead = 0; lead < 9; ++lead) {
+      std::string text = std::string(lead, 'x') + c + std::string(lead, 'y') + c;
+      OutputModes whole, bytes, pieces;
+      TrackOutput(whole, text.data(), text.size());
+      for (char ch : text) TrackOutput(bytes, &ch, 1);
+      for (size_t at = 0; at < text.size(); at += 5) TrackOutput(pieces, text.data() + at, std::min<size_t>(5, text.size() - at));
+      EXPECT_EQ(ModesOf(bytes), ModesOf(whole)) << "lead " << lead << " in " << c;
+      EXPECT_EQ(ModesOf(bytes), ModesOf(pieces)) << "lead " << lead << " in " << c;
+    }
+  }
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ struct Reader {
 void Output(ks::ShellScreen& s, ks::OutputModes& m, const std::string& bytes) {
   ks::TrackOutput(m, bytes.data(), bytes.size());
   s.Queue(bytes.data(), bytes.size());
+  if (!s.poppedUp) s.ScanQueue();
 }
 
 // Past the size the skip of text lines looks for, while popped down; while
