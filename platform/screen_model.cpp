@@ -51,11 +51,19 @@ static void LineEnd(Screen& s) {
 
 void Print(Screen& s, std::string_view text, bool newline) {
   Cell c = Blank(s);
-  for (unsigned char ch : text) {
+  // A row's part at a time: the characters up to the row's end, then the
+  // wrap to the next row.
+  size_t at = 0;
+  while (at < text.size()) {
     if (s.col > kCols) LineEnd(s);
-    c.ch = ch;
-    s.cells[s.row - 1][s.col - 1] = c;
-    ++s.col;
+    const size_t n = std::min(text.size() - at, static_cast<size_t>(kCols - s.col + 1));
+    Cell* cell = s.cells[static_cast<size_t>(s.row - 1)].data() + (s.col - 1);
+    for (size_t i = 0; i < n; ++i) {
+      c.ch = static_cast<unsigned char>(text[at + i]);
+      cell[i] = c;
+    }
+    at += n;
+    s.col += static_cast<int>(n);
   }
   if (newline) LineEnd(s);
 }

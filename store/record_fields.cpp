@@ -7,7 +7,8 @@
 namespace ks {
 
 int FieldAttr(const State& st, int field, int attr) {
-  if (field < 0 || field > 9 || attr < 0 || attr > 8) return 0;
+  // One unsigned compare each takes in both ends (it runs for every cell drawn).
+  if (static_cast<unsigned>(field) > 9u || static_cast<unsigned>(attr) > 8u) return 0;
   return st.ft.a[field][attr];
 }
 

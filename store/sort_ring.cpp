@@ -72,6 +72,11 @@ bool SortedIfUnique(Keyed& ks, const std::vector<std::string>& slot, int n) {
 // Compares n bytes from record position p of two slots (missing bytes are
 // NULs, as field access reads them): <0, 0 or >0.
 int CompareField(const std::string& a, const std::string& b, int p, int n) {
+  if (n <= 0) return 0;
+  // Both slots hold the whole field (the usual case): compared in one go.
+  const size_t from = static_cast<size_t>(p - 1), len = static_cast<size_t>(n);
+  if (p >= 1 && a.size() >= from + len && b.size() >= from + len)
+    return std::memcmp(a.data() + from, b.data() + from, len);
   for (int i = 0; i < n; ++i) {
     size_t at = static_cast<size_t>(p - 1 + i);
     unsigned char x = at < a.size() ? static_cast<unsigned char>(a[at]) : 0;
@@ -79,6 +84,19 @@ int CompareField(const std::string& a, const std::string& b, int p, int n) {
     if (x != y) return x < y ? -1 : 1;
   }
   return 0;
+}
+
+// Whether the n bytes from record position p of s are NULs (bytes past its
+// end read as NULs, as CompareField reads them).
+bool NulsAt(const std::string& s, int p, int n) {
+  static constexpr char kNuls[kRecordLen] = {};
+  const long from = std::max(p - 1, 0);
+  const long to = std::min(static_cast<long>(p) - 1 + n, static_cast<long>(s.size()));
+  for (long at = from; at < to; at += kRecordLen) {
+    const size_t len = static_cast<size_t>(std::min<long>(to - at, kRecordLen));
+    if (std::memcmp(s.data() + at, kNuls, len) != 0) return false;
+  }
+  return true;
 }
 
 std::string_view From(const std::string& s, int p) {
@@ -105,7 +123,6 @@ bool QuickPass(State& st, const SortKeys& key, int& low) {
   low = 1;
   int empty = 0;
   const int datePos = FieldAttr(st, kFDate, kFtRecPos);
-  const std::string none;  // compares as NULs throughout
   for (int c = st.slotCount; c >= 2; --c) {
     std::string& here = st.slot[static_cast<size_t>(c)];
     std::string& below = st.slot[static_cast<size_t>(c - 1)];
@@ -114,7 +131,7 @@ bool QuickPass(State& st, const SortKeys& key, int& low) {
       done = false;
       low = c - 1;
     }
-    if (CompareField(here, none, datePos, 8) == 0) ++empty;  // no date or times
+    if (NulsAt(here, datePos, 8)) ++empty;  // no date or times
     // An empty slot above a record in use breaks the ring's order (empty
     // slots belong at the low end, or F5 would reuse a record while slots
     // are free). The pass itself moves only dated slots, so the main sort

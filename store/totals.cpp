@@ -2,6 +2,7 @@
 // ("Time unit", "Minimum units", "Partial units").
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 
 #include "store/rules.h"
@@ -11,17 +12,31 @@ namespace ks {
 
 namespace {
 
-// Two days of ticks, numbered 1..4320 each; index day * 4321 + tick.
+// Two days of ticks, numbered 1..4320 each; index day * 4321 + tick. Only
+// the ticks between the lowest and the highest ever marked on can be on:
+// clearing and counting keep to them.
 struct TickMap {
   std::array<uint8_t, 2 * (kTicksPerDay + 1)> on{};
+  size_t lo = on.size(), hi = 0;  // every tick on lies in [lo, hi)
   void Set(int day, int from, int to, uint8_t v) {
     from = std::max(from, 1);
     to = std::min(to, kTicksPerDay);
-    for (int t = from; t <= to; ++t) on[static_cast<size_t>(day * (kTicksPerDay + 1) + t)] = v;
+    if (from > to) return;
+    size_t a = static_cast<size_t>(day * (kTicksPerDay + 1) + from);
+    size_t b = static_cast<size_t>(day * (kTicksPerDay + 1) + to) + 1;
+    if (v) {
+      lo = std::min(lo, a);
+      hi = std::max(hi, b);
+    } else {
+      a = std::max(a, lo);
+      b = std::min(b, hi);
+      if (a >= b) return;
+    }
+    std::memset(on.data() + a, v, b - a);
   }
   int Count() const {
     int n = 0;
-    for (uint8_t v : on) n += v;
+    for (size_t t = lo; t < hi; ++t) n += on[t];
     return n;
   }
 };

@@ -12,6 +12,7 @@
 #include "ui/ui.h"
 #include "platform/platform.h"
 #include "store/store.h"
+#include "tests/support/reused_state.h"
 
 namespace {
 
@@ -39,26 +40,6 @@ std::string TempBase() {
   return made.dir + "/kestrune";
 }
 
-// One State for the whole run, put back to its first values before each
-// input. The slots keep their buffers: only those an input used are
-// emptied, so an input costs no allocation per slot.
-ks::State& FreshState() {
-  static const ks::ProgramImage pristine = [] {
-    ks::ProgramImage p;
-    p.slot.clear();
-    return p;
-  }();
-  static ks::State st;
-  std::vector<std::string> slots = std::move(st.slot);
-  static_cast<ks::ProgramImage&>(st) = pristine;
-  static_cast<ks::ProcessFacts&>(st) = ks::ProcessFacts();
-  slots.resize(ks::kMaxSlots + 1);
-  for (std::string& s : slots)
-    if (!s.empty()) s.clear();
-  st.slot = std::move(slots);
-  return st;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -74,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ks::Platform pf;
   ks::InitHeadless(pf, keys, clock);
   pf.files.durable = false;  // scratch files: no sync
-  ks::State& st = FreshState();
+  static kstest::ReusedState state;
+  ks::State& st = state.Fresh();
   ks::ShowStoreWork(st);
   // The last byte picks a quiet run and whether the start-up values apply,
   // so the file's own screen state and sort fields are also tried.

@@ -34,19 +34,24 @@ inline const std::vector<std::string>& MonkeyKeys() {
   return keys;
 }
 
-// Runs one sequence. Unless keepLayout, the first bytes choose the settings
-// that shape the fields and the rules; the rest are keys. Returns whether
-// the state still holds together afterwards: every slot its record length,
-// the current record within the ring, the cursor on the screen (or just past
-// its last column, after printing there).
-inline bool RunKeyMonkey(const uint8_t* data, size_t size, bool keepLayout = false) {
+// The largest ring, in fives, an input can ask for: a larger ring takes the
+// same paths, only over more slots.
+inline constexpr int kMonkeyRingLimit5 = 24;
+
+// Runs one sequence on st, a new State or one a ReusedState made fresh.
+// The first bytes choose the settings that shape the fields and the rules
+// (with keepLayout they stay the defaults) and a ring of 20 to 120 slots;
+// the rest are keys.
+// Returns whether the state still holds together afterwards: every slot its
+// record length, the current record within the ring, the cursor on the
+// screen (or just past its last column, after printing there).
+inline bool RunKeyMonkey(ks::State& st, const uint8_t* data, size_t size, bool keepLayout = false) {
   ks::HeadlessKeys keys;
   keys.idleBudget = 0;  // nothing waits for typed keys
   ks::FixedClock clock;
   clock.Set(2026, 12, 20, 9, 0, 0);
   ks::Platform pf;
   ks::InitHeadless(pf, keys, clock);
-  ks::State st;
   ks::ShowStoreWork(st);
   st.sw.quiet = size > 0 && (data[0] & 1);
   st.baseName = "/nonexistent/kestrune-monkey";
@@ -62,16 +67,22 @@ inline bool RunKeyMonkey(const uint8_t* data, size_t size, bool keepLayout = fal
     uint8_t v = next(ks::GetByte(st.sb, p));
     if (!keepLayout) ks::SetByte(st.sb, p, v);
   }
-  st.slotCount = 5 * std::max<int>(4, std::min<int>(100, next(10)));
+  const int minimum5 = ks::kMinSlots / 5;
+  st.slotCount = 5 * (minimum5 + next(10 - minimum5) % (kMonkeyRingLimit5 - minimum5 + 1));
   ks::SetByte(st.sb, kRecordCount5, static_cast<uint8_t>(st.slotCount / 5));
-  for (int i = 0; i <= ks::kMaxSlots; ++i) st.slot[i] = ks::EmptyRecord();
+  // The ring's slots empty records, those past it as the start leaves them.
+  for (int i = 1; i <= st.slotCount; ++i) st.slot[static_cast<size_t>(i)].assign(ks::kRecordLen, '\0');
   ks::BuildFieldTable(st);
-  // A few records of a morning, some running.
-  int records = next(6) % 40;
+  // A few records of a morning, some running: yesterday's and today's
+  // mixed, which the first redraw sorts, or already in the ring's order.
+  const uint8_t pick = next(6);
+  const int records = pick % 40;
+  const bool inOrder = pick / 40 % 2 == 1;
   for (int r = 0; r < records && r < st.slotCount; ++r) {
     int slot = st.slotCount - records + r + 1;
+    const int yesterday = inOrder ? r < records / 2 : r % 2;
     ks::SetField(st, slot, ks::kFKey1, std::string(1, static_cast<char>('A' + r % 3)));
-    ks::SetRecDate(st, slot, ks::DayNumber(2026, 12, 20 - (r % 2)));
+    ks::SetRecDate(st, slot, ks::DayNumber(2026, 12, 20 - yesterday));
     ks::SetRecStart(st, slot, 1400 + 30 * r);
     if (r % 4 != 3) ks::SetRecStop(st, slot, 1400 + 30 * r + (next(40) % 120));
   }
@@ -96,6 +107,12 @@ inline bool RunKeyMonkey(const uint8_t* data, size_t size, bool keepLayout = fal
   int current = ks::GetWord(st.sb, kCurrentIndex);
   return current >= 1 && current <= st.slotCount && pf.screen.row >= 1 && pf.screen.row <= ks::kRows &&
          pf.screen.col >= 1 && pf.screen.col <= ks::kCols + 1;
+}
+
+// The same on a State of its own.
+inline bool RunKeyMonkey(const uint8_t* data, size_t size, bool keepLayout = false) {
+  ks::State st;
+  return RunKeyMonkey(st, data, size, keepLayout);
 }
 
 }  // namespace kstest
