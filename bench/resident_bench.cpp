@@ -126,20 +126,27 @@ const std::string kMarker = "END-42";
 
 struct Files {
   fs::path dir;
-  std::string plain, colour;
+  std::string plain, colour, redraw;
   Files() {
     dir = fs::temp_directory_path() / ("ks_res_bench_" + std::to_string(getpid()));
     fs::create_directories(dir / "run");
     fs::permissions(dir / "run", fs::perms::owner_all, fs::perm_options::replace);
     plain = (dir / "plain.txt").string();
     colour = (dir / "colour.txt").string();
-    std::ofstream p(plain), c(colour);
+    redraw = (dir / "redraw.txt").string();
+    std::ofstream p(plain), c(colour), r(redraw);
     std::string line = "The quick brown fox jumps over the lazy dog, line of plain text 0123456789.\n";
     std::string cline;
     for (int i = 0; i < 12; ++i) cline += "\x1b[3" + std::to_string(i % 8) + "mword" + std::to_string(i) + " ";
     cline += "\x1b[0m\n";
     for (size_t n = 0; n < 50u << 20; n += line.size()) p << line;
     for (size_t n = 0; n < 50u << 20; n += cline.size()) c << cline;
+    // A full-screen program drawing its screen afresh, again and again.
+    std::string screen = "\x1b[H\x1b[2J";
+    for (int row = 1; row <= 24; ++row)
+      screen += "\x1b[" + std::to_string(row) + ";1H\x1b[3" + std::to_string(row % 8) + "mrow " + std::to_string(row) +
+                " of a screen drawn again and again\x1b[0m";
+    for (size_t n = 0; n < 50u << 20; n += screen.size()) r << screen;
   }
   ~Files() { fs::remove_all(dir); }
 };
@@ -241,13 +248,14 @@ double SecondsSince(Clock::time_point t) { return std::chrono::duration<double>(
 double Smallest(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
 double Largest(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
 
-// The program and script relay the same file at the same moment, each to a
+// The program and script relay the same file (plain text, colours, screens
+// drawn afresh) at the same moment, each to a
 // reader of its own: whatever load the machine is under meets both, so the
 // ratio of the two throughputs holds steadier than that of runs made one
 // after the other. throughput_ratio is the program's over script's;
 // cpu_ratio is the kernel's CPU over script's relay's.
 void BM_ResidentBesideScriptCat(benchmark::State& state) {
-  const std::string& file = state.range(0) ? TheFiles().colour : TheFiles().plain;
+  const std::string& file = state.range(0) == 2 ? TheFiles().redraw : state.range(0) ? TheFiles().colour : TheFiles().plain;
   const std::string command = "cat " + file + "; " + kMarkerCommand;
   Resident r;
   if (!r.ok) return state.SkipWithError("the program did not go resident");
@@ -285,7 +293,7 @@ void BM_ResidentBesideScriptCat(benchmark::State& state) {
   state.counters["kernel_cpu_s_per_50MB"] = kernelCpu / n;
   state.counters["script_cpu_s_per_50MB"] = scriptCpu / n;
 }
-BENCHMARK(BM_ResidentBesideScriptCat)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(5)->ComputeStatistics("min", Smallest)->ComputeStatistics("max", Largest)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ResidentBesideScriptCat)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(5)->ComputeStatistics("min", Smallest)->ComputeStatistics("max", Largest)->ReportAggregatesOnly(true);
 
 void BM_TmuxPaneCat(benchmark::State& state) {
   const std::string& file = state.range(0) ? TheFiles().colour : TheFiles().plain;
@@ -439,5 +447,25 @@ void BM_ResidentPopUpOn500Slots(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ResidentPopUpOn500Slots)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// From the pop-down key's last byte to the shell's prompt repainted.
+void BM_ResidentPopDownOn500Slots(benchmark::State& state) {
+  Resident r(true);
+  if (!r.ok) return state.SkipWithError("the program did not go resident");
+  for (auto _ : state) {
+    state.PauseTiming();
+    r.t.Send(kHotKey);
+    if (!r.t.Until("Quit", 5000)) return state.SkipWithError("no pop-up");
+    r.t.Quiet(100);
+    state.ResumeTiming();
+    r.t.Send("\x1bOS");
+    // The prompt's row as the repaint writes it: the blanks after it erased.
+    if (!r.t.Until("$\x1b[0m\x1b[K", 5000)) return state.SkipWithError("no pop-down");
+    state.PauseTiming();
+    r.t.Quiet(300);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ResidentPopDownOn500Slots)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10)->Repetitions(3)->ReportAggregatesOnly(true);
 
 }  // namespace
