@@ -147,6 +147,16 @@ struct Files {
       screen += "\x1b[" + std::to_string(row) + ";1H\x1b[3" + std::to_string(row % 8) + "mrow " + std::to_string(row) +
                 " of a screen drawn again and again\x1b[0m";
     for (size_t n = 0; n < 50u << 20; n += screen.size()) r << screen;
+    // On disk before anything is measured: write-back during the first
+    // runs would slow whichever comes first.
+    for (std::ofstream* f : {&p, &c, &r}) f->close();
+    for (const std::string& name : {plain, colour, redraw}) {
+      int fd = open(name.c_str(), O_RDONLY);
+      if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+      }
+    }
   }
   ~Files() { fs::remove_all(dir); }
 };
