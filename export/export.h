@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "store/option_lists.h"
+
 namespace ks {
 
 struct State;
@@ -19,9 +21,9 @@ struct SettingsBlock;
 // The export's formats as the settings hold them, read once for a run.
 struct ExportFormat {
   uint8_t dateCode = '0';     // "Export date format"
-  uint8_t timeCode = 24;      // "Export time of day"
-  uint8_t elapsedCode = 24;   // "Export elapsed time"
-  uint8_t layout = 'c';       // "Export file format": "c", "t" or "f"
+  uint8_t timeCode = entry::kClock24;         // "Export time of day"
+  uint8_t elapsedCode = entry::kHoursMinutes; // "Export elapsed time"
+  uint8_t layout = entry::kCommaDelimited;    // "Export file format"
   double unit = 3;            // "Time unit" in ticks
   int expenseInt = 3;         // "Expense decimal pos": integer digits
   int expenseDec = 2;         //   and decimals (6 columns in all)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "store/option_lists.h"
 #include "export/export.h"
 #include "store/rules.h"
 #include "store/store.h"
@@ -60,14 +61,14 @@ ExportFormat ReadExportFormat(const State& st) {
   f.timeCode = GetByte(st.sb, pos::kExportTimeOfDay);
   f.elapsedCode = GetByte(st.sb, pos::kExportElapsed);
   uint8_t layout = GetByte(st.sb, pos::kExportFileFormat);
-  f.layout = layout == 'f' || layout == 't' ? layout : 'c';
+  f.layout = layout == entry::kFixedLength || layout == entry::kTabDelimited ? layout : entry::kCommaDelimited;
   f.unit = 3.0 * GetByte(st.sb, pos::kTimeUnit);
   const ExpenseDigits digits = ExpenseLayout(GetByte(st.sb, pos::kExpenseDecimalPos));
   f.expenseInt = digits.whole;
   f.expenseDec = digits.decimals;
   const std::string& base = st.sb.h[2].empty() ? st.baseName : st.sb.h[2];
   f.id = TimekeeperId(base);
-  if (f.layout != 'f') f.id = std::string(TrimBlanks(f.id));
+  if (f.layout != entry::kFixedLength) f.id = std::string(TrimBlanks(f.id));
   return f;
 }
 
@@ -101,7 +102,7 @@ ExportItems BuildExportItems(const State& st, const ExportFormat& fmt, int slot)
 }
 
 std::string ExportLine(const ExportItems& it, const ExportFormat& fmt) {
-  if (fmt.layout == 'f') {
+  if (fmt.layout == entry::kFixedLength) {
     std::string line(kFixedLine, ' ');
     PutWindow(line, 1, kIdWindow, fmt.id);
     PutWindow(line, 9, 50, it.text);
@@ -114,7 +115,7 @@ std::string ExportLine(const ExportItems& it, const ExportFormat& fmt) {
   }
   std::string line;
   line.reserve(128);
-  if (fmt.layout == 't') {
+  if (fmt.layout == entry::kTabDelimited) {
     line = fmt.id;
     for (const std::string& k : it.key) (line += kTab) += TrimBlanks(k);
     for (const std::string* s : {&it.expense, &it.date, &it.start, &it.stop, &it.elapsed})

@@ -3,6 +3,7 @@
 // progress, the lines to the disk, close.
 #include <algorithm>
 
+#include "store/option_lists.h"
 #include "ui/ui.h"
 #include "export/export.h"
 #include "platform/platform.h"
@@ -36,7 +37,7 @@ int LostFrom(State& st, ExportSink& sink, ExportResult& result, int error) {
 
 int WriteExport(State& st, ExportSink& sink, ExportResult& result) {
   const ExportFormat fmt = ReadExportFormat(st);
-  const bool purge = GetByte(st.sb, pos::kPurgeExported) == 'y';
+  const bool purge = GetByte(st.sb, pos::kPurgeExported) == entry::kYes;
   const int n = st.slotCount;
   for (int r = 1; r <= n; ++r) {
     if (sink.progress) sink.progress(r, n);

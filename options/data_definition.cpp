@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "store/option_lists.h"
 #include "options/options.h"
 #include "platform/platform.h"
 #include "store/store.h"
@@ -16,10 +17,10 @@ constexpr int kBillingRow = 15;
 constexpr int kRateLast = 31;   // the rate is edited on columns 23 to 31
 constexpr float kMaxRate = 99999.99f;
 
-bool BillingShown(const State& st, const RowDesc&) { return GetByte(st.sb, pos::kBillingRate) != 0; }
+bool BillingShown(const State& st, const RowDesc&) { return GetByte(st.sb, pos::kBillingRate) != entry::kBillingNone; }
 
 std::string BillingLabel(const State& st, const RowDesc&) {
-  return GetByte(st.sb, pos::kBillingRate) == 'c' ? "Billing constant" : "     Billing key";
+  return GetByte(st.sb, pos::kBillingRate) == entry::kBillingConstant ? "Billing constant" : "     Billing key";
 }
 
 const RowDesc& BillingRowDesc();
@@ -85,8 +86,8 @@ const ScreenDesc kScreen{.code = val::kScreenDataDefinition, .title = "Data Defi
 // Row 15: the constant rate as a number, or the key that holds the rate.
 std::string BillingRow(State& st, Platform& pf, const RowDesc& row, int mode) {
   float value = GetSingle(st.sb, row.at);
-  if (GetByte(st.sb, pos::kBillingRate) == 'c') {
-    if (mode == kModeEdit) SetByte(st.sb, pos::kHelpNumber, 97);
+  if (GetByte(st.sb, pos::kBillingRate) == entry::kBillingConstant) {
+    if (mode == kModeEdit) SetByte(st.sb, pos::kHelpNumber, msg::kBillingRate);
     uint8_t decimal = GetByte(st.sb, pos::kDecimalChar);
     std::string text = FormatNumber(st, pf, value, 5, 2, GetByte(st.sb, pos::kThousandsDelimiter),
                                     true, decimal, "");
@@ -120,9 +121,9 @@ std::string BillingRow(State& st, Platform& pf, const RowDesc& row, int mode) {
     }
     return key;
   }
-  if (mode == kModeEdit) SetByte(st.sb, pos::kHelpNumber, 96);
+  if (mode == kModeEdit) SetByte(st.sb, pos::kHelpNumber, msg::kBillingKey);
   uint8_t k = value >= 1 && value <= 4 ? static_cast<uint8_t>(value) : 0;
-  std::string key = OptionChooser(st, pf, 'B', row.row, kValueCol, k, mode);
+  std::string key = OptionChooser(st, pf, listid::kKeyFields, row.row, kValueCol, k, mode);
   SetSingle(st.sb, row.at, k);
   return key;
 }

@@ -122,7 +122,7 @@ void DrawLayoutDiagram(State& st, Platform& pf) {
 std::string SeparatorRow(State& st, Platform& pf, const RowDesc& row, int mode) {
   if (mode != kModeEdit) return "";  // the diagram shows it
   const int k = row.arg;
-  SetByte(st.sb, pos::kHelpNumber, 24);
+  SetByte(st.sb, pos::kHelpNumber, msg::kKeySeparators);
   for (;;) {
     DrawLayoutDiagram(st, pf);
     KeyLayout l = ReadLayout(st);
@@ -141,7 +141,7 @@ std::string SeparatorRow(State& st, Platform& pf, const RowDesc& row, int mode) 
 std::string BorderRow(State& st, Platform& pf, const RowDesc& row, int mode) {
   if (mode != kModeEdit) return "";
   const int k = row.arg;
-  SetByte(st.sb, pos::kHelpNumber, 25);
+  SetByte(st.sb, pos::kHelpNumber, msg::kKeyBorders);
   for (;;) {
     DrawLayoutDiagram(st, pf);
     KeyLayout l = ReadLayout(st);

@@ -82,13 +82,13 @@ std::string KeyPicker(State& st, Platform& pf, int row, int col, uint8_t& value,
 std::string HotKeyLookUpLabel(State& st, Platform& pf) {
   uint8_t hold = GetByte(st.sb, pos::kHoldDownKeys);
   uint8_t press = GetByte(st.sb, pos::kPressKey);
-  return OptionChooser(st, pf, 'k', 0, 0, hold, kModeLookUp) + " + " +
+  return OptionChooser(st, pf, listid::kHoldDownKeys, 0, 0, hold, kModeLookUp) + " + " +
          KeyPicker(st, pf, 0, 0, press, kModeLookUp);
 }
 
 bool HotKeyChosen(State& st, Platform& pf) {
   if (GetByte(st.sb, pos::kHoldDownKeys) != 0 || GetByte(st.sb, pos::kPressKey) != 0) return true;
-  SetByte(st.sb, pos::kHelpNumber, 70);
+  SetByte(st.sb, pos::kHelpNumber, msg::kNoHotKey);
   ShowHelp(st, pf);
   return false;
 }

@@ -20,7 +20,6 @@ constexpr int kDurationWidth = 8;
 constexpr int kBillingCaptionCol = 25;
 constexpr int kTitleTimeCol = 73;
 constexpr uint8_t kFillChar = 177;  // the fill of key positions not yet typed
-constexpr uint8_t kCurrencyLeading = 'l';
 constexpr int kCurrencyLen = 3;     // the stored symbol's characters
 constexpr int kMoneyExtraDigits = 9;  // a group's money has this many digits more than an expense
 
@@ -218,7 +217,7 @@ void GroupLine(ReportRun& r, const ReportSums& sums, GroupParts parts, char unde
     // A trailing currency symbol makes the amount longer: a label that
     // starts inside it moves right by the symbol's length, so that both stay
     // whole (a leading symbol takes no room of its own).
-    if (GetByte(r.st.sb, pos::kCurrencyLoc) != kCurrencyLeading && col > kMoneyCol &&
+    if (GetByte(r.st.sb, pos::kCurrencyLoc) != entry::kLeading && col > kMoneyCol &&
         col < kMoneyCol + static_cast<int>(money.size()))
       col += kCurrencyLen;
     switch (LabelFormAt(col)) {
@@ -265,7 +264,7 @@ void DetailLine(ReportRun& r, int rec, const std::string& prev) {
     PutAt(line, ColumnOf(r, kFDate), FormatDate(RecDate(st, rec), GetByte(st.sb, pos::kReportShortDate), false));
   int start = RecStart(st, rec), stop = RecStop(st, rec), total = RecTotal(st, rec);
   if (start != stop) {
-    uint8_t clock = GetByte(st.sb, pos::kClockType) == 12 ? 12 : 24;
+    uint8_t clock = GetByte(st.sb, pos::kClockType) == entry::kClock12 ? entry::kClock12 : entry::kClock24;
     double unit = 3.0 * GetByte(st.sb, pos::kTimeUnit);
     PutAt(line, ColumnOf(r, kFStart), FormatTicks(st.sb, start, clock, unit, 5, false));
     if (stop > 0) PutAt(line, ColumnOf(r, kFStop), FormatTicks(st.sb, stop, clock, unit, 5, false));

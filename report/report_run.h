@@ -4,15 +4,16 @@
 #include <cstdint>
 #include <string>
 
+#include "store/option_lists.h"
 #include "report/report.h"
 #include "store/store.h"
 
 namespace ks {
 
 // Report types ("Report type").
-inline constexpr int kDetailAndSummary = 0;
-inline constexpr int kSummaryOnly = 1;
-inline constexpr int kDetailOnly = 2;
+inline constexpr int kDetailAndSummary = entry::kDetailAndSummary;
+inline constexpr int kSummaryOnly = entry::kSummaryOnly;
+inline constexpr int kDetailOnly = entry::kDetailOnly;
 
 // "Printer" codes from here on are the report file and "Screen": files that
 // get two blank lines before each heading and are never cut into pages.

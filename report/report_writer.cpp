@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "store/option_lists.h"
 #include "ui/ui.h"
 #include "platform/platform.h"
 #include "report/report_run.h"
@@ -57,17 +58,14 @@ std::string LastChars(const std::string& s, int n) {
 
 float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
 
-// "Billing rate" codes: a constant rate, or the rate in a KeyField.
-constexpr uint8_t kRateConstant = 'c';
-constexpr uint8_t kRateFromKey = 'k';
 // Rates are per hour; the units are ticks.
 constexpr float kTicksPerHour = kTicksPerDay / 24.0f;
 
 float BillingAmount(const State& st, int rec, float units) {
   uint8_t kind = GetByte(st.sb, pos::kBillingRate);
   float rate = Finite(GetSingle(st.sb, pos::kBillingConstant));
-  if (kind == kRateConstant) return rate * units / kTicksPerHour;
-  if (kind == kRateFromKey) {
+  if (kind == entry::kBillingConstant) return rate * units / kTicksPerHour;
+  if (kind == entry::kBillingKey) {
     int k = static_cast<int>(RoundHalfEven(rate));
     if (k < kFKey1 || k > kFUser) return 0;
     float keyRate = ParseNumber(GetField(st, rec, k), GetByte(st.sb, pos::kDecimalChar));
@@ -139,8 +137,8 @@ std::string ColumnString(const State& st) {
 }
 
 double ReportUnit(const State& st) {
-  bool units = GetByte(st.sb, pos::kReportTotalTime) == 'u' ||
-               GetByte(st.sb, pos::kTotalTimeFormat) == 'u';
+  bool units = GetByte(st.sb, pos::kReportTotalTime) == entry::kUnits ||
+               GetByte(st.sb, pos::kTotalTimeFormat) == entry::kUnits;
   return units ? 3.0 * GetByte(st.sb, pos::kTimeUnit) : 0.0;
 }
 

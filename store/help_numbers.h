@@ -57,6 +57,7 @@ inline constexpr int kExportFileFormat = 61;   // the export file format
 inline constexpr int kExportFile = 62;         // the export file
 inline constexpr int kExportScreen = 63;       // the export screen
 inline constexpr int kHoldDownKey = 68;        // "Hold down key(s)"
+inline constexpr int kNoHotKey = 70;           // leaving the TSR screen with no hot key
 inline constexpr int kPressKey = 69;           // "Press key"
 inline constexpr int kPhoneLine = 71;          // "Phone line"
 inline constexpr int kTsrScreen = 72;          // the TSR screen
@@ -79,6 +80,7 @@ inline constexpr int kWarningSounds = 92;      // "Warning sounds"
 inline constexpr int kScreenSaveDisplay = 93;  // "Screen save display"
 inline constexpr int kRepeatingKeys = 94;      // "Repeating keys"
 inline constexpr int kBilling = 95;            // billing
+inline constexpr int kBillingKey = 96;         // the key field that holds the rate
 inline constexpr int kBillingRate = 97;        // the billing rate
 
 }  // namespace ks::msg

@@ -36,6 +36,35 @@ inline constexpr char kElapsedTime = 'x';      // hours and minutes or decimal d
 inline constexpr char kCurrencyPlace = 'y';    // "Currency Symbol Loc"
 }  // namespace listid
 
+// The stored codes of the entries the program tests for, by list.
+namespace entry {
+inline constexpr uint8_t kYes = 'y';                  // kYesNo
+inline constexpr uint8_t kNo = 'n';
+inline constexpr uint8_t kBillingNone = 0;            // kBilling
+inline constexpr uint8_t kBillingConstant = 'c';
+inline constexpr uint8_t kBillingKey = 'k';
+inline constexpr uint8_t kExpenseNoDecimals = '9';    // kExpenseDecimals
+inline constexpr uint8_t kExpenseOneDecimal = '7';
+inline constexpr uint8_t kExpenseTwoDecimals = '6';
+inline constexpr uint8_t kClock24 = 24;               // kClockType
+inline constexpr uint8_t kClock12 = 12;
+inline constexpr uint8_t kHoursMinutes = 24;          // kTotalTime, kElapsedTime
+inline constexpr uint8_t kUnits = 'u';
+inline constexpr uint8_t kDecimalHours = 'h';
+inline constexpr uint8_t kDecimalDay = 'd';
+inline constexpr uint8_t kCommaDelimited = 'c';       // kExportFormat
+inline constexpr uint8_t kFixedLength = 'f';
+inline constexpr uint8_t kTabDelimited = 't';
+inline constexpr uint8_t kTrailing = 't';             // kCurrencyPlace
+inline constexpr uint8_t kLeading = 'l';
+inline constexpr uint8_t kDetailAndSummary = 0;       // kReportType
+inline constexpr uint8_t kSummaryOnly = 1;
+inline constexpr uint8_t kDetailOnly = 2;
+inline constexpr uint8_t kWelcomeAuto = 0;            // kWelcome
+inline constexpr uint8_t kWelcomeOn = 'n';
+inline constexpr uint8_t kWelcomeOff = 'f';
+}  // namespace entry
+
 struct ListEntry {
   std::string label;
   uint8_t code;

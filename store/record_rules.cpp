@@ -2,6 +2,7 @@
 // the state letter, the stop tick and the expense digits.
 #include <algorithm>
 
+#include "store/option_lists.h"
 #include "store/rules.h"
 #include "store/store.h"
 
@@ -37,8 +38,8 @@ int StopTicks(const State& st, int rec, int today, int now) {
 
 ExpenseDigits ExpenseLayout(uint8_t code) {
   switch (code) {
-    case '9': return {6, 0};
-    case '7': return {4, 1};
+    case entry::kExpenseNoDecimals: return {6, 0};
+    case entry::kExpenseOneDecimal: return {4, 1};
     default: return {3, 2};
   }
 }

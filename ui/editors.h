@@ -5,17 +5,17 @@
 // How to use it (a settings screen in a few lines):
 //
 //   const RowDesc kRows[] = {
-//     {.row = 3, .label = "Export date begin", .kind = RowKind::kSpecial, .help = 42,
-//      .edit = MyRangeRow, .arg = 0},
+//     {.row = 3, .label = "Export date begin", .kind = RowKind::kSpecial,
+//      .help = msg::kDateRange, .edit = MyRangeRow, .arg = 0},
 //     {.row = 5, .label = "Export date format", .at = pos::kExportDateFormat,
-//      .kind = RowKind::kChooser, .list = 'e', .help = 60},
+//      .kind = RowKind::kChooser, .list = listid::kLongDate, .help = msg::kExportDateFormat},
 //     {.row = 9, .label = "Export file name", .at = pos::kExportFileName,
-//      .kind = RowKind::kLine, .last = 79, .width = 59, .help = 62},
+//      .kind = RowKind::kLine, .last = 79, .width = 59, .help = msg::kExportFile},
 //   };
 //   (C++20 designated initialisers must follow the member order below.)
 //   const ExtraKey kKeys[] = {{KeyF(2), MyExportRun}, {KeyF(3), MyAllRanges}};
-//   const ScreenDesc kScreen{.code = 'E', .title = "Export", .help = 63,
-//                            .rows = kRows, .keys = kKeys};
+//   const ScreenDesc kScreen{.code = val::kScreenExport, .title = "Export",
+//                            .help = msg::kExportScreen, .rows = kRows, .keys = kKeys};
 //   RowScreen run;                       // current row, help shown last, pending error
 //   std::string why = RunRowScreen(st, pf, kScreen, run);
 //
