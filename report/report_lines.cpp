@@ -2,12 +2,11 @@
 // and grand total, with billing) and the detail line of one record.
 #include <cmath>
 
+#include "store/formats.h"
 #include "store/option_lists.h"
-#include "platform/platform.h"
 #include "report/report_run.h"
 #include "store/rules.h"
 #include "store/store.h"
-#include "ui/ui.h"
 
 namespace ks {
 

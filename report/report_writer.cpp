@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "store/formats.h"
 #include "store/option_lists.h"
-#include "ui/ui.h"
 #include "platform/platform.h"
 #include "report/report_run.h"
 #include "store/store.h"
@@ -93,33 +93,6 @@ constexpr const char* kGrandTotalLabel = "Total for Report:";
 constexpr int kGrandTotalLabelCol = 20;
 
 }  // namespace
-
-void PrinterSink::Put(const std::string& line, int& error) {
-  if (error != 0) return;
-  if (code == kPrinterScreen) {
-    GuardedPrinterLine(st, pf, code, line, error);
-    return;
-  }
-  // Lines for a device or the report file go out in pieces.
-  pieces.Add(st, pf, std::string_view(line).substr(0, kPrinterLineWidth), error);
-}
-
-void PrinterSink::Flush(int& error) {
-  if (code != kPrinterScreen) pieces.Flush(st, pf, error);
-}
-
-// Where the run shows how far it has come.
-constexpr int kProgressRow = 19;
-constexpr int kProgressCol = 38;
-
-void PrinterSink::Progress(int i, int n) {
-  if (st.sw.quiet) return;
-  Locate(pf.screen, kProgressRow, kProgressCol, false);
-  Print(pf.screen, SortProgressText(i, n));
-  FlushProgress(pf);
-}
-
-bool PrinterSink::Stop() { return KeyPressedDuringRun(pf, lastLook); }
 
 void MemorySink::Put(const std::string& line, int& error) {
   if (error != 0) return;

@@ -133,10 +133,12 @@ void ShellOutput(Kernel& k) {
   if (k.pendingReason && !k.up && k.modes.AtBoundary()) PopUp(k, k.pendingReason, 0);
 }
 
-// Bounded work for the screen copy: runs of text lines are passed over,
-// then the parser gets one small step, so that output arriving meanwhile
+// Bounded work for the screen copy: output that a later clear of the
+// screen or later lines make irrelevant is passed over, then the parser
+// gets one small step, so that output arriving meanwhile
 // waits little; a full queue gets a larger step.
 void CatchUp(Kernel& k) {
+  k.screen.SkipToLastClear();
   k.screen.SkipPlainLines(!k.modes.scrollTop && !k.modes.scrollBottom && !k.modes.originMode);
   k.screen.Feed(k.screen.Queued() >= kQueueLimit ? kFeedStep : kQuietStep);
 }

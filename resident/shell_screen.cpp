@@ -201,8 +201,14 @@ void ShellScreen::Resize(int r, int c) {
   if (vt) vterm_set_size(vt, rows, cols);
 }
 
+void ShellScreen::Queue(const char* data, size_t n) {
+  queue.append(data, n);
+  ScanRepaint(repaint, queue.data(), queue.size());
+}
+
 void ShellScreen::GiveBack() {
   if (Queued() || !HoldsMemory()) return;
+  DropFront(repaint, queue.size());
   std::string().swap(queue);
   queueHead = scanAt = segStart = 0;
   malloc_trim(0);
@@ -213,9 +219,11 @@ void ShellScreen::Feed(size_t max) {
   Parse(queue.data() + queueHead, n);
   queueHead += n;
   if (queueHead == queue.size()) {
+    DropFront(repaint, queue.size());
     queue.clear();
     queueHead = scanAt = segStart = 0;
   } else if (queueHead > (1u << 20)) {
+    DropFront(repaint, queueHead);
     queue.erase(0, queueHead);
     scanAt = scanAt > queueHead ? scanAt - queueHead : 0;
     segStart = segStart > queueHead ? segStart - queueHead : 0;
@@ -322,6 +330,46 @@ void ShellScreen::SkipPlainLines(bool plainScroll) {
   Parse(pen.data(), pen.size());
   passedOver += cut - start;
   queueHead = cut;
+}
+
+void ShellScreen::SkipToLastClear() {
+  constexpr size_t kWorthIt = 256 * 1024;
+  size_t clear = repaint.lastClear;
+  if (poppedUp || Queued() < kWorthIt || !vt || repaint.runStart == RepaintScan::kNone ||
+      clear == RepaintScan::kNone || clear < queueHead)
+    return;
+  // The parser stands in plain text at each Esc of the run.
+  size_t from = repaint.runStart > queueHead ? repaint.runStart : queueHead;
+  const void* esc = from < clear ? std::memchr(queue.data() + from, 0x1b, clear - from) : nullptr;
+  size_t start = esc ? static_cast<size_t>(static_cast<const char*>(esc) - queue.data()) : clear;
+  if (clear - start < kWorthIt / 2) return;
+  if (start > queueHead) Parse(queue.data() + queueHead, start - queueHead);
+  // The colour changes after the last reset before the clear, in order.
+  std::vector<size_t> since;
+  for (size_t end = clear; end > start;) {
+    const void* e = memrchr(queue.data() + start, 0x1b, end - start);
+    if (!e) break;
+    size_t i = static_cast<size_t>(static_cast<const char*>(e) - queue.data());
+    end = i;
+    char final = 0;
+    size_t len = RepaintSequence(queue.data(), i, clear, final);
+    if (final != 'm') continue;
+    since.push_back(i);
+    if (ResetsPen(queue, i, len)) break;
+  }
+  std::string pen;
+  for (auto at = since.rbegin(); at != since.rend(); ++at) {
+    char final = 0;
+    pen.append(queue, *at, RepaintSequence(queue.data(), *at, clear, final));
+  }
+  // What is passed over still counts for the characters that follow it.
+  for (size_t at = start; at < clear; at += kParsePiece)
+    (void)GuardMarks(guard, queue.data() + at, clear - at < kParsePiece ? clear - at : kParsePiece, guarded);
+  Parse(pen.data(), pen.size());
+  wrapPending = false;  // the cursor moves home
+  wrapRow = wrapCol = -1;
+  passedOver += clear - start;
+  queueHead = clear;
 }
 
 void ShellScreen::PushLine(std::string painted) {

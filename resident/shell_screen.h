@@ -8,6 +8,7 @@
 
 #include "resident/mark_guard.h"
 #include "resident/output_modes.h"
+#include "resident/repaint_scan.h"
 
 struct VTerm;
 struct VTermScreen;
@@ -33,6 +34,7 @@ struct ShellScreen {
   size_t scanAt = 0;     // how far the queue has been looked at for a run of lines
   size_t segStart = 0;   // where the run of text lines at its end begins
   size_t passedOver = 0; // bytes never parsed (for the tests)
+  RepaintScan repaint;   // the last fresh repaint in the queue
   MarkGuard guard;       // what the parser is spared
   std::string guarded;
 
@@ -45,7 +47,7 @@ struct ShellScreen {
   // Popped up or down (lines that scroll off are kept only while up).
   void SetPoppedUp(bool up);
   void Resize(int rows, int cols);
-  void Queue(const char* data, size_t n) { queue.append(data, n); }
+  void Queue(const char* data, size_t n);
   size_t Queued() const { return queue.size() - queueHead; }
   // While popped down, a long run of text lines at the end of the queue (no
   // control but CR, LF, Tab and BS, no sequence but colours and erase-line)
@@ -53,6 +55,11 @@ struct ShellScreen {
   // passed over, all but their colour changes.
   // Only when no scroll region or origin mode is in force (plainScroll).
   void SkipPlainLines(bool plainScroll);
+  // While popped down, with much queued: when the queue holds a clear of the
+  // whole screen next to a move home, reached by nothing but text, colours,
+  // cursor moves and erases, the parser starts there: the output before it
+  // is passed over, all but its colour changes.
+  void SkipToLastClear();
   void ScanQueue();
   // Feeds at most max queued bytes; Drain feeds them all.
   void Feed(size_t max);

@@ -69,6 +69,70 @@ TEST(ShellScreenCopy, QueueArrivingInPiecesIsPassedOverAtItsLineEnds) {
   EXPECT_EQ(all.Repaint(m), skipped.Repaint(m));
 }
 
+// Screens drawn afresh again and again, each after a clear and a move home.
+std::string Repaints(size_t bytes, bool homeFirst, const std::string& extra = "") {
+  std::string s;
+  for (int i = 0; s.size() < bytes; ++i) {
+    s += homeFirst ? "\x1b[H\x1b[2J" : "\x1b[2J\x1b[1;1H";
+    for (int row = 1; row <= 24; row += 3)
+      s += "\x1b[" + std::to_string(row) + ";" + std::to_string(1 + i % 9) + "H\x1b[3" + std::to_string((row + i) % 8) +
+           "mrow " + std::to_string(row) + " of screen " + std::to_string(i) + extra + "\x1b[K\x1b[0m";
+    if (i % 5 == 0) s += "\x1b[1;4;45m";  // a pen left for the next clear
+    if (i % 7 == 0) s += "\r\n\b\t\x1b[3A\x1b[2C\x1b[5G\x1b[9d";
+  }
+  return s;
+}
+
+TEST(ShellScreenCopy, PassingOverToTheLastClearLeavesTheSameScreen) {
+  struct Case {
+    const char* name;
+    std::string before, flood, after;
+    bool passes;  // whether the flood is passed over at all
+  };
+  // A pen for the erase, and text written over text (in insert mode, if set).
+  const std::string tail = "\x1b[42m\x1b[2J\x1b[H\x1b[7mhalf a screen\x1b[1;3Hin\r\n\x1b[1mmore";
+  const Case cases[] = {
+      {"home first", "\x1b[31mearlier text\r\n", Repaints(600 * 1024, true), tail, true},
+      {"clear first, pen kept", "\x1b[44m", Repaints(600 * 1024, false), "\x1b[1;44m\x1b[2J\x1b[Hx", true},
+      {"region and origin mode", "\x1b[5;20r\x1b[?6h", Repaints(600 * 1024, true), tail, true},
+      {"alternate screen", "main text\x1b[?1049h", Repaints(600 * 1024, false), tail, true},
+      {"wide characters and marks", "", Repaints(600 * 1024, true, " \xe4\xb8\xad\xcc\x81\xcc\x81" "e\xcc\x81"), tail, true},
+      {"marks left over before", "a\xcc\x81\xcc\x81\xcc\x81", Repaints(600 * 1024, true), "\xcc\x81" + tail, true},
+      {"a mode set near the end", "", Repaints(600 * 1024, true) + "\x1b[?25l\x1b[4h" + Repaints(300 * 1024, true), tail, true},
+      {"a title among the screens", "", Repaints(300 * 1024, true) + "\x1b]0;\x1b[H\x1b[2J\x07" + Repaints(300 * 1024, false), tail, true},
+      {"an open device string", "", Repaints(300 * 1024, true) + "\x1bP" + Repaints(300 * 1024, false), "\x1b\\" + tail, true},
+      {"a cut-off sequence", "", Repaints(300 * 1024, true) + "\x1b[3\x1b[?7l" + Repaints(300 * 1024, false), tail, true},
+      {"no clear at all", "", PlainLines(100, false) + "\x1b[5;5H" + PlainLines(600 * 1024, false, true), "\x1b[Hno clear", false},
+  };
+  for (const Case& c : cases) {
+    std::string stream = c.before + c.flood + c.after;
+    ShellScreen all;
+    all.Open(25, 80);
+    all.Queue(stream.data(), stream.size());
+    all.Drain();
+    OutputModes m;
+    TrackOutput(m, stream.data(), stream.size());
+    std::string expected = all.Repaint(m);
+    // At once, and in pieces fed in steps that end inside sequences.
+    for (size_t piece : {stream.size(), size_t{70001}}) {
+      ShellScreen skipped;
+      skipped.Open(25, 80);
+      for (size_t at = 0; at < stream.size(); at += piece) {
+        skipped.Queue(stream.data() + at, std::min(piece, stream.size() - at));
+        skipped.SkipToLastClear();
+        skipped.Feed(9999);
+      }
+      // Passed over as the flood comes (at once, a late mode or string may
+      // leave too short a run to be worth it).
+      if (piece < stream.size()) {
+        EXPECT_EQ(skipped.passedOver > 100 * 1024, c.passes) << c.name;
+      }
+      skipped.Drain();
+      EXPECT_EQ(expected, skipped.Repaint(m)) << c.name << ", pieces of " << piece;
+    }
+  }
+}
+
 TEST(ShellScreenCopy, NothingIsPassedOverWithARegionOrWhilePoppedUp) {
   std::string stream = PlainLines(600 * 1024, false);
   ShellScreen s;

@@ -66,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       case 3:
+        s.SkipToLastClear();
         s.SkipPlainLines(!m.scrollTop && !m.scrollBottom && !m.originMode);
         s.Feed(64 * 1024);
         break;
