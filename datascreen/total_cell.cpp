@@ -35,7 +35,7 @@ void DrawTotal(State& st, Platform& pf, int row, const RecordTotal& t) {
   }
   if (t.interrupted) InterruptMarker(st, pf, row);
   if (t.ticks <= 0) return;
-  int unit = GetByte(st.sb, pos::kTimeUnit) * 3;
+  int unit = UnitTicks(st);
   std::string text = FormatTicks(st, pf, t.ticks, GetByte(st.sb, pos::kTotalTimeFormat), unit, 5, false);
   if (text.compare(0, 2, " 0") == 0) text.replace(0, 2, "  ");
   PrintAt(st, pf, row, totalCol, text);

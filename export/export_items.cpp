@@ -62,7 +62,7 @@ ExportFormat ReadExportFormat(const State& st) {
   f.elapsedCode = GetByte(st.sb, pos::kExportElapsed);
   uint8_t layout = GetByte(st.sb, pos::kExportFileFormat);
   f.layout = layout == entry::kFixedLength || layout == entry::kTabDelimited ? layout : entry::kCommaDelimited;
-  f.unit = 3.0 * GetByte(st.sb, pos::kTimeUnit);
+  f.unit = UnitTicks(st);
   const ExpenseDigits digits = ExpenseLayout(GetByte(st.sb, pos::kExpenseDecimalPos));
   f.expenseInt = digits.whole;
   f.expenseDec = digits.decimals;

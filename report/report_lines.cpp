@@ -264,7 +264,7 @@ void DetailLine(ReportRun& r, int rec, const std::string& prev) {
   int start = RecStart(st, rec), stop = RecStop(st, rec), total = RecTotal(st, rec);
   if (start != stop) {
     uint8_t clock = GetByte(st.sb, pos::kClockType) == entry::kClock12 ? entry::kClock12 : entry::kClock24;
-    double unit = 3.0 * GetByte(st.sb, pos::kTimeUnit);
+    const double unit = UnitTicks(st);
     PutAt(line, ColumnOf(r, kFStart), FormatTicks(st.sb, start, clock, unit, 5, false));
     if (stop > 0) PutAt(line, ColumnOf(r, kFStop), FormatTicks(st.sb, stop, clock, unit, 5, false));
     if (total > 0) PutAt(line, ColumnOf(r, kFTotal), DurationText(r, total, 5));

@@ -7,6 +7,7 @@
 
 #include "store/formats.h"
 #include "store/option_lists.h"
+#include "store/rules.h"
 #include "platform/platform.h"
 #include "report/report_run.h"
 #include "store/store.h"
@@ -112,7 +113,7 @@ std::string ColumnString(const State& st) {
 double ReportUnit(const State& st) {
   bool units = GetByte(st.sb, pos::kReportTotalTime) == entry::kUnits ||
                GetByte(st.sb, pos::kTotalTimeFormat) == entry::kUnits;
-  return units ? 3.0 * GetByte(st.sb, pos::kTimeUnit) : 0.0;
+  return units ? UnitTicks(st) : 0.0;
 }
 
 ReportSetup ReportSetupNow(const State& st, Platform& pf) {

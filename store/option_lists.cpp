@@ -46,7 +46,7 @@ const FixedList kLists[] = {
                             {"Summary Only", entry::kSummaryOnly}}},
     {listid::kRepeatingKeys, {{"Blank", 'b'}, {"Ditto dots", 'd'}, {"Show all", 'a'}}},
     {listid::kSaverDisplay, {{"Time of Day", 't'}, {"Blank", 'b'}}},
-    {listid::kPartialUnits, {{"Round", 'r'}, {"Truncate", 't'}, {"Append", 'a'}}},
+    {listid::kPartialUnits, {{"Round", entry::kRound}, {"Truncate", entry::kTruncate}, {"Append", entry::kAppend}}},
     {listid::kTotalTime, {{"Hours & minutes", entry::kHoursMinutes}, {"Units", entry::kUnits},
                            {"Decimal hours", entry::kDecimalHours}, {"Decimal day", entry::kDecimalDay}}},
     {listid::kElapsedTime, {{"Hours & minutes", entry::kHoursMinutes}, {"Decimal day", entry::kDecimalDay}}},

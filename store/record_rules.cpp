@@ -36,6 +36,8 @@ int StopTicks(const State& st, int rec, int today, int now) {
   return now;
 }
 
+int UnitTicks(const State& st) { return GetByte(st.sb, pos::kTimeUnit) * (kTicksPerDay / (24 * 60)); }
+
 ExpenseDigits ExpenseLayout(uint8_t code) {
   switch (code) {
     case entry::kExpenseNoDecimals: return {6, 0};

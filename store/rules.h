@@ -36,6 +36,10 @@ RecordTotal TotalOf(const State& st, int rec);
 // it ends (a running record counts as ending at tick 0).
 int InterruptedTotal(const State& st, int rec, bool& interrupted);
 
+// --- Time units ---
+// The ticks of one "Time unit" (its minutes; a tick is 20 seconds).
+int UnitTicks(const State& st);
+
 // --- Expense digits ---
 // Integer digits and decimals of the expense by "Expense decimal pos"
 // (each gives 6 columns).

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "store/option_lists.h"
 #include "store/rules.h"
 #include "store/store.h"
 
@@ -45,12 +46,12 @@ struct TickMap {
 std::string Stamp(int date, int ticks) { return PackInt255(date) + PackInt255(ticks); }
 
 int ApplyUnits(const State& st, int total) {
-  int unit = GetByte(st.sb, pos::kTimeUnit) * 3;
+  int unit = UnitTicks(st);
   if (unit < 1) return total;  // no unit set: the rules cannot divide by it
   int minimum = GetByte(st.sb, pos::kMinimumUnits) * unit;
   switch (GetByte(st.sb, pos::kPartialUnits)) {
-    case 't': total = total / unit * unit; break;
-    case 'a': total = total / unit * unit + unit; break;
+    case entry::kTruncate: total = total / unit * unit; break;
+    case entry::kAppend: total = total / unit * unit + unit; break;
     default: total = HalfEven(static_cast<double>(total) / unit) * unit; break;
   }
   return std::max(total, minimum);

@@ -1,12 +1,12 @@
-// The temporary directories of the test world, the benchmark world and the
-// data-file fuzz target: each makes its own or fails, and removes only it.
+// The temporary directories of the test world and the benchmark world: each
+// makes its own or fails, and removes only it; the data-file fuzz target
+// needs none.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <stdexcept>
 
 #include "bench/bench_world.h"
@@ -56,23 +56,19 @@ TEST(TempDirs, WorldsThatCannotMakeTheirDirectoryFailAndRemoveNothing) {
   EXPECT_EQ(kstest::FileBytes(shared + "/mine"), "keep");
 }
 
-std::set<std::string> FuzzDirs() {
-  std::set<std::string> found;
-  for (const auto& e : fs::directory_iterator(fs::temp_directory_path()))
-    if (e.path().filename().string().rfind("ks-fuzz-datafile-", 0) == 0) found.insert(e.path());
-  return found;
-}
-
-TEST(TempDirs, DataFileFuzzTargetCleansUpAfterItsRun) {
-  std::set<std::string> before = FuzzDirs();
-  // A fuzzing run is a process of its own that ends with exit().
-  int status = kstest::InChild([]() -> int {
-    const uint8_t inputs[][3] = {{0, 0, 0}, {'y', 1, 7}, {0xff, 0xfe, 2}};
-    for (const auto& in : inputs) LLVMFuzzerTestOneInput(in, sizeof in);
-    std::exit(FuzzDirs().size() == 0 ? 3 : 0);
-  });
-  EXPECT_EQ(status, 0) << "the run had a directory of its own";
-  EXPECT_EQ(FuzzDirs(), before);
+// The data-file fuzz target keeps its files in memory: its stores reach
+// the memory file system and leave nothing in the temporary directory.
+TEST(TempDirs, DataFileFuzzTargetKeepsItsFilesInMemory) {
+  kstest::World w;
+  const std::string tmp = w.Path("tmp");
+  fs::create_directory(tmp);
+  TmpDirAs inTmp(tmp);
+  const uint8_t inputs[][3] = {{'y', 1, 7}, {0xff, 0xfe, 2}, {0, 0, 0}};
+  for (const auto& in : inputs) LLVMFuzzerTestOneInput(in, sizeof in);
+  const std::string* stored = Files().FileBytes(std::string(kDataDir) + "/kestrune.dat");
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(stored->size(), static_cast<size_t>(ks::kHeaderRecords + ks::kMinSlots) * ks::kFileRecLen);
+  EXPECT_TRUE(fs::is_empty(tmp));
 }
 
 }  // namespace

@@ -1,17 +1,15 @@
 // Fuzz target: any bytes as a data file are loaded, their slots read, the
-// field table built, the ring sorted and the file stored, without a crash or
-// an access outside the settings, the slots or the records.
+// field table built, the ring sorted and the file stored, without a crash,
+// an access outside the settings, the slots or the records, or a descriptor
+// left open. The files live in memory.
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
-#include <vector>
 
 #include "ui/ui.h"
 #include "platform/platform.h"
 #include "store/store.h"
+#include "tests/support/memory_file_system.h"
 #include "tests/support/reused_state.h"
 
 namespace {
@@ -19,42 +17,30 @@ namespace {
 // The largest record count (in fives) an input keeps.
 constexpr int kRingLimit5 = 24;
 
-// The target's own directory, made once per fuzzing run and removed with
-// everything in it when the run ends.
-struct FuzzDir {
-  std::string dir;
-  FuzzDir() {
-    dir = (std::filesystem::temp_directory_path() / "ks-fuzz-datafile-XXXXXX").string();
-    if (!mkdtemp(dir.data())) std::abort();
-  }
-  ~FuzzDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-  FuzzDir(const FuzzDir&) = delete;
-  FuzzDir& operator=(const FuzzDir&) = delete;
-};
+// The data file's directory. Only the memory file system holds it: a call
+// that reached the machine's own with one of its names would find nothing.
+constexpr const char* kDataDir = "/ks-fuzz-memory";
 
-std::string TempBase() {
-  static FuzzDir made;
-  return made.dir + "/kestrune";
+// The file system every input's files live on, emptied before each input.
+kstest::MemoryFileSystem& Files() {
+  static kstest::MemoryFileSystem fs;
+  return fs;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string base = TempBase();
-  const std::string path = base + ".dat";
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) std::abort();
-  if (size) std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  static const std::string base = std::string(kDataDir) + "/kestrune";
+  kstest::MemoryFileSystem& fs = Files();
+  fs.Clear();
+  fs.MakeDirectory(kDataDir);
+  fs.PutFile(base + ".dat", std::string(reinterpret_cast<const char*>(data), size));
 
   ks::HeadlessKeys keys;
   ks::FixedClock clock;
   ks::Platform pf;
   ks::InitHeadless(pf, keys, clock);
-  pf.files.durable = false;  // scratch files: no sync
+  kstest::UseMemoryFiles(pf.files, fs);
   static kstest::ReusedState state;
   ks::State& st = state.Fresh();
   ks::ShowStoreWork(st);
@@ -84,5 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   }
   ks::FileCloseAll(pf.files);
+  if (fs.OpenDescriptors() != 0) std::abort();  // a descriptor the load or store kept
   return 0;
 }

@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "datascreen/datascreen.h"
 #include "store/store.h"
+#include "tests/support/memory_file_system.h"
 
 namespace kstest {
 
@@ -50,11 +51,16 @@ inline bool RunKeyMonkey(ks::State& st, const uint8_t* data, size_t size, bool k
   keys.idleBudget = 0;  // nothing waits for typed keys
   ks::FixedClock clock;
   clock.Set(2026, 12, 20, 9, 0, 0);
+  // The files the keys reach live in memory. The first byte gives the data
+  // file a directory (its stores then succeed) or none (every open fails).
+  MemoryFileSystem files;
+  if (size > 0 && (data[0] & 2)) files.MakeDirectory("/ks-monkey");
   ks::Platform pf;
   ks::InitHeadless(pf, keys, clock);
+  UseMemoryFiles(pf.files, files);
   ks::ShowStoreWork(st);
   st.sw.quiet = size > 0 && (data[0] & 1);
-  st.baseName = "/nonexistent/kestrune-monkey";
+  st.baseName = "/ks-monkey/kestrune";
   ks::NewFileDefaults(st);
   ks::ApplyStartupValues(st);
   size_t at = 1;
