@@ -147,8 +147,7 @@ std::string AddArchive(State& st, Platform& pf) {
 
 // Every total by the screen's rules, with the ring in its own order.
 void RingTotals(State& st, Platform& pf) {
-  SetByte(st.sb, pos::kSortField1, 5);
-  SetByte(st.sb, pos::kSortField2, 6);
+  SetRingOrder(st.sb);
   SortRing(st, pf);
   ComputeAllTotals(st, pf);
 }
@@ -166,7 +165,7 @@ int RunReport(State& st, Platform& pf) {
   RingTotals(st, pf);
   if (std::string p = AddArchive(st, pf); !p.empty()) return Fail(p);
   // As the Print screen does on entry, then the dates of the command line.
-  if (RangesUnset(st)) AllInclusiveRanges(st, pf, 9);
+  if (RangesUnset(st)) AllInclusiveRanges(st, pf, kAllReportRanges);
   const int at = FieldAttr(st, kFDate, kFtRecPos);
   int day = 0;
   if (ParseIsoDate(st.sw.from, day)) SetBytes(st.sb, SPos{pos::kLowBoundsString, at}, PackInt255(day));

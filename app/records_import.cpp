@@ -367,8 +367,7 @@ std::string AddImported(State& st, Platform& pf, const ImportBatch& batch) {
   for (size_t k = 0; k < batch.records.size(); ++k) st.slot[static_cast<size_t>(free[k])] = batch.records[k];
   if (batch.records.empty()) return std::string();
   // The ring's own order, then every total by the screen's rules.
-  SetByte(st.sb, pos::kSortField1, 5);
-  SetByte(st.sb, pos::kSortField2, 6);
+  SetRingOrder(st.sb);
   SortRing(st, pf);
   ComputeAllTotals(st, pf);
   MarkChanged(st);

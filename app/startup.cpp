@@ -10,6 +10,7 @@
 #include "platform/terminal.h"
 #include "resident/control.h"
 #include "datascreen/datascreen.h"
+#include "store/option_lists.h"
 #include "store/store.h"
 
 namespace ks {
@@ -91,10 +92,10 @@ void ResidentCopyCheck(State& st, Platform& pf) {
 
 void WelcomeIfDue(State& st, Platform& pf) {
   if (st.sw.quiet || st.sw.popDown) return;
-  if (GetByte(st.sb, pos::kBootPopDown) == 'y') return;
+  if (GetByte(st.sb, pos::kBootPopDown) == entry::kYes) return;
   uint8_t welcome = GetByte(st.sb, pos::kWelcomeScreen);
-  if (welcome == 'f') return;
-  if (welcome == 'n' || GetByte(st.sb, pos::kStartCount) < 12) WelcomeScreen(st, pf);
+  if (welcome == entry::kWelcomeOff) return;
+  if (welcome == entry::kWelcomeOn || GetByte(st.sb, pos::kStartCount) < 12) WelcomeScreen(st, pf);
 }
 
 void ReadRecordSlots(State& st, Platform& pf) {
@@ -110,7 +111,7 @@ void ReadRecordSlots(State& st, Platform& pf) {
 }
 
 bool OpensRecord(const State& st) {
-  return st.sw.open || st.sw.keys || GetByte(st.sb, pos::kOpenRecOnBoot) != 'n';
+  return st.sw.open || st.sw.keys || GetByte(st.sb, pos::kOpenRecOnBoot) != entry::kNo;
 }
 
 void ApplyOpenSwitches(State& st, Platform& pf) {
@@ -136,7 +137,7 @@ void FirstHelp(State& st, Platform& pf) {
   pf.keys->Drain();
   SetByte(st.sb, pos::kHelpNumber, msg::kFirstField);
   RoutineTag(st, pf, "ID");
-  st.key = (st.sw.popDown || GetByte(st.sb, pos::kBootPopDown) == 'y') ? KeyF(4) : std::string();
+  st.key = (st.sw.popDown || GetByte(st.sb, pos::kBootPopDown) == entry::kYes) ? KeyF(4) : std::string();
 }
 
 // The main program's settings before the loop, and "/C".
@@ -150,7 +151,7 @@ void BeforeLoop(State& st, Platform& pf) {
     if (st.sw.open || st.sw.keys) {
       SetWord(st.sb, pos::kCurrentIndex, GetWord(st.sb, pos::kCurrentIndex) - 1);
       SetWord(st.sb, pos::kPreviousIndex, 0);
-      if (!st.sw.quiet && !st.sw.popDown && GetByte(st.sb, pos::kBootPopDown) != 'y')
+      if (!st.sw.quiet && !st.sw.popDown && GetByte(st.sb, pos::kBootPopDown) != entry::kYes)
         st.key = kKeyEnd;
     }
     StopRecord(st, pf);

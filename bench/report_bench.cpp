@@ -46,7 +46,7 @@ struct ReportWorld : ksbench::BenchWorld {
     ks::SetByte(st.sb, ks::pos::kBillingRate, 'c');
     ks::SetSingle(st.sb, ks::pos::kBillingConstant, 80.0f);
     ks::SetByte(st.sb, ks::pos::kPrinter, ks::kPrinterReportFile);
-    ks::AllInclusiveRanges(st, pf, 9);
+    ks::AllInclusiveRanges(st, pf, ks::kAllReportRanges);
     ringOrder.assign(st.slot.begin(), st.slot.begin() + st.slotCount + 1);
   }
   void RestoreRingOrder() { std::copy(ringOrder.begin(), ringOrder.end(), st.slot.begin()); }

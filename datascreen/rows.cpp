@@ -5,6 +5,7 @@
 
 #include "platform/platform.h"
 #include "datascreen/datascreen.h"
+#include "store/option_lists.h"
 #include "store/store.h"
 #include "ui/ui.h"
 
@@ -17,10 +18,10 @@ namespace {
 std::string KeyCell(const State& st, int rec, int k) {
   std::string value = GetField(st, rec, k);
   uint8_t mode = GetByte(st.sb, pos::kRepeatingKeys);
-  if (mode == 'a') return value;
+  if (mode == entry::kRepeatShown) return value;
   if (value != GetField(st, rec - 1, k)) return value;
   if (value > std::string(value.size(), static_cast<char>(129))) return value;
-  return std::string(value.size(), mode == 'd' ? static_cast<char>(250) : ' ');
+  return std::string(value.size(), mode == entry::kRepeatDots ? static_cast<char>(250) : ' ');
 }
 
 }  // namespace
@@ -70,8 +71,7 @@ void RedrawRecords(State& st, Platform& pf) {
   SetWord(st.sb, pos::kTopIndex, t);
   SetByte(st.sb, pos::kCursorRow, static_cast<uint8_t>(c + top - t));
 
-  SetByte(st.sb, pos::kSortField1, 5);  // the ring order, with its quick pass
-  SetByte(st.sb, pos::kSortField2, 6);
+  SetRingOrder(st.sb);  // the ring order, with its quick pass
   SortRing(st, pf);
 
   if (!st.sw.quiet) {

@@ -164,8 +164,7 @@ void NewLine(State& st, Platform& pf) {
   SetRecStop(st, 1, s + 1);
   InsertAt(st, cur);
 
-  SetByte(st.sb, pos::kSortField1, 5);
-  SetByte(st.sb, pos::kSortField2, 6);
+  SetRingOrder(st.sb);
   CursorToField(st, kFUser);
   SetWord(st.sb, pos::kPreviousIndex, cur);
   SetByte(st.sb, pos::kRedraw, val::kRedrawAll);

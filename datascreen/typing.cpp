@@ -4,6 +4,7 @@
 
 #include "platform/platform.h"
 #include "datascreen/datascreen.h"
+#include "store/option_lists.h"
 #include "store/store.h"
 #include "ui/ui.h"
 
@@ -95,7 +96,7 @@ bool TypeInto(State& st, Platform& pf, const std::string& key) {
   } else {
     return false;
   }
-  if (CurrentField(st) != f && GetByte(st.sb, pos::kWarningSounds) == 'y' && !st.sw.quiet)
+  if (CurrentField(st) != f && GetByte(st.sb, pos::kWarningSounds) == entry::kYes && !st.sw.quiet)
     Sound(pf, 54, 3);
   MarkChanged(st);
   return true;

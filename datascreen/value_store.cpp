@@ -67,8 +67,7 @@ std::string Stamp(const State& st, int rec) {
 void RedrawInOrder(State& st, Platform& pf) {
   int cur = CurrentIndex(st);
   std::string edited = st.slot[static_cast<size_t>(cur)];
-  SetByte(st.sb, pos::kSortField1, 5);
-  SetByte(st.sb, pos::kSortField2, 6);
+  SetRingOrder(st.sb);
   SortRing(st, pf);
   int found = 0;
   for (int i = 1; i <= st.slotCount; ++i)

@@ -69,7 +69,7 @@ const RowDesc kRows[] = {
 };
 
 ScreenStep AllRangesKey(State& st, Platform& pf, RowScreen&) {
-  AllInclusiveRanges(st, pf, 9);
+  AllInclusiveRanges(st, pf, kAllReportRanges);
   return ScreenStep::kRedraw;
 }
 
@@ -86,8 +86,7 @@ const ScreenDesc kPrintScreen{.code = val::kScreenPrint, .title = "Print", .help
 // Back to the data screen in its own order.
 void LeaveToDataScreen(State& st, Platform& pf, uint8_t helpNumber) {
   if (!st.sw.quiet) Cls(pf.screen);
-  SetByte(st.sb, pos::kSortField1, 5);
-  SetByte(st.sb, pos::kSortField2, 6);
+  SetRingOrder(st.sb);
   SetByte(st.sb, pos::kChanged, val::kChangedByScreen);
   BackToDataScreen(st, pf);  // the refresh draws the data screen's key bar
   pf.keys->Drain();
@@ -134,7 +133,7 @@ int PrintReport(State& st, Platform& pf) {
 void ReportSettings(State& st, Platform& pf) {
   const uint8_t helpNumber = GetByte(st.sb, pos::kHelpNumber);
   SetByte(st.sb, pos::kScreenCode, val::kScreenPrint);
-  if (RangesUnset(st)) AllInclusiveRanges(st, pf, 9);
+  if (RangesUnset(st)) AllInclusiveRanges(st, pf, kAllReportRanges);
   RowScreen run;
   RunRowScreen(st, pf, kPrintScreen, run);
   LeaveToDataScreen(st, pf, helpNumber);

@@ -18,6 +18,7 @@
 #include "resident/serial_ports.h"
 #include "resident/swap_files.h"
 #include "datascreen/datascreen.h"
+#include "store/option_lists.h"
 #include "store/store.h"
 
 namespace ks {
@@ -192,7 +193,7 @@ void DrawAfterPopUp(State& st, Platform& pf, int reason, int status) {
   }
   HelpBarOverRecords(st, pf);
   DrawFrame(st, pf);
-  if (GetByte(st.sb, pos::kPopUpOpenRec) == 'y') {
+  if (GetByte(st.sb, pos::kPopUpOpenRec) == entry::kYes) {
     StartRecord(st, pf, reason == 202);
   } else {
     SetByte(st.sb, pos::kRedraw, val::kRedrawAll);

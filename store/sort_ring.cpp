@@ -161,6 +161,11 @@ std::string SortProgressText(int done, int n) {
   return t + "%";
 }
 
+void SetRingOrder(SettingsBlock& sb) {
+  SetByte(sb, pos::kSortField1, kRingOrderField1);
+  SetByte(sb, pos::kSortField2, kRingOrderField2);
+}
+
 void SortRing(State& st, Platform& pf) {
   const StoreEvents& ev = st.storeEvents;
   if (ev.trace) ev.trace(st, pf, "sr");
@@ -172,7 +177,7 @@ void SortRing(State& st, Platform& pf) {
 
   bool done = false;
   int low = 1;
-  if (GetByte(st.sb, pos::kSortField1) == 5 && GetByte(st.sb, pos::kSortField2) == 6) {
+  if (GetByte(st.sb, pos::kSortField1) == kRingOrderField1 && GetByte(st.sb, pos::kSortField2) == kRingOrderField2) {
     if (ev.trace) ev.trace(st, pf, "sr1");
     done = QuickPass(st, key, low);
   }

@@ -262,6 +262,10 @@ void InsertAt(State& st, int p);
 void RemoveAt(State& st, int p);
 void PurgeThrough(State& st, int p);
 void SortRing(State& st, Platform& pf);
+// The sort-field settings that ask for the ring's own order (date, then
+// start), with the quick pass for a ring that is nearly in order.
+inline constexpr uint8_t kRingOrderField1 = 5, kRingOrderField2 = 6;
+void SetRingOrder(SettingsBlock& sb);
 // The sort's progress text: 100 * inPlace / n, half to even, as "###%".
 std::string SortProgressText(int inPlace, int n);
 bool OldestSlotInUse(const State& st);   // slot 1's date is set

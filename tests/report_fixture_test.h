@@ -52,7 +52,7 @@ inline void PutRec(ks::State& st, int slot, const Rec& r) {
 inline void PutRing(kstest::World& w) {
   const int n = static_cast<int>(std::size(kRing));
   for (int i = 0; i < n; ++i) PutRec(w.st, w.st.slotCount - n + 1 + i, kRing[i]);
-  ks::AllInclusiveRanges(w.st, w.pf, 9);
+  ks::AllInclusiveRanges(w.st, w.pf, ks::kAllReportRanges);
 }
 
 inline void FillRing(kstest::World& w) {

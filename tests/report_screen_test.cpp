@@ -87,7 +87,7 @@ TEST(RangeChooser, AllInclusiveRangesOnARingWithoutDates) {
   reportfix::PutRing(w);
   SetPair(w.st.sb, pos::kExportBeginDate, 4225);
   for (int i = 1; i <= w.st.slotCount; ++i) SetRecDate(w.st, i, 0);
-  AllInclusiveRanges(w.st, w.pf, 9);
+  AllInclusiveRanges(w.st, w.pf, kAllReportRanges);
   EXPECT_EQ(GetBytes(w.st.sb, SPos{3, 55}, 2), "zz");
   EXPECT_EQ(GetBytes(w.st.sb, SPos{4, 55}, 2), "\x0e\x0e");
   EXPECT_EQ(GetBytes(w.st.sb, SPos{3, 1}, 10), Pad("Alpha", 10));
@@ -101,7 +101,7 @@ TEST(RangeChooser, AllInclusiveRangesOnARingWithoutDates) {
   // And on an empty ring every bound keeps its fill.
   kstest::World e;
   e.Defaults();
-  AllInclusiveRanges(e.st, e.pf, 9);
+  AllInclusiveRanges(e.st, e.pf, kAllReportRanges);
   EXPECT_EQ(e.st.sb.h[3].substr(0, 59), std::string(59, 'z'));
   EXPECT_EQ(e.st.sb.h[4].substr(0, 59), std::string(59, '\x0e'));
 }
@@ -110,7 +110,7 @@ TEST(RangeChooser, ExportModeSetsOnlyTheExportDates) {
   kstest::World w;
   reportfix::FillRing(w);
   std::string before = w.st.sb.h[3].substr(0, 59);
-  AllInclusiveRanges(w.st, w.pf, 2);
+  AllInclusiveRanges(w.st, w.pf, kAllExportDates);
   EXPECT_EQ(GetPair(w.st.sb, pos::kExportBeginDate), reportfix::kDec18);
   EXPECT_EQ(GetPair(w.st.sb, pos::kExportEndDate), reportfix::kDec19);
   EXPECT_EQ(w.st.sb.h[3].substr(0, 59), before);
@@ -158,7 +158,7 @@ struct PrintScreen : ::testing::Test, optfix::OptionWorld {
     for (int i = 1; i <= n; ++i)
       reportfix::PutRec(st, i, {"Alpha", "Design", "40", "work", 0.0f, reportfix::kDec18,
                                 kstest::T(8, 0) + i, kstest::T(9, 0) + i, kstest::T(1, 0)});
-    AllInclusiveRanges(st, pf, 9);
+    AllInclusiveRanges(st, pf, kAllReportRanges);
   }
   std::string ReportFile() const { return kstest::FileBytes(st.baseName + ".Rpt"); }
 };

@@ -125,7 +125,7 @@ TEST(ReportWriter, FirstRecordOpeningASubtotalGroupPrintsTheEmptyGroupsLine) {
 TEST(ReportWriter, EmptyRingPrintsHeadingSeparatorAndGrandTotal) {
   kstest::World w;
   w.Defaults();
-  AllInclusiveRanges(w.st, w.pf, 9);
+  AllInclusiveRanges(w.st, w.pf, kAllReportRanges);
   reportfix::ExpectGolden("empty_ring", ReportLines(w));
 }
 
@@ -147,7 +147,7 @@ TEST(ReportWriter, PrinterGetsANewHeadingAfterFiftyFiveLines) {
                      kstest::T(8, 0) + i, kstest::T(9, 0) + i, kstest::T(1, 0)};
     reportfix::PutRec(w.st, i, r);
   }
-  AllInclusiveRanges(w.st, w.pf, 9);
+  AllInclusiveRanges(w.st, w.pf, kAllReportRanges);
   Order(w.st, 1, 0, 0);
   for (uint8_t code : {uint8_t{51}, kPrinterReportFile}) {
     SetByte(w.st.sb, pos::kPrinter, code);

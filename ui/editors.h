@@ -275,8 +275,11 @@ std::string BoundText(const State& st, const RangeBound& b, const std::string& v
 // The chooser: mode kModeDisplay shows the bound; kModeEdit reads keys
 // until one other than the four arrows and returns it (v written back).
 std::string RangeChooser(State& st, Platform& pf, const RangeBound& b, int row, int col, int mode);
-// F3: mode 9 sets every report key and date range to the smallest and
-// largest values present; mode 2 the export date range at 60-61.
+// F3: kAllReportRanges sets every report key and date range to the
+// smallest and largest values present; kAllExportDates the export date
+// range (its place in the bounds records).
+inline constexpr int kAllReportRanges = 9;
+inline constexpr int kAllExportDates = 2;
 void AllInclusiveRanges(State& st, Platform& pf, int mode);
 
 }  // namespace ks

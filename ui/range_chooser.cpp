@@ -125,7 +125,7 @@ void AllInclusiveRanges(State& st, Platform& pf, int mode) {
   // export dates at 60-61, stays).
   for (int h : {pos::kLowBoundsString, pos::kHighBoundsString})
     if (static_cast<int>(Header(st, h).size()) < kRecordLen) Header(st, h).resize(kRecordLen, '\0');
-  if (mode == 2) {
+  if (mode == kAllExportDates) {
     const RangeBound low{kFDate, pos::kLowBoundsString, kExportDatePos};
     const RangeBound high{kFDate, pos::kHighBoundsString, kExportDatePos};
     std::string l = "zz", u = "\x0e\x0e";

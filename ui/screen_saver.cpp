@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/platform.h"
+#include "store/option_lists.h"
 #include "store/store.h"
 #include "ui/ui.h"
 
@@ -45,7 +46,7 @@ void ScreenSaver(State& st, Platform& pf, uint8_t code) {
   bool first = true;
   char shownMinute = 0;
   while (true) {
-    if (code == 'b') {
+    if (code == entry::kSaverBlank) {
       if (first) {
         SetColor(pf.screen, 0, 0);
         Cls(pf.screen);

@@ -1,6 +1,7 @@
 // The "/D" routine trace, the warning tone and the wait of whole seconds.
 #include "platform/platform.h"
 #include "platform/terminal_signals.h"
+#include "store/option_lists.h"
 #include "store/store.h"
 #include "ui/ui.h"
 
@@ -25,7 +26,7 @@ void RoutineTag(State& st, Platform& pf, std::string_view tag) {
 }
 
 void WarningBeep(State& st, Platform& pf) {
-  if (st.sw.quiet || GetByte(st.sb, pos::kWarningSounds) != 'y') return;
+  if (st.sw.quiet || GetByte(st.sb, pos::kWarningSounds) != entry::kYes) return;
   Sound(pf, 1800, 3);
 }
 
