@@ -127,9 +127,6 @@ void ShellOutput(Kernel& k) {
   }
   if (k.modes.cprQueries > queries) k.cprAskedNs = MonotonicNs();
   k.screen.Queue(buf, len);
-  // The copy's look for runs of text lines keeps pace with the output, so
-  // that a full queue is passed over without a long pause in the forwarding.
-  if (!k.up) k.screen.ScanQueue();
   if (k.pendingReason && !k.up && k.modes.AtBoundary()) PopUp(k, k.pendingReason, 0);
 }
 

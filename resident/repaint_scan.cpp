@@ -110,7 +110,6 @@ void ScanRepaint(RepaintScan& s, const char* q, size_t end) {
       case At::kEscape:
         if (c == '[') {
           s.at = At::kSequence;
-          s.seqPlain = true;
         } else if (c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_') {
           s.at = At::kString;
           s.stringBel = c == ']';
@@ -134,11 +133,10 @@ void ScanRepaint(RepaintScan& s, const char* q, size_t end) {
         }
         break;
       case At::kSequence:
-        if ((c >= '0' && c <= '9') || c == ';' || c == ':') {
-          if (i - s.seqStart > 40) s.seqPlain = false;
-        } else if (Final(c)) {
+        if ((c >= '0' && c <= '9') || c == ';' || c == ':') break;  // a parameter
+        if (Final(c)) {
           s.at = At::kText;
-          if (s.seqPlain && RepaintFinal(c)) EndOfItem(s, q, i);
+          if (RepaintFinal(c)) EndOfItem(s, q, i);
           else NewRun(s, i);
         } else if (Cancel(c)) {
           s.at = At::kText;

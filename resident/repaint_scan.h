@@ -20,7 +20,6 @@ struct RepaintScan {
   size_t lastClear = kNone;  // the last clear and home within that run
   // The sequence being read, and the last one read in the run.
   size_t seqStart = 0;
-  bool seqPlain = true;    // only digits and separators so far
   bool stringBel = false;  // the string is a title, which BEL may end
   enum class Kind : uint8_t { kNone, kHome, kClear } lastKind = Kind::kNone;
   size_t lastStart = 0, lastEnd = 0;

@@ -203,6 +203,13 @@ void ShellScreen::Resize(int r, int c) {
 
 void ShellScreen::Queue(const char* data, size_t n) {
   queue.append(data, n);
+  ScanQueue();
+  // Text lines hold nothing the repaint follower looks for: it passes over
+  // the run of them that the line scan has found.
+  if (repaint.at == RepaintScan::At::kText && repaint.next >= segStart && repaint.next < scanAt) {
+    repaint.next = scanAt;
+    repaint.lastKind = RepaintScan::Kind::kNone;
+  }
   ScanRepaint(repaint, queue.data(), queue.size());
 }
 

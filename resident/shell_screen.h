@@ -47,6 +47,9 @@ struct ShellScreen {
   // Popped up or down (lines that scroll off are kept only while up).
   void SetPoppedUp(bool up);
   void Resize(int rows, int cols);
+  // Queues output; the looks for runs of text lines and for the last fresh
+  // repaint keep pace with it, so that a full queue is passed over without
+  // a long pause in the forwarding.
   void Queue(const char* data, size_t n);
   size_t Queued() const { return queue.size() - queueHead; }
   // While popped down, a long run of text lines at the end of the queue (no
