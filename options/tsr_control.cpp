@@ -1,6 +1,7 @@
 // The TSR Control screen: the hot key (hold-down keys and the key picker),
 // the phone line, boot pop-down, pop-up record and the idle time-out.
 #include "options/options.h"
+#include "platform/key_decoder.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "store/store.h"
@@ -8,13 +9,24 @@
 
 namespace ks {
 
+namespace {
+
+// The scan code the keyboard gives a letter key.
+uint8_t LetterScan(char c) { return static_cast<uint8_t>(AltScanCode(c)); }
+
+}  // namespace
+
 const KeyChoice kKeyChoices[37] = {
-    {"None", 0}, {"F1", 59}, {"F2", 60}, {"F3", 61}, {"F4", 62}, {"F5", 63}, {"F6", 64},
-    {"F7", 65},  {"F8", 66}, {"F9", 67}, {"F10", 68}, {"a", 30}, {"b", 48}, {"c", 46},
-    {"d", 32},   {"e", 18},  {"f", 33},  {"g", 34},  {"h", 35},  {"i", 23},  {"j", 36},
-    {"k", 37},   {"l", 38},  {"m", 50},  {"n", 49},  {"o", 24},  {"p", 25},  {"q", 16},
-    {"r", 19},   {"s", 31},  {"t", 20},  {"u", 22},  {"v", 47},  {"w", 17},  {"x", 45},
-    {"y", 21},   {"z", 44},
+    {"None", 0},
+    {"F1", kScanF1},     {"F2", kScanF2},     {"F3", kScanF3},     {"F4", kScanF4},     {"F5", kScanF5},
+    {"F6", kScanF6},     {"F7", kScanF7},     {"F8", kScanF8},     {"F9", kScanF9},     {"F10", kScanF10},
+    {"a", LetterScan('a')}, {"b", LetterScan('b')}, {"c", LetterScan('c')}, {"d", LetterScan('d')},
+    {"e", LetterScan('e')}, {"f", LetterScan('f')}, {"g", LetterScan('g')}, {"h", LetterScan('h')},
+    {"i", LetterScan('i')}, {"j", LetterScan('j')}, {"k", LetterScan('k')}, {"l", LetterScan('l')},
+    {"m", LetterScan('m')}, {"n", LetterScan('n')}, {"o", LetterScan('o')}, {"p", LetterScan('p')},
+    {"q", LetterScan('q')}, {"r", LetterScan('r')}, {"s", LetterScan('s')}, {"t", LetterScan('t')},
+    {"u", LetterScan('u')}, {"v", LetterScan('v')}, {"w", LetterScan('w')}, {"x", LetterScan('x')},
+    {"y", LetterScan('y')}, {"z", LetterScan('z')},
 };
 
 namespace {
