@@ -31,13 +31,7 @@ TEST(MemoryFileSystem, LockLoadAndStoresWorkAsOnDisk) {
   ASSERT_EQ(ks::AcquireDataLock(base + ".dat", w.st.dataLock, &inUse, fs), 0);
   EXPECT_FALSE(inUse);
   EXPECT_TRUE(secondRunIsKeptOut());
-  w.st.baseName = base;
-  ks::NewFileDefaults(w.st);
-  ASSERT_EQ(ks::LoadDataFile(w.st, w.pf), 0);
-  ks::ApplyStartupValues(w.st);
-  w.st.slotCount = 5 * ks::GetByte(w.st.sb, ks::pos::kRecordCount5);
-  ks::BuildFieldTable(w.st);
-  ASSERT_EQ(ks::ReadSlots(w.st, w.pf), 0);
+  ASSERT_EQ(w.LoadAsAtStart(base), 0);
 
   kstest::PutRecord(w.st, 1, {.key1 = "first", .date = kstest::kToday, .start = kstest::T(8, 0)});
   ks::MarkChanged(w.st);

@@ -62,6 +62,16 @@ void World::Defaults(const std::string& base) {
   ks::BuildFieldTable(st);
 }
 
+int World::LoadAsAtStart(const std::string& base) {
+  st.baseName = base;
+  ks::NewFileDefaults(st);
+  if (int e = ks::LoadDataFile(st, pf)) return e;
+  ks::ApplyStartupValues(st);
+  st.slotCount = 5 * ks::GetByte(st.sb, ks::pos::kRecordCount5);
+  ks::BuildFieldTable(st);
+  return ks::ReadSlots(st, pf);
+}
+
 void PutRecord(ks::State& st, int slot, const TestRecord& r) {
   st.slot[static_cast<size_t>(slot)] = ks::EmptyRecord();
   const std::pair<int, const std::string*> texts[] = {

@@ -35,6 +35,10 @@ struct World {
   // The default settings, base name in the temporary directory, field table
   // built and N slots: a fresh data file's state without touching the disk.
   void Defaults(const std::string& base = "kestrune");
+  // Loads the data file base + ".dat" as the program's start does (its
+  // headers, the start-up values, the field table, the slots); the first
+  // error number, or 0.
+  int LoadAsAtStart(const std::string& base);
 };
 
 // The World's clock starts on 20 December 2026 at 9:00.
