@@ -262,6 +262,28 @@ bool ResetsPen(const std::string& q, size_t i, size_t len) {
   return q[i + 2] == '0' && (q[i + 3] == ';' || q[i + 3] == 'm');
 }
 
+// The colour changes in q[start, end) that still count at end: those after
+// the last one that begins with a reset, in order. Every Esc there begins a
+// sequence, so they are found from the end; colourAt(i) gives the length of
+// the colour sequence at the Esc at i, 0 when it is another.
+template <typename ColourAt>
+std::string PenLeftBy(const std::string& q, size_t start, size_t end, ColourAt colourAt) {
+  std::vector<std::pair<size_t, size_t>> since;  // last first
+  for (size_t e = end; e > start;) {
+    const void* esc = memrchr(q.data() + start, 0x1b, e - start);
+    if (!esc) break;
+    size_t i = static_cast<size_t>(static_cast<const char*>(esc) - q.data());
+    e = i;
+    size_t len = colourAt(i);
+    if (len == 0) continue;
+    since.emplace_back(i, len);
+    if (ResetsPen(q, i, len)) break;  // what came before no longer counts
+  }
+  std::string pen;
+  for (auto at = since.rbegin(); at != since.rend(); ++at) pen.append(q, at->first, at->second);
+  return pen;
+}
+
 }  // namespace
 
 void ShellScreen::ScanQueue() {
@@ -317,22 +339,11 @@ void ShellScreen::SkipPlainLines(bool plainScroll) {
   ++cut;  // just past that line end
   if (start > queueHead) Parse(queue.data() + queueHead, start - queueHead);
   // Of the lines passed over only their colour changes count: the pen they
-  // leave is the pen the kept lines start with. Every Esc in the run begins
-  // a colour or erase-line sequence, so the last reset is found from the end.
-  std::vector<size_t> since;  // the colour changes after it, last first
-  for (size_t end = cut; end > start;) {
-    const void* esc = memrchr(queue.data() + start, 0x1b, end - start);
-    if (!esc) break;
-    size_t i = static_cast<size_t>(static_cast<const char*>(esc) - queue.data());
-    end = i;
+  // leave is the pen the kept lines start with.
+  std::string pen = PenLeftBy(queue, start, cut, [this](size_t i) {
     long len = PenSequence(queue, i);
-    if (len <= 0 || queue[i + static_cast<size_t>(len) - 1] != 'm') continue;
-    since.push_back(i);
-    if (ResetsPen(queue, i, static_cast<size_t>(len))) break;  // what came before no longer counts
-  }
-  std::string pen;
-  for (auto at = since.rbegin(); at != since.rend(); ++at)
-    pen.append(queue, *at, static_cast<size_t>(PenSequence(queue, *at)));
+    return len > 0 && queue[i + static_cast<size_t>(len) - 1] == 'm' ? static_cast<size_t>(len) : size_t{0};
+  });
   pen += '\r';  // the column the passed-over text ended in
   Parse(pen.data(), pen.size());
   passedOver += cut - start;
@@ -352,23 +363,11 @@ void ShellScreen::SkipToLastClear() {
   if (clear - start < kWorthIt / 2) return;
   if (start > queueHead) Parse(queue.data() + queueHead, start - queueHead);
   // The colour changes after the last reset before the clear, in order.
-  std::vector<size_t> since;
-  for (size_t end = clear; end > start;) {
-    const void* e = memrchr(queue.data() + start, 0x1b, end - start);
-    if (!e) break;
-    size_t i = static_cast<size_t>(static_cast<const char*>(e) - queue.data());
-    end = i;
+  std::string pen = PenLeftBy(queue, start, clear, [this, clear](size_t i) {
     char final = 0;
     size_t len = RepaintSequence(queue.data(), i, clear, final);
-    if (final != 'm') continue;
-    since.push_back(i);
-    if (ResetsPen(queue, i, len)) break;
-  }
-  std::string pen;
-  for (auto at = since.rbegin(); at != since.rend(); ++at) {
-    char final = 0;
-    pen.append(queue, *at, RepaintSequence(queue.data(), *at, clear, final));
-  }
+    return final == 'm' ? len : size_t{0};
+  });
   // What is passed over still counts for the characters that follow it.
   for (size_t at = start; at < clear; at += kParsePiece)
     (void)GuardMarks(guard, queue.data() + at, clear - at < kParsePiece ? clear - at : kParsePiece, guarded);

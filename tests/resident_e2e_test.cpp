@@ -90,6 +90,15 @@ class ResidentE2E : public kstest::ProgramDirTest {
     ASSERT_TRUE(t.WaitForRow(25, "[Esc]=Quit")) << t.Text();
   }
 
+  // The same shell in a pane of its own, without the program: what a
+  // terminal that got the same output shows.
+  void StartPlainShell(PtyScreen& plain) {
+    PtyOptions o = Options();
+    o.args.clear();
+    ASSERT_TRUE(plain.Start("/bin/sh", o));
+    ASSERT_TRUE(plain.WaitUntil([&] { return plain.Row(1) == "$"; })) << plain.Text();
+  }
+
   // F4 and the shell's first prompt.
   void GoResident(PtyScreen& t) {
     t.Send(xkey::F(4));
@@ -646,10 +655,7 @@ TEST_F(ResidentE2E, QuitFullScreenProgramAfterAPopUpLeavesThePromptAsInAPlainTer
       t.Pump(200);
     };
     PtyScreen plain;
-    PtyOptions o = Options();
-    o.args.clear();
-    ASSERT_TRUE(plain.Start("/bin/sh", o));
-    ASSERT_TRUE(plain.WaitUntil([&] { return plain.Row(1) == "$"; })) << plain.Text();
+    ASSERT_NO_FATAL_FAILURE(StartPlainShell(plain));
     run(plain, false);
     PtyScreen t;
     Start(t, Options());
@@ -718,10 +724,7 @@ TEST_F(ResidentE2E, ErasedCellsKeepTheirAttributesThroughAPopUp) {
     t.Pump(200);
   };
   PtyScreen plain;
-  PtyOptions o = Options();
-  o.args.clear();
-  ASSERT_TRUE(plain.Start("/bin/sh", o));
-  ASSERT_TRUE(plain.WaitUntil([&] { return plain.Row(1) == "$"; })) << plain.Text();
+  ASSERT_NO_FATAL_FAILURE(StartPlainShell(plain));
   run(plain);
   PtyScreen t;
   Start(t, Options());
