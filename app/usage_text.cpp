@@ -8,9 +8,8 @@ namespace {
 // One entry per line; every line fits in 80 columns.
 constexpr const char* kUsageLines[] = {
     "Kestrune - a personal time tracker.   Usage: kestrune [name] [switches]",
-    "  name   the data file without its extension: name.dat holds all records and",
-    "         settings.  Without a name: KESTRUNE, else kestrune.dat beside the",
-    "         program (in ~/.local/share/kestrune when it cannot be written there).",
+    "  name   the data file name.dat (all records and settings); without a name",
+    "         KESTRUNE, else kestrune.dat beside the program (or in ~/.local/share).",
     "Switches (any order and case, \"/\" or \"-\", combined as in /X/O):",
     "  /?     show this text and end (also --help or -h; --version the version)",
     "  /X     quiet run: load, do the other switches, store and end; no terminal",
@@ -29,6 +28,7 @@ constexpr const char* kUsageLines[] = {
     "  --from=YYYY-MM-DD  --to=YYYY-MM-DD  the date range   --archive  with name.arc",
     "  --purge             with --export: empty the slots written out",
     "  --import=FILE       add records: --export=json's, a timew export or a csv one",
+    "  --status[=FORMAT]   a line for prompts: %1 %2 %3 keys %r %e %n %t (man page)",
     "Environment: KESTRUNE (the data file); KSK1, KSK2, KSK3 (keys for /K and /S).",
     "On the data screen F5 starts a record, F6 stops it, F1 helps, Esc stores, ends.",
 };
