@@ -291,17 +291,12 @@ TEST(ExportRun, ALineCutShortByAFullDiskIsTakenBackOut) {
 TEST(ExportRun, AWriteFailureKeepsEarlierPurgesAndStopsAtTheFailedRecord) {
   RunWorld w;
   ks::SetByte(w.st.sb, ks::pos::kPurgeExported, 'y');
-  std::vector<std::string> lines;
-  ks::ExportSink sink;
-  sink.line = [&](const std::string& l) {
-    if (lines.size() == 1) return int(ks::kErrDiskFull);
-    lines.push_back(l);
-    return 0;
-  };
+  ks::MemorySink sink;
+  sink.failAt = 2;  // the second line meets a full disk
   ks::ExportResult result;
   EXPECT_EQ(ks::WriteExport(w.st, sink, result), ks::kErrDiskFull);
   EXPECT_EQ(result.lines, 1);
-  ASSERT_EQ(lines.size(), 1u);
+  ASSERT_EQ(sink.lines.size(), 1u);
   EXPECT_FALSE(ks::SlotInUse(w.st, 48));  // written and purged
   EXPECT_TRUE(ks::SlotInUse(w.st, 49));   // its line failed
   EXPECT_TRUE(ks::SlotInUse(w.st, 50));   // never reached
