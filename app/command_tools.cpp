@@ -11,6 +11,7 @@
 
 #include "app/command_tools.h"
 #include "app/kestrune.h"
+#include "store/option_lists.h"
 #include "store/printer_list.h"
 #include "ui/editors.h"
 #include "export/export.h"
@@ -181,9 +182,9 @@ int RunReport(State& st, Platform& pf) {
 }
 
 uint8_t LayoutCode(const std::string& format) {
-  if (format == "csv") return 'c';
-  if (format == "tsv") return 't';
-  if (format == "fixed") return 'f';
+  if (format == "csv") return entry::kCommaDelimited;
+  if (format == "tsv") return entry::kTabDelimited;
+  if (format == "fixed") return entry::kFixedLength;
   return 0;
 }
 
@@ -211,7 +212,7 @@ int RunExport(State& st, Platform& pf) {
   if (ParseIsoDate(st.sw.to, day)) SetBytes(st.sb, pos::kExportEndDate, PackInt255(day));
   const std::string low = GetBytes(st.sb, pos::kExportBeginDate, 2);
   const std::string high = GetBytes(st.sb, pos::kExportEndDate, 2);
-  SetByte(st.sb, pos::kPurgeExported, 'n');  // only --purge purges, after the output
+  SetByte(st.sb, pos::kPurgeExported, entry::kNo);  // only --purge purges, after the output
   if (uint8_t code = LayoutCode(st.sw.exportFormat)) SetByte(st.sb, pos::kExportFileFormat, code);
   ReportOrder(st, pf);
 
