@@ -65,6 +65,17 @@ std::string ToStandardOutput(const std::string& data) {
   return std::string();
 }
 
+// Why standard output cannot take the lines of a purge, "" when it can
+// (a regular file).
+std::string PurgeOutputProblem() {
+  struct stat sb;
+  if (fstat(STDOUT_FILENO, &sb) != 0) return std::string("--purge: no standard output: ") + std::strerror(errno);
+  if (S_ISREG(sb.st_mode)) return std::string();
+  const char* what = S_ISFIFO(sb.st_mode) ? "a pipe" : isatty(STDOUT_FILENO) ? "a terminal" : "no regular file";
+  return std::string("--purge needs standard output redirected to a file (it is ") + what +
+         ", which cannot be synced); nothing exported or purged";
+}
+
 // The lines as a text file of the program writes them (a report file):
 // replaced whole, each line with CR LF, synced.
 std::string ToFile(Platform& pf, const std::string& name, const std::vector<std::string>& lines) {
@@ -190,6 +201,9 @@ uint8_t LayoutCode(const std::string& format) {
 
 int RunExport(State& st, Platform& pf) {
   const bool purge = st.sw.purge;
+  // A record is purged only once its line is in a file that was synced: a
+  // pipe, a terminal or a device may lose what its reader never took.
+  if (std::string p = purge ? PurgeOutputProblem() : std::string(); !p.empty()) return Fail(p);
   if (purge) {
     // Only --import makes a new data file; an export has nothing to purge in one.
     NewFileDefaults(st);
