@@ -11,6 +11,7 @@
 
 #include "app/command_tools.h"
 #include "app/kestrune.h"
+#include "store/option_lists.h"
 #include "store/printer_list.h"
 #include "ui/editors.h"
 #include "export/export.h"
@@ -229,7 +230,7 @@ int RunExport(State& st, Platform& pf) {
   int day = 0;
   if (ParseIsoDate(st.sw.from, day)) SetBytes(st.sb, pos::kExportBeginDate, PackInt255(day));
   if (ParseIsoDate(st.sw.to, day)) SetBytes(st.sb, pos::kExportEndDate, PackInt255(day));
-  SetByte(st.sb, pos::kPurgeExported, 'n');  // only --purge purges, after the output
+  SetByte(st.sb, pos::kPurgeExported, entry::kNo);  // only --purge purges, after the output
   const RecordFormat* named = FindRecordFormat(st.sw.exportFormat);
   if (named && named->layout != 0) SetByte(st.sb, pos::kExportFileFormat, named->layout);
   const RecordFormat& format = named ? *named : StoredLayoutFormat(GetByte(st.sb, pos::kExportFileFormat));
