@@ -11,6 +11,7 @@
 
 #include "app/command_tools.h"
 #include "app/kestrune.h"
+#include "store/option_lists.h"
 #include "store/printer_list.h"
 #include "ui/editors.h"
 #include "export/export.h"
@@ -62,6 +63,17 @@ std::string ToStandardOutput(const std::string& data) {
   if (fstat(STDOUT_FILENO, &sb) == 0 && S_ISREG(sb.st_mode) && fsync(STDOUT_FILENO) != 0)
     return std::string("cannot sync standard output: ") + std::strerror(errno);
   return std::string();
+}
+
+// Why standard output cannot take the lines of a purge, "" when it can
+// (a regular file).
+std::string PurgeOutputProblem() {
+  struct stat sb;
+  if (fstat(STDOUT_FILENO, &sb) != 0) return std::string("--purge: no standard output: ") + std::strerror(errno);
+  if (S_ISREG(sb.st_mode)) return std::string();
+  const char* what = S_ISFIFO(sb.st_mode) ? "a pipe" : isatty(STDOUT_FILENO) ? "a terminal" : "no regular file";
+  return std::string("--purge needs standard output redirected to a file (it is ") + what +
+         ", which cannot be synced); nothing exported or purged";
 }
 
 // The lines as a text file of the program writes them (a report file):
@@ -178,14 +190,17 @@ int RunReport(State& st, Platform& pf) {
 }
 
 uint8_t LayoutCode(const std::string& format) {
-  if (format == "csv") return 'c';
-  if (format == "tsv") return 't';
-  if (format == "fixed") return 'f';
+  if (format == "csv") return entry::kCommaDelimited;
+  if (format == "tsv") return entry::kTabDelimited;
+  if (format == "fixed") return entry::kFixedLength;
   return 0;
 }
 
 int RunExport(State& st, Platform& pf) {
   const bool purge = st.sw.purge;
+  // A record is purged only once its line is in a file that was synced: a
+  // pipe, a terminal or a device may lose what its reader never took.
+  if (std::string p = purge ? PurgeOutputProblem() : std::string(); !p.empty()) return Fail(p);
   if (purge) {
     // Only --import makes a new data file; an export has nothing to purge in one.
     NewFileDefaults(st);
@@ -212,7 +227,7 @@ int RunExport(State& st, Platform& pf) {
   if (ParseIsoDate(st.sw.to, day)) SetBytes(st.sb, pos::kExportEndDate, PackInt255(day));
   const std::string low = GetBytes(st.sb, pos::kExportBeginDate, 2);
   const std::string high = GetBytes(st.sb, pos::kExportEndDate, 2);
-  SetByte(st.sb, pos::kPurgeExported, 'n');  // only --purge purges, after the output
+  SetByte(st.sb, pos::kPurgeExported, entry::kNo);  // only --purge purges, after the output
   if (uint8_t code = LayoutCode(st.sw.exportFormat)) SetByte(st.sb, pos::kExportFileFormat, code);
   ReportOrder(st, pf);
   // The records outside the keys given stay out of this run's copy.
