@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "support/command_run.h"
+#include "support/tool_run.h"
 #include "support/program_dir.h"
 #include "support/pty_screen.h"
 
@@ -40,14 +40,14 @@ int JsonCount(const std::string& json) {
   return n;
 }
 
-class CommandRangesE2E : public kstest::ProgramDirTest {
+class CommandRangesE2E : public kstest::ToolRunTest {
  protected:
-  kstest::CommandRun Run(const std::vector<std::string>& args, const std::string& when = kWednesday) {
-    return kstest::RunCommand(binary, dir.string(), args, when);
+  kstest::Ran Run(const std::vector<std::string>& args, const std::string& when = kWednesday) {
+    return ToolRunTest::Run(args, {}, kstest::Out::kFile, when);
   }
   void Import(const std::string& json) {
     std::ofstream(Path("in.json"), std::ios::trunc) << "[" << json << "]";
-    kstest::CommandRun r = Run({"w", "--import=in.json"});
+    kstest::Ran r = Run({"w", "--import=in.json"});
     ASSERT_EQ(r.status, 0) << r.err;
   }
 
@@ -101,7 +101,7 @@ TEST_F(CommandRangesE2E, EveryRecordUnlessTheCallNarrowsIt) {
   for (const Case& c : cases) {
     std::vector<std::string> args{"w", "--report"};
     args.insert(args.end(), c.narrowing.begin(), c.narrowing.end());
-    kstest::CommandRun r = Run(args);
+    kstest::Ran r = Run(args);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(ReportTotal(r.out), c.total) << ::testing::PrintToString(c.narrowing) << "\n" << r.out;
   }
@@ -118,7 +118,7 @@ TEST_F(CommandRangesE2E, EveryRecordUnlessTheCallNarrowsIt) {
     for (const char* format : {"--export=json", "--export=csv"}) {
       std::vector<std::string> args{"w", format};
       args.insert(args.end(), c.narrowing.begin(), c.narrowing.end());
-      kstest::CommandRun r = Run(args);
+      kstest::Ran r = Run(args);
       ASSERT_EQ(r.status, 0) << r.err;
       int n = std::string(format) == "--export=json"
                   ? JsonCount(r.out)
@@ -130,7 +130,7 @@ TEST_F(CommandRangesE2E, EveryRecordUnlessTheCallNarrowsIt) {
 
 TEST_F(CommandRangesE2E, PurgeEmptiesOnlyTheRecordsTheKeysAndDatesTook) {
   AWeekWithRangesStoredOnWednesday();
-  kstest::CommandRun r = Run({"w", "--export=json", "--purge", "--key1=Acme", "--to=2026-12-08"});
+  kstest::Ran r = Run({"w", "--export=json", "--purge", "--key1=Acme", "--to=2026-12-08"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(JsonCount(r.out), 2) << r.out;
   r = Run({"w", "--report"});
@@ -150,7 +150,7 @@ TEST_F(CommandRangesE2E, KeyBoundsThatMakeNoSenseEndWithOneLine) {
       {{"w", "--report", "--key1="}, "--key1 needs a value"},
   };
   for (const Case& c : cases) {
-    kstest::CommandRun r = Run(c.args);
+    kstest::Ran r = Run(c.args);
     EXPECT_EQ(r.status, 1) << ::testing::PrintToString(c.args);
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
