@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "app/kestrune.h"
+#include "export/formats.h"
 #include "platform/calendar.h"
 #include "store/store.h"
 
@@ -53,8 +54,6 @@ constexpr LongOption kLongOptions[] = {
     {"--archive", &Switches::archive},
     {"--purge", &Switches::purge},
 };
-
-constexpr const char* kExportFormats[] = {"csv", "tsv", "fixed", "json"};
 
 }  // namespace
 
@@ -132,10 +131,8 @@ static std::string ToolProblem(const Switches& sw) {
   int tools = int(sw.report) + int(sw.exportRecords) + int(sw.import);
   if (tools > 1) return "give only one of --report, --export and --import";
   if (sw.exportRecords && !sw.exportFormat.empty()) {
-    bool known = false;
-    for (const char* f : kExportFormats) known = known || sw.exportFormat == f;
-    if (!known)
-      return "unknown export format \"" + sw.exportFormat + "\" (csv, tsv, fixed or json)";
+    if (!FindRecordFormat(sw.exportFormat))
+      return "unknown export format \"" + sw.exportFormat + "\" (" + RecordFormatNames() + ")";
   }
   if (sw.purge && !sw.exportRecords) return "--purge goes with --export";
   if ((sw.archive || !sw.from.empty() || !sw.to.empty()) && !sw.report && !sw.exportRecords)
