@@ -163,12 +163,9 @@ int RunReport(State& st, Platform& pf) {
   NoteResident(st, pf);
   RingTotals(st, pf);
   if (std::string p = AddArchive(st, pf); !p.empty()) return Fail(p);
-  // As the Print screen does on entry, then the dates of the command line.
-  if (RangesUnset(st)) AllInclusiveRanges(st, pf, kAllReportRanges);
-  const int at = FieldAttr(st, kFDate, kFtRecPos);
-  int day = 0;
-  if (ParseIsoDate(st.sw.from, day)) SetBytes(st.sb, SPos{pos::kLowBoundsString, at}, PackInt255(day));
-  if (ParseIsoDate(st.sw.to, day)) SetBytes(st.sb, SPos{pos::kHighBoundsString, at}, PackInt255(day));
+  CommandKeyRanges keys;
+  if (std::string p = ReadCommandKeyRanges(st, keys); !p.empty()) return Fail(p);
+  CommandReportRanges(st, pf, keys);
   // The bytes F9 writes into the report file, whatever device is chosen.
   SetByte(st.sb, pos::kPrinter, kPrinterReportFile);
   ReportOrder(st, pf);
@@ -212,8 +209,12 @@ int RunExport(State& st, Platform& pf) {
   const std::vector<std::string> ring(st.slot.begin(), st.slot.begin() + ringN + 1);
   if (std::string p = AddArchive(st, pf); !p.empty()) return Fail(p);
 
-  // The stored range (all records while it is unset), then the command line's.
-  if (GetBytes(st.sb, pos::kExportBeginDate, 2) == std::string(2, '\x03')) AllRecordsExportRange(st, pf);
+  CommandKeyRanges keys;
+  if (std::string p = ReadCommandKeyRanges(st, keys); !p.empty()) return Fail(p);
+  // Every record's date, or with --ranges=stored the export screen's range
+  // (all records while it is unset); then the command line's dates.
+  if (st.sw.ranges != "stored" || GetBytes(st.sb, pos::kExportBeginDate, 2) == std::string(2, '\x03'))
+    AllRecordsExportRange(st, pf);
   int day = 0;
   if (ParseIsoDate(st.sw.from, day)) SetBytes(st.sb, pos::kExportBeginDate, PackInt255(day));
   if (ParseIsoDate(st.sw.to, day)) SetBytes(st.sb, pos::kExportEndDate, PackInt255(day));
@@ -222,6 +223,9 @@ int RunExport(State& st, Platform& pf) {
   if (named && named->layout != 0) SetByte(st.sb, pos::kExportFileFormat, named->layout);
   const RecordFormat& format = named ? *named : StoredLayoutFormat(GetByte(st.sb, pos::kExportFileFormat));
   ReportOrder(st, pf);
+  // The records outside the keys given stay out of this run's copy.
+  for (int r = 1; r <= st.slotCount; ++r)
+    if (!keys.Match(st, r)) st.slot[static_cast<size_t>(r)] = EmptyRecord();
 
   TextSink sink(format);
   ExportResult result;

@@ -147,6 +147,13 @@ bool ExportSelected(const State& st, int slot) {
          date <= GetBytes(st.sb, pos::kExportEndDate, 2);
 }
 
+int RecordsOutsideExportRange(const State& st) {
+  int n = 0;
+  for (int i = 1; i <= st.slotCount; ++i)
+    if (DateSet(st, i) && !ExportSelected(st, i)) ++n;
+  return n;
+}
+
 std::string ExportFileName(const SettingsBlock& sb) {
   std::string name;
   const std::string& h6 = sb.h[static_cast<size_t>(pos::kExportFileName.h)];

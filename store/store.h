@@ -66,6 +66,10 @@ struct Switches {
   bool exportRecords = false;  // --export[=FORMAT]
   std::string exportFormat;  //   "" for the stored layout, csv, tsv, fixed or json
   std::string from, to;      // --from=DATE, --to=DATE (YYYY-MM-DD)
+  // --key1=, --key2=, --key3=: LOW..HIGH, VALUE, LOW.. or ..HIGH; "" for
+  // every value.
+  std::string key1, key2, key3;
+  std::string ranges;        // --ranges=stored: the screens' stored ranges
   bool archive = false;      // --archive: the archived records as well
   bool purge = false;        // --purge: empty the exported slots
   bool import = false;       // --import=FILE
