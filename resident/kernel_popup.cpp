@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/data_lock.h"
 #include "platform/terminal_cells.h"
 #include "platform/terminal_signals.h"
 #include "resident/jobs.h"
@@ -115,8 +116,19 @@ bool RefusedForSize(Kernel& k) {
 void PopUp(Kernel& k, int reason, int status) {
   k.pendingReason = 0;
   if (RefusedForSize(k)) return;
+  if (!TakeDataLock(k)) {
+    // Another run has the data file (a quiet run, most likely for a moment).
+    int64_t now = MonotonicNs();
+    k.lockWaitReason = reason;
+    k.lockWaitUntilNs = now + int64_t{kDataLockWaitMs} * 1'000'000;
+    k.lockRetryNs = now + int64_t{kDataLockRetryMs} * 1'000'000;
+    return;
+  }
   std::string image;
-  if (!LoadImage(k, image)) return;  // no image to carry on from: stay down
+  if (!LoadImage(k, image)) {  // no image to carry on from: stay down
+    GiveUpDataLock(k);
+    return;
+  }
   k.screen.Drain();
   k.screen.SetPoppedUp(true);
   k.screen.answerFd = k.ho.masterFd;
@@ -127,7 +139,12 @@ void PopUp(Kernel& k, int reason, int status) {
   WriteTerminal(k, PlainModesBytes(k.modes) + (k.modes.altScreen ? std::string() : k.screen.CursorBytes()));
   tcsetattr(STDIN_FILENO, TCSADRAIN, &k.original);
   int sv[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return;
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) {
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &k.raw);
+    k.screen.SetPoppedUp(false);
+    GiveUpDataLock(k);
+    return;
+  }
   std::string lockArg = std::to_string(k.ho.lockFd == kUiSocketFd ? -1 : k.ho.lockFd);
   pid_t pid = fork();
   if (pid == 0) {
@@ -145,6 +162,7 @@ void PopUp(Kernel& k, int reason, int status) {
     close(sv[0]);
     tcsetattr(STDIN_FILENO, TCSADRAIN, &k.raw);
     k.screen.SetPoppedUp(false);
+    GiveUpDataLock(k);
     return;
   }
   k.ui = pid;
@@ -214,8 +232,9 @@ void UiEnded(Kernel& k, int waitStatus) {
   if (k.hangup) return;
   if (k.unloadAsked && clean) Unload(k);
   // A pop-down, or a UI that died: the shell's screen comes back either way,
-  // and the program stays resident with the newest image it has.
-  KeepDataLock(k);
+  // and the program stays resident with the newest image it has. The data
+  // file is free for every other run until the next pop-up.
+  GiveUpDataLock(k);
   tcsetattr(STDIN_FILENO, TCSADRAIN, &k.raw);
   WriteTerminal(k, k.screen.Repaint(k.modes));
   k.screen.SetPoppedUp(false);
@@ -235,24 +254,6 @@ void ClearSizeNotice(Kernel& k) {
 }
 
 void Unload(Kernel& k) { Finish(k, 0); }
-
-void KeepDataLock(Kernel& k) {
-  struct stat name, locked;
-  if (k.ho.lockFd >= 0) {
-    while (flock(k.ho.lockFd, LOCK_EX | LOCK_NB) != 0 && errno == EINTR) {
-    }
-    if (k.ho.dataFile.empty() || stat(k.ho.dataFile.c_str(), &name) != 0) return;
-    if (fstat(k.ho.lockFd, &locked) == 0 && locked.st_dev == name.st_dev && locked.st_ino == name.st_ino) return;
-  }
-  int fd = open(k.ho.dataFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return;
-  if (fstat(fd, &locked) != 0 || !S_ISREG(locked.st_mode) || flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    close(fd);
-    return;  // kept on the old file
-  }
-  if (k.ho.lockFd >= 0) close(k.ho.lockFd);
-  k.ho.lockFd = fd;
-}
 
 void EndAfterHangup(Kernel& k) {
   // The terminal is gone: a UI still up stores what it holds and ends.
