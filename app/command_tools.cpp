@@ -268,6 +268,20 @@ int RunExport(State& st, Platform& pf) {
   return 0;
 }
 
+// An import file is read whole but never more than this: the ring takes at
+// most 1,275 records, which the export writes in well under a megabyte.
+constexpr size_t kMaxImportBytes = 16u << 20;
+
+// The data file the lock made for a refused import goes again: a refusal
+// leaves nothing behind.
+void DropNewDataFile(State& st, Platform& pf, bool existed) {
+  if (existed) return;
+  FileClose(pf.files, kDataFileNo);
+  struct stat sb;
+  const std::string name = DataFileName(st);
+  if (lstat(name.c_str(), &sb) == 0 && S_ISREG(sb.st_mode) && sb.st_size == 0) unlink(name.c_str());
+}
+
 int RunImport(State& st, Platform& pf) {
   std::string bytes;
   {
@@ -284,21 +298,40 @@ int RunImport(State& st, Platform& pf) {
       }
       if (r == 0) break;
       bytes.append(buf, static_cast<size_t>(r));
+      if (bytes.size() > kMaxImportBytes) {
+        close(fd);
+        return Fail(st.sw.importFile + " is larger than " + std::to_string(kMaxImportBytes >> 20) +
+                    " MB, more than the data file can take; nothing imported");
+      }
     }
     close(fd);
   }
+  NewFileDefaults(st);
+  struct stat sb;
+  const bool existed = lstat(DataFileName(st).c_str(), &sb) == 0;
   if (std::string p = LoadToChange(st, pf); !p.empty()) return Fail(p);
   ImportBatch batch;
-  if (std::string p = ReadImport(st, bytes, batch); !p.empty())
-    return Fail(st.sw.importFile + ": " + p + "; nothing imported");
-  if (std::string p = AddImported(st, pf, batch); !p.empty())
-    return Fail(st.sw.importFile + ": " + p + "; nothing imported");
+  std::string problem = ReadImport(st, bytes, batch);
+  if (problem.empty()) problem = AddImported(st, pf, batch);
+  if (!problem.empty()) {
+    DropNewDataFile(st, pf, existed);
+    return Fail(st.sw.importFile + ": " + problem + "; nothing imported");
+  }
   if (batch.openSkipped > 0)
     std::fprintf(stderr, "kestrune: %d open interval%s skipped\n", batch.openSkipped,
                  batch.openSkipped == 1 ? "" : "s");
+  if (batch.replaced > 0)
+    std::fprintf(stderr, "kestrune: %d character%s the data file cannot hold (code page 437) read as \"?\"\n",
+                 batch.replaced, batch.replaced == 1 ? "" : "s");
+  if (batch.cut > 0)
+    std::fprintf(stderr, "kestrune: %d value%s cut to the width of %s field\n", batch.cut,
+                 batch.cut == 1 ? "" : "s", batch.cut == 1 ? "its" : "their");
   if (!batch.records.empty() || st.newFile) {
     MarkChanged(st);
-    if (std::string p = Store(st, pf); !p.empty()) return Fail(p);
+    if (std::string p = Store(st, pf); !p.empty()) {
+      DropNewDataFile(st, pf, existed);
+      return Fail(p);
+    }
   }
   std::fprintf(stderr, "kestrune: %zu record%s imported, %d already present\n", batch.records.size(),
                batch.records.size() == 1 ? "" : "s", batch.present);
