@@ -102,33 +102,20 @@ struct LinesSink : ReportSink {
   }
 };
 
-// The data file as last stored, read without the lock: the store replaces
-// it whole, so this sees one complete version.
+// The data file as last stored, read without the lock.
 std::string LoadToRead(State& st, Platform& pf) {
-  NewFileDefaults(st);
-  int err = LoadDataFileToRead(st, pf);
-  if (!err) {
-    st.slotCount = 5 * GetByte(st.sb, pos::kRecordCount5);
-    BuildFieldTable(st);
-    err = ReadSlots(st, pf);
-  }
-  FileClose(pf.files, kDataFileNo);
+  int err = OpenForReading(st, pf);
   return err ? "cannot read " + DataFileName(st) + ": " + ErrorText(err) : std::string();
 }
 
 // The data file with its lock, as a run that will store it loads it; a
 // missing one is made new, without sample records.
 std::string LoadToChange(State& st, Platform& pf) {
-  NewFileDefaults(st);
-  TakeDataLock(st, pf);  // a running or resident copy ends this run here
-  int err = LoadDataFile(st, pf);
-  if (!err) {
-    if (st.newFile) ApplyStartupValues(st);
-    st.slotCount = 5 * GetByte(st.sb, pos::kRecordCount5);
-    BuildFieldTable(st);
-    err = ReadSlots(st, pf);
-  }
-  return err ? "cannot open " + DataFileName(st) + ": " + ErrorText(err) : std::string();
+  OpenResult opened = OpenForChanging(st, pf, {.startValues = StartValues::kNewFileOnly});
+  // A running or resident copy, or a file the lock cannot claim, ends the
+  // run here as the program's start ends.
+  if (!opened.locked) EndUnlessOpened(st, pf, opened);
+  return opened.error ? "cannot open " + DataFileName(st) + ": " + ErrorText(opened.error) : std::string();
 }
 
 std::string Store(State& st, Platform& pf) {
@@ -161,7 +148,7 @@ std::string AddArchive(State& st, Platform& pf) {
 void RingTotals(State& st, Platform& pf) {
   SetRingOrder(st.sb);
   SortRing(st, pf);
-  ComputeAllTotals(st, pf);
+  BringTotalsUpToDate(st);
 }
 
 // Sorts the records by the report's Total and Subtotal fields.
