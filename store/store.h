@@ -74,6 +74,8 @@ struct Switches {
   bool purge = false;        // --purge: empty the exported slots
   bool import = false;       // --import=FILE
   std::string importFile;
+  bool status = false;       // --status[=FORMAT]: the line for prompts
+  std::string statusFormat;  //   "" for the default line
 };
 
 // The part of the program's state that would travel with the program from
