@@ -6,6 +6,7 @@
 
 #include "app/command_tools.h"
 #include "app/kestrune.h"
+#include "app/status_line.h"
 #include "ui/ui.h"
 #include "platform/platform.h"
 #include "platform/terminal.h"
@@ -89,6 +90,7 @@ int RunProgram(State& st, Platform& pf) {
   if (st.sw.usage) return PrintUsage();
   InitSystemPlatform(pf);
   NameThePlatform(pf);
+  if (st.sw.status) return RunStatus(st, pf);
   // Every end of the program, from however deep, arrives here. Memory that
   // cannot be had ends the run with one line, before anything is stored.
   try {

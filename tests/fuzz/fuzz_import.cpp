@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "app/command_tools.h"
+#include "export/formats.h"
 #include "platform/platform.h"
 #include "store/option_lists.h"
 #include "store/store.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "app/command_tools.h"
+#include "export/formats.h"
 #include "platform/cp437.h"
 
 namespace ks {

@@ -1,6 +1,7 @@
 // --import: records from a JSON array of the export's own objects, from a
 // Timewarrior export (UTC intervals with tags and an annotation) or from a
-// Kestrune comma or tab export, turned into TimeRecords of the file's layout.
+// Kestrune comma or tab export, turned into TimeRecords of the file's layout;
+// the readers of the JSON and comma rows of the format table.
 // Every value from outside is checked before it is converted: text to the
 // data file's code page 437 (what it cannot hold to "?", counted), numbers
 // to what their column can show, dates to the calendar the file holds.
@@ -11,8 +12,8 @@
 #include <map>
 #include <set>
 
-#include "app/command_tools.h"
 #include "export/export.h"
+#include "export/formats.h"
 #include "platform/calendar.h"
 #include "platform/cp437.h"
 #include "datascreen/datascreen.h"
@@ -29,14 +30,6 @@ namespace {
 // ten, a Timewarrior interval a few more and its tags.
 constexpr size_t kMaxValuesPerObject = 4096;
 constexpr uint8_t kDittoDot = 250;  // shown for a repeated key, never stored
-
-// One record as read, before it takes the file's layout.
-struct Incoming {
-  std::string key[4];  // three keys and the remarks, in the file's bytes
-  float expense = 0;
-  int date = 0;        // DayNumber
-  int start = 0, stop = 0;  // ticks; stop 0 while it runs
-};
 
 // A byte the data file holds as a letter of text: printable ASCII and code
 // page 437's characters 128..254, less the untyped-key fill and the ditto
@@ -205,24 +198,6 @@ std::string ExpenseProblem(const State& st, double x, const std::string& shown) 
          FormatNumber(high, d.whole, d.decimals, 0, true, '.', "") + ")";
 }
 
-// The batch being read: the records so far, the duplicates, the counts.
-struct Reader {
-  const State& st;
-  ImportBatch& batch;
-  bool minutes = false;  // times known to the minute only (comma or tab)
-  std::set<std::string> seen;
-  // The values of each key in the data file, for Timewarrior's tags.
-  std::set<std::string> keyValues[4];
-  int freeSlots = 0;
-  int wanted = 0;  // records not present, also beyond the free slots
-
-  Reader(const State& s, ImportBatch& b) : st(s), batch(b) {}
-
-  std::string Utf8Text(std::string_view s) { return FromUtf8(s, batch.replaced); }
-  void Start();
-  std::string Add(const Incoming& in, const std::string& where);
-};
-
 // A value of a text field as the field holds it, and whether it was cut.
 std::string FieldValue(const State& st, int field, const std::string& value, bool& cut) {
   int n = FieldAttr(st, field, kFtRecLen);
@@ -233,36 +208,26 @@ std::string FieldValue(const State& st, int field, const std::string& value, boo
   return v;
 }
 
-void PutText(const State& st, std::string& rec, int field, const std::string& value, int& cut) {
-  int p = FieldAttr(st, field, kFtRecPos), n = FieldAttr(st, field, kFtRecLen);
-  if (n <= 0 || p < 1) {
+void PutText(const State& st, RecordView& rec, int field, const std::string& value, int& cut) {
+  if (FieldAttr(st, field, kFtRecLen) <= 0) {
     if (!Trim(value).empty()) ++cut;
     return;
   }
   bool wasCut = false;
   std::string v = FieldValue(st, field, value, wasCut);
   if (wasCut) ++cut;
-  rec.replace(static_cast<size_t>(p - 1), static_cast<size_t>(n), v);
-}
-
-void PutBytes(const State& st, std::string& rec, int field, const std::string& bytes) {
-  rec.replace(static_cast<size_t>(FieldAttr(st, field, kFtRecPos) - 1), bytes.size(), bytes);
+  rec.SetField(field, v);
 }
 
 std::string BuildRecord(const State& st, const Incoming& in, int& cut) {
-  std::string rec = EmptyRecord();
+  std::string bytes = EmptyRecord();
+  RecordView rec(st.ft, bytes);
   for (int k = kFKey1; k <= kFUser; ++k) PutText(st, rec, k, in.key[k - 1], cut);
-  PutBytes(st, rec, kFExpense, PackSingle(in.expense));
-  PutBytes(st, rec, kFDate, PackInt255(in.date));
-  PutBytes(st, rec, kFStart, PackInt255(in.start));
-  PutBytes(st, rec, kFStop, PackInt255(in.stop));
-  return rec;
-}
-
-std::string FieldBytes(const State& st, const std::string& rec, int f) {
-  int p = FieldAttr(st, f, kFtRecPos), n = FieldAttr(st, f, kFtRecLen);
-  if (n <= 0 || p < 1 || static_cast<size_t>(p - 1 + n) > rec.size()) return std::string();
-  return rec.substr(static_cast<size_t>(p - 1), static_cast<size_t>(n));
+  rec.SetExpense(in.expense);
+  rec.SetDate(in.date);
+  rec.SetStart(in.start);
+  rec.SetStop(in.stop);
+  return bytes;
 }
 
 // A text field as the comma export writes it (trimmed, "," as ";", '"' as
@@ -283,51 +248,74 @@ std::string AsExported(std::string s) {
 // of its own, told apart by its remarks and expense. With minutes, times
 // and texts as a comma or tab export shows them.
 std::string Identity(const State& st, const std::string& rec, bool minutes) {
-  auto pair = [&](int f) { return UnpackInt255(FieldBytes(st, rec, f)); };
-  const int start = pair(kFStart), stop = pair(kFStop);
-  std::string id = std::to_string(pair(kFDate)) + '\x01' + std::to_string(minutes ? start / 3 : start) + '\x01';
+  const ConstRecordView view(st.ft, rec);
+  const int start = view.Start(), stop = view.Stop();
+  std::string id = std::to_string(view.Date()) + '\x01' + std::to_string(minutes ? start / 3 : start) + '\x01';
   for (int f : {kFKey1, kFKey2, kFKey3}) {
-    std::string v = FieldBytes(st, rec, f);
+    std::string v(view.Bytes(f));
     id += (minutes ? AsExported(v) : v) + '\x01';
   }
   if (start != 0 && stop == start) {
-    std::string remarks = FieldBytes(st, rec, kFUser);
-    float expense = UnpackSingle(FieldBytes(st, rec, kFExpense));
+    std::string remarks(view.Bytes(kFUser));
+    float expense = view.Expense();
     id += "N" + (minutes ? AsExported(remarks) : remarks) + '\x01' +
           std::to_string(std::isfinite(expense) ? std::llround(double(expense) * 100) : 0);
   }
   return id;
 }
 
-void Reader::Start() {
-  for (int i = 1; i <= st.slotCount; ++i) {
-    if (!SlotInUse(st, i)) {
-      ++freeSlots;
-      continue;
-    }
-    const std::string& rec = st.slot[static_cast<size_t>(i)];
-    seen.insert(Identity(st, rec, minutes));
-    for (int k = 0; k < 3; ++k) keyValues[k].insert(Trim(FieldBytes(st, rec, kFKey1 + k)));
-  }
-}
+// The importer's side of a reading: the records taken so far, those
+// already there, and how many would be wanted beyond the free slots.
+class Collector : public ImportReading {
+ public:
+  Collector(const State& s, ImportBatch& b) : ImportReading(s, b) {}
+  int freeSlots = 0;
+  int wanted = 0;  // records not present, also beyond the free slots
 
-// Takes one record unless it is present; "" or why the import stops.
-std::string Reader::Add(const Incoming& in, const std::string& where) {
-  int cut = 0;
-  std::string rec = BuildRecord(st, in, cut);
-  if (!seen.insert(Identity(st, rec, minutes)).second) {
-    ++batch.present;
+  std::string Take(const Incoming& in, const std::string& where) override {
+    if (!started_) Start();
+    int cut = 0;
+    std::string rec = BuildRecord(st, in, cut);
+    if (!seen_.insert(Identity(st, rec, minutes)).second) {
+      ++batch.present;
+      return std::string();
+    }
+    ++wanted;
+    if (wanted > freeSlots) return std::string();  // counted; refused at the end
+    batch.cut += cut;
+    batch.records.push_back(rec);
+    batch.where.push_back(where);
     return std::string();
   }
-  ++wanted;
-  if (wanted > freeSlots) return std::string();  // counted; refused at the end
-  batch.cut += cut;
-  batch.records.push_back(rec);
-  batch.where.push_back(where);
-  return std::string();
-}
+  void Count() {
+    if (!started_) Start();
+  }
 
-std::string TextMember(Reader& rd, const JsonValue& o, const char* name, bool& ok) {
+ private:
+  void Start() {
+    started_ = true;
+    for (int i = 1; i <= st.slotCount; ++i) {
+      if (!SlotInUse(st, i)) ++freeSlots;
+      else seen_.insert(Identity(st, st.slot[static_cast<size_t>(i)], minutes));
+    }
+  }
+  bool started_ = false;
+  std::set<std::string> seen_;
+};
+
+// The values each key already holds in the data file, for the tags.
+struct KeyValues {
+  std::set<std::string> of[3];
+  explicit KeyValues(const State& st) {
+    for (int i = 1; i <= st.slotCount; ++i) {
+      if (!SlotInUse(st, i)) continue;
+      const ConstRecordView view(st.ft, st.slot[static_cast<size_t>(i)]);
+      for (int k = 0; k < 3; ++k) of[k].insert(Trim(view.Bytes(kFKey1 + k)));
+    }
+  }
+};
+
+std::string TextMember(ImportReading& rd, const JsonValue& o, const char* name, bool& ok) {
   const JsonValue* v = o.Member(name);
   if (!v || v->kind == JsonValue::kNull) return std::string();
   if (v->kind != JsonValue::kString) ok = false;
@@ -335,7 +323,7 @@ std::string TextMember(Reader& rd, const JsonValue& o, const char* name, bool& o
 }
 
 // One of the export's own objects.
-std::string ReadOwnObject(Reader& rd, const JsonValue& o, Incoming& r) {
+std::string ReadOwnObject(ImportReading& rd, const JsonValue& o, Incoming& r) {
   bool ok = true;
   static const char* const kNames[] = {"key1", "key2", "key3", "remarks"};
   for (int k = 0; k < 4; ++k) r.key[k] = TextMember(rd, o, kNames[k], ok);
@@ -368,7 +356,7 @@ std::string Lower(std::string s) {
 // whose heading is a key's column heading goes to that key; else a tag that
 // is already a value of key k in the data file goes to key k; the tags left
 // fill the empty keys in their order; what remains is added to the remarks.
-void MapTags(Reader& rd, const std::vector<std::string>& tags, Incoming& r) {
+void MapTags(ImportReading& rd, const KeyValues& values, const std::vector<std::string>& tags, Incoming& r) {
   std::vector<std::string> rest;
   bool taken[3] = {false, false, false};
   std::string heading[3];
@@ -393,7 +381,7 @@ void MapTags(Reader& rd, const std::vector<std::string>& tags, Incoming& r) {
     int to = -1;
     for (int k = 0; k < 3 && to < 0; ++k)
       if (!taken[k] && FieldAttr(rd.st, kFKey1 + k, kFtRecLen) > 0 &&
-          rd.keyValues[k].count(Trim(FormatKeyValue(rd.st, kFKey1 + k, tag))))
+          values.of[k].count(Trim(FormatKeyValue(rd.st, kFKey1 + k, tag))))
         to = k;
     if (to >= 0) {
       r.key[to] = tag;
@@ -418,7 +406,8 @@ void MapTags(Reader& rd, const std::vector<std::string>& tags, Incoming& r) {
 }
 
 // One Timewarrior interval; *open is set for one still running.
-std::string ReadTimewInterval(Reader& rd, const JsonValue& o, Incoming& r, bool& open) {
+std::string ReadTimewInterval(ImportReading& rd, const KeyValues& values, const JsonValue& o, Incoming& r,
+                              bool& open) {
   Moment start, end;
   if (!ParseUtcStamp(o.Member("start")->text, start)) return "\"start\" is no Timewarrior time in 1980 to 2050";
   const JsonValue* e = o.Member("end");
@@ -439,7 +428,7 @@ std::string ReadTimewInterval(Reader& rd, const JsonValue& o, Incoming& r, bool&
   bool ok = true;
   r.key[3] = TextMember(rd, o, "annotation", ok);
   if (!ok) return "\"annotation\" is not a string";
-  MapTags(rd, tags, r);
+  MapTags(rd, values, tags, r);
   return SetTimes(r, start, &end);
 }
 
@@ -629,12 +618,12 @@ std::string LearnDateOrders(const State& st, std::string_view bytes, DateOrders&
   return std::string();
 }
 
-std::string ReadLine(Reader& rd, const DateOrders& orders, bool utf8, std::string_view line, Incoming& r) {
+std::string ReadLine(ImportReading& rd, const DateOrders& orders, bool utf8, std::string_view line, Incoming& r) {
   std::vector<std::string> items = LineItems(line);
   if (items.size() != 10) return "it has " + std::to_string(items.size()) + " items, not 10";
   for (int k = 0; k < 4; ++k) {
     const std::string& item = items[static_cast<size_t>(k) + 1];
-    r.key[k] = Trim(utf8 ? rd.Utf8Text(item) : FromCp437(item, rd.batch.replaced));
+    r.key[k] = Trim(utf8 ? rd.Utf8Text(item) : rd.Cp437Text(item));
   }
   double expense = 0;
   if (!ReadNumberText(items[5], expense)) return "its expense \"" + Trim(items[5]) + "\" is not a number";
@@ -662,7 +651,14 @@ std::string ReadLine(Reader& rd, const DateOrders& orders, bool utf8, std::strin
   return std::string();
 }
 
-std::string ReadJsonFile(Reader& rd, std::string_view bytes) {
+}  // namespace
+
+std::string ImportReading::Utf8Text(std::string_view utf8) { return FromUtf8(utf8, batch.replaced); }
+
+std::string ImportReading::Cp437Text(std::string_view bytes) { return FromCp437(bytes, batch.replaced); }
+
+std::string ReadJsonRecords(ImportReading& rd, std::string_view bytes) {
+  const KeyValues values(rd.st);
   size_t number = 0;
   std::string problem, why;
   bool parsed = ParseJsonArray(
@@ -676,10 +672,10 @@ std::string ReadJsonFile(Reader& rd, std::string_view bytes) {
         } else {
           const JsonValue* s = o.Member("start");
           bool timew = s && s->kind == JsonValue::kString && s->text.size() == 16 && s->text.back() == 'Z';
-          problem = timew ? ReadTimewInterval(rd, o, r, open) : ReadOwnObject(rd, o, r);
+          problem = timew ? ReadTimewInterval(rd, values, o, r, open) : ReadOwnObject(rd, o, r);
         }
         if (problem.empty() && open) ++rd.batch.openSkipped;
-        else if (problem.empty()) problem = rd.Add(r, "object " + std::to_string(number));
+        else if (problem.empty()) problem = rd.Take(r, "object " + std::to_string(number));
         if (!problem.empty()) problem = "object " + std::to_string(number) + " cannot be read: " + problem;
         return problem.empty();
       },
@@ -689,33 +685,30 @@ std::string ReadJsonFile(Reader& rd, std::string_view bytes) {
   return std::string();
 }
 
-}  // namespace
+std::string ReadCommaRecords(ImportReading& rd, std::string_view bytes) {
+  rd.minutes = true;
+  // The program writes its comma and tab files in UTF-8; a file that is no
+  // valid UTF-8 comes from its older days, in code page 437.
+  const bool utf8 = ValidUtf8(bytes);
+  DateOrders orders;
+  if (std::string p = LearnDateOrders(rd.st, bytes, orders); !p.empty()) return p;
+  return EachLine(bytes, [&](std::string_view line, int number) {
+    Incoming r;
+    std::string p = ReadLine(rd, orders, utf8, line, r);
+    return p.empty() ? rd.Take(r, "line " + std::to_string(number)) : p;
+  });
+}
 
 std::string ReadImport(const State& st, std::string_view bytes, ImportBatch& batch) {
-  Reader rd(st, batch);
-  size_t first = bytes.find_first_not_of(" \t\r\n");
-  const bool json = first != std::string_view::npos && bytes[first] == '[';
-  rd.minutes = !json;
-  rd.Start();
-  std::string problem;
-  if (json) {
-    problem = ReadJsonFile(rd, bytes);
-  } else {
-    // The program writes its comma and tab files in UTF-8; a file that is
-    // no valid UTF-8 comes from its older days, in code page 437.
-    const bool utf8 = ValidUtf8(bytes);
-    DateOrders orders;
-    problem = LearnDateOrders(st, bytes, orders);
-    if (problem.empty())
-      problem = EachLine(bytes, [&](std::string_view line, int number) {
-        Incoming r;
-        std::string p = ReadLine(rd, orders, utf8, line, r);
-        return p.empty() ? rd.Add(r, "line " + std::to_string(number)) : p;
-      });
-  }
-  if (!problem.empty()) return problem;
-  if (rd.wanted > rd.freeSlots)
-    return "needs " + std::to_string(rd.wanted) + " free slots, " + std::to_string(rd.freeSlots) + " are free";
+  const RecordFormat* reader = nullptr;
+  for (const RecordFormat& f : RecordFormats())
+    if (!reader && f.read && f.takes(bytes)) reader = &f;
+  if (!reader) return "it is in none of the formats " + RecordFormatNames();
+  Collector in(st, batch);
+  if (std::string p = reader->read(in, bytes); !p.empty()) return p;
+  in.Count();
+  if (in.wanted > in.freeSlots)
+    return "needs " + std::to_string(in.wanted) + " free slots, " + std::to_string(in.freeSlots) + " are free";
   return std::string();
 }
 
@@ -730,7 +723,7 @@ std::string AddImported(State& st, Platform& pf, const ImportBatch& batch) {
   // Every total as the screen's rules give it before the import...
   SetRingOrder(st.sb);
   SortRing(st, pf);
-  ComputeAllTotals(st, pf);
+  BringTotalsUpToDate(st);
   std::multimap<std::string, std::string> before;  // a record without its total -> the record
   const int totalAt = FieldAttr(st, kFTotal, kFtRecPos) - 1;
   auto untimed = [&](std::string rec) { return rec.replace(static_cast<size_t>(totalAt), 2, 2, '\0'); };
@@ -741,7 +734,7 @@ std::string AddImported(State& st, Platform& pf, const ImportBatch& batch) {
   for (size_t k = 0; k < batch.records.size(); ++k) st.slot[static_cast<size_t>(free[k])] = batch.records[k];
   SetRingOrder(st.sb);
   SortRing(st, pf);
-  ComputeAllTotals(st, pf);
+  BringTotalsUpToDate(st);
 
   // ...and after: an import never takes time from a record already there.
   for (int i = 1; i <= st.slotCount; ++i) {
@@ -755,14 +748,14 @@ std::string AddImported(State& st, Platform& pf, const ImportBatch& batch) {
     std::string who = "a record";
     const int date = RecDate(st, i), start = RecStart(st, i), stop = RecStop(st, i);
     for (size_t k = 0; k < batch.records.size(); ++k) {
-      int d = UnpackInt255(FieldBytes(st, batch.records[k], kFDate));
-      int s = UnpackInt255(FieldBytes(st, batch.records[k], kFStart));
+      const ConstRecordView added(st.ft, batch.records[k]);
+      const int d = added.Date(), s = added.Start();
       if (d == date && s >= start && (stop == 0 || stop < start || s < stop)) {
         who = batch.where[k];
         break;
       }
     }
-    const std::string key = Trim(FieldBytes(st, rec, kFKey1));
+    const std::string key = Trim(ConstRecordView(st.ft, rec).Bytes(kFKey1));
     st.slot.assign(ring.begin(), ring.end());
     st.slot.resize(kMaxSlots + 1, EmptyRecord());
     return who + " overlaps the record of " + Trim(FormatDate(date, entry::kDateDayMonthName, true)) + " " +
