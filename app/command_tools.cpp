@@ -131,13 +131,36 @@ void NoteResident(State& st, Platform& pf) {
                  DataFileName(st).c_str());
 }
 
+// The archived records one run takes at most (about 28 MB in memory): a
+// larger archive is narrowed with --from and --to.
+constexpr size_t kMaxArchived = 250000;
+
 // The records the run covers: the ring, with --archive the archive's
-// records after it (as further slots).
+// records after it (as further slots). Only those within --from and --to
+// are read into memory; damaged records are left out and counted.
 std::string AddArchive(State& st, Platform& pf) {
   if (!st.sw.archive) return std::string();
   std::vector<std::string> archived;
   const std::string name = ArchiveFileName(st);
-  if (int err = ReadArchive(*pf.files.fs, name, archived)) return "cannot read " + name + ": " + ErrorText(err);
+  int from = 0, to = 0;
+  ParseIsoDate(st.sw.from, from);
+  ParseIsoDate(st.sw.to, to);
+  bool tooMany = false;
+  auto keep = [&](const std::string& rec) {
+    const int day = ConstRecordView(st.ft, rec).Date();
+    if ((from && day < from) || (to && day > to)) return false;
+    tooMany = tooMany || archived.size() >= kMaxArchived;
+    return !tooMany;
+  };
+  int damaged = 0;
+  if (int err = ReadArchive(*pf.files.fs, name, archived, keep, &damaged))
+    return "cannot read " + name + ": " + ErrorText(err);
+  if (tooMany)
+    return name + " holds more than " + std::to_string(kMaxArchived) +
+           " records in the dates asked for; narrow them with --from and --to";
+  if (damaged > 0)
+    std::fprintf(stderr, "kestrune: %d damaged record%s of %s left out (a date, start or stop no data file holds)\n",
+                 damaged, damaged == 1 ? "" : "s", name.c_str());
   st.slot.resize(static_cast<size_t>(st.slotCount) + archived.size() + 1);
   for (size_t k = 0; k < archived.size(); ++k) st.slot[static_cast<size_t>(st.slotCount) + 1 + k] = archived[k];
   st.slotCount += static_cast<int>(archived.size());
