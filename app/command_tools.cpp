@@ -11,6 +11,7 @@
 
 #include "app/command_tools.h"
 #include "app/kestrune.h"
+#include "store/option_lists.h"
 #include "store/printer_list.h"
 #include "ui/editors.h"
 #include "export/export.h"
@@ -62,6 +63,17 @@ std::string ToStandardOutput(const std::string& data) {
   if (fstat(STDOUT_FILENO, &sb) == 0 && S_ISREG(sb.st_mode) && fsync(STDOUT_FILENO) != 0)
     return std::string("cannot sync standard output: ") + std::strerror(errno);
   return std::string();
+}
+
+// Why standard output cannot take the lines of a purge, "" when it can
+// (a regular file).
+std::string PurgeOutputProblem() {
+  struct stat sb;
+  if (fstat(STDOUT_FILENO, &sb) != 0) return std::string("--purge: no standard output: ") + std::strerror(errno);
+  if (S_ISREG(sb.st_mode)) return std::string();
+  const char* what = S_ISFIFO(sb.st_mode) ? "a pipe" : isatty(STDOUT_FILENO) ? "a terminal" : "no regular file";
+  return std::string("--purge needs standard output redirected to a file (it is ") + what +
+         ", which cannot be synced); nothing exported or purged";
 }
 
 // The lines as a text file of the program writes them (a report file):
@@ -180,15 +192,24 @@ int RunReport(State& st, Platform& pf) {
   return problem.empty() ? 0 : Fail(problem);
 }
 
-uint8_t LayoutCode(const std::string& format) {
-  if (format == "csv") return 'c';
-  if (format == "tsv") return 't';
-  if (format == "fixed") return 'f';
-  return 0;
-}
+// The export's lines as standard output receives them: UTF-8, each with
+// its format's line end.
+struct TextSink : ExportSink {
+  const RecordFormat& format;
+  std::string out;
+  explicit TextSink(const RecordFormat& f) : format(f) {}
+  void Put(const std::string& line, int& error) override {
+    if (error != 0) return;
+    out += format.utf8 ? line : Cp437TextToUtf8(line);
+    out += format.lineEnd;
+  }
+};
 
 int RunExport(State& st, Platform& pf) {
   const bool purge = st.sw.purge;
+  // A record is purged only once its line is in a file that was synced: a
+  // pipe, a terminal or a device may lose what its reader never took.
+  if (std::string p = purge ? PurgeOutputProblem() : std::string(); !p.empty()) return Fail(p);
   if (purge) {
     // Only --import makes a new data file; an export has nothing to purge in one.
     NewFileDefaults(st);
@@ -209,30 +230,16 @@ int RunExport(State& st, Platform& pf) {
   int day = 0;
   if (ParseIsoDate(st.sw.from, day)) SetBytes(st.sb, pos::kExportBeginDate, PackInt255(day));
   if (ParseIsoDate(st.sw.to, day)) SetBytes(st.sb, pos::kExportEndDate, PackInt255(day));
-  const std::string low = GetBytes(st.sb, pos::kExportBeginDate, 2);
-  const std::string high = GetBytes(st.sb, pos::kExportEndDate, 2);
-  SetByte(st.sb, pos::kPurgeExported, 'n');  // only --purge purges, after the output
-  if (uint8_t code = LayoutCode(st.sw.exportFormat)) SetByte(st.sb, pos::kExportFileFormat, code);
+  SetByte(st.sb, pos::kPurgeExported, entry::kNo);  // only --purge purges, after the output
+  const RecordFormat* named = FindRecordFormat(st.sw.exportFormat);
+  if (named && named->layout != 0) SetByte(st.sb, pos::kExportFileFormat, named->layout);
+  const RecordFormat& format = named ? *named : StoredLayoutFormat(GetByte(st.sb, pos::kExportFileFormat));
   ReportOrder(st, pf);
 
-  std::string out;
-  if (st.sw.exportFormat == "json") {
-    std::string objects;
-    for (int r = 1; r <= st.slotCount; ++r) {
-      if (!ExportSelected(st, r)) continue;
-      objects += (objects.empty() ? "  " : ",\n  ") + JsonRecord(st, r);
-    }
-    out = objects.empty() ? "[]\n" : "[\n" + objects + "\n]\n";
-  } else {
-    ExportSink sink;
-    sink.line = [&out](const std::string& line) {
-      out += Cp437TextToUtf8(line) + "\r\n";  // as the export file has it
-      return 0;
-    };
-    ExportResult result;
-    WriteExport(st, sink, result);
-  }
-  if (std::string p = ToStandardOutput(out); !p.empty()) return Fail(p + "; nothing purged");
+  TextSink sink(format);
+  ExportResult result;
+  WriteExport(st, sink, result, &format);
+  if (std::string p = ToStandardOutput(sink.out); !p.empty()) return Fail(p + "; nothing purged");
   if (!purge) return 0;
 
   // The records written are on their way: their ring slots are emptied.
@@ -240,15 +247,8 @@ int RunExport(State& st, Platform& pf) {
   st.slotCount = ringN;
   st.slot.assign(ring.begin(), ring.end());
   st.slot.resize(kMaxSlots + 1, EmptyRecord());
-  int purged = 0;
-  for (int i = 1; i <= st.slotCount; ++i) {
-    const std::string date = GetField(st, i, kFDate);
-    if (!SlotInUse(st, i) || date < low || date > high) continue;
-    st.slot[static_cast<size_t>(i)] = EmptyRecord();
-    ++purged;
-  }
-  if (purged == 0) return 0;
-  MarkChanged(st);
+  PurgeWritten(st, ringN, result);
+  if (result.purged.empty()) return 0;
   if (std::string p = Store(st, pf); !p.empty()) return Fail(p);
   return 0;
 }

@@ -1,5 +1,6 @@
 // The usage text shown by "/?" and written as the document file.
 #include "app/kestrune.h"
+#include "export/formats.h"
 
 namespace ks {
 
@@ -25,7 +26,7 @@ constexpr const char* kUsageLines[] = {
     "  /D     show the routine trace: every step waits for a key",
     "For scripts (nothing drawn, no terminal needed; output to standard output):",
     "  --report[=FILE]     the report F9 writes into the report file (or to FILE)",
-    "  --export[=FORMAT]   the export range: stored layout, csv, tsv, fixed or json",
+    "  --export[=FORMAT]   the export range: stored layout, @FORMATS@",
     "  --from=YYYY-MM-DD  --to=YYYY-MM-DD  the date range   --archive  with name.arc",
     "  --purge             with --export: empty the slots written out",
     "  --import=FILE       add records: --export=json's, a timew export or a csv one",
@@ -39,6 +40,7 @@ std::vector<std::string> UsageText() {
   std::vector<std::string> lines;
   for (const char* l : kUsageLines) {
     std::string s(l);
+    if (size_t at = s.find("@FORMATS@"); at != std::string::npos) s.replace(at, 9, RecordFormatNames());
     if (s.size() > 80) s.resize(80);
     lines.push_back(TrimRightBlanks(s));
   }

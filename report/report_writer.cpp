@@ -95,15 +95,6 @@ constexpr int kGrandTotalLabelCol = 20;
 
 }  // namespace
 
-void MemorySink::Put(const std::string& line, int& error) {
-  if (error != 0) return;
-  if (failAt > 0 && static_cast<int>(lines.size()) + 1 == failAt) {
-    error = failError;
-    return;
-  }
-  lines.push_back(line);
-}
-
 std::string ColumnString(const State& st) {
   std::string s;
   for (int f = 1; f <= kLastField; ++f) s += static_cast<char>(FieldAttr(st, f, kFtStart));
