@@ -51,8 +51,13 @@ constexpr LongOption kLongOptions[] = {
     {"--import", &Switches::import, Value::kRequired, &Switches::importFile},
     {"--from", nullptr, Value::kRequired, &Switches::from},
     {"--to", nullptr, Value::kRequired, &Switches::to},
+    {"--key1", nullptr, Value::kRequired, &Switches::key1},
+    {"--key2", nullptr, Value::kRequired, &Switches::key2},
+    {"--key3", nullptr, Value::kRequired, &Switches::key3},
+    {"--ranges", nullptr, Value::kRequired, &Switches::ranges},
     {"--archive", &Switches::archive},
     {"--purge", &Switches::purge},
+    {"--status", &Switches::status, Value::kOptional, &Switches::statusFormat},
 };
 
 }  // namespace
@@ -128,15 +133,25 @@ bool ParseIsoDate(const std::string& text, int& day) {
 
 // What is wrong with the long options taken together, "" when nothing.
 static std::string ToolProblem(const Switches& sw) {
-  int tools = int(sw.report) + int(sw.exportRecords) + int(sw.import);
-  if (tools > 1) return "give only one of --report, --export and --import";
+  int tools = int(sw.report) + int(sw.exportRecords) + int(sw.import) + int(sw.status);
+  if (tools > 1) return "give only one of --report, --export, --import and --status";
+  if (sw.status && (sw.quiet || sw.popDown || sw.manual || sw.open || sw.keys || sw.noOpen ||
+                    sw.stopMatching || sw.close || sw.diskSwap || sw.debug))
+    return "--status takes no switches (only a data file name)";
   if (sw.exportRecords && !sw.exportFormat.empty()) {
     if (!FindRecordFormat(sw.exportFormat))
       return "unknown export format \"" + sw.exportFormat + "\" (" + RecordFormatNames() + ")";
   }
   if (sw.purge && !sw.exportRecords) return "--purge goes with --export";
-  if ((sw.archive || !sw.from.empty() || !sw.to.empty()) && !sw.report && !sw.exportRecords)
-    return "--from, --to and --archive go with --report or --export";
+  const bool narrows = !sw.from.empty() || !sw.to.empty() || !sw.key1.empty() ||
+                       !sw.key2.empty() || !sw.key3.empty() || !sw.ranges.empty();
+  if ((sw.archive || narrows) && !sw.report && !sw.exportRecords)
+    return "--from, --to, --key1..3, --ranges and --archive go with --report or --export";
+  if (!sw.ranges.empty() && sw.ranges != "stored")
+    return "--ranges=" + sw.ranges + " is not known (--ranges=stored takes the screens' ranges)";
+  const std::string* keys[] = {&sw.key1, &sw.key2, &sw.key3};
+  for (int k = 0; k < 3; ++k)
+    if (*keys[k] == "..") return "--key" + std::to_string(k + 1) + "=.. names no bound";
   int from = 0, to = 0;
   if (!sw.from.empty() && !ParseIsoDate(sw.from, from))
     return "--from=" + sw.from + " is no date of the form YYYY-MM-DD (1980 to 2050)";
