@@ -51,6 +51,10 @@ constexpr LongOption kLongOptions[] = {
     {"--import", &Switches::import, Value::kRequired, &Switches::importFile},
     {"--from", nullptr, Value::kRequired, &Switches::from},
     {"--to", nullptr, Value::kRequired, &Switches::to},
+    {"--key1", nullptr, Value::kRequired, &Switches::key1},
+    {"--key2", nullptr, Value::kRequired, &Switches::key2},
+    {"--key3", nullptr, Value::kRequired, &Switches::key3},
+    {"--ranges", nullptr, Value::kRequired, &Switches::ranges},
     {"--archive", &Switches::archive},
     {"--purge", &Switches::purge},
 };
@@ -135,8 +139,15 @@ static std::string ToolProblem(const Switches& sw) {
       return "unknown export format \"" + sw.exportFormat + "\" (" + RecordFormatNames() + ")";
   }
   if (sw.purge && !sw.exportRecords) return "--purge goes with --export";
-  if ((sw.archive || !sw.from.empty() || !sw.to.empty()) && !sw.report && !sw.exportRecords)
-    return "--from, --to and --archive go with --report or --export";
+  const bool narrows = !sw.from.empty() || !sw.to.empty() || !sw.key1.empty() ||
+                       !sw.key2.empty() || !sw.key3.empty() || !sw.ranges.empty();
+  if ((sw.archive || narrows) && !sw.report && !sw.exportRecords)
+    return "--from, --to, --key1..3, --ranges and --archive go with --report or --export";
+  if (!sw.ranges.empty() && sw.ranges != "stored")
+    return "--ranges=" + sw.ranges + " is not known (--ranges=stored takes the screens' ranges)";
+  const std::string* keys[] = {&sw.key1, &sw.key2, &sw.key3};
+  for (int k = 0; k < 3; ++k)
+    if (*keys[k] == "..") return "--key" + std::to_string(k + 1) + "=.. names no bound";
   int from = 0, to = 0;
   if (!sw.from.empty() && !ParseIsoDate(sw.from, from))
     return "--from=" + sw.from + " is no date of the form YYYY-MM-DD (1980 to 2050)";

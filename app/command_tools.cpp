@@ -102,33 +102,20 @@ struct LinesSink : ReportSink {
   }
 };
 
-// The data file as last stored, read without the lock: the store replaces
-// it whole, so this sees one complete version.
+// The data file as last stored, read without the lock.
 std::string LoadToRead(State& st, Platform& pf) {
-  NewFileDefaults(st);
-  int err = LoadDataFileToRead(st, pf);
-  if (!err) {
-    st.slotCount = 5 * GetByte(st.sb, pos::kRecordCount5);
-    BuildFieldTable(st);
-    err = ReadSlots(st, pf);
-  }
-  FileClose(pf.files, kDataFileNo);
+  int err = OpenForReading(st, pf);
   return err ? "cannot read " + DataFileName(st) + ": " + ErrorText(err) : std::string();
 }
 
 // The data file with its lock, as a run that will store it loads it; a
 // missing one is made new, without sample records.
 std::string LoadToChange(State& st, Platform& pf) {
-  NewFileDefaults(st);
-  TakeDataLock(st, pf);  // a running or resident copy ends this run here
-  int err = LoadDataFile(st, pf);
-  if (!err) {
-    if (st.newFile) ApplyStartupValues(st);
-    st.slotCount = 5 * GetByte(st.sb, pos::kRecordCount5);
-    BuildFieldTable(st);
-    err = ReadSlots(st, pf);
-  }
-  return err ? "cannot open " + DataFileName(st) + ": " + ErrorText(err) : std::string();
+  OpenResult opened = OpenForChanging(st, pf, {.startValues = StartValues::kNewFileOnly});
+  // A running or resident copy, or a file the lock cannot claim, ends the
+  // run here as the program's start ends.
+  if (!opened.locked) EndUnlessOpened(st, pf, opened);
+  return opened.error ? "cannot open " + DataFileName(st) + ": " + ErrorText(opened.error) : std::string();
 }
 
 std::string Store(State& st, Platform& pf) {
@@ -161,7 +148,7 @@ std::string AddArchive(State& st, Platform& pf) {
 void RingTotals(State& st, Platform& pf) {
   SetRingOrder(st.sb);
   SortRing(st, pf);
-  ComputeAllTotals(st, pf);
+  BringTotalsUpToDate(st);
 }
 
 // Sorts the records by the report's Total and Subtotal fields.
@@ -176,12 +163,9 @@ int RunReport(State& st, Platform& pf) {
   NoteResident(st, pf);
   RingTotals(st, pf);
   if (std::string p = AddArchive(st, pf); !p.empty()) return Fail(p);
-  // As the Print screen does on entry, then the dates of the command line.
-  if (RangesUnset(st)) AllInclusiveRanges(st, pf, kAllReportRanges);
-  const int at = FieldAttr(st, kFDate, kFtRecPos);
-  int day = 0;
-  if (ParseIsoDate(st.sw.from, day)) SetBytes(st.sb, SPos{pos::kLowBoundsString, at}, PackInt255(day));
-  if (ParseIsoDate(st.sw.to, day)) SetBytes(st.sb, SPos{pos::kHighBoundsString, at}, PackInt255(day));
+  CommandKeyRanges keys;
+  if (std::string p = ReadCommandKeyRanges(st, keys); !p.empty()) return Fail(p);
+  CommandReportRanges(st, pf, keys);
   // The bytes F9 writes into the report file, whatever device is chosen.
   SetByte(st.sb, pos::kPrinter, kPrinterReportFile);
   ReportOrder(st, pf);
@@ -225,8 +209,12 @@ int RunExport(State& st, Platform& pf) {
   const std::vector<std::string> ring(st.slot.begin(), st.slot.begin() + ringN + 1);
   if (std::string p = AddArchive(st, pf); !p.empty()) return Fail(p);
 
-  // The stored range (all records while it is unset), then the command line's.
-  if (GetBytes(st.sb, pos::kExportBeginDate, 2) == std::string(2, '\x03')) AllRecordsExportRange(st, pf);
+  CommandKeyRanges keys;
+  if (std::string p = ReadCommandKeyRanges(st, keys); !p.empty()) return Fail(p);
+  // Every record's date, or with --ranges=stored the export screen's range
+  // (all records while it is unset); then the command line's dates.
+  if (st.sw.ranges != "stored" || GetBytes(st.sb, pos::kExportBeginDate, 2) == std::string(2, '\x03'))
+    AllRecordsExportRange(st, pf);
   int day = 0;
   if (ParseIsoDate(st.sw.from, day)) SetBytes(st.sb, pos::kExportBeginDate, PackInt255(day));
   if (ParseIsoDate(st.sw.to, day)) SetBytes(st.sb, pos::kExportEndDate, PackInt255(day));
@@ -235,6 +223,9 @@ int RunExport(State& st, Platform& pf) {
   if (named && named->layout != 0) SetByte(st.sb, pos::kExportFileFormat, named->layout);
   const RecordFormat& format = named ? *named : StoredLayoutFormat(GetByte(st.sb, pos::kExportFileFormat));
   ReportOrder(st, pf);
+  // The records outside the keys given stay out of this run's copy.
+  for (int r = 1; r <= st.slotCount; ++r)
+    if (!keys.Match(st, r)) st.slot[static_cast<size_t>(r)] = EmptyRecord();
 
   TextSink sink(format);
   ExportResult result;

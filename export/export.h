@@ -50,6 +50,9 @@ std::string ExportLine(const ExportItems& items, const ExportFormat& fmt);
 // Whether the slot's start date lies in the export date range.
 bool ExportSelected(const State& st, int slot);
 
+// The records in use (date set) whose start date lies outside the range.
+int RecordsOutsideExportRange(const State& st);
+
 // The export file name: header string 6 from position 21, with the trailing
 // characters below code 33 removed.
 std::string ExportFileName(const SettingsBlock& sb);

@@ -372,7 +372,7 @@ std::string AddImported(State& st, Platform& pf, const ImportBatch& batch) {
   // The ring's own order, then every total by the screen's rules.
   SetRingOrder(st.sb);
   SortRing(st, pf);
-  ComputeAllTotals(st, pf);
+  BringTotalsUpToDate(st);
   MarkChanged(st);
   return std::string();
 }

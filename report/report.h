@@ -76,6 +76,9 @@ int GenerateReport(const State& st, const ReportSetup& setup, ReportSink& sink,
 int GenerateReport(const State& st, Platform& pf, const std::string& columns, ReportSink& sink,
                    bool* stopped = nullptr);
 
+// The records in use (date set) that the report's ranges leave out.
+int RecordsOutsideReportRanges(const State& st);
+
 // The report run of the Print screen's F9: sorts the ring by the report's
 // fields, opens the chosen device as file 4, writes the report, shows it in
 // the viewer for "Screen", closes the device. Returns the error number.
