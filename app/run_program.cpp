@@ -88,7 +88,7 @@ int RunProgram(State& st, Platform& pf) {
   if (st.sw.usage) return PrintUsage();
   InitSystemPlatform(pf);
   NameThePlatform(pf);
-  if (st.sw.report || st.sw.exportRecords || st.sw.import) {
+  if (st.sw.report || st.sw.exportRecords || st.sw.import || st.sw.summary) {
     try {
       return RunCommandTool(st, pf);
     } catch (const ProgramEnd& end) {

@@ -23,11 +23,6 @@ long DaysOf(int dayNumber) {
   return DaysFromCivil(dayNumber / 384 + 1980, rest / 32 + 1, rest % 32);
 }
 
-int DayNumberOf(long days) {
-  const CivilDate c = CivilFromDays(days);
-  return DayNumber(c.year, c.month, c.day);
-}
-
 std::string IsoDate(long days) {
   const CivilDate c = CivilFromDays(days);
   char buf[16];
@@ -55,7 +50,7 @@ std::string KeyText(const State& st, int slot) {
   if (FieldAttr(st, kFKey1, kFtRecLen) <= 0) return std::string();
   std::string k = GetField(st, slot, kFKey1);
   for (char& c : k)
-    if (c == '\0' || static_cast<unsigned char>(c) == kFillChar) c = ' ';
+    if (c == '\0' || static_cast<unsigned char>(c) == kPlaceholder) c = ' ';
   return Trim(k);
 }
 
