@@ -61,6 +61,7 @@ constexpr LongOption kLongOptions[] = {
     {"--color", nullptr, Value::kRequired, &Switches::color},
     {"--archive", &Switches::archive},
     {"--purge", &Switches::purge},
+    {"--status", &Switches::status, Value::kOptional, &Switches::statusFormat},
 };
 
 }  // namespace
@@ -136,8 +137,11 @@ bool ParseIsoDate(const std::string& text, int& day) {
 
 // What is wrong with the long options taken together, "" when nothing.
 static std::string ToolProblem(const Switches& sw) {
-  int tools = int(sw.report) + int(sw.exportRecords) + int(sw.import) + int(sw.summary);
-  if (tools > 1) return "give only one of --report, --export, --import and --summary";
+  int tools = int(sw.report) + int(sw.exportRecords) + int(sw.import) + int(sw.status) + int(sw.summary);
+  if (tools > 1) return "give only one of --report, --export, --import, --status and --summary";
+  if (sw.status && (sw.quiet || sw.popDown || sw.manual || sw.open || sw.keys || sw.noOpen ||
+                    sw.stopMatching || sw.close || sw.diskSwap || sw.debug))
+    return "--status takes no switches (only a data file name)";
   SummaryPeriod period;
   if (sw.summary && !sw.summaryPeriod.empty() && !ParseSummaryPeriod(sw.summaryPeriod, period))
     return "--summary=" + sw.summaryPeriod + " is not known (day, week or month)";
