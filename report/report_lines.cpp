@@ -145,11 +145,10 @@ std::string MoneyText(const SettingsBlock& sb, double x) {
 
 void PageHeading(ReportRun& r) {
   const State& st = r.st;
+  // The bounds as stored: a date pair may hold any byte (the fill
+  // character too), so only the keys' text is made printable, when shown.
   r.lowBounds = st.sb.h[pos::kLowBoundsString];
   r.highBounds = st.sb.h[pos::kHighBoundsString];
-  for (std::string* copy : {&r.lowBounds, &r.highBounds})
-    for (char& c : *copy)
-      if (static_cast<unsigned char>(c) == kPlaceholder) c = ' ';
   r.pageLines = kHeadingLines;
   if (!IsPagedDevice(r.printer)) {
     PutLine(r, "", false);

@@ -366,6 +366,10 @@ void FillRanges(State& st, int from, int n);
 // F3 for one field: its bounds become the smallest and largest values of
 // the ring.
 void ResetFieldRange(State& st, int field);
+// The date's high bound becomes the latest start date of the ring (when a
+// record has one): the CHR(14) fill is no date below every day, it lies
+// above every day before May 1989.
+void TakeLatestDate(State& st);
 // True while the low bounds of the four text fields all still hold CHR(3)
 // (a new file).
 bool RangesUnset(const State& st);
