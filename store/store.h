@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/data_lock.h"
 #include "platform/files.h"
 #include "store/basics.h"
@@ -34,6 +35,12 @@ enum : int {
   kFtRecPos = 7,   // start position in the TimeRecord
   kFtRecLen = 8,   // length in the TimeRecord
 };
+
+// Whether a text field's separator character goes into its records: a
+// printable one that is not "~" (no separator) nor a blank, or a letter.
+inline bool SeparatorStored(int ch) {
+  return (ch >= 33 && ch <= 125) || (ch >= 0 && ch <= 255 && IsCp437Letter(static_cast<uint8_t>(ch)));
+}
 
 // Field numbers.
 enum : int {
@@ -74,6 +81,10 @@ struct Switches {
   bool purge = false;        // --purge: empty the exported slots
   bool import = false;       // --import=FILE
   std::string importFile;
+  bool summary = false;      // --summary[=day|week|month]
+  std::string summaryPeriod; //   "" for week
+  bool json = false;         // --json: with --summary, one JSON object
+  std::string color;         // --color=auto|always|never ("" auto)
   bool status = false;       // --status[=FORMAT]: the line for prompts
   std::string statusFormat;  //   "" for the default line
 };
@@ -365,6 +376,10 @@ void FillRanges(State& st, int from, int n);
 // F3 for one field: its bounds become the smallest and largest values of
 // the ring.
 void ResetFieldRange(State& st, int field);
+// The date's high bound becomes the latest start date of the ring (when a
+// record has one): the CHR(14) fill is no date below every day, it lies
+// above every day before May 1989.
+void TakeLatestDate(State& st);
 // True while the low bounds of the four text fields all still hold CHR(3)
 // (a new file).
 bool RangesUnset(const State& st);
