@@ -12,6 +12,7 @@ namespace ks {
 struct State;
 struct Platform;
 struct Switches;
+struct OpenResult;
 
 inline constexpr const char* kProgramName = "kestrune.";  // stored program name
 inline constexpr const char* kVersion = "1.0.0";
@@ -46,6 +47,9 @@ std::string ErrorText(int error);
 // cannot be opened, is not a regular file, or whose directory takes no new
 // file ends the run with the open-failure message.
 void TakeDataLock(State& st, Platform& pf);
+// The end for an open step that failed, as TakeDataLock and
+// EndWithOpenFailure end; nothing when it succeeded.
+void EndUnlessOpened(State& st, Platform& pf, const OpenResult& opened);
 // "Could not open file: <<name>> reason #n" on a cleared screen, and the
 // end (status 1); nothing is stored.
 void EndWithOpenFailure(State& st, Platform& pf, int error);

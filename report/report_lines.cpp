@@ -18,7 +18,6 @@ constexpr int kDurationCol = 73;
 constexpr int kDurationWidth = 8;
 constexpr int kBillingCaptionCol = 25;
 constexpr int kTitleTimeCol = 73;
-constexpr uint8_t kFillChar = 177;  // the fill of key positions not yet typed
 constexpr int kCurrencyLen = 3;     // the stored symbol's characters
 constexpr int kMoneyExtraDigits = 9;  // a group's money has this many digits more than an expense
 
@@ -51,7 +50,7 @@ std::string Printable(std::string s) {
 std::string Shown(std::string s) {
   for (char& c : s) {
     auto u = static_cast<unsigned char>(c);
-    if (u < 32 || u == 127 || u == kFillChar) c = ' ';
+    if (u < 32 || u == 127 || u == kPlaceholder) c = ' ';
   }
   return s;
 }
@@ -155,7 +154,7 @@ void PageHeading(ReportRun& r) {
   r.highBounds = st.sb.h[pos::kHighBoundsString];
   for (std::string* copy : {&r.lowBounds, &r.highBounds})
     for (char& c : *copy)
-      if (static_cast<unsigned char>(c) == kFillChar) c = ' ';
+      if (static_cast<unsigned char>(c) == kPlaceholder) c = ' ';
   r.pageLines = kHeadingLines;
   if (!IsPagedDevice(r.printer)) {
     PutLine(r, "", false);

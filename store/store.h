@@ -66,6 +66,10 @@ struct Switches {
   bool exportRecords = false;  // --export[=FORMAT]
   std::string exportFormat;  //   "" for the stored layout, csv, tsv, fixed or json
   std::string from, to;      // --from=DATE, --to=DATE (YYYY-MM-DD)
+  // --key1=, --key2=, --key3=: LOW..HIGH, VALUE, LOW.. or ..HIGH; "" for
+  // every value.
+  std::string key1, key2, key3;
+  std::string ranges;        // --ranges=stored: the screens' stored ranges
   bool archive = false;      // --archive: the archived records as well
   bool purge = false;        // --purge: empty the exported slots
   bool import = false;       // --import=FILE
@@ -197,6 +201,9 @@ void SetRecStart(State& st, int slot, int v);
 void SetRecStop(State& st, int slot, int v);
 void SetRecTotal(State& st, int slot, int v);
 void SetRecExpense(State& st, int slot, float v);
+// The fill of key positions not yet typed: a new record's primary key holds
+// it until the user keys one. Reports and exports show it as a blank.
+inline constexpr uint8_t kPlaceholder = 177;
 bool SlotInUse(const State& st, int slot);     // greater than L NULs
 bool DateSet(const State& st, int slot);
 std::string EmptyRecord();                     // L NULs
@@ -236,6 +243,41 @@ std::string DefaultExportHeader(const std::string& baseName);
 // (its error number is returned) leaves the old file as it was. keepTail
 // keeps the old file's records after the ones written.
 int WriteDataFile(State& st, Platform& pf, bool keepTail);
+// --- Opening the data file as a run does ---
+// What an open found: 0 or the error number of the lock, open or read that
+// failed; inUse when another run holds the data file (nothing was read).
+struct OpenResult {
+  int error = 0;
+  bool inUse = false;
+  bool locked = false;  // the lock is held: an error is the file's, not the lock's
+};
+// Takes the data file's lock for this run (nothing when it is held).
+OpenResult LockDataFile(State& st, Platform& pf);
+// The record count from the settings (held within the allowed counts), the
+// FieldTable and the slots: ReadSlots for the loaded headers.
+int ReadRing(State& st, Platform& pf);
+// The data file as last stored, without the lock (a store replaces it
+// whole, so this sees one complete version): the new-file values, the
+// headers read-only with the upgrade defaults, the ring; the file is closed
+// again. A missing file is error 53. Returns 0 or the error number.
+int OpenForReading(State& st, Platform& pf);
+enum class StartValues { kAlways, kNewFileOnly };
+struct OpenSteps {
+  // The values rewritten at every start: a run of the program always, a
+  // tool that changes the file only in a new one (an existing file keeps
+  // its screen state).
+  StartValues startValues = StartValues::kAlways;
+  // The slots as well; start-up reads them itself later (ReadRing), after
+  // the welcome screen.
+  bool records = true;
+};
+// For a run that will store the file: the new-file values, the lock, the
+// headers (the file opened read-write, made when missing) with the upgrade
+// defaults, the start-up values, the ring. The file stays open.
+OpenResult OpenForChanging(State& st, Platform& pf, const OpenSteps& steps = {});
+// Every record's total brought up to date by the total-time rules, in
+// slot order (a record's total depends on the records after it).
+void BringTotalsUpToDate(State& st);
 // Texts of the store on the status line.
 inline constexpr const char* kStoreStartText = "Storing the data file...";
 inline constexpr const char* kStoreDoneText = " done.";

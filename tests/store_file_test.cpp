@@ -53,12 +53,7 @@ std::string Join(const std::array<std::string, 9>& h, const std::vector<std::str
 
 void Load(World& w) {
   w.st.baseName = w.Path("kestrune");
-  ks::NewFileDefaults(w.st);
-  ks::LoadDataFile(w.st, w.pf);
-  ks::ApplyStartupValues(w.st);
-  w.st.slotCount = 5 * ks::GetByte(w.st.sb, ks::pos::kRecordCount5);
-  ks::BuildFieldTable(w.st);
-  ks::ReadSlots(w.st, w.pf);
+  ks::OpenForChanging(w.st, w.pf);
 }
 
 // Names in the test's directory that a store's new file would have.
