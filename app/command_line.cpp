@@ -57,6 +57,7 @@ constexpr LongOption kLongOptions[] = {
     {"--ranges", nullptr, Value::kRequired, &Switches::ranges},
     {"--archive", &Switches::archive},
     {"--purge", &Switches::purge},
+    {"--status", &Switches::status, Value::kOptional, &Switches::statusFormat},
 };
 
 }  // namespace
@@ -132,8 +133,11 @@ bool ParseIsoDate(const std::string& text, int& day) {
 
 // What is wrong with the long options taken together, "" when nothing.
 static std::string ToolProblem(const Switches& sw) {
-  int tools = int(sw.report) + int(sw.exportRecords) + int(sw.import);
-  if (tools > 1) return "give only one of --report, --export and --import";
+  int tools = int(sw.report) + int(sw.exportRecords) + int(sw.import) + int(sw.status);
+  if (tools > 1) return "give only one of --report, --export, --import and --status";
+  if (sw.status && (sw.quiet || sw.popDown || sw.manual || sw.open || sw.keys || sw.noOpen ||
+                    sw.stopMatching || sw.close || sw.diskSwap || sw.debug))
+    return "--status takes no switches (only a data file name)";
   if (sw.exportRecords && !sw.exportFormat.empty()) {
     if (!FindRecordFormat(sw.exportFormat))
       return "unknown export format \"" + sw.exportFormat + "\" (" + RecordFormatNames() + ")";

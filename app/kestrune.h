@@ -74,8 +74,8 @@ inline constexpr int kMaxBaseName = 64;
 bool ProgramDirHoldsData(const std::string& progDir);
 // The default base name: the program directory + the first 8 characters of
 // the program name, or the per-user data directory when the program
-// directory does not hold the data.
-std::string DefaultBaseName(const std::string& progDir, Platform& pf);
+// directory does not hold the data (made where missing, when makeDataDir).
+std::string DefaultBaseName(const std::string& progDir, Platform& pf, bool makeDataDir = true);
 // The base name from the default, "KESTRUNE" and the command-line name, cut
 // before the first "." of its last path component (a leading dot stays).
 std::string ChooseBaseName(const std::string& defaultBase, const std::string& envName,
@@ -83,8 +83,9 @@ std::string ChooseBaseName(const std::string& defaultBase, const std::string& en
 // The executable (readlink of /proc/self/exe) and its directory, unless
 // already given in st.
 void FindExecutable(State& st);
-// st.baseName from the arguments, "KESTRUNE" and the default.
-void FormBaseName(State& st, Platform& pf);
+// st.baseName from the arguments, "KESTRUNE" and the default (a run that
+// only reads passes makeDataDir false: it makes no directory).
+void FormBaseName(State& st, Platform& pf, bool makeDataDir = true);
 // The document file and the "ks" script, in the program directory.
 void WriteFirstRunFiles(State& st, Platform& pf);
 // The sample records of a new file from the HelpStore (file 1), dated day.

@@ -154,10 +154,10 @@ void FindExecutable(State& st) {
   if (st.progDir.empty()) st.progDir = DirectoryOf(st.exePath);
 }
 
-void FormBaseName(State& st, Platform& pf) {
+void FormBaseName(State& st, Platform& pf, bool makeDataDir) {
   std::string env = pf.getenv ? pf.getenv("KESTRUNE") : std::string();
   // The per-user directory is made only when the default is really used.
-  std::string def = (env.empty() && st.sw.baseArg.empty()) ? DefaultBaseName(st.progDir, pf)
+  std::string def = (env.empty() && st.sw.baseArg.empty()) ? DefaultBaseName(st.progDir, pf, makeDataDir)
                                                            : st.progDir;
   st.baseName = ChooseBaseName(def, env, st.sw.baseArg);
 }

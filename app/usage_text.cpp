@@ -30,8 +30,8 @@ constexpr const char* kUsageLines[] = {
     "  --key1=LOW..HIGH, VALUE, LOW.. or ..HIGH (also --key2, --key3)  the keys",
     "  --archive  with name.arc      --purge  with --export: empty the slots written",
     "  --import=FILE       add records: --export=json's, a timew export or a csv one",
-    "Environment: KESTRUNE (the data file); KSK1, KSK2, KSK3 (keys for /K and /S).",
-    "On the data screen F5 starts a record, F6 stops it, F1 helps, Esc stores, ends.",
+    "  --status[=FORMAT]   a line for prompts: %1 %2 %3 keys %r %e %n %t (man page)",
+    "Environment: KESTRUNE, KSK1..KSK3 (the keys).  F5 starts, F6 stops, F1 helps.",
 };
 
 }  // namespace

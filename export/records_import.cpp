@@ -263,35 +263,31 @@ std::string ReadCommaLine(const State& st, std::string_view line, Incoming& r) {
   return std::string();
 }
 
-void PutText(const State& st, std::string& rec, int field, const std::string& value) {
-  int p = FieldAttr(st, field, kFtRecPos), n = FieldAttr(st, field, kFtRecLen);
-  if (n <= 0 || p < 1) return;
+void PutText(const State& st, RecordView& rec, int field, const std::string& value) {
+  const int n = FieldAttr(st, field, kFtRecLen);
+  if (n <= 0) return;
   std::string v = field == kFUser ? value : FormatKeyValue(st, field, value);
   v.resize(static_cast<size_t>(n), ' ');
-  rec.replace(static_cast<size_t>(p - 1), static_cast<size_t>(n), v);
-}
-
-void PutBytes(const State& st, std::string& rec, int field, const std::string& bytes) {
-  rec.replace(static_cast<size_t>(FieldAttr(st, field, kFtRecPos) - 1), bytes.size(), bytes);
+  rec.SetField(field, v);
 }
 
 std::string BuildRecord(const State& st, const Incoming& in) {
-  std::string rec = EmptyRecord();
+  std::string bytes = EmptyRecord();
+  RecordView rec(st.ft, bytes);
   for (int k = kFKey1; k <= kFUser; ++k) PutText(st, rec, k, in.key[k - 1]);
-  PutBytes(st, rec, kFExpense, PackSingle(in.expense));
-  PutBytes(st, rec, kFDate, PackInt255(in.date));
-  PutBytes(st, rec, kFStart, PackInt255(in.start));
-  PutBytes(st, rec, kFStop, PackInt255(in.stop));
-  return rec;
+  rec.SetExpense(in.expense);
+  rec.SetDate(in.date);
+  rec.SetStart(in.start);
+  rec.SetStop(in.stop);
+  return bytes;
 }
 
 // What makes two records the same: date, start and the three keys.
 std::string Identity(const State& st, const std::string& rec) {
+  const ConstRecordView view(st.ft, rec);
   std::string id;
-  for (int f : {kFDate, kFStart, kFKey1, kFKey2, kFKey3}) {
-    int p = FieldAttr(st, f, kFtRecPos), n = FieldAttr(st, f, kFtRecLen);
-    if (n > 0 && p >= 1) id += rec.substr(static_cast<size_t>(p - 1), static_cast<size_t>(n)) + '\x01';
-  }
+  for (int f : {kFDate, kFStart, kFKey1, kFKey2, kFKey3})
+    if (std::string_view b = view.Bytes(f); !b.empty()) id.append(b).push_back('\x01');
   return id;
 }
 

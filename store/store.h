@@ -74,6 +74,8 @@ struct Switches {
   bool purge = false;        // --purge: empty the exported slots
   bool import = false;       // --import=FILE
   std::string importFile;
+  bool status = false;       // --status[=FORMAT]: the line for prompts
+  std::string statusFormat;  //   "" for the default line
 };
 
 // The part of the program's state that would travel with the program from
@@ -188,6 +190,45 @@ inline constexpr int kTicksPerHalfDay = kTicksPerDay / 2;
 
 // --- FieldTable and field access ---
 int FieldAttr(const State& st, int field, int attr);
+// A record's fields by name over its bytes: a slot, a record being built,
+// or a range bound (header strings 3 and 4 hold the record layout). The
+// bytes stay the only copy; every field is found through the FieldTable.
+class ConstRecordView {
+ public:
+  ConstRecordView(const FieldTable& ft, const std::string& bytes) : ft_(ft), bytes_(bytes) {}
+  // The field's bytes in place: shorter (or empty) past the end of a short
+  // record, empty for a field of no length.
+  std::string_view Bytes(int field) const;
+  // The field's bytes, those past the end of a short record as NULs.
+  std::string Field(int field) const;
+  int Date() const { return UnpackInt255(Field(kFDate)); }
+  int Start() const { return UnpackInt255(Field(kFStart)); }
+  int Stop() const { return UnpackInt255(Field(kFStop)); }
+  int Total() const { return UnpackInt255(Field(kFTotal)); }
+  float Expense() const { return UnpackSingle(Field(kFExpense)); }
+
+ protected:
+  int Pos(int field) const;  // record position (1-based), 0 for none
+  int Len(int field) const;
+  const FieldTable& ft_;
+  const std::string& bytes_;
+};
+
+class RecordView : public ConstRecordView {
+ public:
+  RecordView(const FieldTable& ft, std::string& bytes) : ConstRecordView(ft, bytes), own_(bytes) {}
+  // Cut or NUL-padded to the field's length; a short record grows to hold it.
+  void SetField(int field, std::string_view value);
+  void SetDate(int v) { SetField(kFDate, PackInt255(v)); }
+  void SetStart(int v) { SetField(kFStart, PackInt255(v)); }
+  void SetStop(int v) { SetField(kFStop, PackInt255(v)); }
+  void SetTotal(int v) { SetField(kFTotal, PackInt255(v)); }
+  void SetExpense(float v) { SetField(kFExpense, PackSingle(v)); }
+
+ private:
+  std::string& own_;
+};
+
 void BuildFieldTable(State& st);
 std::string GetField(const State& st, int slot, int field);
 void SetField(State& st, int slot, int field, std::string_view value);
@@ -321,6 +362,10 @@ void FillRanges(State& st, int from, int n);
 // F3 for one field: its bounds become the smallest and largest values of
 // the ring.
 void ResetFieldRange(State& st, int field);
+// The date's high bound becomes the latest start date of the ring (when a
+// record has one): the CHR(14) fill is no date below every day, it lies
+// above every day before May 1989.
+void TakeLatestDate(State& st);
 // True while the low bounds of the four text fields all still hold CHR(3)
 // (a new file).
 bool RangesUnset(const State& st);

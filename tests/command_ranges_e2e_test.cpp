@@ -186,3 +186,33 @@ TEST_F(CommandRangesE2E, PrintAndExportScreensSayHowManyRecordsTheirRangesLeaveO
 }
 
 }  // namespace
+
+namespace {
+
+// The dates the heading names are the dates asked for, also where a date's
+// packed bytes hold the fill character (11 December 2026, 12 April 2026)
+// and on days before May 1989.
+TEST_F(CommandRangesE2E, ReportHeadingNamesTheDatesAsked) {
+  Import(JsonRecord("Acme", "Build", "1985-03-05", "09:00", "10:00") + "," +
+         JsonRecord("Acme", "Build", "2026-04-12", "09:00", "10:00") + "," +
+         JsonRecord("Acme", "Build", "2026-12-11", "09:00", "10:00"));
+  struct Case {
+    std::vector<std::string> args;
+    std::string heading;
+  } cases[] = {
+      {{"--from=2026-12-11", "--to=2026-12-11"}, "& From 11Dec26 To 11Dec26"},
+      {{"--from=2026-04-12", "--to=2026-04-12"}, "& From 12Apr26 To 12Apr26"},
+      {{"--from=1985-03-05", "--to=1985-03-05"}, "& From  5Mar85 To  5Mar85"},
+      {{}, "& From  5Mar85 To 11Dec26"},
+      {{"--to=1985-12-31"}, "& From  5Mar85 To 31Dec85"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"w", "--report"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    kstest::Ran r = Run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(c.heading), std::string::npos) << c.heading << "\n" << r.out;
+  }
+}
+
+}  // namespace
