@@ -90,7 +90,7 @@ int RunProgram(State& st, Platform& pf) {
   InitSystemPlatform(pf);
   NameThePlatform(pf);
   if (st.sw.status) return RunStatus(st, pf);
-  if (st.sw.report || st.sw.exportRecords || st.sw.import) {
+  if (st.sw.report || st.sw.exportRecords || st.sw.import || st.sw.summary) {
     try {
       return RunCommandTool(st, pf);
     } catch (const ProgramEnd& end) {

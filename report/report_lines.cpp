@@ -128,8 +128,9 @@ void PutAt(std::string& line, int col, const std::string& text) {
   }
 }
 
-std::string MoneyText(ReportRun& r, double x) {
-  const SettingsBlock& sb = r.st.sb;
+std::string MoneyText(ReportRun& r, double x) { return MoneyText(r.st.sb, x); }
+
+std::string MoneyText(const SettingsBlock& sb, double x) {
   // The expense's digits, with room for the thousands and the symbol.
   const ExpenseDigits digits = ExpenseLayout(GetByte(sb, pos::kExpenseDecimalPos));
   const int width = digits.whole + kMoneyExtraDigits;

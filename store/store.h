@@ -74,6 +74,10 @@ struct Switches {
   bool purge = false;        // --purge: empty the exported slots
   bool import = false;       // --import=FILE
   std::string importFile;
+  bool summary = false;      // --summary[=day|week|month]
+  std::string summaryPeriod; //   "" for week
+  bool json = false;         // --json: with --summary, one JSON object
+  std::string color;         // --color=auto|always|never ("" auto)
   bool status = false;       // --status[=FORMAT]: the line for prompts
   std::string statusFormat;  //   "" for the default line
 };
