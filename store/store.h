@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/data_lock.h"
 #include "platform/files.h"
 #include "store/basics.h"
@@ -34,6 +35,12 @@ enum : int {
   kFtRecPos = 7,   // start position in the TimeRecord
   kFtRecLen = 8,   // length in the TimeRecord
 };
+
+// Whether a text field's separator character goes into its records: a
+// printable one that is not "~" (no separator) nor a blank, or a letter.
+inline bool SeparatorStored(int ch) {
+  return (ch >= 33 && ch <= 125) || (ch >= 0 && ch <= 255 && IsCp437Letter(static_cast<uint8_t>(ch)));
+}
 
 // Field numbers.
 enum : int {
