@@ -19,6 +19,8 @@
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "report/report.h"
+#include "report/summary.h"
+#include "platform/calendar.h"
 #include "resident/control.h"
 #include "datascreen/datascreen.h"
 #include "store/store.h"
@@ -267,6 +269,60 @@ int RunExport(State& st, Platform& pf) {
   return 0;
 }
 
+// The day before DayNumber day, as the calendar counts it.
+bool DayBefore(int earlier, int later) {
+  int y = later / 384 + 1980, m = later % 384 / 32 + 1, d = later % 32;
+  if (--d < 1) {
+    if (--m < 1) {
+      m = 12;
+      --y;
+    }
+    d = MonthLength(y, m);
+  }
+  return earlier == DayNumber(y, m, d);
+}
+
+int RunSummary(State& st, Platform& pf) {
+  if (std::string p = LoadToRead(st, pf); !p.empty()) return Fail(p);
+  NoteResident(st, pf);
+  // The ring in its own order; a running record counts up to now (by the
+  // screen's rules, as its total cell shows it), at most a day less a tick.
+  SetRingOrder(st.sb);
+  SortRing(st, pf);
+  const int today = TodayNumber(pf), now = std::max(NowTicks(pf), 1);
+  SummaryRequest req;
+  for (int r = 1; r <= st.slotCount; ++r) {
+    if (!SlotInUse(st, r) || !DateSet(st, r) || RecStop(st, r) != 0 || RecStart(st, r) == 0) continue;
+    const int date = RecDate(st, r), start = RecStart(st, r);
+    const bool counted = date == today || (DayBefore(date, today) && now < start);
+    SetRecStop(st, r, counted ? now : (start > 1 ? start - 1 : kTicksPerDay));
+    req.running.push_back(r);
+  }
+  ComputeAllTotals(st, pf);
+  if (std::string p = AddArchive(st, pf); !p.empty()) return Fail(p);
+  CommandKeyRanges keys;
+  if (std::string p = ReadCommandKeyRanges(st, keys); !p.empty()) return Fail(p);
+  if (!st.sw.summaryPeriod.empty()) ParseSummaryPeriod(st.sw.summaryPeriod, req.period);
+  req.today = today;
+  ParseIsoDate(st.sw.from, req.from);
+  ParseIsoDate(st.sw.to, req.to);
+  req.anchor = req.from ? req.from : req.to ? req.to : today;
+  for (int r = 1; r <= st.slotCount; ++r)
+    if (SlotInUse(st, r) && keys.Match(st, r)) req.slots.push_back(r);
+  Summary s = BuildSummary(st, req);
+  char clock[8];
+  std::snprintf(clock, sizeof clock, "%02d:%02d", now / 180 % 24, now % 180 / 3);
+  s.now = clock;
+  std::string out;
+  if (st.sw.json) {
+    out = SummaryJson(st, s);
+  } else {
+    for (const std::string& line : SummaryText(st, s, SummaryLookOf(st.sw, pf))) out += line + "\n";
+  }
+  if (std::string p = ToStandardOutput(out); !p.empty()) return Fail(p);
+  return 0;
+}
+
 // An import file is read whole but never more than this: the ring takes at
 // most 1,275 records, which the export writes in well under a megabyte.
 constexpr size_t kMaxImportBytes = 16u << 20;
@@ -374,6 +430,7 @@ int RunCommandTool(State& st, Platform& pf) {
     return Fail("the data file name " + st.baseName + " is longer than 64 characters");
   if (st.sw.report) return RunReport(st, pf);
   if (st.sw.exportRecords) return RunExport(st, pf);
+  if (st.sw.summary) return RunSummary(st, pf);
   return RunImport(st, pf);
 }
 

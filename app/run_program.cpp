@@ -94,7 +94,7 @@ int RunProgram(State& st, Platform& pf) {
   // Every end of the program, from however deep, arrives here. Memory that
   // cannot be had ends the run with one line, before anything is stored.
   try {
-    if (st.sw.report || st.sw.exportRecords || st.sw.import) return RunCommandTool(st, pf);
+    if (st.sw.report || st.sw.exportRecords || st.sw.import || st.sw.summary) return RunCommandTool(st, pf);
     return RunOnThisMachine(st, pf);
   } catch (const ProgramEnd& end) {
     return EndOfRun(st, pf, end.status);

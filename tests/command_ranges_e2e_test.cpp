@@ -146,7 +146,7 @@ TEST_F(CommandRangesE2E, KeyBoundsThatMakeNoSenseEndWithOneLine) {
       {{"w", "--report", "--key1=Zeta..Acme"}, "sorts after"},
       {{"w", "--report", "--key2=.."}, "names no bound"},
       {{"w", "--export", "--ranges=screens"}, "--ranges=screens is not known"},
-      {{"w", "--key1=Acme"}, "go with --report or --export"},
+      {{"w", "--key1=Acme"}, "go with --report, --export or --summary"},
       {{"w", "--report", "--key1="}, "--key1 needs a value"},
   };
   for (const Case& c : cases) {
