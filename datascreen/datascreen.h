@@ -46,8 +46,9 @@ void PlaceDataCursor(State& st, Platform& pf);
 void TypeChar(State& st, Platform& pf, const std::string& key);
 // A paste into the current field: each character as if typed, through the
 // field's own rules (a refused one is skipped), up to the field's length;
-// one refused-key message for the paste when any was refused.
-void PasteIntoField(State& st, Platform& pf, const std::string& text);
+// one refused-key message for the paste when any was refused. foreign: the
+// UTF-8 of a pasted character the data file cannot hold, named instead.
+void PasteIntoField(State& st, Platform& pf, const std::string& text, const std::string& foreign = "");
 void MoveRight(State& st, Platform& pf);
 void MoveLeft(State& st, Platform& pf);
 void JumpRight(State& st, Platform& pf);

@@ -121,7 +121,7 @@ bool IsSeparatorKey(const State& st, const std::string& key) {
 KeyReaction DataScreenKey(State& st, Platform& pf, const std::string& key) {
   if (key.empty() || key == kKeyEsc) return KeyReaction::kNone;
   if (IsPaste(key)) {
-    PasteIntoField(st, pf, PastedText(key));
+    PasteIntoField(st, pf, PastedText(key), PasteRefused(key));
     return KeyReaction::kNone;
   }
   if (IsSeparatorKey(st, key)) return Stay<SeparatorKey>(st, pf);

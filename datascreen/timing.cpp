@@ -18,7 +18,7 @@ void PlaceSeparators(State& st) {
   for (int f = kFKey1; f <= kFUser; ++f) {
     int first = FieldAttr(st, f, kFtStart), last = FieldAttr(st, f, kFtEnd), sep = FieldAttr(st, f, kFtSep);
     int ch = FieldAttr(st, f, kFtSepChar);
-    if (sep < first || sep > last || ch >= 126) continue;
+    if (sep < first || sep > last || !SeparatorStored(ch)) continue;
     size_t p = static_cast<size_t>(FieldAttr(st, f, kFtRecPos) + (sep - first) - 1);
     if (p < st.slot[1].size()) st.slot[1][p] = static_cast<char>(ch);
   }

@@ -149,7 +149,7 @@ void OptionsMenu(State& st, Platform& pf) {
       // failure, the target and the message, which must stay readable.
       if (e.action != Entry::kCopy) DrawMenu(st, pf);
     } else {
-      InvalidKey(st, pf);
+      RefuseKey(st, pf, key);
     }
     const MenuEntry& now = kEntries[current];
     SetByte(st.sb, pos::kHelpNumber, static_cast<uint8_t>(now.help));

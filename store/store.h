@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/data_lock.h"
 #include "platform/files.h"
 #include "store/basics.h"
@@ -34,6 +35,12 @@ enum : int {
   kFtRecPos = 7,   // start position in the TimeRecord
   kFtRecLen = 8,   // length in the TimeRecord
 };
+
+// Whether a text field's separator character goes into its records: a
+// printable one that is not "~" (no separator) nor a blank, or a letter.
+inline bool SeparatorStored(int ch) {
+  return (ch >= 33 && ch <= 125) || (ch >= 0 && ch <= 255 && IsCp437Letter(static_cast<uint8_t>(ch)));
+}
 
 // Field numbers.
 enum : int {
@@ -256,6 +263,9 @@ std::string EmptyRecord();                     // L NULs
 // --- Data file ---
 // The new-file values of every setting (base name into header string 2).
 void NewFileDefaults(State& st);
+// Writes the setting's new-file value (its text, or its one byte); a
+// setting of more bytes without a text is left alone.
+void PutNewFileValue(SettingsBlock& sb, const SettingRow& row);
 // Opens base + ".dat" as file 3 (created with mode 0600 when missing) and
 // reads the headers; sets st.newFile. Returns 0, or the error number of an
 // open or read that failed (a record past the end of the file is no
