@@ -79,6 +79,9 @@ struct ImportReading {
   // and is counted in batch.replaced.
   std::string Utf8Text(std::string_view utf8);
   std::string Cp437Text(std::string_view bytes);
+  // "" when the expense fits what the expense column shows ("Expense
+  // decimal pos"), else why not (shown is the value as the file has it).
+  std::string ExpenseCheck(double x, const std::string& shown) const;
   // Takes one record read at where ("object 3", "line 5"); "" or why the
   // import stops.
   virtual std::string Take(const Incoming& in, const std::string& where) = 0;
@@ -100,18 +103,25 @@ using RecordLine = std::string (*)(const State& st, const ExportFormat& fmt, int
 using RecordReader = std::string (*)(ImportReading& in, std::string_view bytes);
 
 struct RecordFormat {
-  std::string_view name;   // the command line's name (--export=NAME)
-  uint8_t layout;          // its "Export file format" code; 0: none of F2's
-  RecordLine line;         // the writer
-  // The lines around the records and after every record but the last, "" none;
-  // empty is the whole output when no record is written.
-  std::string_view open, separator, close, empty;
-  bool utf8;               // its lines are UTF-8 already (else code page 437)
-  std::string_view lineEnd;
+  std::string_view name = {};  // the command line's name (--export=NAME)
+  uint8_t layout = 0;          // its "Export file format" code; 0: none of F2's
+  std::string_view about = {}; // what it is, for the usage text
+  RecordLine line = nullptr;   // the writer
+  // The first line, whatever follows (a header row), nullptr for none.
+  std::string (*header)(const State& st) = nullptr;
+  // The lines around the records and after every record but the last, ""
+  // none; empty is the whole output when no record is written.
+  std::string_view open = {}, separator = {}, close = {}, empty = {};
+  bool utf8 = false;           // its lines are UTF-8 already (else code page 437)
+  std::string_view lineEnd = "\r\n";
+  bool countsRunning = false;  // a running record's time counts up to now
+  // The records the format has no place for (nullptr: none): left out,
+  // neither written nor purged.
+  bool (*leavesOut)(const State& st, int slot) = nullptr;
   // The reader, nullptr when the format is not read back; takes reports
   // whether the bytes are this format's.
-  bool (*takes)(std::string_view bytes);
-  RecordReader read;
+  bool (*takes)(std::string_view bytes) = nullptr;
+  RecordReader read = nullptr;
 };
 
 std::span<const RecordFormat> RecordFormats();

@@ -657,6 +657,10 @@ std::string ImportReading::Utf8Text(std::string_view utf8) { return FromUtf8(utf
 
 std::string ImportReading::Cp437Text(std::string_view bytes) { return FromCp437(bytes, batch.replaced); }
 
+std::string ImportReading::ExpenseCheck(double x, const std::string& shown) const {
+  return ExpenseProblem(st, x, shown);
+}
+
 std::string ReadJsonRecords(ImportReading& rd, std::string_view bytes) {
   const KeyValues values(rd.st);
   size_t number = 0;

@@ -90,7 +90,7 @@ TEST_F(ArchiveDoorsE2E, ADamagedArchiveGivesOnlyItsSoundRecords) {
   arc += std::string(80, '\x9f');                                // noise
   arc += rec("Good3", ks::DayNumber(2025, 3, 5), 1440, 1620);
   Write("work.arc", arc);
-  Ran r = Run({"work", "--export=csv", "--archive"});
+  Ran r = Run({"work", "--export=comma", "--archive"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Lines(r.out), 16 + 3) << r.out;
   for (const char* good : {"Good1", "Good2", "Good3"}) EXPECT_NE(r.out.find(good), std::string::npos) << good;
@@ -117,11 +117,11 @@ TEST_F(ArchiveDoorsE2E, ALargeArchiveIsReadWithinTheDatesAskedFor) {
     arc += r;
   }
   Write("work.arc", arc);
-  Ran r = Run({"work", "--export=csv", "--archive"});
+  Ran r = Run({"work", "--export=comma", "--archive"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(Lines(r.err), 1) << r.err;
   EXPECT_NE(r.err.find("narrow them with --from and --to"), std::string::npos) << r.err;
-  r = Run({"work", "--export=csv", "--archive", "--from=2005-03-01", "--to=2005-03-31"});
+  r = Run({"work", "--export=comma", "--archive", "--from=2005-03-01", "--to=2005-03-31"});
   ASSERT_EQ(r.status, 0) << r.err;
   // Year 2005 holds records 150000..159999; March holds those whose i / 800 % 12 is 2.
   int march = 0;

@@ -55,7 +55,7 @@ TEST_F(ImportE2E, CommaExportRoundTripKeepsNarrativeLinesAndLetters) {
   ASSERT_EQ(Run({"work", "/X"}).status, 0);  // 16 samples and a record opened at 9:00
   Write("cafe.json", kCafe);
   ASSERT_EQ(Run({"work", "--import=cafe.json"}).status, 0);
-  const std::string csv = Run({"work", "--export=csv"}).out;
+  const std::string csv = Run({"work", "--export=comma"}).out;
   ASSERT_NE(csv.find("\"Soci\xc3\xa9t\xc3\xa9 G\xc3\xa9n\xc3\xa9rale\""), std::string::npos) << csv;
   ASSERT_NE(csv.find("\"Taxi\",12.90,"), std::string::npos) << csv;
   Write("work.csv", csv);
@@ -63,7 +63,7 @@ TEST_F(ImportE2E, CommaExportRoundTripKeepsNarrativeLinesAndLetters) {
   Ran r = Run({"fresh", "--import=work.csv"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("19 records imported, 0 already present"), std::string::npos) << r.err;
-  std::string again = Run({"fresh", "--export=csv"}).out;
+  std::string again = Run({"fresh", "--export=comma"}).out;
   for (size_t at = 0; (at = again.find("\"fresh\",", at)) != std::string::npos;) again.replace(at, 8, "\"work\",");
   EXPECT_EQ(FirstDifference(again, csv), "");
 
@@ -300,7 +300,7 @@ TEST_F(ImportE2E, CodePageLettersComeBackAndTheRestIsCounted) {
   EXPECT_EQ(r.err.find("cut"), std::string::npos) << r.err;
   const std::string out = Json("work");
   for (const std::string& c : chunks) EXPECT_NE(out.find("\"remarks\": \"" + c + "\""), std::string::npos) << c;
-  Write("letters.csv", Run({"work", "--export=csv"}).out);
+  Write("letters.csv", Run({"work", "--export=comma"}).out);
   r = Run({"fresh", "--import=letters.csv"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(FirstDifference(Json("fresh"), out), "");
