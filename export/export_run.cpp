@@ -6,6 +6,7 @@
 #include "store/option_lists.h"
 #include "ui/ui.h"
 #include "export/export.h"
+#include "platform/cp437.h"
 #include "platform/platform.h"
 #include "store/store.h"
 #include "export/formats.h"
@@ -144,8 +145,10 @@ int ExportRun(State& st, Platform& pf) {
   // The default name (base + ".exp") is the program's own making: never
   // written through a link planted there. A name the user gave follows links.
   const std::string name = ExportFileName(st.sb);
-  const bool ownName = Trim(name) == Trim(st.sb.h[2]) + ".exp";
-  GuardedOpenAppend(st, pf, name, kExportFileNo, error, ownName);
+  // A typed name holds the code page's letters; the system knows it in UTF-8.
+  const std::string hostName = HostName(name);
+  const bool ownName = Trim(hostName) == Trim(st.sb.h[2]) + ".exp";
+  GuardedOpenAppend(st, pf, hostName, kExportFileNo, error, ownName);
   if (error != 0) return error;
 
   if (!st.sw.quiet) {

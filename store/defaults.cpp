@@ -28,7 +28,12 @@ void SetHelpBases(SettingsBlock& sb, int base) {
 }
 
 std::string DefaultExportHeader(const std::string& baseName) {
-  std::string s = std::string(20, ' ') + baseName + ".exp" + std::string(60, ' ');
+  // The name as the export screen shows and edits it: in the code page's
+  // letters when they spell the path, else the system's own bytes (which
+  // are opened as they stand).
+  std::string name = HostTextToCp437(baseName);
+  if (HostName(name) != baseName) name = baseName;
+  std::string s = std::string(20, ' ') + name + ".exp" + std::string(60, ' ');
   return s.substr(0, 80);
 }
 
