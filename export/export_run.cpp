@@ -72,10 +72,11 @@ int WriteExport(State& st, ExportSink& sink, ExportResult& result, const RecordF
   bool opened = false;
   std::string held;
   bool holding = false;
+  if (f.header) put(f.header(st));
   const int n = st.slotCount;
   for (int r = 1; r <= n && error == 0; ++r) {
     sink.Progress(r, n);
-    if (ExportSelected(st, r)) {
+    if (ExportSelected(st, r) && !(f.leavesOut && f.leavesOut(st, r))) {
       std::string line = f.line(st, fmt, r);
       if (!opened && !f.open.empty()) put(std::string(f.open));
       opened = true;
@@ -95,7 +96,7 @@ int WriteExport(State& st, ExportSink& sink, ExportResult& result, const RecordF
   }
   if (error == 0 && !opened && !f.empty.empty()) {
     put(std::string(f.empty));
-  } else if (error == 0 && opened) {
+  } else if (error == 0 && (opened || f.open.empty())) {
     if (holding) put(held);
     if (error == 0 && !f.close.empty()) put(std::string(f.close));
   }
