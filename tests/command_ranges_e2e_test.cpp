@@ -115,7 +115,7 @@ TEST_F(CommandRangesE2E, EveryRecordUnlessTheCallNarrowsIt) {
       {{"--key2=C..T"}, 1},  // a bound is a whole value: "T" sorts before "Test" {{"--ranges=stored"}, 3},
   };
   for (const ExportCase& c : exports) {
-    for (const char* format : {"--export=json", "--export=csv"}) {
+    for (const char* format : {"--export=json", "--export=comma"}) {
       std::vector<std::string> args{"w", format};
       args.insert(args.end(), c.narrowing.begin(), c.narrowing.end());
       kstest::Ran r = Run(args);
@@ -146,7 +146,7 @@ TEST_F(CommandRangesE2E, KeyBoundsThatMakeNoSenseEndWithOneLine) {
       {{"w", "--report", "--key1=Zeta..Acme"}, "sorts after"},
       {{"w", "--report", "--key2=.."}, "names no bound"},
       {{"w", "--export", "--ranges=screens"}, "--ranges=screens is not known"},
-      {{"w", "--key1=Acme"}, "go with --report or --export"},
+      {{"w", "--key1=Acme"}, "go with --report, --export or --summary"},
       {{"w", "--report", "--key1="}, "--key1 needs a value"},
   };
   for (const Case& c : cases) {
@@ -183,6 +183,36 @@ TEST_F(CommandRangesE2E, PrintAndExportScreensSayHowManyRecordsTheirRangesLeaveO
   ASSERT_TRUE(t.WaitForRow(25, "[Esc]=Quit")) << t.Text();
   t.SendEsc();
   ASSERT_EQ(t.WaitExit(), 0) << t.Text();
+}
+
+}  // namespace
+
+namespace {
+
+// The dates the heading names are the dates asked for, also where a date's
+// packed bytes hold the fill character (11 December 2026, 12 April 2026)
+// and on days before May 1989.
+TEST_F(CommandRangesE2E, ReportHeadingNamesTheDatesAsked) {
+  Import(JsonRecord("Acme", "Build", "1985-03-05", "09:00", "10:00") + "," +
+         JsonRecord("Acme", "Build", "2026-04-12", "09:00", "10:00") + "," +
+         JsonRecord("Acme", "Build", "2026-12-11", "09:00", "10:00"));
+  struct Case {
+    std::vector<std::string> args;
+    std::string heading;
+  } cases[] = {
+      {{"--from=2026-12-11", "--to=2026-12-11"}, "& From 11Dec26 To 11Dec26"},
+      {{"--from=2026-04-12", "--to=2026-04-12"}, "& From 12Apr26 To 12Apr26"},
+      {{"--from=1985-03-05", "--to=1985-03-05"}, "& From  5Mar85 To  5Mar85"},
+      {{}, "& From  5Mar85 To 11Dec26"},
+      {{"--to=1985-12-31"}, "& From  5Mar85 To 31Dec85"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"w", "--report"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    kstest::Ran r = Run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(c.heading), std::string::npos) << c.heading << "\n" << r.out;
+  }
 }
 
 }  // namespace
