@@ -240,7 +240,7 @@ TEST_F(Timing, BackdatedStartBeginsNoEarlierThanTheLastStoredActivity) {
     SCOPED_TRACE(c.what);
     for (std::string& slot : w.st.slot) slot = EmptyRecord();
     if (c.start) Put(w.st.slotCount, "Script", kToday, c.start, c.stop);
-    StartRecord(w.st, w.pf, true);
+    ApplyRedraw(w.st, w.pf, StartRecord(w.st, w.pf, true));
     // The new record: the one whose primary key is still to be typed.
     int rec = 0;
     for (int i = 1; i <= w.st.slotCount; ++i)
@@ -253,7 +253,7 @@ TEST_F(Timing, BackdatedStartBeginsNoEarlierThanTheLastStoredActivity) {
   // Without backdating the start is now, whatever the records hold.
   for (std::string& slot : w.st.slot) slot = EmptyRecord();
   Put(w.st.slotCount, "Script", kToday, T(8, 0), T(8, 50));
-  StartRecord(w.st, w.pf, false);
+  ApplyRedraw(w.st, w.pf, StartRecord(w.st, w.pf, false));
   EXPECT_EQ(RecStart(w.st, w.st.slotCount), T(9, 0));
 }
 
