@@ -25,6 +25,7 @@
 #include "datascreen/datascreen.h"
 #include "store/store.h"
 #include "store/formats.h"
+#include "store/rules.h"
 
 namespace ks {
 
@@ -191,6 +192,37 @@ struct TextSink : ExportSink {
   }
 };
 
+// The day before DayNumber day, as the calendar counts it.
+bool DayBefore(int earlier, int later) {
+  int y = later / 384 + 1980, m = later % 384 / 32 + 1, d = later % 32;
+  if (--d < 1) {
+    if (--m < 1) {
+      m = 12;
+      --y;
+    }
+    d = MonthLength(y, m);
+  }
+  return earlier == DayNumber(y, m, d);
+}
+
+// The running records of the ring (in its order, totals up to date) count
+// up to now by the screen's rules, as their total cells show them, at most
+// a day less a tick; their stop stays unset. Returns their slots.
+std::vector<int> CountRunningToNow(State& st, Platform& pf) {
+  const int today = TodayNumber(pf), now = std::max(NowTicks(pf), 1);
+  std::vector<int> running;
+  for (int r = 1; r <= st.slotCount; ++r) {
+    if (!SlotInUse(st, r) || !DateSet(st, r) || RecStop(st, r) != 0 || RecStart(st, r) == 0) continue;
+    const int date = RecDate(st, r), start = RecStart(st, r);
+    const bool counted = date == today || (DayBefore(date, today) && now < start);
+    SetRecStop(st, r, counted ? now : (start > 1 ? start - 1 : kTicksPerDay));
+    SetRecTotal(st, r, TotalOf(st, r).ticks);
+    SetRecStop(st, r, 0);
+    running.push_back(r);
+  }
+  return running;
+}
+
 int RunExport(State& st, Platform& pf) {
   const bool purge = st.sw.purge;
   // A record is purged only once its line is in a file that was synced: a
@@ -224,6 +256,7 @@ int RunExport(State& st, Platform& pf) {
   const RecordFormat* named = FindRecordFormat(st.sw.exportFormat);
   if (named && named->layout != 0) SetByte(st.sb, pos::kExportFileFormat, named->layout);
   const RecordFormat& format = named ? *named : StoredLayoutFormat(GetByte(st.sb, pos::kExportFileFormat));
+  if (format.countsRunning) CountRunningToNow(st, pf);
   ReportOrder(st, pf);
   // The records outside the keys given stay out of this run's copy.
   for (int r = 1; r <= st.slotCount; ++r)
@@ -246,36 +279,13 @@ int RunExport(State& st, Platform& pf) {
   return 0;
 }
 
-// The day before DayNumber day, as the calendar counts it.
-bool DayBefore(int earlier, int later) {
-  int y = later / 384 + 1980, m = later % 384 / 32 + 1, d = later % 32;
-  if (--d < 1) {
-    if (--m < 1) {
-      m = 12;
-      --y;
-    }
-    d = MonthLength(y, m);
-  }
-  return earlier == DayNumber(y, m, d);
-}
-
 int RunSummary(State& st, Platform& pf) {
   if (std::string p = LoadToRead(st, pf); !p.empty()) return Fail(p);
   NoteResident(st, pf);
-  // The ring in its own order; a running record counts up to now (by the
-  // screen's rules, as its total cell shows it), at most a day less a tick.
-  SetRingOrder(st.sb);
-  SortRing(st, pf);
-  const int today = TodayNumber(pf), now = std::max(NowTicks(pf), 1);
+  RingTotals(st, pf);
   SummaryRequest req;
-  for (int r = 1; r <= st.slotCount; ++r) {
-    if (!SlotInUse(st, r) || !DateSet(st, r) || RecStop(st, r) != 0 || RecStart(st, r) == 0) continue;
-    const int date = RecDate(st, r), start = RecStart(st, r);
-    const bool counted = date == today || (DayBefore(date, today) && now < start);
-    SetRecStop(st, r, counted ? now : (start > 1 ? start - 1 : kTicksPerDay));
-    req.running.push_back(r);
-  }
-  ComputeAllTotals(st, pf);
+  req.running = CountRunningToNow(st, pf);
+  const int today = TodayNumber(pf), now = std::max(NowTicks(pf), 1);
   if (std::string p = AddArchive(st, pf); !p.empty()) return Fail(p);
   CommandKeyRanges keys;
   if (std::string p = ReadCommandKeyRanges(st, keys); !p.empty()) return Fail(p);

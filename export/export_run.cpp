@@ -6,6 +6,7 @@
 #include "store/option_lists.h"
 #include "ui/ui.h"
 #include "export/export.h"
+#include "platform/cp437.h"
 #include "platform/platform.h"
 #include "store/store.h"
 #include "export/formats.h"
@@ -71,10 +72,11 @@ int WriteExport(State& st, ExportSink& sink, ExportResult& result, const RecordF
   bool opened = false;
   std::string held;
   bool holding = false;
+  if (f.header) put(f.header(st));
   const int n = st.slotCount;
   for (int r = 1; r <= n && error == 0; ++r) {
     sink.Progress(r, n);
-    if (ExportSelected(st, r)) {
+    if (ExportSelected(st, r) && !(f.leavesOut && f.leavesOut(st, r))) {
       std::string line = f.line(st, fmt, r);
       if (!opened && !f.open.empty()) put(std::string(f.open));
       opened = true;
@@ -94,7 +96,7 @@ int WriteExport(State& st, ExportSink& sink, ExportResult& result, const RecordF
   }
   if (error == 0 && !opened && !f.empty.empty()) {
     put(std::string(f.empty));
-  } else if (error == 0 && opened) {
+  } else if (error == 0 && (opened || f.open.empty())) {
     if (holding) put(held);
     if (error == 0 && !f.close.empty()) put(std::string(f.close));
   }
@@ -144,8 +146,10 @@ int ExportRun(State& st, Platform& pf) {
   // The default name (base + ".exp") is the program's own making: never
   // written through a link planted there. A name the user gave follows links.
   const std::string name = ExportFileName(st.sb);
-  const bool ownName = Trim(name) == Trim(st.sb.h[2]) + ".exp";
-  GuardedOpenAppend(st, pf, name, kExportFileNo, error, ownName);
+  // A typed name holds the code page's letters; the system knows it in UTF-8.
+  const std::string hostName = HostName(name);
+  const bool ownName = Trim(hostName) == Trim(st.sb.h[2]) + ".exp";
+  GuardedOpenAppend(st, pf, hostName, kExportFileNo, error, ownName);
   if (error != 0) return error;
 
   if (!st.sw.quiet) {

@@ -55,6 +55,8 @@ struct ImportBatch {
 // present. Returns "" or the reason nothing can be imported (naming the
 // 1-based object or line).
 std::string ReadImport(const State& st, std::string_view bytes, ImportBatch& batch);
+// A text of an import file (UTF-8) in the file's code page.
+std::string TextFromUtf8(std::string_view utf8);
 // Adds the batch to the ring's empty slots and puts the ring in order with
 // its totals recomputed. Returns "" or why it does not fit.
 std::string AddImported(State& st, Platform& pf, const ImportBatch& batch);
@@ -66,18 +68,25 @@ using RecordReader = std::string (*)(const State& st, std::string_view bytes, st
                                      int& openSkipped);
 
 struct RecordFormat {
-  std::string_view name;   // the command line's name (--export=NAME)
-  uint8_t layout;          // its "Export file format" code; 0: none of F2's
-  RecordLine line;         // the writer
-  // The lines around the records and after every record but the last, "" none;
-  // empty is the whole output when no record is written.
-  std::string_view open, separator, close, empty;
-  bool utf8;               // its lines are UTF-8 already (else code page 437)
-  std::string_view lineEnd;
+  std::string_view name = {};  // the command line's name (--export=NAME)
+  uint8_t layout = 0;          // its "Export file format" code; 0: none of F2's
+  std::string_view about = {}; // what it is, for the usage text
+  RecordLine line = nullptr;   // the writer
+  // The first line, whatever follows (a header row), nullptr for none.
+  std::string (*header)(const State& st) = nullptr;
+  // The lines around the records and after every record but the last, ""
+  // none; empty is the whole output when no record is written.
+  std::string_view open = {}, separator = {}, close = {}, empty = {};
+  bool utf8 = false;           // its lines are UTF-8 already (else code page 437)
+  std::string_view lineEnd = "\r\n";
+  bool countsRunning = false;  // a running record's time counts up to now
+  // The records the format has no place for (nullptr: none): left out,
+  // neither written nor purged.
+  bool (*leavesOut)(const State& st, int slot) = nullptr;
   // The reader, nullptr when the format is not read back; takes reports
   // whether the bytes are this format's.
-  bool (*takes)(std::string_view bytes);
-  RecordReader read;
+  bool (*takes)(std::string_view bytes) = nullptr;
+  RecordReader read = nullptr;
 };
 
 std::span<const RecordFormat> RecordFormats();

@@ -373,4 +373,6 @@ std::string AddImported(State& st, Platform& pf, const ImportBatch& batch) {
   return std::string();
 }
 
+std::string TextFromUtf8(std::string_view utf8) { return FromUtf8(utf8); }
+
 }  // namespace ks

@@ -54,7 +54,7 @@ ScreenStep AfterRow(State& st, Platform& pf, RowScreen& run) {
   return step;
 }
 
-const RowDesc kRows[] = {
+constexpr RowDesc kRows[] = {
     {.row = 3, .at = {pos::kHeadingsString, 1}, .kind = RowKind::kLine, .last = 73, .width = 0,
      .help = msg::kKeyLabels},
     {.row = 4, .kind = RowKind::kSpecial, .help = msg::kKeySeparators, .edit = SeparatorRow, .arg = 1},
@@ -64,16 +64,13 @@ const RowDesc kRows[] = {
     {.row = 8, .kind = RowKind::kSpecial, .help = msg::kKeySeparators, .edit = SeparatorRow, .arg = 3},
     {.row = 9, .kind = RowKind::kSpecial, .help = msg::kKeyBorders, .edit = BorderRow, .arg = 3},
     {.row = 10, .kind = RowKind::kSpecial, .help = msg::kKeySeparators, .edit = SeparatorRow, .arg = 4},
-    {.row = 11, .label = "Numbers: decimal", .at = pos::kDecimalChar, .kind = RowKind::kChooser,
-     .list = listid::kDelimiter, .help = msg::kDecimalChar},
-    {.row = 12, .label = "Numbers; delimiter", .at = pos::kThousandsDelimiter,
-     .kind = RowKind::kChooser, .list = listid::kDelimiter, .help = msg::kThousandsDelimiter},
-    {.row = 13, .label = "Expense decimal pos", .at = pos::kExpenseDecimalPos,
-     .kind = RowKind::kChooser, .list = listid::kExpenseDecimals, .help = msg::kExpenseDecimalPos},
-    {.row = 14, .label = "Billing rate", .at = pos::kBillingRate, .kind = RowKind::kChooser,
-     .list = listid::kBilling, .help = msg::kBilling, .changed = RateChanged},
-    {.row = kBillingRow, .at = pos::kBillingConstant, .kind = RowKind::kSpecial, .help = msg::kBillingRate,
-     .edit = BillingRow, .shown = BillingShown, .labelOf = BillingLabel},
+    SettingRowDesc(11, pos::kDecimalChar),
+    SettingRowDesc(12, pos::kThousandsDelimiter),
+    SettingRowDesc(13, pos::kExpenseDecimalPos),
+    SettingRowDesc(14, pos::kBillingRate, RateChanged),
+    {.row = kBillingRow, .at = pos::kBillingConstant, .kind = RowKind::kSpecial,
+     .help = SettingAt(pos::kBillingConstant).help, .edit = BillingRow, .shown = BillingShown,
+     .labelOf = BillingLabel},
 };
 
 const RowDesc& BillingRowDesc() { return kRows[std::size(kRows) - 1]; }

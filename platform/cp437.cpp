@@ -143,4 +143,16 @@ std::string HostName(std::string_view name) {
   return above ? std::string(name) : Cp437TextToUtf8(name);
 }
 
+std::string HostTextToCp437(std::string_view utf8) {
+  std::string out;
+  for (size_t at = 0; at < utf8.size();) {
+    char32_t cp = 0;
+    const size_t n = Utf8At(utf8.substr(at), cp);
+    const int b = n == 0 ? -1 : UnicodeToCp437(cp);
+    out += b >= 0 && IsTextByte(static_cast<uint8_t>(b)) ? static_cast<char>(b) : '?';
+    at += n == 0 ? 1 : n;
+  }
+  return out;
+}
+
 }  // namespace ks

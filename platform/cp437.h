@@ -47,4 +47,9 @@ char32_t FirstCodePoint(std::string_view utf8);
 // stays as it is; any other has its bytes above 127 turned into UTF-8.
 std::string HostName(std::string_view name);
 
+// A text from the system (UTF-8, such as the data file's path) as the
+// program's text: each character that is printable ASCII or one of the
+// letters becomes its byte, any other (and a byte that is not UTF-8) "?".
+std::string HostTextToCp437(std::string_view utf8);
+
 }  // namespace ks

@@ -263,6 +263,9 @@ std::string EmptyRecord();                     // L NULs
 // --- Data file ---
 // The new-file values of every setting (base name into header string 2).
 void NewFileDefaults(State& st);
+// Writes the setting's new-file value (its text, or its one byte); a
+// setting of more bytes without a text is left alone.
+void PutNewFileValue(SettingsBlock& sb, const SettingRow& row);
 // Opens base + ".dat" as file 3 (created with mode 0600 when missing) and
 // reads the headers; sets st.newFile. Returns 0, or the error number of an
 // open or read that failed (a record past the end of the file is no

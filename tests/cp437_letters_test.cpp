@@ -143,7 +143,7 @@ TEST_F(LetterWorld, CharacterTheFileCannotHoldIsRefusedWithANoteNamingIt) {
       ASSERT_NE(at, std::string::npos) << row23;
       EXPECT_EQ(Shown(23, static_cast<int>(at)), c.shown);
       EXPECT_EQ(w.pf.screen.cells[22][at].fg, 15);
-      EXPECT_EQ(GetByte(st.sb, pos::kSavedHelpNumber), 57);  // F1 explains the refusal
+      EXPECT_EQ(GetByte(st.sb, pos::kSavedHelpNumber), 57);  // as after the refused-key message
       Send("\r");
       EXPECT_EQ(TrimRightBlanks(GetField(st, 50, kFKey1)), "Peter");
       EXPECT_EQ(RowText(w.pf.screen, 23).find(note), std::string::npos);  // the store clears it
@@ -230,6 +230,65 @@ TEST_F(LetterWorld, LineEditorTakesLettersAndNamesWhatItCannotHold) {
   EXPECT_EQ(text, "\x9c\x9d");  // the three columns keep what fits
   EXPECT_EQ(w.pf.sounds - before, 1);
   EXPECT_NE(RowText(w.pf.screen, 23).find(" cannot be stored"), std::string::npos);
+}
+
+// Names between the program and the system: a typed name holds the code
+// page's letters and is opened by its UTF-8 name; one the system gave (a
+// path in UTF-8) is kept; the system's text in the program's lines becomes
+// the letters it holds, "?" for the rest.
+TEST(Cp437Names, TypedNamesOpenAsUtf8AndTheSystemsTextBecomesLetters) {
+  struct Case {
+    std::string in, out;
+  };
+  const Case hostNames[] = {
+      {"out.csv", "out.csv"},
+      {"Caf\x82.csv", "Caf\xc3\xa9.csv"},
+      {"/tmp/Stra\xe1" "e/\x9a" "ber.exp", "/tmp/Stra\xc3\x9f" "e/\xc3\x9c" "ber.exp"},
+      {"/home/jos\xc3\xa9/kestrune.exp", "/home/jos\xc3\xa9/kestrune.exp"},  // the system's own
+      {"", ""},
+  };
+  for (const Case& c : hostNames) EXPECT_EQ(HostName(c.in), c.out) << c.in;
+  const Case texts[] = {
+      {"kestrune", "kestrune"},
+      {"Jos\xc3\xa9", "Jos\x82"},
+      {"Pe\xc3\xb1" "a \xe2\x82\xac", "Pe\xa4" "a ?"},
+      {"\xe6\x97\xa5\xe6\x9c\xac", "??"},
+      {"a\xffz\xc3", "a?z?"},
+      {"\xc2\xa7\xe2\x96\x92\x01", "???"},  // a control code's picture, the fill, a control code
+  };
+  for (const Case& c : texts) EXPECT_EQ(HostTextToCp437(c.in), c.out) << c.in;
+}
+
+// A data file whose path has letters: the export screen's default name
+// shows them as letters and the export reaches the file beside the data
+// file; a path the code page cannot spell is kept in the system's bytes.
+TEST(Cp437Names, DefaultExportNameShowsThePathsLettersAndOpensItsFile) {
+  kstest::World w;
+  w.Defaults("Jos\xc3\xa9");
+  ASSERT_EQ(ExportFileName(w.st.sb), HostTextToCp437(w.Path("Jos\xc3\xa9")) + ".exp");
+  EXPECT_NE(ExportFileName(w.st.sb).find("/Jos\x82.exp"), std::string::npos);
+  kstest::PutRecord(w.st, 50, {.key1 = "A", .date = kToday, .start = T(9, 0), .stop = T(10, 0)});
+  w.st.sw.quiet = true;
+  ASSERT_EQ(ExportRun(w.st, w.pf), 0);
+  EXPECT_NE(kstest::FileBytes(w.Path("Jos\xc3\xa9.exp")).find("\"Jos\xc3\xa9\",\"A\""), std::string::npos);
+  const std::string cyrillic = w.Path("\xd0\x96uk");
+  EXPECT_EQ(DefaultExportHeader(cyrillic).substr(20, cyrillic.size() + 4), cyrillic + ".exp");
+}
+
+TEST_F(LetterWorld, ExportFileNameWithLettersAndTheTimekeeperGoOutAsUtf8) {
+  Put(50, "M\x81ller");
+  st.sb.h[2] = w.Path("Jos\xc3\xa9");  // the data file's path as the system gave it
+  std::string name = w.Path("Caf\x82.csv");
+  name.resize(59, ' ');
+  SetBytes(st.sb, pos::kExportFileName, name);
+  st.sw.quiet = true;
+  ASSERT_EQ(ExportRun(st, w.pf), 0);
+  const std::string csv = kstest::FileBytes(w.Path("Caf\xc3\xa9.csv"));
+  EXPECT_EQ(csv.rfind("\"Jos\xc3\xa9\",\"M\xc3\xbcller\",", 0), 0u) << csv;
+  SetByte(st.sb, pos::kExportFileFormat, entry::kFixedLength);
+  ASSERT_EQ(ExportRun(st, w.pf), 0);
+  const std::string fixed = kstest::FileBytes(w.Path("Caf\xc3\xa9.csv")).substr(csv.size());
+  EXPECT_EQ(fixed.rfind("Jos\xc3\xa9    M\xc3\xbcller    ", 0), 0u) << fixed;
 }
 
 }  // namespace

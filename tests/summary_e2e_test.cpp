@@ -295,7 +295,8 @@ std::string OnTerminal(const std::string& binary, const std::string& dir, const 
 TEST_F(SummaryE2E, ColourOnATerminalUnlessNoColorOrNeverAndAlwaysForcesIt) {
   if (kstest::FakeTimeLibrary().empty()) GTEST_SKIP() << "needs libfaketime for a frozen today";
   std::map<std::string, std::string> env{{"TZ", "UTC0"}, {"HOME", dir.string()}, {"XDG_RUNTIME_DIR", Path("run")},
-                                         {"LD_PRELOAD", kstest::FakeTimeLibrary()}, {"FAKETIME", kWednesday}};
+                                         {"LD_PRELOAD", kstest::FakeTimeLibrary()}, {"FAKETIME", kWednesday},
+                                         {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
   env.erase("COLUMNS");
   unsetenv("COLUMNS");
   struct Case {

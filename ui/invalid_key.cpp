@@ -39,8 +39,8 @@ void RefusedCharacter(State& st, Platform& pf, const std::string& utf8) {
     Print(pf.screen, kRefusedNote);
     SetColorByte(pf, GetByte(st.sb, pos::kColors));
   }
-  // The help area shows a message as InvalidKey's would: F1 explains the
-  // refusal, the next store clears the area.
+  // The help area stands as after InvalidKey's message: the refused-key
+  // message counts as the one shown, and the next store clears the area.
   SetByte(st.sb, pos::kSavedHelpNumber, static_cast<uint8_t>(msg::kInvalidKey));
   SetByte(st.sb, pos::kHelpNumber, 0);
   SetByte(st.sb, pos::kHelpState, val::kHelpShowing);
