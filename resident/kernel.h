@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "resident/held_output.h"
 #include "resident/image.h"
 #include "resident/output_modes.h"
 #include "resident/ring_waiter.h"
@@ -46,6 +47,7 @@ struct Kernel {
   std::string image;           // the memory medium (empty with swap files)
   SwapPair swap;
   std::string terminalName;
+  bool terminalAlt = true;     // the terminal has an alternate screen
   std::string shellPath;
 
   termios original{};          // the terminal's modes as the user had them
@@ -81,9 +83,29 @@ struct Kernel {
 
   OutputModes modes;
   ShellScreen screen;
+  // While up over a terminal with an alternate screen (the program draws
+  // there): the bytes that give the terminal the shell's state of the
+  // pop-up back once the UI has left it, and the shell's output since.
+  bool holding = false;
+  std::string resume;          // the cursor put where the copy has it
+  std::string resumeKept;      // the cursor left where the terminal puts it back
+  bool resizedUp = false;      // the window changed size while up
+  HeldOutput heldOutput;
+  // The bytes with which the UI gives the terminal back, for a UI that
+  // ends without doing so.
+  std::string uiRestore;
+  bool shellEndedUp = false;   // the shell ended while the program was up
+  // The kernel's own question for the terminal's cursor (after a resize,
+  // where a terminal may move its lines): the copy's cursor follows the
+  // answer when no output came between.
+  int cursorAsks = 0;          // questions sent, not yet answered
+  int cursorTries = 0;
+  size_t parsedAtAsk = 0;
+  int64_t cursorAskedNs = 0;
   // The notice of a terminal too small for the program is over the shell's
   // screen: the next key or resize paints that screen back.
   bool sizeNotice = false;
+  bool noticeAlt = false;      // the notice is in the terminal's alternate screen
 };
 
 // Pieces of the kernel (kernel_*.cpp).
@@ -105,6 +127,9 @@ void EndAfterHangup(Kernel& k);
 void KernelLoop(Kernel& k);
 // Input for the shell, as if the terminal had just sent it.
 void TakeInput(Kernel& k, std::string_view bytes);
+// Asks the terminal where its cursor is, for the copy (tries tries more
+// times when output comes between).
+void AskCursor(Kernel& k, int tries);
 bool StoreImage(Kernel& k, const std::string& bytes);
 bool LoadImage(Kernel& k, std::string& bytes);
 
