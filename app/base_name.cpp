@@ -18,9 +18,9 @@ bool ProgramDirHoldsData(const std::string& progDir) {
   return !installed && DirectoryWritable(progDir);
 }
 
-std::string DefaultBaseName(const std::string& progDir, Platform& pf) {
+std::string DefaultBaseName(const std::string& progDir, Platform& pf, bool makeDataDir) {
   if (ProgramDirHoldsData(progDir)) return progDir + DefaultFileName();
-  std::string dataDir = UserDataDir(pf.getenv, kDataDirName);
+  std::string dataDir = UserDataDir(pf.getenv, kDataDirName, makeDataDir);
   // Without a home the program directory is still the best guess; the data
   // file's open then reports why it cannot be written.
   return (dataDir.empty() ? progDir : dataDir) + DefaultFileName();

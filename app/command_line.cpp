@@ -1,8 +1,10 @@
 // The command line: switch groups ("/X", "/x", "/X/O", "-X"), the base name
 // and the long options, and what makes no sense among them.
+#include <algorithm>
 #include <cctype>
 
 #include "app/kestrune.h"
+#include "export/formats.h"
 #include "platform/calendar.h"
 #include "store/store.h"
 
@@ -49,13 +51,30 @@ constexpr LongOption kLongOptions[] = {
     {"--import", &Switches::import, Value::kRequired, &Switches::importFile},
     {"--from", nullptr, Value::kRequired, &Switches::from},
     {"--to", nullptr, Value::kRequired, &Switches::to},
+    {"--key1", nullptr, Value::kRequired, &Switches::key1},
+    {"--key2", nullptr, Value::kRequired, &Switches::key2},
+    {"--key3", nullptr, Value::kRequired, &Switches::key3},
+    {"--ranges", nullptr, Value::kRequired, &Switches::ranges},
     {"--archive", &Switches::archive},
     {"--purge", &Switches::purge},
+    {"--status", &Switches::status, Value::kOptional, &Switches::statusFormat},
 };
 
-constexpr const char* kExportFormats[] = {"csv", "tsv", "fixed", "json"};
-
 }  // namespace
+
+// A word made for switches: "/" followed by parts of at most three
+// characters without a dot, each after its own "/" ("/Q", "/XQ", "/X/Q").
+// A part of four or more characters, or a dot, makes the word a path
+// ("/home/u/work", "/srv/t.dat"), which names the data file.
+bool IsSwitchWord(const std::string& arg) {
+  if (arg.empty() || arg[0] != '/') return false;
+  size_t part = 0;
+  for (size_t i = 1; i < arg.size(); ++i) {
+    if (arg[i] == '/') part = 0;
+    else if (arg[i] == '.' || ++part > 3) return false;
+  }
+  return true;
+}
 
 bool IsSwitchGroup(const std::string& arg) {
   if (arg.size() < 2 || arg.size() % 2 != 0) return false;
@@ -114,17 +133,25 @@ bool ParseIsoDate(const std::string& text, int& day) {
 
 // What is wrong with the long options taken together, "" when nothing.
 static std::string ToolProblem(const Switches& sw) {
-  int tools = int(sw.report) + int(sw.exportRecords) + int(sw.import);
-  if (tools > 1) return "give only one of --report, --export and --import";
+  int tools = int(sw.report) + int(sw.exportRecords) + int(sw.import) + int(sw.status);
+  if (tools > 1) return "give only one of --report, --export, --import and --status";
+  if (sw.status && (sw.quiet || sw.popDown || sw.manual || sw.open || sw.keys || sw.noOpen ||
+                    sw.stopMatching || sw.close || sw.diskSwap || sw.debug))
+    return "--status takes no switches (only a data file name)";
   if (sw.exportRecords && !sw.exportFormat.empty()) {
-    bool known = false;
-    for (const char* f : kExportFormats) known = known || sw.exportFormat == f;
-    if (!known)
-      return "unknown export format \"" + sw.exportFormat + "\" (csv, tsv, fixed or json)";
+    if (!FindRecordFormat(sw.exportFormat))
+      return "unknown export format \"" + sw.exportFormat + "\" (" + RecordFormatNames() + ")";
   }
   if (sw.purge && !sw.exportRecords) return "--purge goes with --export";
-  if ((sw.archive || !sw.from.empty() || !sw.to.empty()) && !sw.report && !sw.exportRecords)
-    return "--from, --to and --archive go with --report or --export";
+  const bool narrows = !sw.from.empty() || !sw.to.empty() || !sw.key1.empty() ||
+                       !sw.key2.empty() || !sw.key3.empty() || !sw.ranges.empty();
+  if ((sw.archive || narrows) && !sw.report && !sw.exportRecords)
+    return "--from, --to, --key1..3, --ranges and --archive go with --report or --export";
+  if (!sw.ranges.empty() && sw.ranges != "stored")
+    return "--ranges=" + sw.ranges + " is not known (--ranges=stored takes the screens' ranges)";
+  const std::string* keys[] = {&sw.key1, &sw.key2, &sw.key3};
+  for (int k = 0; k < 3; ++k)
+    if (*keys[k] == "..") return "--key" + std::to_string(k + 1) + "=.. names no bound";
   int from = 0, to = 0;
   if (!sw.from.empty() && !ParseIsoDate(sw.from, from))
     return "--from=" + sw.from + " is no date of the form YYYY-MM-DD (1980 to 2050)";
@@ -136,10 +163,16 @@ static std::string ToolProblem(const Switches& sw) {
 
 std::string CommandLineProblem(const std::vector<std::string>& args) {
   bool haveName = false;
+  std::vector<const LongOption*> given;
   for (const std::string& arg : args) {
     std::string value;
     bool hasValue = false;
     if (const LongOption* o = FindLong(arg, &value, &hasValue)) {
+      // The second of two would silently win over the first.
+      if (o->flag != &Switches::usage && o->flag != &Switches::version &&
+          std::find(given.begin(), given.end(), o) != given.end())
+        return std::string(o->text) + " is given more than once; give it once";
+      given.push_back(o);
       if (o->value == Value::kRequired && value.empty())
         return std::string(o->text) + " needs a value: " + o->text + "=...";
       if (o->value == Value::kOptional && hasValue && value.empty())
@@ -147,7 +180,7 @@ std::string CommandLineProblem(const std::vector<std::string>& args) {
       continue;
     }
     if (IsSwitchGroup(arg)) continue;
-    if (arg.size() > 1 && arg[0] == '-')
+    if ((arg.size() > 1 && arg[0] == '-') || IsSwitchWord(arg))
       return "unknown switch \"" + arg + "\" (kestrune --help lists the switches)";
     if (Trim(arg).empty()) continue;
     if (haveName)

@@ -11,6 +11,7 @@
 
 #include "app/command_tools.h"
 #include "app/kestrune.h"
+#include "store/option_lists.h"
 #include "store/printer_list.h"
 #include "ui/editors.h"
 #include "export/export.h"
@@ -64,6 +65,17 @@ std::string ToStandardOutput(const std::string& data) {
   return std::string();
 }
 
+// Why standard output cannot take the lines of a purge, "" when it can
+// (a regular file).
+std::string PurgeOutputProblem() {
+  struct stat sb;
+  if (fstat(STDOUT_FILENO, &sb) != 0) return std::string("--purge: no standard output: ") + std::strerror(errno);
+  if (S_ISREG(sb.st_mode)) return std::string();
+  const char* what = S_ISFIFO(sb.st_mode) ? "a pipe" : isatty(STDOUT_FILENO) ? "a terminal" : "no regular file";
+  return std::string("--purge needs standard output redirected to a file (it is ") + what +
+         ", which cannot be synced); nothing exported or purged";
+}
+
 // The lines as a text file of the program writes them (a report file):
 // replaced whole, each line with CR LF, synced.
 std::string ToFile(Platform& pf, const std::string& name, const std::vector<std::string>& lines) {
@@ -90,33 +102,20 @@ struct LinesSink : ReportSink {
   }
 };
 
-// The data file as last stored, read without the lock: the store replaces
-// it whole, so this sees one complete version.
+// The data file as last stored, read without the lock.
 std::string LoadToRead(State& st, Platform& pf) {
-  NewFileDefaults(st);
-  int err = LoadDataFileToRead(st, pf);
-  if (!err) {
-    st.slotCount = 5 * GetByte(st.sb, pos::kRecordCount5);
-    BuildFieldTable(st);
-    err = ReadSlots(st, pf);
-  }
-  FileClose(pf.files, kDataFileNo);
+  int err = OpenForReading(st, pf);
   return err ? "cannot read " + DataFileName(st) + ": " + ErrorText(err) : std::string();
 }
 
 // The data file with its lock, as a run that will store it loads it; a
 // missing one is made new, without sample records.
 std::string LoadToChange(State& st, Platform& pf) {
-  NewFileDefaults(st);
-  TakeDataLock(st, pf);  // a running or resident copy ends this run here
-  int err = LoadDataFile(st, pf);
-  if (!err) {
-    if (st.newFile) ApplyStartupValues(st);
-    st.slotCount = 5 * GetByte(st.sb, pos::kRecordCount5);
-    BuildFieldTable(st);
-    err = ReadSlots(st, pf);
-  }
-  return err ? "cannot open " + DataFileName(st) + ": " + ErrorText(err) : std::string();
+  OpenResult opened = OpenForChanging(st, pf, {.startValues = StartValues::kNewFileOnly});
+  // A running or resident copy, or a file the lock cannot claim, ends the
+  // run here as the program's start ends.
+  if (!opened.locked) EndUnlessOpened(st, pf, opened);
+  return opened.error ? "cannot open " + DataFileName(st) + ": " + ErrorText(opened.error) : std::string();
 }
 
 std::string Store(State& st, Platform& pf) {
@@ -149,7 +148,7 @@ std::string AddArchive(State& st, Platform& pf) {
 void RingTotals(State& st, Platform& pf) {
   SetRingOrder(st.sb);
   SortRing(st, pf);
-  ComputeAllTotals(st, pf);
+  BringTotalsUpToDate(st);
 }
 
 // Sorts the records by the report's Total and Subtotal fields.
@@ -164,12 +163,9 @@ int RunReport(State& st, Platform& pf) {
   NoteResident(st, pf);
   RingTotals(st, pf);
   if (std::string p = AddArchive(st, pf); !p.empty()) return Fail(p);
-  // As the Print screen does on entry, then the dates of the command line.
-  if (RangesUnset(st)) AllInclusiveRanges(st, pf, kAllReportRanges);
-  const int at = FieldAttr(st, kFDate, kFtRecPos);
-  int day = 0;
-  if (ParseIsoDate(st.sw.from, day)) SetBytes(st.sb, SPos{pos::kLowBoundsString, at}, PackInt255(day));
-  if (ParseIsoDate(st.sw.to, day)) SetBytes(st.sb, SPos{pos::kHighBoundsString, at}, PackInt255(day));
+  CommandKeyRanges keys;
+  if (std::string p = ReadCommandKeyRanges(st, keys); !p.empty()) return Fail(p);
+  CommandReportRanges(st, pf, keys);
   // The bytes F9 writes into the report file, whatever device is chosen.
   SetByte(st.sb, pos::kPrinter, kPrinterReportFile);
   ReportOrder(st, pf);
@@ -180,15 +176,24 @@ int RunReport(State& st, Platform& pf) {
   return problem.empty() ? 0 : Fail(problem);
 }
 
-uint8_t LayoutCode(const std::string& format) {
-  if (format == "csv") return 'c';
-  if (format == "tsv") return 't';
-  if (format == "fixed") return 'f';
-  return 0;
-}
+// The export's lines as standard output receives them: UTF-8, each with
+// its format's line end.
+struct TextSink : ExportSink {
+  const RecordFormat& format;
+  std::string out;
+  explicit TextSink(const RecordFormat& f) : format(f) {}
+  void Put(const std::string& line, int& error) override {
+    if (error != 0) return;
+    out += format.utf8 ? line : Cp437TextToUtf8(line);
+    out += format.lineEnd;
+  }
+};
 
 int RunExport(State& st, Platform& pf) {
   const bool purge = st.sw.purge;
+  // A record is purged only once its line is in a file that was synced: a
+  // pipe, a terminal or a device may lose what its reader never took.
+  if (std::string p = purge ? PurgeOutputProblem() : std::string(); !p.empty()) return Fail(p);
   if (purge) {
     // Only --import makes a new data file; an export has nothing to purge in one.
     NewFileDefaults(st);
@@ -204,35 +209,28 @@ int RunExport(State& st, Platform& pf) {
   const std::vector<std::string> ring(st.slot.begin(), st.slot.begin() + ringN + 1);
   if (std::string p = AddArchive(st, pf); !p.empty()) return Fail(p);
 
-  // The stored range (all records while it is unset), then the command line's.
-  if (GetBytes(st.sb, pos::kExportBeginDate, 2) == std::string(2, '\x03')) AllRecordsExportRange(st, pf);
+  CommandKeyRanges keys;
+  if (std::string p = ReadCommandKeyRanges(st, keys); !p.empty()) return Fail(p);
+  // Every record's date, or with --ranges=stored the export screen's range
+  // (all records while it is unset); then the command line's dates.
+  if (st.sw.ranges != "stored" || GetBytes(st.sb, pos::kExportBeginDate, 2) == std::string(2, '\x03'))
+    AllRecordsExportRange(st, pf);
   int day = 0;
   if (ParseIsoDate(st.sw.from, day)) SetBytes(st.sb, pos::kExportBeginDate, PackInt255(day));
   if (ParseIsoDate(st.sw.to, day)) SetBytes(st.sb, pos::kExportEndDate, PackInt255(day));
-  const std::string low = GetBytes(st.sb, pos::kExportBeginDate, 2);
-  const std::string high = GetBytes(st.sb, pos::kExportEndDate, 2);
-  SetByte(st.sb, pos::kPurgeExported, 'n');  // only --purge purges, after the output
-  if (uint8_t code = LayoutCode(st.sw.exportFormat)) SetByte(st.sb, pos::kExportFileFormat, code);
+  SetByte(st.sb, pos::kPurgeExported, entry::kNo);  // only --purge purges, after the output
+  const RecordFormat* named = FindRecordFormat(st.sw.exportFormat);
+  if (named && named->layout != 0) SetByte(st.sb, pos::kExportFileFormat, named->layout);
+  const RecordFormat& format = named ? *named : StoredLayoutFormat(GetByte(st.sb, pos::kExportFileFormat));
   ReportOrder(st, pf);
+  // The records outside the keys given stay out of this run's copy.
+  for (int r = 1; r <= st.slotCount; ++r)
+    if (!keys.Match(st, r)) st.slot[static_cast<size_t>(r)] = EmptyRecord();
 
-  std::string out;
-  if (st.sw.exportFormat == "json") {
-    std::string objects;
-    for (int r = 1; r <= st.slotCount; ++r) {
-      if (!ExportSelected(st, r)) continue;
-      objects += (objects.empty() ? "  " : ",\n  ") + JsonRecord(st, r);
-    }
-    out = objects.empty() ? "[]\n" : "[\n" + objects + "\n]\n";
-  } else {
-    ExportSink sink;
-    sink.line = [&out](const std::string& line) {
-      out += Cp437TextToUtf8(line) + "\r\n";  // as the export file has it
-      return 0;
-    };
-    ExportResult result;
-    WriteExport(st, sink, result);
-  }
-  if (std::string p = ToStandardOutput(out); !p.empty()) return Fail(p + "; nothing purged");
+  TextSink sink(format);
+  ExportResult result;
+  WriteExport(st, sink, result, &format);
+  if (std::string p = ToStandardOutput(sink.out); !p.empty()) return Fail(p + "; nothing purged");
   if (!purge) return 0;
 
   // The records written are on their way: their ring slots are emptied.
@@ -240,15 +238,8 @@ int RunExport(State& st, Platform& pf) {
   st.slotCount = ringN;
   st.slot.assign(ring.begin(), ring.end());
   st.slot.resize(kMaxSlots + 1, EmptyRecord());
-  int purged = 0;
-  for (int i = 1; i <= st.slotCount; ++i) {
-    const std::string date = GetField(st, i, kFDate);
-    if (!SlotInUse(st, i) || date < low || date > high) continue;
-    st.slot[static_cast<size_t>(i)] = EmptyRecord();
-    ++purged;
-  }
-  if (purged == 0) return 0;
-  MarkChanged(st);
+  PurgeWritten(st, ringN, result);
+  if (result.purged.empty()) return 0;
   if (std::string p = Store(st, pf); !p.empty()) return Fail(p);
   return 0;
 }

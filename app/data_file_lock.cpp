@@ -21,17 +21,11 @@ void EndWithOpenFailure(State& st, Platform& pf, int error) {
   PauseAndEnd(st, pf, 0);
 }
 
-void TakeDataLock(State& st, Platform& pf) {
-  if (st.dataLock.Held()) return;
-  const std::string name = DataFileName(st);
-  int error = 0;
-  std::string path = ResolveName(pf.files, name, &error);
-  bool inUse = false;
-  if (!error) error = AcquireDataLock(path, st.dataLock, &inUse, *pf.files.fs);
-  if (error) return EndWithOpenFailure(st, pf, error);
-  if (st.dataLock.Held()) return;
+void EndUnlessOpened(State& st, Platform& pf, const OpenResult& opened) {
+  if (opened.error) return EndWithOpenFailure(st, pf, opened.error);
+  if (!opened.inUse) return;
   // Nothing has been read or written yet: the run ends here unchanged.
-  std::string message = "The data file " + name + " is in use by another run";
+  std::string message = "The data file " + DataFileName(st) + " is in use by another run";
   if (pf.display) {
     Locate(pf.screen, 12, 1, false);
     Print(pf.screen, message);
@@ -41,6 +35,8 @@ void TakeDataLock(State& st, Platform& pf) {
   st.exitStatus = 1;
   PauseAndEnd(st, pf, 0);
 }
+
+void TakeDataLock(State& st, Platform& pf) { EndUnlessOpened(st, pf, LockDataFile(st, pf)); }
 
 void GiveBackDataLock(State& st) { st.dataLock.Release(); }
 

@@ -12,6 +12,7 @@ namespace ks {
 struct State;
 struct Platform;
 struct Switches;
+struct OpenResult;
 
 inline constexpr const char* kProgramName = "kestrune.";  // stored program name
 inline constexpr const char* kVersion = "1.0.0";
@@ -46,6 +47,9 @@ std::string ErrorText(int error);
 // cannot be opened, is not a regular file, or whose directory takes no new
 // file ends the run with the open-failure message.
 void TakeDataLock(State& st, Platform& pf);
+// The end for an open step that failed, as TakeDataLock and
+// EndWithOpenFailure end; nothing when it succeeded.
+void EndUnlessOpened(State& st, Platform& pf, const OpenResult& opened);
 // "Could not open file: <<name>> reason #n" on a cleared screen, and the
 // end (status 1); nothing is stored.
 void EndWithOpenFailure(State& st, Platform& pf, int error);
@@ -70,8 +74,8 @@ inline constexpr int kMaxBaseName = 64;
 bool ProgramDirHoldsData(const std::string& progDir);
 // The default base name: the program directory + the first 8 characters of
 // the program name, or the per-user data directory when the program
-// directory does not hold the data.
-std::string DefaultBaseName(const std::string& progDir, Platform& pf);
+// directory does not hold the data (made where missing, when makeDataDir).
+std::string DefaultBaseName(const std::string& progDir, Platform& pf, bool makeDataDir = true);
 // The base name from the default, "KESTRUNE" and the command-line name, cut
 // before the first "." of its last path component (a leading dot stays).
 std::string ChooseBaseName(const std::string& defaultBase, const std::string& envName,
@@ -79,8 +83,9 @@ std::string ChooseBaseName(const std::string& defaultBase, const std::string& en
 // The executable (readlink of /proc/self/exe) and its directory, unless
 // already given in st.
 void FindExecutable(State& st);
-// st.baseName from the arguments, "KESTRUNE" and the default.
-void FormBaseName(State& st, Platform& pf);
+// st.baseName from the arguments, "KESTRUNE" and the default (a run that
+// only reads passes makeDataDir false: it makes no directory).
+void FormBaseName(State& st, Platform& pf, bool makeDataDir = true);
 // The document file and the "ks" script, in the program directory.
 void WriteFirstRunFiles(State& st, Platform& pf);
 // The sample records of a new file from the HelpStore (file 1), dated day.

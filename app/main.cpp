@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/kestrune.h"
+#include "app/status_line.h"
 #include "platform/platform.h"
 #include "resident/kernel.h"
 #include "store/store.h"
@@ -27,7 +28,7 @@ int main(int argc, char** argv) {
   std::string problem = ks::CommandLineProblem(args);
   if (!problem.empty()) {
     std::fprintf(stderr, "kestrune: %s\n", problem.c_str());
-    return 1;
+    return ks::ParseCommandLine(args).status ? ks::kStatusError : 1;
   }
   ks::State st;
   st.sw = ks::ParseCommandLine(args);

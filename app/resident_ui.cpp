@@ -23,9 +23,7 @@ namespace {
 // up, for example before the screen saver): it holds the newer state.
 void ReloadFromDataFile(State& st, Platform& pf) {
   LoadDataFile(st, pf);
-  st.slotCount = 5 * GetByte(st.sb, pos::kRecordCount5);
-  BuildFieldTable(st);
-  ReadSlots(st, pf);
+  ReadRing(st, pf);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "app/command_tools.h"
 #include "app/kestrune.h"
+#include "app/status_line.h"
 #include "ui/ui.h"
 #include "platform/platform.h"
 #include "platform/terminal.h"
@@ -88,6 +89,7 @@ int RunProgram(State& st, Platform& pf) {
   if (st.sw.usage) return PrintUsage();
   InitSystemPlatform(pf);
   NameThePlatform(pf);
+  if (st.sw.status) return RunStatus(st, pf);
   if (st.sw.report || st.sw.exportRecords || st.sw.import) {
     try {
       return RunCommandTool(st, pf);

@@ -98,18 +98,6 @@ void WelcomeIfDue(State& st, Platform& pf) {
   if (welcome == entry::kWelcomeOn || GetByte(st.sb, pos::kStartCount) < 12) WelcomeScreen(st, pf);
 }
 
-void ReadRecordSlots(State& st, Platform& pf) {
-  // A damaged record count must not reach past the slot array.
-  int count5 = GetByte(st.sb, pos::kRecordCount5);
-  if (count5 * 5 < kMinSlots || count5 * 5 > kMaxSlots) {
-    count5 = count5 * 5 < kMinSlots ? kMinSlots / 5 : kMaxSlots / 5;
-    SetByte(st.sb, pos::kRecordCount5, static_cast<uint8_t>(count5));
-  }
-  st.slotCount = 5 * count5;
-  BuildFieldTable(st);
-  if (int err = ReadSlots(st, pf)) EndWithOpenFailure(st, pf, err);
-}
-
 bool OpensRecord(const State& st) {
   return st.sw.open || st.sw.keys || GetByte(st.sb, pos::kOpenRecOnBoot) != entry::kNo;
 }
@@ -166,10 +154,10 @@ void FindExecutable(State& st) {
   if (st.progDir.empty()) st.progDir = DirectoryOf(st.exePath);
 }
 
-void FormBaseName(State& st, Platform& pf) {
+void FormBaseName(State& st, Platform& pf, bool makeDataDir) {
   std::string env = pf.getenv ? pf.getenv("KESTRUNE") : std::string();
   // The per-user directory is made only when the default is really used.
-  std::string def = (env.empty() && st.sw.baseArg.empty()) ? DefaultBaseName(st.progDir, pf)
+  std::string def = (env.empty() && st.sw.baseArg.empty()) ? DefaultBaseName(st.progDir, pf, makeDataDir)
                                                            : st.progDir;
   st.baseName = ChooseBaseName(def, env, st.sw.baseArg);
 }
@@ -199,10 +187,10 @@ void Startup(State& st, Platform& pf) {
   CheckBaseName(st, pf);
 
   RoutineTag(st, pf, "PH|" + st.progDir + "|" + st.baseName + "|");
-  NewFileDefaults(st);
   RoutineTag(st, pf, "fg");
-  TakeDataLock(st, pf);
-  if (int err = LoadDataFile(st, pf)) return EndWithOpenFailure(st, pf, err);
+  // The records are read after the welcome screen.
+  OpenResult opened = OpenForChanging(st, pf, {.records = false});
+  if (opened.error || opened.inUse) return EndUnlessOpened(st, pf, opened);
   if (pf.display && !TerminalHasColour(pf)) SetByte(st.sb, pos::kVideoMode, 7);
   if (st.newFile) WriteFirstRunFiles(st, pf);
   RoutineTag(st, pf, "FG");
@@ -211,7 +199,6 @@ void Startup(State& st, Platform& pf) {
   int ignored = 0;
   GuardedKill(st, pf, st.baseName + ".0*", ignored);
 
-  ApplyStartupValues(st);
   RestoreBases(st, bases);  // the block as it really lies
   RoutineTag(st, pf, "SF" + GetBytes(st.sb, pos::kRelease, 3) +
                          NumText(GetByte(st.sb, pos::kReserved38)));
@@ -223,7 +210,7 @@ void Startup(State& st, Platform& pf) {
   if (colours / 8 != colours % 8) SetColorByte(pf, colours);
   WelcomeIfDue(st, pf);
 
-  ReadRecordSlots(st, pf);
+  if (int err = ReadRing(st, pf)) EndWithOpenFailure(st, pf, err);
   int today = TodayNumber(pf);
   // Dated the calendar day before today: "today - 1" would be day 0 of the
   // month on the 1st, a date that does not exist.

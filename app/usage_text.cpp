@@ -1,5 +1,6 @@
 // The usage text shown by "/?" and written as the document file.
 #include "app/kestrune.h"
+#include "export/formats.h"
 
 namespace ks {
 
@@ -8,9 +9,8 @@ namespace {
 // One entry per line; every line fits in 80 columns.
 constexpr const char* kUsageLines[] = {
     "Kestrune - a personal time tracker.   Usage: kestrune [name] [switches]",
-    "  name   the data file without its extension: name.dat holds all records and",
-    "         settings.  Without a name: KESTRUNE, else kestrune.dat beside the",
-    "         program (in ~/.local/share/kestrune when it cannot be written there).",
+    "  name   the data file without its extension (name.dat); without one KESTRUNE,",
+    "         else kestrune.dat beside the program or in ~/.local/share/kestrune",
     "Switches (any order and case, \"/\" or \"-\", combined as in /X/O):",
     "  /?     show this text and end (also --help or -h; --version the version)",
     "  /X     quiet run: load, do the other switches, store and end; no terminal",
@@ -24,13 +24,14 @@ constexpr const char* kUsageLines[] = {
     "  /E     when going resident, swap to disk files",
     "  /D     show the routine trace: every step waits for a key",
     "For scripts (nothing drawn, no terminal needed; output to standard output):",
-    "  --report[=FILE]     the report F9 writes into the report file (or to FILE)",
-    "  --export[=FORMAT]   the export range: stored layout, csv, tsv, fixed or json",
-    "  --from=YYYY-MM-DD  --to=YYYY-MM-DD  the date range   --archive  with name.arc",
-    "  --purge             with --export: empty the slots written out",
+    "  --report[=FILE]     every record as F9 reports it (or to FILE)",
+    "  --export[=FORMAT]   every record: stored layout, @FORMATS@",
+    "  --from=YYYY-MM-DD --to=YYYY-MM-DD  the dates  --ranges=stored  screens' ranges",
+    "  --key1=LOW..HIGH, VALUE, LOW.. or ..HIGH (also --key2, --key3)  the keys",
+    "  --archive  with name.arc      --purge  with --export: empty the slots written",
     "  --import=FILE       add records: --export=json's, a timew export or a csv one",
-    "Environment: KESTRUNE (the data file); KSK1, KSK2, KSK3 (keys for /K and /S).",
-    "On the data screen F5 starts a record, F6 stops it, F1 helps, Esc stores, ends.",
+    "  --status[=FORMAT]   a line for prompts: %1 %2 %3 keys %r %e %n %t (man page)",
+    "Environment: KESTRUNE, KSK1..KSK3 (the keys).  F5 starts, F6 stops, F1 helps.",
 };
 
 }  // namespace
@@ -39,6 +40,7 @@ std::vector<std::string> UsageText() {
   std::vector<std::string> lines;
   for (const char* l : kUsageLines) {
     std::string s(l);
+    if (size_t at = s.find("@FORMATS@"); at != std::string::npos) s.replace(at, 9, RecordFormatNames());
     if (s.size() > 80) s.resize(80);
     lines.push_back(TrimRightBlanks(s));
   }

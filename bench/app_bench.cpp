@@ -1,6 +1,7 @@
 // Whole-process runs of the real program: a quiet run (start-up, a new
 // record, the store and the end: "work /X /O") on a full data file of 500
-// and of 1,275 slots, and the script options --report and --export=csv.
+// and of 1,275 slots, the script options --report and --export=csv, and
+// --status on 1,275 records beside the spawn of /bin/true and a bare timew.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -8,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <vector>
 #include <filesystem>
@@ -67,13 +69,13 @@ struct ProgramDir {
 };
 
 // Runs program (the copy of Kestrune unless another is named) in p's
-// directory once per iteration.
+// directory once per iteration; it must end with status want.
 void RunEach(benchmark::State& state, const ProgramDir& p, const std::vector<std::string>& args,
-             const std::string& program = "") {
+             const std::string& program = "", int want = 0) {
   if (!p.ok) return state.SkipWithError("the data file could not be written");
   for (auto _ : state) {
-    if (RunProgramIn(program.empty() ? p.program : program, p.dir.string(), args) != 0) {
-      state.SkipWithError("the program did not end with status 0");
+    if (RunProgramIn(program.empty() ? p.program : program, p.dir.string(), args) != want) {
+      state.SkipWithError("the program did not end with the status expected");
       break;
     }
   }
@@ -133,5 +135,79 @@ void BM_TimewSummaryAll(benchmark::State& state) {
   unsetenv("TIMEWARRIORDB");
 }
 BENCHMARK(BM_TimewSummaryAll)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// --status as a prompt runs it, on a full ring of 1,275 records whose newest
+// runs since this morning, beside the floor of starting any process
+// (/bin/true) and beside a bare timew (it shows the active interval) on
+// 1,275 intervals, spawned the same way in the same run.
+struct StatusDir : ProgramDir {
+  StatusDir() : ProgramDir(ksbench::kFullSlots) {
+    if (!ok) return;
+    ksbench::BenchWorld w(ksbench::kFullSlots);
+    w.st.baseName = (dir / "work").string();
+    ks::NewFileDefaults(w.st);
+    ks::SetByte(w.st.sb, ks::pos::kRecordCount5, static_cast<uint8_t>(ksbench::kFullSlots / 5));
+    ks::BuildFieldTable(w.st);
+    const int today = ks::DayNumber(Now().tm_year + 1900, Now().tm_mon + 1, Now().tm_mday);
+    for (int i = 1; i <= w.st.slotCount; ++i) {
+      ks::SetField(w.st, i, ks::kFKey1, "Project" + std::to_string(i % 17));
+      ks::SetField(w.st, i, ks::kFKey2, "Task" + std::to_string(i % 5));
+      ks::SetRecDate(w.st, i, today - (w.st.slotCount - i) / 13);
+      int start = (i % 13) * 45 + 1;
+      ks::SetRecStart(w.st, i, start);
+      ks::SetRecStop(w.st, i, i == w.st.slotCount ? 0 : start + 40);
+    }
+    ks::MarkChanged(w.st);
+    ok = ks::WriteDataFile(w.st, w.pf, false) == 0;
+  }
+  static std::tm Now() {
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return tm;
+  }
+};
+
+void BM_StatusCommand(benchmark::State& state) {
+  StatusDir p;
+  RunEach(state, p, {"work", "--status"});
+}
+BENCHMARK(BM_StatusCommand)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TrueSpawn(benchmark::State& state) {
+  StatusDir p;
+  RunEach(state, p, {}, "/bin/true");
+}
+BENCHMARK(BM_TrueSpawn)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TimewBareActive(benchmark::State& state) {
+  if (!OnPath("timew")) return state.SkipWithError("timew is not installed: no comparison");
+  ProgramDir p(ksbench::kBaseSlots);
+  std::filesystem::path db = p.dir / "timewdb";
+  std::filesystem::create_directories(db / "data");
+  { std::ofstream(db / "timewarrior.cfg") << "verbose = off\n"; }
+  const std::tm now = StatusDir::Now();
+  char month[32];
+  std::snprintf(month, sizeof month, "%04d-%02d.data", now.tm_year + 1900, now.tm_mon + 1);
+  std::ofstream data(db / "data" / month);
+  for (int i = 0; i < ksbench::kFullSlots; ++i) {
+    char line[128];
+    int day = 1 + (i * (now.tm_mday - 1)) / ksbench::kFullSlots, minute = (i % 20) * 3;
+    int hour = i % 4;
+    if (i + 1 < ksbench::kFullSlots)
+      std::snprintf(line, sizeof line, "inc %04d%02d%02dT%02d%02d00Z - %04d%02d%02dT%02d%02d20Z # Project%d Task%d\n",
+                    now.tm_year + 1900, now.tm_mon + 1, day, hour, minute, now.tm_year + 1900, now.tm_mon + 1, day,
+                    hour, minute + 2, i % 17, i % 5);
+    else
+      std::snprintf(line, sizeof line, "inc %04d%02d%02dT%02d%02d00Z # Project%d Task%d\n", now.tm_year + 1900,
+                    now.tm_mon + 1, now.tm_mday, 4, 0, i % 17, i % 5);
+    data << line;
+  }
+  data.close();
+  setenv("TIMEWARRIORDB", db.c_str(), 1);
+  RunEach(state, p, {}, "timew");
+  unsetenv("TIMEWARRIORDB");
+}
+BENCHMARK(BM_TimewBareActive)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -46,12 +46,14 @@ struct ExportWorld : ksbench::BenchWorld {
 void BM_ExportLines500(benchmark::State& state) {
   ExportWorld w(static_cast<uint8_t>(state.range(0)));
   std::string out;
-  ks::ExportSink sink;
-  sink.line = [&](const std::string& line) {
-    out += line;
-    out += "\r\n";
-    return 0;
-  };
+  struct StringSink : ks::ExportSink {
+    std::string& out;
+    explicit StringSink(std::string& o) : out(o) {}
+    void Put(const std::string& line, int&) override {
+      out += line;
+      out += "\r\n";
+    }
+  } sink(out);
   for (auto _ : state) {
     w.Shuffle();
     out.clear();

@@ -29,12 +29,7 @@ void BM_LoadAndStore500(benchmark::State& state) {
   ks::MarkChanged(w.st);
   ks::WriteDataFile(w.st, w.pf, true);
   for (auto _ : state) {
-    ks::NewFileDefaults(w.st);
-    ks::LoadDataFile(w.st, w.pf);
-    ks::ApplyStartupValues(w.st);
-    w.st.slotCount = 5 * ks::GetByte(w.st.sb, ks::pos::kRecordCount5);
-    ks::BuildFieldTable(w.st);
-    ks::ReadSlots(w.st, w.pf);
+    ks::OpenForChanging(w.st, w.pf);
     int err = ks::WriteDataFile(w.st, w.pf, true);
     benchmark::DoNotOptimize(err);
   }

@@ -83,7 +83,6 @@ void NewLine(State& st, Platform& pf);
 void ComputeTotal(State& st, Platform& pf, int row, int rec);
 
 // --- Helpers shared by the data screen's files ---
-inline constexpr uint8_t kPlaceholder = 177;   // key 1 of a record not yet keyed
 int TopRow(const State& st);                  // first and last row of the record area
 int BottomRow(const State& st);
 bool OnScreenRow(const State& st, int row);   // inside the record area and drawing

@@ -4,6 +4,7 @@
 
 #include "datascreen/datascreen.h"
 #include "platform/platform.h"
+#include "store/option_lists.h"
 #include "store/rules.h"
 #include "store/store.h"
 #include "ui/ui.h"
@@ -18,8 +19,9 @@ void InterruptMarker(State& st, Platform& pf, int row) {
   uint8_t colour = GetByte(st.sb, pos::kColors);
   uint8_t mode = GetByte(st.sb, pos::kShowInterruptBy);
   std::string mark = ":";
-  if (mode == '-' || mode == ' ') mark = std::string(1, static_cast<char>(mode));
-  if (mode != '-' && mode != ' ' && mode != 'n') SetColor(pf.screen, colour / 8 + 16, colour % 8);
+  const bool drawn = mode == entry::kInterruptDash || mode == entry::kInterruptBlank;
+  if (drawn) mark = std::string(1, static_cast<char>(mode));
+  if (!drawn && mode != entry::kInterruptNone) SetColor(pf.screen, colour / 8 + 16, colour % 8);
   PrintAt(st, pf, row, FieldAttr(st, kFStart, kFtSep), mark);
   PrintAt(st, pf, row, FieldAttr(st, kFStop, kFtSep), mark);
   SetColorByte(pf, colour);

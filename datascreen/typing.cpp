@@ -76,7 +76,7 @@ bool TypeInto(State& st, Platform& pf, const std::string& key) {
   int f = CurrentField(st);
   std::string k = key;
   if (f >= kFExpense && k.size() == 1 && k[0] != ' ' && !(k[0] >= '0' && k[0] <= '9') &&
-      !(f == kFDate && GetByte(st.sb, pos::kShortDateFormat) == '0'))
+      !(f == kFDate && GetByte(st.sb, pos::kShortDateFormat) == entry::kDateDayMonthName))
     k.clear();
   if (k.size() != 1 || static_cast<uint8_t>(k[0]) < 32) return false;
   Geometry g = Current(st);

@@ -3,11 +3,11 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "store/line_sink.h"
 #include "store/option_lists.h"
 
 namespace ks {
@@ -50,6 +50,9 @@ std::string ExportLine(const ExportItems& items, const ExportFormat& fmt);
 // Whether the slot's start date lies in the export date range.
 bool ExportSelected(const State& st, int slot);
 
+// The records in use (date set) whose start date lies outside the range.
+int RecordsOutsideExportRange(const State& st);
+
 // The export file name: header string 6 from position 21, with the trailing
 // characters below code 33 removed.
 std::string ExportFileName(const SettingsBlock& sb);
@@ -68,36 +71,38 @@ std::string JsonRecord(const State& st, int slot);
 
 // --- The writer ---
 
-// Where the writer's lines go and what it asks between slots.
-struct ExportSink {
-  // Writes one line (the sink adds the line end); returns an error number.
-  std::function<int(const std::string& line)> line;
-  // Called before each slot r of n (progress).
-  std::function<void(int r, int n)> progress;
-  // Called after each slot: true stops the run there (a key was pressed).
-  std::function<bool()> stop;
-  // A sink that holds lines back: flush writes what it holds (called after
-  // the last slot) and kept tells how many lines reached the file, so that
-  // a failed write gives back the records of the lines it lost.
-  std::function<int()> flush;
-  std::function<int()> kept;
-};
+// The writer's lines go to the writers' one sink shape; a sink that holds
+// lines back tells by Kept how many reached the file, so that a failed
+// write gives back the records of the lines it lost.
+using ExportSink = LineSink;
 
-// What a run did: the lines written and the records it emptied (slot and
-// former record), so that they can be put back.
+struct RecordFormat;
+
+// What a run did: the records written (slot and record, with the line of
+// the sink that carries each) and the records it emptied (slot and former
+// record), so that they can be put back.
 struct ExportResult {
-  int lines = 0;
+  int lines = 0;  // records written
+  std::vector<std::pair<int, std::string>> written;
+  std::vector<int> writtenLine;  // the sink's line (0-based) of each record written
   std::vector<std::pair<int, std::string>> purged;
-  std::vector<int> purgedLine;  // the line (0-based) of each purged record
 };
 
-// Writes the line of every selected slot, 1 to slotCount, to the sink; with "Purge
+// Writes the line of every selected slot, 1 to slotCount, to the sink in
+// the format given (nullptr: the stored "Export file format"); with "Purge
 // exported recs" empties each slot whose line was written. Stops after a
-// failed line (that record stays) or when sink.stop says so. Returns the
+// failed line (that record stays) or when sink.Stop says so. Returns the
 // error number of the failed line, 0 when none failed. With a sink that
-// holds lines back, the records whose lines a failed write lost are put
-// back and counted out.
-int WriteExport(State& st, ExportSink& sink, ExportResult& result);
+// holds lines back, the records whose lines a failed write lost are
+// counted out and stay.
+int WriteExport(State& st, ExportSink& sink, ExportResult& result, const RecordFormat* format = nullptr);
+
+// The one purge of exported records (F2's "Purge exported recs" and
+// --purge): empties, among slots 1..ringCount, one slot holding each record
+// written (its own slot when that still holds it), records the slots and
+// their former records in result.purged and marks the file changed when
+// any was emptied. Empty slots are left as they are.
+void PurgeWritten(State& st, int ringCount, ExportResult& result);
 
 // Puts the records a run emptied back into their slots.
 void RestorePurged(State& st, const ExportResult& result);

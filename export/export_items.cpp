@@ -82,7 +82,7 @@ ExportItems BuildExportItems(const State& st, const ExportFormat& fmt, int slot)
   work.resize(std::max<size_t>(work.size(), kRecordLen), '\0');
   for (int p = 0; p < kLastTextPos; ++p) {
     unsigned char c = static_cast<unsigned char>(work[static_cast<size_t>(p)]);
-    if (c < 32 || c == 177) work[static_cast<size_t>(p)] = ' ';
+    if (c < 32 || c == kPlaceholder) work[static_cast<size_t>(p)] = ' ';
   }
   it.text = work.substr(0, kLastTextPos);
   for (int k = kFKey1; k <= kFUser; ++k) {
@@ -145,6 +145,13 @@ bool ExportSelected(const State& st, int slot) {
   const std::string date = GetField(st, slot, kFDate);
   return date >= GetBytes(st.sb, pos::kExportBeginDate, 2) &&
          date <= GetBytes(st.sb, pos::kExportEndDate, 2);
+}
+
+int RecordsOutsideExportRange(const State& st) {
+  int n = 0;
+  for (int i = 1; i <= st.slotCount; ++i)
+    if (DateSet(st, i) && !ExportSelected(st, i)) ++n;
+  return n;
 }
 
 std::string ExportFileName(const SettingsBlock& sb) {

@@ -19,7 +19,7 @@ namespace {
 void AppendText(std::string& out, std::string text) {
   for (char& c : text) {
     unsigned char u = static_cast<unsigned char>(c);
-    if (u == 0 || u == 177) c = ' ';
+    if (u == 0 || u == kPlaceholder) c = ' ';
   }
   size_t b = text.find_first_not_of(' ');
   text = b == std::string::npos ? std::string() : text.substr(b, text.find_last_not_of(' ') - b + 1);

@@ -8,6 +8,7 @@
 #include "export/export.h"
 #include "platform/platform.h"
 #include "store/store.h"
+#include "export/formats.h"
 
 namespace ks {
 
@@ -19,47 +20,112 @@ constexpr int kExportFileNo = 4;
 
 namespace {
 
-// A write lost the lines from kept on: their records come back.
-int LostFrom(State& st, ExportSink& sink, ExportResult& result, int error) {
-  if (!sink.kept) return error;
-  const int kept = sink.kept();
-  for (size_t i = result.purged.size(); i-- > 0;) {
-    if (result.purgedLine[i] < kept) break;
-    st.slot[static_cast<size_t>(result.purged[i].first)] = result.purged[i].second;
-    result.purged.pop_back();
-    result.purgedLine.pop_back();
+// The records whose lines did not reach the sink (from line `from` on) are
+// counted out of the run.
+void DropFrom(ExportResult& result, int from) {
+  while (!result.writtenLine.empty() && result.writtenLine.back() >= from) {
+    result.written.pop_back();
+    result.writtenLine.pop_back();
   }
-  result.lines = std::min(result.lines, kept);
-  return error;
+  result.lines = static_cast<int>(result.written.size());
 }
+
+// F2's lines to the export file (file 4) in pieces, with the progress at
+// row 19 and a look for a key between slots.
+struct ExportFileSink : ExportSink {
+  State& st;
+  Platform& pf;
+  LinePieces pieces{kExportFileNo};
+  long long lastLook = -1;
+  ExportFileSink(State& s, Platform& p) : st(s), pf(p) {}
+  void Put(const std::string& line, int& error) override {
+    if (error == 0) pieces.Add(st, pf, line, error);
+  }
+  void Progress(int r, int n) override {
+    if (st.sw.quiet) return;
+    Locate(pf.screen, 19, 38);
+    Print(pf.screen, SortProgressText(r, n));
+    FlushProgress(pf);
+  }
+  bool Stop() override { return KeyPressedDuringRun(pf, lastLook); }
+  void Flush(int& error) override {
+    if (error == 0) pieces.Flush(st, pf, error);
+  }
+  int Kept() const override { return pieces.kept; }
+};
 
 }  // namespace
 
-int WriteExport(State& st, ExportSink& sink, ExportResult& result) {
+int WriteExport(State& st, ExportSink& sink, ExportResult& result, const RecordFormat* format) {
   const ExportFormat fmt = ReadExportFormat(st);
+  const RecordFormat& f = format ? *format : StoredLayoutFormat(fmt.layout);
   const bool purge = GetByte(st.sb, pos::kPurgeExported) == entry::kYes;
+  int error = 0;
+  int puts = 0;  // lines given to the sink without error
+  auto put = [&](const std::string& line) {
+    sink.Put(line, error);
+    if (error == 0) ++puts;
+  };
+  // The opening line comes with the first record; with a separator after
+  // every record but the last, each record's line waits for the next one.
+  bool opened = false;
+  std::string held;
+  bool holding = false;
   const int n = st.slotCount;
-  for (int r = 1; r <= n; ++r) {
-    if (sink.progress) sink.progress(r, n);
-    int error = 0;
+  for (int r = 1; r <= n && error == 0; ++r) {
+    sink.Progress(r, n);
     if (ExportSelected(st, r)) {
-      error = sink.line(ExportLine(BuildExportItems(st, fmt, r), fmt));
-      if (error == 0) {
-        if (purge) {
-          result.purged.emplace_back(r, st.slot[static_cast<size_t>(r)]);
-          result.purgedLine.push_back(result.lines);
-          st.slot[static_cast<size_t>(r)] = EmptyRecord();
-          MarkChanged(st);
-        }
-        ++result.lines;
+      std::string line = f.line(st, fmt, r);
+      if (!opened && !f.open.empty()) put(std::string(f.open));
+      opened = true;
+      if (holding) put(held + std::string(f.separator));
+      if (error != 0) break;
+      result.written.emplace_back(r, st.slot[static_cast<size_t>(r)]);
+      result.writtenLine.push_back(puts);
+      if (f.separator.empty()) {
+        put(line);
+      } else {
+        held = std::move(line);
+        holding = true;
       }
+      if (error != 0) break;
     }
-    if (error != 0) return LostFrom(st, sink, result, error);
-    if (sink.stop && sink.stop()) break;
+    if (sink.Stop()) break;
   }
-  if (sink.flush)
-    if (int error = sink.flush()) return LostFrom(st, sink, result, error);
-  return 0;
+  if (error == 0 && !opened && !f.empty.empty()) {
+    put(std::string(f.empty));
+  } else if (error == 0 && opened) {
+    if (holding) put(held);
+    if (error == 0 && !f.close.empty()) put(std::string(f.close));
+  }
+  if (error == 0) sink.Flush(error);
+  if (error != 0) DropFrom(result, sink.Kept() >= 0 ? sink.Kept() : puts);
+  result.lines = static_cast<int>(result.written.size());
+  if (purge) PurgeWritten(st, st.slotCount, result);
+  return error;
+}
+
+void PurgeWritten(State& st, int ringCount, ExportResult& result) {
+  std::vector<const std::string*> pending;
+  const std::string empty = EmptyRecord();
+  for (const auto& [r, record] : result.written) {
+    if (record == empty) continue;
+    if (r >= 1 && r <= ringCount && st.slot[static_cast<size_t>(r)] == record) {
+      result.purged.emplace_back(r, record);
+      st.slot[static_cast<size_t>(r)] = empty;
+    } else {
+      pending.push_back(&record);
+    }
+  }
+  for (int i = 1; i <= ringCount && !pending.empty(); ++i) {
+    auto hit = std::find_if(pending.begin(), pending.end(),
+                            [&](const std::string* p) { return *p == st.slot[static_cast<size_t>(i)]; });
+    if (hit == pending.end()) continue;
+    result.purged.emplace_back(i, st.slot[static_cast<size_t>(i)]);
+    st.slot[static_cast<size_t>(i)] = empty;
+    pending.erase(hit);
+  }
+  if (!result.purged.empty()) MarkChanged(st);
 }
 
 void RestorePurged(State& st, const ExportResult& result) {
@@ -88,28 +154,7 @@ int ExportRun(State& st, Platform& pf) {
     CenterPrint(st, pf, 17, "Exporting Data.....");
     FlushProgress(pf);
   }
-  // Lines go out in pieces.
-  LinePieces pieces(kExportFileNo);
-  ExportSink sink;
-  sink.line = [&](const std::string& line) {
-    int e = 0;
-    pieces.Add(st, pf, line, e);
-    return e;
-  };
-  sink.flush = [&] {
-    int e = 0;
-    pieces.Flush(st, pf, e);
-    return e;
-  };
-  sink.kept = [&] { return pieces.kept; };
-  sink.progress = [&](int r, int n) {
-    if (st.sw.quiet) return;
-    Locate(pf.screen, 19, 38);
-    Print(pf.screen, SortProgressText(r, n));
-    FlushProgress(pf);
-  };
-  long long lastLook = -1;
-  sink.stop = [&] { return KeyPressedDuringRun(pf, lastLook); };
+  ExportFileSink sink(st, pf);
   ExportResult result;
   error = WriteExport(st, sink, result);
 

@@ -76,7 +76,7 @@ const RowDesc kRows[] = {
 const ExtraKey kKeys[] = {{KeyF(2), ExportKey}, {KeyF(3), AllRecordsKey}};
 
 const ScreenDesc kScreen{.code = val::kScreenExport, .title = "Export", .help = msg::kExportScreen, .rows = kRows,
-                         .keys = kKeys, .spareRow = 2};
+                         .keys = kKeys, .spareRow = 2, .leftOut = RecordsOutsideExportRange};
 
 }  // namespace
 

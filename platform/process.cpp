@@ -38,7 +38,7 @@ static bool MakeDirs(const std::string& dir) {
 }
 
 std::string UserDataDir(const std::function<std::string(const std::string&)>& getenv,
-                        const std::string& name) {
+                        const std::string& name, bool make) {
   std::string base = getenv ? getenv("XDG_DATA_HOME") : std::string();
   // XDG asks that a relative value be ignored.
   if (base.empty() || base[0] != '/') {
@@ -48,7 +48,7 @@ std::string UserDataDir(const std::function<std::string(const std::string&)>& ge
   }
   if (base.back() != '/') base += '/';
   std::string dir = base + name + "/";
-  return MakeDirs(dir) ? dir : std::string();
+  return !make || MakeDirs(dir) ? dir : std::string();
 }
 
 }  // namespace ks

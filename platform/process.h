@@ -20,9 +20,9 @@ std::string DirectoryOf(const std::string& path);
 bool DirectoryWritable(const std::string& dir);
 
 // $XDG_DATA_HOME/<name>/ (else $HOME/.local/share/<name>/), created with
-// mode 0700 where missing; ends in "/". "" when neither variable is set or the
-// directory cannot be made.
+// mode 0700 where missing (unless make is false); ends in "/". "" when
+// neither variable is set or the directory cannot be made.
 std::string UserDataDir(const std::function<std::string(const std::string&)>& getenv,
-                        const std::string& name);
+                        const std::string& name, bool make = true);
 
 }  // namespace ks

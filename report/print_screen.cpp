@@ -81,7 +81,8 @@ ScreenStep PrintKey(State& st, Platform& pf, RowScreen& run) {
 const ExtraKey kKeys[] = {{KeyF(3), AllRangesKey}, {KeyF(9), PrintKey}};
 
 const ScreenDesc kPrintScreen{.code = val::kScreenPrint, .title = "Print", .help = msg::kPrintScreen, .rows = kRows,
-                              .keys = kKeys, .tag = "f9", .spareRow = 21};
+                              .keys = kKeys, .tag = "f9", .spareRow = 21,
+                              .leftOut = RecordsOutsideReportRanges};
 
 // Back to the data screen in its own order.
 void LeaveToDataScreen(State& st, Platform& pf, uint8_t helpNumber) {

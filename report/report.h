@@ -8,6 +8,7 @@
 
 #include "platform/files.h"
 #include "store/guarded.h"
+#include "store/line_sink.h"
 
 namespace ks {
 
@@ -15,18 +16,8 @@ struct State;
 struct Platform;
 struct RowDesc;
 
-// Where the report's lines go, and what the writer asks between records.
-// Put does nothing once error is set and sets it when the device fails.
-struct ReportSink {
-  virtual ~ReportSink() = default;
-  virtual void Put(const std::string& line, int& error) = 0;
-  // Slot i of n comes next.
-  virtual void Progress(int i, int n) { (void)i, (void)n; }
-  // Asked after each slot: true stops the run there (a key was pressed).
-  virtual bool Stop() { return false; }
-  // After the last line: whatever the sink still holds goes out.
-  virtual void Flush(int& error) { (void)error; }
-};
+// Where the report's lines go: the writers' one sink shape.
+using ReportSink = LineSink;
 
 // Lines to file 4: a device, a printer command or the report file in
 // pieces of a few tens of KB, or (choice "Screen") the report file as
@@ -43,14 +34,6 @@ struct PrinterSink : ReportSink {
   void Progress(int i, int n) override;
   bool Stop() override;
   void Flush(int& error) override;
-};
-
-// Lines kept in memory (tests and benchmarks).
-struct MemorySink : ReportSink {
-  std::vector<std::string> lines;
-  int failAt = 0;         // when > 0, the line with this number fails
-  int failError = kErrDiskFull;
-  void Put(const std::string& line, int& error) override;
 };
 
 inline constexpr const char* kReportTitle = "Kestrune Time Report";
@@ -82,6 +65,9 @@ int GenerateReport(const State& st, const ReportSetup& setup, ReportSink& sink,
 // The same with today and the time from the clock.
 int GenerateReport(const State& st, Platform& pf, const std::string& columns, ReportSink& sink,
                    bool* stopped = nullptr);
+
+// The records in use (date set) that the report's ranges leave out.
+int RecordsOutsideReportRanges(const State& st);
 
 // The report run of the Print screen's F9: sorts the ring by the report's
 // fields, opens the chosen device as file 4, writes the report, shows it in

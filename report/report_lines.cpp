@@ -18,7 +18,6 @@ constexpr int kDurationCol = 73;
 constexpr int kDurationWidth = 8;
 constexpr int kBillingCaptionCol = 25;
 constexpr int kTitleTimeCol = 73;
-constexpr uint8_t kFillChar = 177;  // the fill of key positions not yet typed
 constexpr int kCurrencyLen = 3;     // the stored symbol's characters
 constexpr int kMoneyExtraDigits = 9;  // a group's money has this many digits more than an expense
 
@@ -51,7 +50,7 @@ std::string Printable(std::string s) {
 std::string Shown(std::string s) {
   for (char& c : s) {
     auto u = static_cast<unsigned char>(c);
-    if (u < 32 || u == 127 || u == kFillChar) c = ' ';
+    if (u < 32 || u == 127 || u == kPlaceholder) c = ' ';
   }
   return s;
 }
@@ -67,13 +66,7 @@ std::string Centred(const std::string& text) {
 
 // Field f's bytes of a bound copy (header 3 or 4 as the heading sees it).
 std::string BoundPiece(const ReportRun& r, const std::string& copy, int f) {
-  int p = FieldAttr(r.st, f, kFtRecPos), n = FieldAttr(r.st, f, kFtRecLen);
-  std::string out;
-  for (int i = 0; i < n; ++i) {
-    size_t at = static_cast<size_t>(p - 1 + i);
-    out += at < copy.size() ? copy[at] : '\0';
-  }
-  return out;
+  return ConstRecordView(r.st.ft, copy).Field(f);
 }
 
 std::string ReportDate(const ReportRun& r, const std::string& pair, bool longForm) {
@@ -151,11 +144,10 @@ std::string MoneyText(ReportRun& r, double x) {
 
 void PageHeading(ReportRun& r) {
   const State& st = r.st;
+  // The bounds as stored: a date pair may hold any byte (the fill
+  // character too), so only the keys' text is made printable, when shown.
   r.lowBounds = st.sb.h[pos::kLowBoundsString];
   r.highBounds = st.sb.h[pos::kHighBoundsString];
-  for (std::string* copy : {&r.lowBounds, &r.highBounds})
-    for (char& c : *copy)
-      if (static_cast<unsigned char>(c) == kFillChar) c = ' ';
   r.pageLines = kHeadingLines;
   if (!IsPagedDevice(r.printer)) {
     PutLine(r, "", false);
@@ -246,20 +238,20 @@ void GroupLine(ReportRun& r, const ReportSums& sums, GroupParts parts, char unde
 void DetailLine(ReportRun& r, int rec, const std::string& prev) {
   const State& st = r.st;
   const std::string& record = st.slot[static_cast<size_t>(rec)];
+  const ConstRecordView now(st.ft, record), before(st.ft, prev);
   std::string line = Printable(record.substr(0, kLastTextPos));
   line.resize(kWidth, ' ');
-  for (int k = kFKey1; k <= kFKey3; ++k) {
-    size_t p = static_cast<size_t>(FieldAttr(st, k, kFtRecPos) - 1), n = static_cast<size_t>(FieldAttr(st, k, kFtRecLen));
-    if (record.compare(p, n, prev, p, n) == 0) PutAt(line, FieldAttr(st, k, kFtStart), std::string(n, ' '));
-  }
+  // A key the record above showed is left blank.
+  for (int k = kFKey1; k <= kFKey3; ++k)
+    if (now.Bytes(k) == before.Bytes(k))
+      PutAt(line, FieldAttr(st, k, kFtStart), std::string(static_cast<size_t>(FieldAttr(st, k, kFtRecLen)), ' '));
   float expense = RecExpense(st, rec);
   const ExpenseDigits digits = ExpenseLayout(GetByte(st.sb, pos::kExpenseDecimalPos));
   PutAt(line, ColumnOf(r, kFExpense),
         FormatNumber(std::isfinite(expense) ? expense : 0.0, digits.whole, digits.decimals,
                      GetByte(st.sb, pos::kThousandsDelimiter), false, GetByte(st.sb, pos::kDecimalChar),
                      ""));
-  size_t dp = static_cast<size_t>(FieldAttr(st, kFDate, kFtRecPos) - 1);
-  if (record.compare(dp, 2, prev, dp, 2) != 0)
+  if (now.Bytes(kFDate) != before.Bytes(kFDate))
     PutAt(line, ColumnOf(r, kFDate), FormatDate(RecDate(st, rec), GetByte(st.sb, pos::kReportShortDate), false));
   int start = RecStart(st, rec), stop = RecStop(st, rec), total = RecTotal(st, rec);
   if (start != stop) {

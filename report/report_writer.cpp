@@ -48,6 +48,18 @@ bool Selected(const State& st, const std::vector<Range>& ranges, int rec) {
   return true;
 }
 
+}  // namespace
+
+int RecordsOutsideReportRanges(const State& st) {
+  const std::vector<Range> ranges = ReadRanges(st);
+  int n = 0;
+  for (int i = 1; i <= st.slotCount; ++i)
+    if (DateSet(st, i) && !Selected(st, ranges, i)) ++n;
+  return n;
+}
+
+namespace {
+
 // A report field code: 1..3 a KeyField, anything else the start date.
 int ReportField(uint8_t code) { return code >= 1 && code <= 3 ? static_cast<int>(code) : static_cast<int>(kFDate); }
 
@@ -94,15 +106,6 @@ constexpr const char* kGrandTotalLabel = "Total for Report:";
 constexpr int kGrandTotalLabelCol = 20;
 
 }  // namespace
-
-void MemorySink::Put(const std::string& line, int& error) {
-  if (error != 0) return;
-  if (failAt > 0 && static_cast<int>(lines.size()) + 1 == failAt) {
-    error = failError;
-    return;
-  }
-  lines.push_back(line);
-}
 
 std::string ColumnString(const State& st) {
   std::string s;

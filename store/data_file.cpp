@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/platform.h"
+#include "store/option_lists.h"
 #include "store/store.h"
 
 namespace ks {
@@ -14,11 +15,11 @@ void ApplyUpgradeDefaults(State& st) {
   SettingsBlock& sb = st.sb;
   if (GetByte(sb, pos::kDecimalChar) != 0) return;
   SetByte(sb, pos::kScreenSaverDelay, 5);
-  SetByte(sb, pos::kDecimalChar, '.');
-  SetByte(sb, pos::kThousandsDelimiter, ',');
-  SetByte(sb, pos::kExpenseDecimalPos, '6');
+  SetByte(sb, pos::kDecimalChar, entry::kPeriod);
+  SetByte(sb, pos::kThousandsDelimiter, entry::kComma);
+  SetByte(sb, pos::kExpenseDecimalPos, entry::kExpenseTwoDecimals);
   SetBytes(sb, pos::kCurrencySymbol, "  $");
-  SetByte(sb, pos::kCurrencyLoc, 'l');
+  SetByte(sb, pos::kCurrencyLoc, entry::kLeading);
   sb.h[6] = DefaultExportHeader(Trim(sb.h[2]));
 }
 
@@ -76,7 +77,7 @@ static int ReadHeaders(State& st, Platform& pf) {
     else if (err != kErrPastEnd) return err;
   }
 
-  SetByte(st.sb, pos::kReserved4, ' ');
+  SetByte(st.sb, pos::kReserved4, val::kReservedBlank);
   SetByte(st.sb, pos::kReserved72, 0);
   st.sb.h[7].assign(6, '\0');
   SetByte(st.sb, pos::kVideoMode, 3);  // start-up sets 7 for a terminal without colours

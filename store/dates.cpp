@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/calendar.h"
+#include "store/option_lists.h"
 #include "store/store.h"
 #include "store/formats.h"
 
@@ -26,11 +27,39 @@ static constexpr MonthProbe kMonthProbes[] = {
     {"jul", 7}, {"au", 8}, {"s", 9},   {"oc", 10}, {"no", 11}, {"d", 12},
 };
 
+// The numbered date forms: the codes of the lists' numbered entries and the
+// three after them that no list offers (a new file's export date is one),
+// which write the day first with slashes.
+static constexpr uint8_t kLastNumberedDate = '9';
+
+static bool NumberedDate(uint8_t code) {
+  return code >= entry::kDateMonthDaySlash && code <= kLastNumberedDate;
+}
+
+static bool DayFirst(uint8_t code) {
+  return code == entry::kDateDayMonthSlash || code == entry::kDateDayMonthSpace ||
+         code == entry::kDateDayMonthDash;
+}
+
+static bool MonthFirst(uint8_t code) {
+  return code == entry::kDateMonthDaySlash || code == entry::kDateMonthDaySpace ||
+         code == entry::kDateMonthDayDash;
+}
+
+static bool SpaceSeparated(uint8_t code) {
+  return code == entry::kDateMonthDaySpace || code == entry::kDateDayMonthSpace;
+}
+
+static char DateSeparatorOf(uint8_t code) {
+  if (code == entry::kDateMonthDayDash || code == entry::kDateDayMonthDash) return '-';
+  return SpaceSeparated(code) ? ' ' : '/';
+}
+
 int ParseDate(std::string_view text, uint8_t code) {
   double year = TextValue(text.size() > 4 ? text.substr(text.size() - 4) : text);
   double month = 13;
   double day = 0;
-  if (code == '0') {
+  if (code == entry::kDateDayMonthName) {
     std::string lower(text);
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     for (const MonthProbe& m : kMonthProbes) {
@@ -40,7 +69,7 @@ int ParseDate(std::string_view text, uint8_t code) {
       }
     }
     day = TextValue(Mid(text, 1, 2));
-  } else if (code == '2' || code == '4' || code == '6') {
+  } else if (DayFirst(code)) {
     day = TextValue(Mid(text, 1, 2));
     month = TextValue(Mid(text, 4, 2));
   } else {
@@ -98,14 +127,14 @@ std::string FormatDate(int n, uint8_t code, bool longForm) {
   int day = rest - 32 * (month - 1);
   char t[12];
   int len = 0;
-  if (code == 'i') {
+  if (code == entry::kDateInteger) {
     long long serial = CivilDays(year, month, 1) + day - 1 - CivilDays(1899, 12, 30);
     char buf[32];
     int w = std::snprintf(buf, sizeof buf, "%8lld", serial);
     len = w > 8 ? 8 : w;
     std::memcpy(t, buf + (w - len), static_cast<size_t>(len));
     StepZ(t, len, 2);
-  } else if (code == 'y') {
+  } else if (code == entry::kDateYearFirst) {
     t[0] = t[1] = ' ';
     PutTwo(t + 2, year);
     PutTwo(t + 4, month);
@@ -116,16 +145,16 @@ std::string FormatDate(int n, uint8_t code, bool longForm) {
       len = 4;
     }
     StepZ(t, len, 1);
-  } else if (code >= '1' && code <= '9') {
-    bool monthFirst = code == '1' || code == '3' || code == '5';
-    char sep = code == '5' || code == '6' ? '-' : (code == '3' || code == '4' ? ' ' : '/');
+  } else if (NumberedDate(code)) {
+    bool monthFirst = MonthFirst(code);
+    char sep = DateSeparatorOf(code);
     PutTwo(t, monthFirst ? month : day);
     t[2] = sep;
     PutTwo(t + 3, monthFirst ? day : month);
     t[5] = sep;
     PutTwo(t + 6, year);
     len = longForm ? 8 : 5;
-    StepZ(t, len, code == '3' || code == '4' ? 7 : 2);
+    StepZ(t, len, SpaceSeparated(code) ? 7 : 2);
   } else {
     PutTwo(t, day);
     std::memcpy(t + 2, kMonthNames + 3 * (month - 1), 3);

@@ -1,6 +1,7 @@
 // The settings a new data file receives and the values rewritten at every start.
 #include <string>
 
+#include "store/option_lists.h"
 #include "store/store.h"
 
 namespace ks {
@@ -15,21 +16,21 @@ struct ByteDefault {
 // Single-character settings of a new file (every other position of header
 // strings 1 and 8 is NUL).
 constexpr ByteDefault kNewFileBytes[] = {
-    {pos::kCurrentField, 1},       {pos::kInsertMode, 4},          {pos::kReserved4, ' '},
+    {pos::kCurrentField, 1},       {pos::kInsertMode, 4},          {pos::kReserved4, val::kReservedBlank},
     {pos::kKey1Width, 10},         {pos::kKey1SepCol, 0},          {pos::kKey2Width, 9},
     {pos::kKey2SepCol, 10},        {pos::kKey3Width, 5},           {pos::kKey3SepCol, 19},
     {pos::kChanged, val::kChangedStore},          {pos::kRecordLength, kRecordLen}, {pos::kCursorRow, 1},
     {pos::kCursorCol, 1},          {pos::kFirstListRow, 5},        {pos::kLastListRow, 20},
-    {pos::kRedraw, val::kRedrawAll},           {pos::kColors, 'y'},            {pos::kRecordCount5, 10},
+    {pos::kRedraw, val::kRedrawAll},           {pos::kColors, 15 * 8 + 1},            {pos::kRecordCount5, 10},
     {pos::kTimeUnit, 1},           {pos::kSortField1, 6},          {pos::kSortField2, 7},
-    {pos::kScreenCode, ' '},       {pos::kUserWidth, 26},          {pos::kUserSepCol, 24},
+    {pos::kScreenCode, val::kScreenNone},       {pos::kUserWidth, 26},          {pos::kUserSepCol, 24},
     {pos::kKey1SepChar, 126},      {pos::kKey2SepChar, 126},       {pos::kKey3SepChar, 126},
-    {pos::kUserSepChar, 126},      {pos::kExportDateFormat, '7'},  {pos::kDecimalChar, '.'},
+    {pos::kUserSepChar, 126},      {pos::kExportDateFormat, entry::kDateNewExport},  {pos::kDecimalChar, entry::kPeriod},
     {pos::kHeaderCount, kHeaderRecords},
-    {pos::kPhoneLine, 1},          {pos::kHoldDownKeys, 6},        {pos::kShortDateFormat, '0'},
-    {pos::kPurgeExported, 'n'},    {pos::kShowInterruptBy, 'b'},   {pos::kScreenSaverDelay, 5},
-    {pos::kExpenseDecimalPos, '6'}, {pos::kBootPopDown, 'n'},      {pos::kPopUpOpenRec, 'n'},
-    {pos::kThousandsDelimiter, ','}, {pos::kCurrencyLoc, 'l'},
+    {pos::kPhoneLine, 1},          {pos::kHoldDownKeys, 6},        {pos::kShortDateFormat, entry::kDateDayMonthName},
+    {pos::kPurgeExported, entry::kNo},    {pos::kShowInterruptBy, entry::kInterruptBlink},   {pos::kScreenSaverDelay, 5},
+    {pos::kExpenseDecimalPos, entry::kExpenseTwoDecimals}, {pos::kBootPopDown, entry::kNo},      {pos::kPopUpOpenRec, entry::kNo},
+    {pos::kThousandsDelimiter, entry::kComma}, {pos::kCurrencyLoc, entry::kLeading},
 };
 
 // Values rewritten at every start (they are screen state and HelpStore

@@ -2,6 +2,7 @@
 // of the nine TimeRecord fields, derived from the settings.
 #include <algorithm>
 
+#include "store/option_lists.h"
 #include "store/store.h"
 
 namespace ks {
@@ -37,9 +38,9 @@ constexpr TextFieldSettings kTextFields[5] = {
 // Date separator by "Short date format" code; 0 means none.
 int DateSeparator(uint8_t code) {
   switch (code) {
-    case '1': case '2': return '/';
-    case '3': case '4': return ' ';
-    case '5': case '6': return '-';
+    case entry::kDateMonthDaySlash: case entry::kDateDayMonthSlash: return '/';
+    case entry::kDateMonthDaySpace: case entry::kDateDayMonthSpace: return ' ';
+    case entry::kDateMonthDayDash: case entry::kDateDayMonthDash: return '-';
     default: return 0;
   }
 }

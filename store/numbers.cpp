@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "store/option_lists.h"
 #include "store/store.h"
 #include "store/formats.h"
 
@@ -127,7 +128,8 @@ std::string FormatNumber(double x, int q, int r, uint8_t delimiter, bool keepZer
   }
   if (currency.size() > 3) {
     std::string_view symbol = currency.substr(0, 3);
-    if (currency[3] == 'l') {
+    const uint8_t place = static_cast<uint8_t>(currency[3]);
+    if (place == entry::kLeading) {
       size_t a = symbol.find_first_not_of(' ');
       size_t b = symbol.find_last_not_of(' ');
       if (a != std::string_view::npos) {

@@ -71,6 +71,28 @@ inline constexpr uint8_t kSaverBlank = 'b';
 inline constexpr uint8_t kWelcomeAuto = 0;            // kWelcome
 inline constexpr uint8_t kWelcomeOn = 'n';
 inline constexpr uint8_t kWelcomeOff = 'f';
+inline constexpr uint8_t kComma = ',';                // kDelimiter
+inline constexpr uint8_t kSpace = ' ';
+inline constexpr uint8_t kPeriod = '.';
+inline constexpr uint8_t kInterruptBlink = 'b';       // kInterruptMark
+inline constexpr uint8_t kInterruptDash = '-';
+inline constexpr uint8_t kInterruptBlank = ' ';
+inline constexpr uint8_t kInterruptNone = 'n';
+// kShortDate, and kLongDate with two more: day and month in the order and
+// with the separator the name gives, the year after them in the long form.
+inline constexpr uint8_t kDateDayMonthName = '0';     // 05Mar(94)
+inline constexpr uint8_t kDateMonthDaySlash = '1';
+inline constexpr uint8_t kDateDayMonthSlash = '2';
+inline constexpr uint8_t kDateMonthDaySpace = '3';
+inline constexpr uint8_t kDateDayMonthSpace = '4';
+inline constexpr uint8_t kDateMonthDayDash = '5';
+inline constexpr uint8_t kDateDayMonthDash = '6';
+inline constexpr uint8_t kDateInteger = 'i';          // the day's serial number
+inline constexpr uint8_t kDateYearFirst = 'y';        // yymmdd
+// The "Export date format" of a new file: no entry of kLongDate, so the
+// screen shows it as the list's first entry and the export writes it as
+// the numbered forms do.
+inline constexpr uint8_t kDateNewExport = '7';
 }  // namespace entry
 
 struct ListEntry {

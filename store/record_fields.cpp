@@ -18,25 +18,48 @@ static bool ValidSlot(const State& st, int slot) {
   return slot >= 0 && slot < static_cast<int>(st.slot.size());
 }
 
-std::string GetField(const State& st, int slot, int field) {
-  int p = FieldAttr(st, field, kFtRecPos), n = FieldAttr(st, field, kFtRecLen);
-  if (!ValidSlot(st, slot) || p < 1 || n < 1) return std::string();
+int ConstRecordView::Pos(int field) const {
+  return static_cast<unsigned>(field) > 9u ? 0 : ft_.a[field][kFtRecPos];
+}
+
+int ConstRecordView::Len(int field) const {
+  return static_cast<unsigned>(field) > 9u ? 0 : ft_.a[field][kFtRecLen];
+}
+
+std::string_view ConstRecordView::Bytes(int field) const {
+  const int p = Pos(field), n = Len(field);
+  if (p < 1 || n < 1) return {};
+  const size_t from = static_cast<size_t>(p - 1);
+  if (from >= bytes_.size()) return {};
+  return std::string_view(bytes_).substr(from, static_cast<size_t>(n));
+}
+
+std::string ConstRecordView::Field(int field) const {
+  const int n = Len(field);
+  if (Pos(field) < 1 || n < 1) return std::string();
   // Only the field's bytes are copied; those past a short record read as NULs.
-  const std::string& s = st.slot[static_cast<size_t>(slot)];
-  const size_t from = static_cast<size_t>(p - 1), len = static_cast<size_t>(n);
-  std::string out = from < s.size() ? s.substr(from, len) : std::string();
-  out.resize(len, '\0');
+  std::string out(Bytes(field));
+  out.resize(static_cast<size_t>(n), '\0');
   return out;
 }
 
-void SetField(State& st, int slot, int field, std::string_view value) {
-  int p = FieldAttr(st, field, kFtRecPos), n = FieldAttr(st, field, kFtRecLen);
-  if (!ValidSlot(st, slot) || p < 1 || n < 1) return;
-  std::string& s = st.slot[static_cast<size_t>(slot)];
-  if (static_cast<int>(s.size()) < p - 1 + n) s.resize(static_cast<size_t>(p - 1 + n), '\0');
+void RecordView::SetField(int field, std::string_view value) {
+  const int p = Pos(field), n = Len(field);
+  if (p < 1 || n < 1) return;
+  if (static_cast<int>(own_.size()) < p - 1 + n) own_.resize(static_cast<size_t>(p - 1 + n), '\0');
   std::string v(value.substr(0, static_cast<size_t>(n)));
   v.resize(static_cast<size_t>(n), '\0');
-  s.replace(static_cast<size_t>(p - 1), static_cast<size_t>(n), v);
+  own_.replace(static_cast<size_t>(p - 1), static_cast<size_t>(n), v);
+}
+
+std::string GetField(const State& st, int slot, int field) {
+  if (!ValidSlot(st, slot)) return std::string();
+  return ConstRecordView(st.ft, st.slot[static_cast<size_t>(slot)]).Field(field);
+}
+
+void SetField(State& st, int slot, int field, std::string_view value) {
+  if (!ValidSlot(st, slot)) return;
+  RecordView(st.ft, st.slot[static_cast<size_t>(slot)]).SetField(field, value);
 }
 
 int RecDate(const State& st, int slot) { return UnpackInt255(GetField(st, slot, kFDate)); }

@@ -43,6 +43,19 @@ void FillRanges(State& st, int from, int n) {
 void ResetFieldRange(State& st, int field) {
   FillRanges(st, FieldAttr(st, field, kFtRecPos), FieldAttr(st, field, kFtRecLen));
   for (int i = 1; i <= st.slotCount; ++i) WidenRange(st, i, field);
+  if (field == kFDate) TakeLatestDate(st);
+}
+
+void TakeLatestDate(State& st) {
+  const int p = FieldAttr(st, kFDate, kFtRecPos), n = FieldAttr(st, kFDate, kFtRecLen);
+  if (n <= 0) return;
+  std::string latest;
+  for (int i = 1; i <= st.slotCount; ++i) {
+    if (!DateSet(st, i)) continue;
+    const std::string d = GetField(st, i, kFDate);
+    if (d > latest) latest = d;
+  }
+  if (!latest.empty()) SetBytes(st.sb, SPos{pos::kHighBoundsString, p}, latest);
 }
 
 bool RangesUnset(const State& st) {

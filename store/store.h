@@ -66,10 +66,16 @@ struct Switches {
   bool exportRecords = false;  // --export[=FORMAT]
   std::string exportFormat;  //   "" for the stored layout, csv, tsv, fixed or json
   std::string from, to;      // --from=DATE, --to=DATE (YYYY-MM-DD)
+  // --key1=, --key2=, --key3=: LOW..HIGH, VALUE, LOW.. or ..HIGH; "" for
+  // every value.
+  std::string key1, key2, key3;
+  std::string ranges;        // --ranges=stored: the screens' stored ranges
   bool archive = false;      // --archive: the archived records as well
   bool purge = false;        // --purge: empty the exported slots
   bool import = false;       // --import=FILE
   std::string importFile;
+  bool status = false;       // --status[=FORMAT]: the line for prompts
+  std::string statusFormat;  //   "" for the default line
 };
 
 // The part of the program's state that would travel with the program from
@@ -184,6 +190,45 @@ inline constexpr int kTicksPerHalfDay = kTicksPerDay / 2;
 
 // --- FieldTable and field access ---
 int FieldAttr(const State& st, int field, int attr);
+// A record's fields by name over its bytes: a slot, a record being built,
+// or a range bound (header strings 3 and 4 hold the record layout). The
+// bytes stay the only copy; every field is found through the FieldTable.
+class ConstRecordView {
+ public:
+  ConstRecordView(const FieldTable& ft, const std::string& bytes) : ft_(ft), bytes_(bytes) {}
+  // The field's bytes in place: shorter (or empty) past the end of a short
+  // record, empty for a field of no length.
+  std::string_view Bytes(int field) const;
+  // The field's bytes, those past the end of a short record as NULs.
+  std::string Field(int field) const;
+  int Date() const { return UnpackInt255(Field(kFDate)); }
+  int Start() const { return UnpackInt255(Field(kFStart)); }
+  int Stop() const { return UnpackInt255(Field(kFStop)); }
+  int Total() const { return UnpackInt255(Field(kFTotal)); }
+  float Expense() const { return UnpackSingle(Field(kFExpense)); }
+
+ protected:
+  int Pos(int field) const;  // record position (1-based), 0 for none
+  int Len(int field) const;
+  const FieldTable& ft_;
+  const std::string& bytes_;
+};
+
+class RecordView : public ConstRecordView {
+ public:
+  RecordView(const FieldTable& ft, std::string& bytes) : ConstRecordView(ft, bytes), own_(bytes) {}
+  // Cut or NUL-padded to the field's length; a short record grows to hold it.
+  void SetField(int field, std::string_view value);
+  void SetDate(int v) { SetField(kFDate, PackInt255(v)); }
+  void SetStart(int v) { SetField(kFStart, PackInt255(v)); }
+  void SetStop(int v) { SetField(kFStop, PackInt255(v)); }
+  void SetTotal(int v) { SetField(kFTotal, PackInt255(v)); }
+  void SetExpense(float v) { SetField(kFExpense, PackSingle(v)); }
+
+ private:
+  std::string& own_;
+};
+
 void BuildFieldTable(State& st);
 std::string GetField(const State& st, int slot, int field);
 void SetField(State& st, int slot, int field, std::string_view value);
@@ -197,6 +242,9 @@ void SetRecStart(State& st, int slot, int v);
 void SetRecStop(State& st, int slot, int v);
 void SetRecTotal(State& st, int slot, int v);
 void SetRecExpense(State& st, int slot, float v);
+// The fill of key positions not yet typed: a new record's primary key holds
+// it until the user keys one. Reports and exports show it as a blank.
+inline constexpr uint8_t kPlaceholder = 177;
 bool SlotInUse(const State& st, int slot);     // greater than L NULs
 bool DateSet(const State& st, int slot);
 std::string EmptyRecord();                     // L NULs
@@ -236,6 +284,41 @@ std::string DefaultExportHeader(const std::string& baseName);
 // (its error number is returned) leaves the old file as it was. keepTail
 // keeps the old file's records after the ones written.
 int WriteDataFile(State& st, Platform& pf, bool keepTail);
+// --- Opening the data file as a run does ---
+// What an open found: 0 or the error number of the lock, open or read that
+// failed; inUse when another run holds the data file (nothing was read).
+struct OpenResult {
+  int error = 0;
+  bool inUse = false;
+  bool locked = false;  // the lock is held: an error is the file's, not the lock's
+};
+// Takes the data file's lock for this run (nothing when it is held).
+OpenResult LockDataFile(State& st, Platform& pf);
+// The record count from the settings (held within the allowed counts), the
+// FieldTable and the slots: ReadSlots for the loaded headers.
+int ReadRing(State& st, Platform& pf);
+// The data file as last stored, without the lock (a store replaces it
+// whole, so this sees one complete version): the new-file values, the
+// headers read-only with the upgrade defaults, the ring; the file is closed
+// again. A missing file is error 53. Returns 0 or the error number.
+int OpenForReading(State& st, Platform& pf);
+enum class StartValues { kAlways, kNewFileOnly };
+struct OpenSteps {
+  // The values rewritten at every start: a run of the program always, a
+  // tool that changes the file only in a new one (an existing file keeps
+  // its screen state).
+  StartValues startValues = StartValues::kAlways;
+  // The slots as well; start-up reads them itself later (ReadRing), after
+  // the welcome screen.
+  bool records = true;
+};
+// For a run that will store the file: the new-file values, the lock, the
+// headers (the file opened read-write, made when missing) with the upgrade
+// defaults, the start-up values, the ring. The file stays open.
+OpenResult OpenForChanging(State& st, Platform& pf, const OpenSteps& steps = {});
+// Every record's total brought up to date by the total-time rules, in
+// slot order (a record's total depends on the records after it).
+void BringTotalsUpToDate(State& st);
 // Texts of the store on the status line.
 inline constexpr const char* kStoreStartText = "Storing the data file...";
 inline constexpr const char* kStoreDoneText = " done.";
@@ -279,6 +362,10 @@ void FillRanges(State& st, int from, int n);
 // F3 for one field: its bounds become the smallest and largest values of
 // the ring.
 void ResetFieldRange(State& st, int field);
+// The date's high bound becomes the latest start date of the ring (when a
+// record has one): the CHR(14) fill is no date below every day, it lies
+// above every day before May 1989.
+void TakeLatestDate(State& st);
 // True while the low bounds of the four text fields all still hold CHR(3)
 // (a new file).
 bool RangesUnset(const State& st);

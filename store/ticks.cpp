@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "store/option_lists.h"
 #include "store/store.h"
 #include "store/formats.h"
 
@@ -51,7 +52,7 @@ std::string FormatTicksCore(const SettingsBlock& sb, double value, uint8_t code,
     built[len++] = two[n - 2];
     built[len++] = two[n - 1];
   };
-  if (code == 12) {
+  if (code == entry::kClock12) {
     if (hours > 24) {
       len = 5;
       for (int i = 0; i < 5; ++i) built[i] = '*';
@@ -60,15 +61,15 @@ std::string FormatTicksCore(const SettingsBlock& sb, double value, uint8_t code,
       long h = hours > 12 ? hours - 12 : hours;
       hoursAndMinutes(h < 1 ? 12 : h);
     }
-  } else if (code == 'd') {
+  } else if (code == entry::kDecimalDay) {
     text = number(t / kTicksPerDay, 1, 3, delim, dec);
     isBuilt = false;
-  } else if (code == 'u') {
+  } else if (code == entry::kUnits) {
     // Without a unit the value goes to the formatter as it came.
     double raw = std::isfinite(value) && value > 0 ? std::min(value, 1e15) : t;
     text = number(unit > 0 ? t / unit : raw, 5, 0, delim, dec);
     isBuilt = false;
-  } else if (code == 'h') {
+  } else if (code == entry::kDecimalHours) {
     long hundredths = static_cast<long>(RoundHalfEven(rest * 100.0 / 180));
     len = PutNumText(built, hours);
     built[len++] = static_cast<char>(dec);

@@ -67,6 +67,12 @@ TEST(AppCommandLine, ReportsUnknownSwitchesAndSecondNames) {
   EXPECT_NE(ks::CommandLineProblem({"--quiet"}), "");
   EXPECT_NE(ks::CommandLineProblem({"one", "two"}), "");
   EXPECT_EQ(ks::CommandLineProblem({"/abs/path/work", "/X"}), "");
+  // Short words after "/" are switches or unknown switches; a long part or
+  // a dot makes a path.
+  for (const char* word : {"/Q", "/XQ", "/X/Q", "/XO", "/abc", "/", "/a/b"})
+    EXPECT_NE(ks::CommandLineProblem({word}), "") << word;
+  for (const char* word : {"/X/O", "/x", "/srv/work", "/t.d", "/home/u/w", "/ab/work"})
+    EXPECT_EQ(ks::CommandLineProblem({word}), "") << word;
 }
 
 TEST(AppCommandLine, BaseNameCutsOnlyTheLastComponent) {

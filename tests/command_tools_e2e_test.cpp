@@ -1,7 +1,7 @@
 // The long options for scripts on the real binary: --report against F9's
 // report file, --export against F2's file, JSON read back with --import, a
-// Timewarrior export, the archive of records that left the ring, and the
-// options beside a resident copy.
+// Timewarrior export, the archive of records that left the ring, the
+// options beside a resident copy, and the status line.
 #include <algorithm>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -338,6 +338,69 @@ TEST_F(CommandToolsE2E, OptionsThatMakeNoSenseEndWithOneLineAndStatusOne) {
   EXPECT_FALSE(std::filesystem::exists(Path("nothing.dat")));
   EXPECT_EQ(Run({"nothing", "--export", "--purge"}).status, 1);
   EXPECT_FALSE(std::filesystem::exists(Path("nothing.dat")));
+}
+
+TEST_F(CommandToolsE2E, StatusOfNoneOneTwoAndAnInterruptedRecord) {
+  // No data file: status 2, one line on standard error, and nothing made
+  // (not even the per-user directory of the default name).
+  Ran r = Run({"work", "--status"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_EQ(Run({"--status"}, {{"KESTRUNE", ""}}).status, 2);
+  EXPECT_FALSE(std::filesystem::exists(Path("work.dat")));
+  EXPECT_FALSE(std::filesystem::exists(Path(".local")));
+  EXPECT_EQ(Run({"work", "--status=%q"}).status, 2);
+  EXPECT_EQ(Run({"work", "--status", "/X"}).status, 2);
+
+  const std::string kFormat = "--status=%1|%2|%3|%e|%n|%t";
+  ASSERT_EQ(Run({"work", "/X", "/N"}, {}, "2026-12-20 07:00:00").status, 0);
+  struct Step {
+    std::vector<std::string> run;  // a quiet run before the status, {} none
+    std::string ksk1, ksk2, at;    // its keys and time
+    std::string line, fields;      // the default line, and kFormat's, at 9:00
+    int status;
+  } steps[] = {
+      {{}, "", "", "", "today 0:00", "||||0|0:00", 1},
+      {{"work", "/X", "/K"}, "Acme", "Website", "2026-12-20 08:05:00", "Acme/Website 0:55 \xc2\xb7 today 0:55",
+       "Acme|Website||0:55|1|0:55", 0},
+      {{"work", "/X", "/K"}, "Beta", "", "2026-12-20 08:30:00", "Beta 0:30 \xc2\xb7 today 0:55", "Beta|||0:30|2|0:55", 0},
+      // Beta stopped at 8:40: Acme runs on, less Beta's ten minutes.
+      {{"work", "/X", "/S", "/N"}, "Beta", "", "2026-12-20 08:40:00", "Acme/Website 0:45 \xc2\xb7 today 0:55",
+       "Acme|Website||0:45|1|0:55", 0},
+      {{"work", "/X", "/S", "/N"}, "", "", "2026-12-20 09:00:00", "today 0:55", "||||0|0:55", 1},
+  };
+  for (const Step& s : steps) {
+    if (!s.run.empty()) {
+      Ran q = Run(s.run, {{"KSK1", s.ksk1}, {"KSK2", s.ksk2}}, s.at);
+      ASSERT_EQ(q.status, 0) << q.err;
+    }
+    const std::string before = kstest::FileBytes(Path("work.dat"));
+    struct stat was {};
+    stat(Path("work.dat").c_str(), &was);
+    Ran line = Run({"work", "--status"}, {}, "2026-12-20 09:00:00");
+    EXPECT_EQ(line.status, s.status) << s.line << line.err;
+    EXPECT_EQ(line.out, s.line + "\n");
+    EXPECT_EQ(line.err, "");
+    Ran fields = Run({kFormat, "work"}, {}, "2026-12-20 09:00:00");
+    EXPECT_EQ(fields.out, s.fields + "\n");
+    EXPECT_EQ(fields.status, s.status);
+    struct stat is {};
+    stat(Path("work.dat").c_str(), &is);
+    EXPECT_EQ(kstest::FileBytes(Path("work.dat")), before);
+    EXPECT_EQ(is.st_mtim.tv_nsec, was.st_mtim.tv_nsec);
+    EXPECT_EQ(is.st_ino, was.st_ino);
+  }
+
+  // Beside a copy that holds the data file: no lock is asked for.
+  ASSERT_EQ(Run({"work", "/X", "/K"}, {{"KSK1", "Open"}}, "2026-12-20 08:00:00").status, 0);
+  PtyScreen t;
+  Start(t);
+  Ran beside = Run({"work", "--status=%1 %n"}, {}, "2026-12-20 09:00:00");
+  EXPECT_EQ(beside.status, 0) << beside.err;
+  EXPECT_EQ(beside.out, "Open 1\n");
+  t.SendEsc();
+  EXPECT_EQ(t.WaitExit(), 0) << t.Text();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "export/export.h"
+#include "export/formats.h"
 #include "platform/cp437.h"
 #include "support/fixture.h"
 #include "ui/ui.h"
@@ -291,17 +292,12 @@ TEST(ExportRun, ALineCutShortByAFullDiskIsTakenBackOut) {
 TEST(ExportRun, AWriteFailureKeepsEarlierPurgesAndStopsAtTheFailedRecord) {
   RunWorld w;
   ks::SetByte(w.st.sb, ks::pos::kPurgeExported, 'y');
-  std::vector<std::string> lines;
-  ks::ExportSink sink;
-  sink.line = [&](const std::string& l) {
-    if (lines.size() == 1) return int(ks::kErrDiskFull);
-    lines.push_back(l);
-    return 0;
-  };
+  ks::MemorySink sink;
+  sink.failAt = 2;  // the second line meets a full disk
   ks::ExportResult result;
   EXPECT_EQ(ks::WriteExport(w.st, sink, result), ks::kErrDiskFull);
   EXPECT_EQ(result.lines, 1);
-  ASSERT_EQ(lines.size(), 1u);
+  ASSERT_EQ(sink.lines.size(), 1u);
   EXPECT_FALSE(ks::SlotInUse(w.st, 48));  // written and purged
   EXPECT_TRUE(ks::SlotInUse(w.st, 49));   // its line failed
   EXPECT_TRUE(ks::SlotInUse(w.st, 50));   // never reached
@@ -376,3 +372,72 @@ TEST(Cp437, TextForLinuxToolsIsUtf8AndAsciiStaysAsItIs) {
   EXPECT_EQ(ks::Cp437TextToUtf8("\x9c" "5 Jos\x82 \xb1"), "\xc2\xa3" "5 Jos\xc3\xa9 \xe2\x96\x92");
   EXPECT_EQ(ks::Cp437TextToUtf8(""), "");
 }
+
+namespace {
+
+TEST(RecordFormats, NamesAndStoredCodesFindTheirRowsAndAnyOtherCodeIsTheCommaLayout) {
+  for (const ks::RecordFormat& f : ks::RecordFormats()) {
+    ASSERT_EQ(ks::FindRecordFormat(f.name), &f) << f.name;
+    if (f.layout != 0) {
+      EXPECT_EQ(&ks::StoredLayoutFormat(f.layout), &f) << f.name;
+    }
+    EXPECT_NE(ks::RecordFormatNames().find(f.name), std::string::npos) << f.name;
+  }
+  EXPECT_EQ(ks::FindRecordFormat("xml"), nullptr);
+  for (uint8_t code : {uint8_t{0}, uint8_t{'x'}, uint8_t{' '}})
+    EXPECT_EQ(ks::StoredLayoutFormat(code).layout, ks::entry::kCommaDelimited) << int(code);
+}
+
+// --purge empties the ring after the export sorted it (and added the
+// archive after it): the records are found by their bytes, one slot each.
+TEST(PurgeWritten, FindsTheRecordsWrittenWhereverTheRingHoldsThemOneSlotEach) {
+  RunWorld w;
+  w.Record(47, "B", "y", kMarch5, T(9, 0), T(10, 0));  // the same bytes as slot 48
+  ks::ExportResult result;
+  result.written = {{48, w.st.slot[48]}, {3, w.st.slot[50]}, {1, ks::EmptyRecord()}};
+  std::swap(w.st.slot[48], w.st.slot[49]);  // the ring moved since
+  ks::SetByte(w.st.sb, ks::pos::kChanged, ' ');
+  ks::PurgeWritten(w.st, w.st.slotCount, result);
+  EXPECT_EQ(result.purged.size(), 2u);
+  EXPECT_FALSE(ks::SlotInUse(w.st, 50));
+  EXPECT_TRUE(ks::SlotInUse(w.st, 48));  // it holds A now, which was not written
+  int bs = ks::SlotInUse(w.st, 47) + ks::SlotInUse(w.st, 49);
+  EXPECT_EQ(bs, 1);  // one of the two identical B records stays
+  EXPECT_NE(ks::GetByte(w.st.sb, ks::pos::kChanged), ' ');
+  ks::RestorePurged(w.st, result);
+  EXPECT_TRUE(ks::SlotInUse(w.st, 47) && ks::SlotInUse(w.st, 49) && ks::SlotInUse(w.st, 50));
+}
+
+// The JSON rows hold each record back for the separator: a sink that fails
+// counts out the record whose line it refused and the ones after it.
+TEST(WriteExport, JsonFramingAndAFailingLineCountOutItsRecord) {
+  RunWorld w;
+  const ks::RecordFormat* json = ks::FindRecordFormat("json");
+  ASSERT_NE(json, nullptr);
+  ks::MemorySink all;
+  ks::ExportResult result;
+  ASSERT_EQ(ks::WriteExport(w.st, all, result, json), 0);
+  ASSERT_EQ(all.lines.size(), 5u);
+  EXPECT_EQ(all.lines.front(), "[");
+  EXPECT_EQ(all.lines.back(), "]");
+  EXPECT_EQ(all.lines[1].substr(0, 3) + all.lines[1].back(), "  {,");
+  EXPECT_EQ(all.lines[3].back(), '}');
+  struct Case {
+    int failAt;
+    int written;
+  };
+  for (Case c : {Case{1, 0}, Case{2, 0}, Case{3, 1}, Case{4, 2}, Case{5, 3}}) {
+    ks::MemorySink sink;
+    sink.failAt = c.failAt;
+    ks::ExportResult r;
+    EXPECT_EQ(ks::WriteExport(w.st, sink, r, json), ks::kErrDiskFull) << c.failAt;
+    EXPECT_EQ(r.lines, c.written) << c.failAt;
+  }
+  w.Range(kMarch5 + 2, kMarch5 + 3);  // nothing selected: the empty array alone
+  ks::MemorySink none;
+  ks::ExportResult r;
+  ASSERT_EQ(ks::WriteExport(w.st, none, r, json), 0);
+  EXPECT_EQ(none.lines, std::vector<std::string>{"[]"});
+}
+
+}  // namespace

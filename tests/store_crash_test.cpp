@@ -36,13 +36,8 @@ char LoadAndClassify(const std::string& base) {
   World w;
   w.st.sw.quiet = true;
   w.st.baseName = base;
-  ks::NewFileDefaults(w.st);
-  ks::LoadDataFile(w.st, w.pf);
-  ks::ApplyStartupValues(w.st);
-  w.st.slotCount = 5 * ks::GetByte(w.st.sb, ks::pos::kRecordCount5);
+  ks::OpenForChanging(w.st, w.pf);
   if (w.st.slotCount != ks::kMaxSlots || w.st.newFile) return '?';
-  ks::BuildFieldTable(w.st);
-  ks::ReadSlots(w.st, w.pf);
   return ContentOf(w.st);
 }
 

@@ -53,12 +53,7 @@ std::string Join(const std::array<std::string, 9>& h, const std::vector<std::str
 
 void Load(World& w) {
   w.st.baseName = w.Path("kestrune");
-  ks::NewFileDefaults(w.st);
-  ks::LoadDataFile(w.st, w.pf);
-  ks::ApplyStartupValues(w.st);
-  w.st.slotCount = 5 * ks::GetByte(w.st.sb, ks::pos::kRecordCount5);
-  ks::BuildFieldTable(w.st);
-  ks::ReadSlots(w.st, w.pf);
+  ks::OpenForChanging(w.st, w.pf);
 }
 
 // Names in the test's directory that a store's new file would have.
@@ -231,11 +226,7 @@ TEST(StoreFile, RecordCountBelowTheFileTakesEverySlotOfTheFile) {
       slots[i] = MakeRecord("R" + std::to_string(i + 1), 17000 + static_cast<int>(i % 200), 100, 200);
     Spit(w.Path("kestrune.dat"), Join(h, slots) + "part");
     w.st.baseName = w.Path("kestrune");
-    ks::NewFileDefaults(w.st);
-    ASSERT_EQ(ks::LoadDataFile(w.st, w.pf), 0);
-    w.st.slotCount = 5 * ks::GetByte(w.st.sb, ks::pos::kRecordCount5);
-    ks::BuildFieldTable(w.st);
-    ASSERT_EQ(ks::ReadSlots(w.st, w.pf), 0);
+    ASSERT_EQ(ks::OpenForChanging(w.st, w.pf, {.startValues = ks::StartValues::kNewFileOnly}).error, 0);
     EXPECT_EQ(w.st.slotCount, c.slots);
     const int last = std::min(c.slots, static_cast<int>(c.slotsInFile));
     EXPECT_EQ(ks::Trim(ks::GetField(w.st, last, ks::kFKey1)), "R" + std::to_string(last));
@@ -382,6 +373,52 @@ TEST(StoreFile, NotARegularFileIsNeverWritten) {
   EXPECT_TRUE(std::filesystem::is_symlink(w.Path("device.dat")));
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/zero"));
   EXPECT_EQ(NewFilesLeft(w), std::vector<std::string>());
+}
+
+TEST(StoreFile, OpenStepsTakeTheLockAndKeepOrRewriteTheScreenState) {
+  World first;
+  first.st.baseName = first.Path("kestrune");
+  ks::OpenResult made = ks::OpenForChanging(first.st, first.pf);
+  ASSERT_EQ(made.error, 0);
+  ASSERT_TRUE(made.locked && first.st.newFile && first.st.slotsRead);
+  ks::SetField(first.st, first.st.slotCount, ks::kFKey1, "Stored");
+  ks::SetRecDate(first.st, first.st.slotCount, kstest::kToday);
+  ks::SetByte(first.st.sb, ks::pos::kCurrentField, 5);   // screen state, rewritten at start
+  ks::SetByte(first.st.sb, ks::pos::kSortField1, 2);
+  ks::MarkChanged(first.st);
+  ASSERT_EQ(ks::WriteDataFile(first.st, first.pf, true), 0);
+
+  // Another run on the same file while this one holds it: nothing is read.
+  {
+    World second;
+    second.st.baseName = first.st.baseName;
+    ks::OpenResult other = ks::OpenForChanging(second.st, second.pf);
+    EXPECT_TRUE(other.inUse);
+    EXPECT_FALSE(other.locked);
+    EXPECT_FALSE(second.st.slotsRead);
+    // Reading needs no lock, and leaves no file open.
+    ASSERT_EQ(ks::OpenForReading(second.st, second.pf), 0);
+    EXPECT_EQ(ks::Trim(ks::GetField(second.st, second.st.slotCount, ks::kFKey1)), "Stored");
+    EXPECT_EQ(ks::GetByte(second.st.sb, ks::pos::kCurrentField), 5);
+    EXPECT_FALSE(second.st.dataLock.Held());
+  }
+  first.st.dataLock.Release();
+
+  struct Case {
+    ks::StartValues start;
+    int field, sort1;
+  } cases[] = {{ks::StartValues::kAlways, 1, 6}, {ks::StartValues::kNewFileOnly, 5, 2}};
+  for (const Case& c : cases) {
+    World w;
+    w.st.baseName = first.st.baseName;
+    ks::OpenResult r = ks::OpenForChanging(w.st, w.pf, {.startValues = c.start});
+    ASSERT_EQ(r.error, 0);
+    EXPECT_TRUE(r.locked);
+    EXPECT_FALSE(w.st.newFile);
+    EXPECT_EQ(ks::GetByte(w.st.sb, ks::pos::kCurrentField), c.field);
+    EXPECT_EQ(ks::GetByte(w.st.sb, ks::pos::kSortField1), c.sort1);
+    EXPECT_EQ(ks::Trim(ks::GetField(w.st, w.st.slotCount, ks::kFKey1)), "Stored");
+  }
 }
 
 TEST(StoreFile, LockStaysOnTheFileAcrossTheStore) {

@@ -135,6 +135,48 @@ TEST(StoreLayout, WidthsThatReachPastTheTextAreaShortenTheLaterFields) {
   }
 }
 
+TEST(StoreLayout, RecordViewFindsFieldsThroughTheTableOverTheBytesItIsGiven) {
+  World w;
+  w.Defaults();
+  // Key 2 not used: key 3 and the user field move left by its 9 positions.
+  ks::SetByte(w.st.sb, ks::pos::kKey2Width, 0);
+  ks::BuildFieldTable(w.st);
+  std::string bytes = ks::EmptyRecord();
+  ks::RecordView rec(w.st.ft, bytes);
+  rec.SetField(ks::kFKey1, "Acme");
+  rec.SetField(ks::kFKey3, "toolong");   // cut to its 5 positions
+  rec.SetField(ks::kFUser, "Notes");
+  rec.SetDate(4225);
+  rec.SetStart(1620);
+  rec.SetExpense(12.5f);
+  EXPECT_EQ(bytes.size(), 62u);
+  EXPECT_EQ(bytes.substr(0, 10), std::string("Acme") + std::string(6, '\0'));
+  EXPECT_EQ(bytes.substr(10, 5), "toolo");
+  EXPECT_EQ(bytes.substr(15, 5), "Notes");
+  EXPECT_EQ(bytes.substr(54, 4), ks::PackInt255(4225) + ks::PackInt255(1620));
+  EXPECT_TRUE(rec.Bytes(ks::kFKey2).empty());
+  EXPECT_EQ(rec.Date(), 4225);
+  EXPECT_EQ(rec.Start(), 1620);
+  EXPECT_EQ(rec.Stop(), 0);
+  EXPECT_FLOAT_EQ(rec.Expense(), 12.5f);
+
+  // A short record (a range bound read back trimmed) reads NULs past its
+  // end in Field, nothing in Bytes, and grows only as far as a write needs.
+  std::string shortRec = "Acme";
+  ks::RecordView bound(w.st.ft, shortRec);
+  EXPECT_EQ(bound.Field(ks::kFKey1), std::string("Acme") + std::string(6, '\0'));
+  EXPECT_EQ(bound.Bytes(ks::kFKey1), "Acme");
+  EXPECT_TRUE(bound.Bytes(ks::kFDate).empty());
+  EXPECT_EQ(bound.Date(), 0);
+  bound.SetField(ks::kFKey3, "x");
+  EXPECT_EQ(shortRec.size(), 15u);
+  EXPECT_EQ(shortRec.substr(10), std::string("x") + std::string(4, '\0'));
+  // Slot access is the same view over the slot's bytes.
+  w.st.slot[3] = bytes;
+  EXPECT_EQ(ks::GetField(w.st, 3, ks::kFUser), ks::ConstRecordView(w.st.ft, bytes).Field(ks::kFUser));
+  EXPECT_EQ(ks::RecDate(w.st, 3), 4225);
+}
+
 TEST(StoreLayout, SeparatorSettingsAndDateSeparator) {
   World w;
   w.Defaults();

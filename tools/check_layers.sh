@@ -2,8 +2,10 @@
 # Prints every include that runs upward (or sideways between two folders of
 # one layer) in the program's folders, every call in the store that draws,
 # reads a key, sounds or ends the program, and every raw POSIX file call in
-# the store (its files go through platform/file_system.h); exits 1 when
-# there is any.
+# the store (its files go through platform/file_system.h), and every stored
+# code written as a bare letter or number where its list names it (the
+# names are in store/option_lists.h and store/settings_layout.h); exits 1
+# when there is any.
 # Layers, bottom first; a folder may include its own files and lower layers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -49,6 +51,22 @@ posix_calls='open|openat|creat|close|read|write|pread|pwrite|lseek|stat|fstat|ls
 posix_calls+='|fdatasync|ftruncate|truncate|fchmod|chmod|fcntl|flock|dup|dup2|realpath|rename|renameat'
 posix_calls+='|unlink|unlinkat|access|faccessat|mkdir|rmdir|opendir|readdir|closedir|mkstemp|fopen|umask'
 if grep -nE "(^|[^A-Za-z0-9_.>])(${posix_calls})\(" store/*.cpp store/*.h; then
+  bad=1
+fi
+# A stored code is used by its name: a setting compared with, set to or
+# given in a table as a character literal, in any folder ...
+char="'([^'\\\\]|\\\\.)'"
+if grep -nE "GetByte\([^;]*pos::k[A-Za-z0-9]+\)\s*(==|!=)\s*${char}|SetByte\([^;]*pos::k[A-Za-z0-9]+,\s*${char}\)|\{\s*pos::k[A-Za-z0-9]+,\s*${char}" \
+     $(find platform store ui datascreen options report export help resident app \( -name '*.cpp' -o -name '*.h' \) | sort); then
+  bad=1
+fi
+# ... and, where the codes of a setting are turned into behaviour (the
+# store's formats and rules, the data screen, the command-line tools), a code
+# held in a variable compared with a literal, a switch over literal codes, or
+# a letter handed back as a code.
+code_files=$(ls store/*.cpp store/*.h datascreen/*.cpp app/command_tools.cpp 2>/dev/null)
+if grep -nE "(^|[^A-Za-z0-9_.>])(code|mode|place)\s*(==|!=|>=|<=|<|>)\s*(${char}|[0-9]+\b)|case ${char}:|return '[A-Za-z0-9]';" \
+     $code_files; then
   bad=1
 fi
 exit $bad

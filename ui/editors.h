@@ -217,7 +217,13 @@ struct ScreenDesc {
   ScreenHookFn afterRow = nullptr;   // after every row edit (before the key is acted on)
   LeaveRuleFn mayLeave = nullptr;    // Esc: false keeps the screen (the hook shows why)
   int spareRow = 0;                  // a row left blank: a 24-row terminal does without it
+  // The records the screen's shown ranges leave out: a note on the help
+  // area at entry and whenever the count changes (while it is not 0).
+  int (*leftOut)(const State& st) = nullptr;
 };
+
+// The help-area note for records left out by a screen's ranges, "" for 0.
+std::string LeftOutNote(int n);
 
 // The run of one screen: what the loop keeps between keys. A caller may
 // preset current (a row number) before the run.

@@ -146,6 +146,7 @@ void AllInclusiveRanges(State& st, Platform& pf, int mode) {
     Progress(st, pf, i);
     for (int k = kFKey1; k <= kFDate; ++k) WidenRange(st, i, k);
   }
+  TakeLatestDate(st);
 }
 
 }  // namespace ks

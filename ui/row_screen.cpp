@@ -85,11 +85,28 @@ std::string RunEditor(State& st, Platform& pf, const RowDesc& row, int mode) {
   return "";
 }
 
+// Shows the left-out note when the count differs from the one last shown.
+void NoteLeftOut(State& st, Platform& pf, const ScreenDesc& desc, int& lastCount) {
+  if (!desc.leftOut) return;
+  const int n = desc.leftOut(st);
+  if (n == lastCount) return;
+  lastCount = n;
+  if (n == 0) return;
+  st.helpNote = LeftOutNote(n);
+  ShowHelpNote(st, pf);
+}
+
 bool IsMove(const std::string& key) { return key == kKeyUp || key == kKeyDown || key == kKeyEnter; }
 
 int RowCount(const RowScreen& run) { return static_cast<int>(run.desc->rows.size()); }
 
 }  // namespace
+
+std::string LeftOutNote(int n) {
+  if (n <= 0) return std::string();
+  return std::to_string(n) + (n == 1 ? " record lies" : " records lie") +
+         " outside these ranges; F3 takes them all in.";
+}
 
 bool RowShown(const State& st, const RowDesc& row) { return !row.shown || row.shown(st, row); }
 
@@ -167,6 +184,8 @@ std::string RunRowScreen(State& st, Platform& pf, const ScreenDesc& desc, RowScr
     ShowHelp(st, pf);
     run.lastShown = desc.help;
   }
+  int leftOut = 0;
+  NoteLeftOut(st, pf, desc, leftOut);
   const int n = RowCount(run);
   if (n == 0) return kKeyEsc;
   if (run.current < 0 || run.current >= n) run.current = 0;
@@ -214,6 +233,7 @@ std::string RunRowScreen(State& st, Platform& pf, const ScreenDesc& desc, RowScr
       InvalidKey(st, pf);
     }
     if (run.error) ShowErrorMessage(st, pf, run.error);
+    else NoteLeftOut(st, pf, desc, leftOut);
   }
   if (!st.sw.quiet) Cls(pf.screen);
   return run.key;

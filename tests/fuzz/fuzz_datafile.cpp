@@ -49,18 +49,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint8_t mode = size ? data[size - 1] : 0;
   st.sw.quiet = mode & 1;
   st.baseName = base;
-  ks::NewFileDefaults(st);
-  if (ks::LoadDataFile(st, pf) != 0) std::abort();
-  if (mode & 2) ks::ApplyStartupValues(st);
+  const ks::StartValues start = mode & 2 ? ks::StartValues::kAlways : ks::StartValues::kNewFileOnly;
+  if (ks::OpenForChanging(st, pf, {.startValues = start, .records = false}).error != 0) std::abort();
   // Rings of 20 to 120 slots: a larger count takes the same paths, only
   // slower (each slot is read, sorted and written).
   const int count5 = ks::GetByte(st.sb, ks::pos::kRecordCount5);
   if (count5 > kRingLimit5)
     ks::SetByte(st.sb, ks::pos::kRecordCount5,
                 static_cast<uint8_t>(ks::kMinSlots / 5 + count5 % (kRingLimit5 - ks::kMinSlots / 5 + 1)));
-  st.slotCount = 5 * ks::GetByte(st.sb, ks::pos::kRecordCount5);
-  ks::BuildFieldTable(st);
-  if (ks::ReadSlots(st, pf) != 0) std::abort();
+  if (ks::ReadRing(st, pf) != 0) std::abort();
   ks::SortRing(st, pf);
   if (mode & 4) ks::RemoveAt(st, st.slotCount);
   // Neither load nor store may fail here: an end is a fault.
@@ -69,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const ks::ProgramEnd&) {
     std::abort();
   }
+  st.dataLock.Release();
   ks::FileCloseAll(pf.files);
   if (fs.OpenDescriptors() != 0) std::abort();  // a descriptor the load or store kept
   return 0;

@@ -64,12 +64,8 @@ void World::Defaults(const std::string& base) {
 
 int World::LoadAsAtStart(const std::string& base) {
   st.baseName = base;
-  ks::NewFileDefaults(st);
-  if (int e = ks::LoadDataFile(st, pf)) return e;
-  ks::ApplyStartupValues(st);
-  st.slotCount = 5 * ks::GetByte(st.sb, ks::pos::kRecordCount5);
-  ks::BuildFieldTable(st);
-  return ks::ReadSlots(st, pf);
+  ks::OpenResult opened = ks::OpenForChanging(st, pf);
+  return opened.inUse ? -1 : opened.error;
 }
 
 void PutRecord(ks::State& st, int slot, const TestRecord& r) {

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "app/command_tools.h"
+#include "export/formats.h"
 #include "platform/cp437.h"
 
 namespace ks {

@@ -1,12 +1,13 @@
 // --import: records from a JSON array of the export's own objects, from a
 // Timewarrior export (UTC intervals with tags and an annotation) or from a
-// Kestrune comma export, turned into TimeRecords of the file's layout.
+// Kestrune comma export, turned into TimeRecords of the file's layout; the
+// readers of the JSON and comma rows of the format table.
 #include <cctype>
 #include <cmath>
 #include <ctime>
 #include <set>
 
-#include "app/command_tools.h"
+#include "export/formats.h"
 #include "export/export.h"
 #include "platform/calendar.h"
 #include "platform/cp437.h"
@@ -17,14 +18,6 @@
 namespace ks {
 
 namespace {
-
-// One record as read, before it takes the file's layout.
-struct Incoming {
-  std::string key[4];  // three keys and the remarks, in the file's bytes
-  float expense = 0;
-  int date = 0;        // DayNumber
-  int start = 0, stop = 0;  // ticks; stop 0 while it runs
-};
 
 // UTF-8 to the file's code page 437; what it cannot hold becomes "?".
 std::string FromUtf8(std::string_view s) {
@@ -270,79 +263,85 @@ std::string ReadCommaLine(const State& st, std::string_view line, Incoming& r) {
   return std::string();
 }
 
-void PutText(const State& st, std::string& rec, int field, const std::string& value) {
-  int p = FieldAttr(st, field, kFtRecPos), n = FieldAttr(st, field, kFtRecLen);
-  if (n <= 0 || p < 1) return;
+void PutText(const State& st, RecordView& rec, int field, const std::string& value) {
+  const int n = FieldAttr(st, field, kFtRecLen);
+  if (n <= 0) return;
   std::string v = field == kFUser ? value : FormatKeyValue(st, field, value);
   v.resize(static_cast<size_t>(n), ' ');
-  rec.replace(static_cast<size_t>(p - 1), static_cast<size_t>(n), v);
-}
-
-void PutBytes(const State& st, std::string& rec, int field, const std::string& bytes) {
-  rec.replace(static_cast<size_t>(FieldAttr(st, field, kFtRecPos) - 1), bytes.size(), bytes);
+  rec.SetField(field, v);
 }
 
 std::string BuildRecord(const State& st, const Incoming& in) {
-  std::string rec = EmptyRecord();
+  std::string bytes = EmptyRecord();
+  RecordView rec(st.ft, bytes);
   for (int k = kFKey1; k <= kFUser; ++k) PutText(st, rec, k, in.key[k - 1]);
-  PutBytes(st, rec, kFExpense, PackSingle(in.expense));
-  PutBytes(st, rec, kFDate, PackInt255(in.date));
-  PutBytes(st, rec, kFStart, PackInt255(in.start));
-  PutBytes(st, rec, kFStop, PackInt255(in.stop));
-  return rec;
+  rec.SetExpense(in.expense);
+  rec.SetDate(in.date);
+  rec.SetStart(in.start);
+  rec.SetStop(in.stop);
+  return bytes;
 }
 
 // What makes two records the same: date, start and the three keys.
 std::string Identity(const State& st, const std::string& rec) {
+  const ConstRecordView view(st.ft, rec);
   std::string id;
-  for (int f : {kFDate, kFStart, kFKey1, kFKey2, kFKey3}) {
-    int p = FieldAttr(st, f, kFtRecPos), n = FieldAttr(st, f, kFtRecLen);
-    if (n > 0 && p >= 1) id += rec.substr(static_cast<size_t>(p - 1), static_cast<size_t>(n)) + '\x01';
-  }
+  for (int f : {kFDate, kFStart, kFKey1, kFKey2, kFKey3})
+    if (std::string_view b = view.Bytes(f); !b.empty()) id.append(b).push_back('\x01');
   return id;
 }
 
 }  // namespace
 
+std::string ReadJsonRecords(const State&, std::string_view bytes, std::vector<Incoming>& incoming,
+                            int& openSkipped) {
+  JsonValue doc;
+  std::string why;
+  if (!ParseJson(bytes, doc, why)) return "the JSON cannot be read: " + why;
+  for (size_t i = 0; i < doc.items.size(); ++i) {
+    const JsonValue& o = doc.items[i];
+    Incoming r;
+    bool open = false;
+    std::string problem;
+    if (o.kind != JsonValue::kObject) {
+      problem = "it is not an object";
+    } else {
+      const JsonValue* s = o.Member("start");
+      bool timew = s && s->kind == JsonValue::kString && s->text.size() == 16 && s->text.back() == 'Z';
+      problem = timew ? ReadTimewInterval(o, r, open) : ReadOwnObject(o, r);
+    }
+    if (!problem.empty()) return "object " + std::to_string(i + 1) + " cannot be read: " + problem;
+    if (open) ++openSkipped;
+    else incoming.push_back(r);
+  }
+  return std::string();
+}
+
+std::string ReadCommaRecords(const State& st, std::string_view bytes, std::vector<Incoming>& incoming, int&) {
+  size_t at = 0;
+  int number = 0;
+  while (at < bytes.size()) {
+    size_t end = bytes.find('\n', at);
+    std::string_view line = bytes.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+    at = end == std::string_view::npos ? bytes.size() : end + 1;
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.find_first_not_of(' ') == std::string_view::npos) continue;
+    Incoming r;
+    std::string problem = ReadCommaLine(st, line, r);
+    if (!problem.empty()) return "line " + std::to_string(number) + " cannot be read: " + problem;
+    incoming.push_back(r);
+  }
+  return std::string();
+}
+
 std::string ReadImport(const State& st, std::string_view bytes, ImportBatch& batch) {
   std::vector<Incoming> incoming;
-  size_t first = bytes.find_first_not_of(" \t\r\n");
-  if (first != std::string_view::npos && bytes[first] == '[') {
-    JsonValue doc;
-    std::string why;
-    if (!ParseJson(bytes, doc, why)) return "the JSON cannot be read: " + why;
-    for (size_t i = 0; i < doc.items.size(); ++i) {
-      const JsonValue& o = doc.items[i];
-      Incoming r;
-      bool open = false;
-      std::string problem;
-      if (o.kind != JsonValue::kObject) {
-        problem = "it is not an object";
-      } else {
-        const JsonValue* s = o.Member("start");
-        bool timew = s && s->kind == JsonValue::kString && s->text.size() == 16 && s->text.back() == 'Z';
-        problem = timew ? ReadTimewInterval(o, r, open) : ReadOwnObject(o, r);
-      }
-      if (!problem.empty()) return "object " + std::to_string(i + 1) + " cannot be read: " + problem;
-      if (open) ++batch.openSkipped;
-      else incoming.push_back(r);
-    }
-  } else {
-    size_t at = 0;
-    int number = 0;
-    while (at < bytes.size()) {
-      size_t end = bytes.find('\n', at);
-      std::string_view line = bytes.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
-      at = end == std::string_view::npos ? bytes.size() : end + 1;
-      ++number;
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      if (line.find_first_not_of(' ') == std::string_view::npos) continue;
-      Incoming r;
-      std::string problem = ReadCommaLine(st, line, r);
-      if (!problem.empty()) return "line " + std::to_string(number) + " cannot be read: " + problem;
-      incoming.push_back(r);
-    }
-  }
+  const RecordFormat* reader = nullptr;
+  for (const RecordFormat& f : RecordFormats())
+    if (!reader && f.read && f.takes(bytes)) reader = &f;
+  if (!reader) return "it is in none of the formats " + RecordFormatNames();
+  if (std::string p = reader->read(st, bytes, incoming, batch.openSkipped); !p.empty()) return p;
   std::set<std::string> seen;
   for (int i = 1; i <= st.slotCount; ++i)
     if (SlotInUse(st, i)) seen.insert(Identity(st, st.slot[static_cast<size_t>(i)]));
@@ -369,7 +368,7 @@ std::string AddImported(State& st, Platform& pf, const ImportBatch& batch) {
   // The ring's own order, then every total by the screen's rules.
   SetRingOrder(st.sb);
   SortRing(st, pf);
-  ComputeAllTotals(st, pf);
+  BringTotalsUpToDate(st);
   MarkChanged(st);
   return std::string();
 }

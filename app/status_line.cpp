@@ -1,0 +1,159 @@
+// --status: one line about the running records and today, for shell
+// prompts and status bars. It reads the data file as last stored, takes no
+// lock, writes nothing and never creates a file, and its path is short: no
+// HelpStore, no ring sort, no terminal.
+#include "app/status_line.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
+
+#include "app/kestrune.h"
+#include "datascreen/datascreen.h"
+#include "platform/cp437.h"
+#include "platform/platform.h"
+#include "store/formats.h"
+#include "store/rules.h"
+#include "store/store.h"
+
+namespace ks {
+
+namespace {
+
+std::string KeyText(const State& st, int rec, int field) {
+  std::string text = Trim(GetField(st, rec, field));
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<uint8_t>(c) == kPlaceholder || c == ' '; }))
+    return std::string();
+  return Cp437TextToUtf8(text);
+}
+
+std::string HoursMinutes(int ticks) {
+  int minutes = std::max(ticks, 0) / 3;
+  char text[16];
+  std::snprintf(text, sizeof text, "%d:%02d", minutes / 60, minutes % 60);
+  return text;
+}
+
+bool Running(const State& st, int rec) {
+  return RecDate(st, rec) > 0 && RecStart(st, rec) > 0 && RecStop(st, rec) == 0;
+}
+
+// The packed (date, start) of a record: byte order is time order.
+std::string When(const State& st, int rec) { return GetField(st, rec, kFDate) + GetField(st, rec, kFStart); }
+
+// Keeps in slots 2.. the records of yesterday and today (the only ones that
+// can reach into today), in time order, with slot 1 empty as the start-of-run
+// check wants it. The ring is stored in time order unless the user sorted
+// the screen by other fields: only then is the handful of records ordered.
+void KeepRecentRecords(State& st, int today) {
+  const int yesterday = PreviousDay(today);
+  std::vector<std::string> recent;
+  for (int i = 1; i <= st.slotCount; ++i) {
+    int date = RecDate(st, i);
+    if (SlotInUse(st, i) && date >= yesterday && date <= today) recent.push_back(st.slot[static_cast<size_t>(i)]);
+  }
+  st.slot[1] = EmptyRecord();
+  for (size_t k = 0; k < recent.size(); ++k) st.slot[k + 2] = recent[k];
+  st.slotCount = static_cast<int>(recent.size()) + 1;
+  bool ordered = true;
+  for (int i = 3; i <= st.slotCount && ordered; ++i) ordered = When(st, i - 1) <= When(st, i);
+  if (ordered) return;
+  const size_t d = static_cast<size_t>(FieldAttr(st, kFDate, kFtRecPos) - 1);
+  const size_t s = static_cast<size_t>(FieldAttr(st, kFStart, kFtRecPos) - 1);
+  std::stable_sort(st.slot.begin() + 2, st.slot.begin() + st.slotCount + 1,
+                   [d, s](const std::string& a, const std::string& b) {
+                     return a.substr(d, 2) + a.substr(s, 2) < b.substr(d, 2) + b.substr(s, 2);
+                   });
+}
+
+}  // namespace
+
+StatusFacts StatusOf(State& st, int today, int now) {
+  StatusFacts f;
+  KeepRecentRecords(st, today);
+  // As the next run would find them: one left open since yesterday past
+  // this time of day is capped.
+  const std::string noKeys[4];
+  StartOfRunCheck(st, today, PreviousDay(today), now, false, noKeys);
+  int last = 0;
+  for (int i = 2; i <= st.slotCount; ++i) {
+    if (!Running(st, i)) continue;
+    ++f.running;
+    if (last == 0 || When(st, i) >= When(st, last)) last = i;
+    SetRecStop(st, i, StopTicks(st, i, today, now));  // counted up to now
+  }
+  for (int i = 2; i <= st.slotCount; ++i) {
+    if (RecDate(st, i) != today && i != last) continue;
+    const int ticks = TotalOf(st, i).ticks;
+    if (RecDate(st, i) == today) f.today += ticks;
+    if (i == last) f.elapsed = ticks;
+  }
+  if (last) {
+    for (int k = 1; k <= 3; ++k) f.key[k] = KeyText(st, last, kFKey1 + k - 1);
+    f.remarks = Cp437TextToUtf8(Trim(GetField(st, last, kFUser)));
+  }
+  return f;
+}
+
+bool ExpandStatus(const StatusFacts& f, const std::string& format, std::string& line) {
+  line.clear();
+  if (format.empty()) {
+    if (f.running) {
+      std::string keys;
+      for (int k = 1; k <= 3; ++k)
+        if (!f.key[k].empty()) keys += (keys.empty() ? "" : "/") + f.key[k];
+      line = (keys.empty() ? "" : keys + " ") + HoursMinutes(f.elapsed) + " \xc2\xb7 ";
+    }
+    line += "today " + HoursMinutes(f.today);
+    return true;
+  }
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format[i] != '%') {
+      line += format[i];
+      continue;
+    }
+    if (++i == format.size()) return false;
+    switch (format[i]) {
+      case '1': case '2': case '3': line += f.key[format[i] - '0']; break;
+      case 'r': line += f.remarks; break;
+      case 'e': if (f.running) line += HoursMinutes(f.elapsed); break;
+      case 'n': line += std::to_string(f.running); break;
+      case 't': line += HoursMinutes(f.today); break;
+      case '%': line += '%'; break;
+      default: return false;
+    }
+  }
+  return true;
+}
+
+int RunStatus(State& st, Platform& pf) {
+  auto fail = [](const std::string& text) {
+    std::fprintf(stderr, "kestrune: %s\n", text.c_str());
+    return kStatusError;
+  };
+  std::string line;
+  if (!ExpandStatus(StatusFacts{}, st.sw.statusFormat, line))
+    return fail("--status=" + st.sw.statusFormat + ": a % goes before 1, 2, 3, r, e, n, t or %");
+  FindExecutable(st);
+  FormBaseName(st, pf, false);
+  if (static_cast<int>(st.baseName.size()) > kMaxBaseName)
+    return fail("the data file name " + st.baseName + " is longer than 64 characters");
+  NewFileDefaults(st);
+  int err = LoadDataFileToRead(st, pf);
+  if (!err && st.newFile) err = kErrFileNotFound;  // an empty file holds no records to tell of
+  if (!err) {
+    st.slotCount = 5 * GetByte(st.sb, pos::kRecordCount5);
+    BuildFieldTable(st);
+    err = ReadSlots(st, pf);
+  }
+  FileClose(pf.files, kDataFileNo);
+  if (err) return fail("cannot read " + DataFileName(st) + ": " + ErrorText(err));
+  const StatusFacts facts = StatusOf(st, SystemDay(pf), NowTicks(pf));
+  ExpandStatus(facts, st.sw.statusFormat, line);
+  line += '\n';
+  if (write(STDOUT_FILENO, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+    return fail("cannot write standard output");
+  return facts.running ? 0 : kStatusNoneRunning;
+}
+
+}  // namespace ks

@@ -1,0 +1,56 @@
+// Opening the data file as a run does: for reading (as last stored, no
+// lock), or for changing (the lock first), each with the new-file values,
+// the headers brought up to date and the record slots.
+#include <algorithm>
+
+#include "platform/platform.h"
+#include "store/rules.h"
+#include "store/store.h"
+
+namespace ks {
+
+OpenResult LockDataFile(State& st, Platform& pf) {
+  OpenResult r;
+  if (!st.dataLock.Held()) {
+    std::string path = ResolveName(pf.files, DataFileName(st), &r.error);
+    bool inUse = false;
+    if (!r.error) r.error = AcquireDataLock(path, st.dataLock, &inUse, *pf.files.fs);
+  }
+  r.locked = st.dataLock.Held();
+  r.inUse = r.error == 0 && !r.locked;
+  return r;
+}
+
+int ReadRing(State& st, Platform& pf) {
+  // A damaged record count must not reach past the slot array.
+  int count5 = std::clamp<int>(GetByte(st.sb, pos::kRecordCount5), kMinSlots / 5, kMaxSlots / 5);
+  SetByte(st.sb, pos::kRecordCount5, static_cast<uint8_t>(count5));
+  st.slotCount = 5 * count5;
+  BuildFieldTable(st);
+  return ReadSlots(st, pf);
+}
+
+int OpenForReading(State& st, Platform& pf) {
+  NewFileDefaults(st);
+  int err = LoadDataFileToRead(st, pf);
+  if (!err) err = ReadRing(st, pf);
+  FileClose(pf.files, kDataFileNo);
+  return err;
+}
+
+OpenResult OpenForChanging(State& st, Platform& pf, const OpenSteps& steps) {
+  NewFileDefaults(st);
+  OpenResult r = LockDataFile(st, pf);
+  if (r.error || r.inUse) return r;
+  if ((r.error = LoadDataFile(st, pf))) return r;
+  if (steps.startValues == StartValues::kAlways || st.newFile) ApplyStartupValues(st);
+  if (steps.records) r.error = ReadRing(st, pf);
+  return r;
+}
+
+void BringTotalsUpToDate(State& st) {
+  for (int rec = 1; rec <= st.slotCount; ++rec)
+    if (SlotInUse(st, rec)) SetRecTotal(st, rec, TotalOf(st, rec).ticks);
+}
+
+}  // namespace ks
