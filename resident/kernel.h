@@ -87,9 +87,12 @@ struct Kernel {
   // there): the bytes that give the terminal the shell's state of the
   // pop-up back once the UI has left it, and the shell's output since.
   bool holding = false;
-  std::string resume;          // the cursor put where the copy has it
-  std::string resumeKept;      // the cursor left where the terminal puts it back
+  std::string resume;
   bool resizedUp = false;      // the window changed size while up
+  // The terminal gives the main screen's cursor back as it was when it
+  // leaves the alternate screen, whatever was saved inside that screen
+  // (some keep one saved cursor for both).
+  bool cursorKept = true;
   HeldOutput heldOutput;
   // The bytes with which the UI gives the terminal back, for a UI that
   // ends without doing so.

@@ -193,7 +193,7 @@ void Signals(Kernel& k) {
           k.screen.Resize(ws.ws_row, ws.ws_col);
           ClearSizeNotice(k);
           if (k.up) k.resizedUp = true;
-          else AskCursor(k, 2);
+          else if (!k.cursorKept) AskCursor(k, 2);
         }
         break;
       }

@@ -131,17 +131,15 @@ void PopUp(Kernel& k, int reason, int status) {
   // the copy at the pop-down.
   k.holding = k.terminalAlt;
   k.resume.clear();
-  k.resumeKept.clear();
   k.resizedUp = false;
   if (k.holding && k.modes.altScreen) {
     k.resume = k.screen.Repaint(k.modes);
   } else if (k.holding) {
-    // Some terminals keep one saved cursor for the main screen and for
-    // what is saved inside the alternate one: the cursor is put back where
-    // the copy has it, unless the window has since changed size (a terminal
-    // may move its lines then, and it puts its own cursor back).
-    k.resume = k.screen.ResumeBytes(k.modes, true);
-    k.resumeKept = k.screen.ResumeBytes(k.modes, false);
+    // A terminal that keeps one saved cursor for the main screen and for
+    // what is saved inside the alternate one gets it put back where the
+    // copy has it; any other puts back its own (also where a change of
+    // the window's size moved its lines).
+    k.resume = k.screen.ResumeBytes(k.modes, !k.cursorKept);
   }
   k.heldOutput.Clear();
   k.uiRestore.clear();
@@ -253,14 +251,13 @@ void UiEnded(Kernel& k, int waitStatus) {
   std::string back = WIFEXITED(waitStatus) ? std::string() : k.uiRestore;
   bool mainScreen = !k.modes.altScreen;
   if (k.holding && !k.heldOutput.overflow)
-    back += (k.resizedUp && !k.resumeKept.empty() ? k.resumeKept : k.resume) + k.heldOutput.TakeForTerminal();
+    back += k.resume + k.heldOutput.TakeForTerminal();
   else
     back += k.screen.Repaint(k.modes);  // a flood has filled the copy
   WriteTerminal(k, back);
-  if (k.holding && k.resizedUp && mainScreen) AskCursor(k, 2);
+  if (k.holding && k.resizedUp && mainScreen && !k.cursorKept) AskCursor(k, 2);
   k.holding = false;
   std::string().swap(k.resume);
-  std::string().swap(k.resumeKept);
   k.heldOutput.Clear();
   k.screen.SetPoppedUp(false);
   k.screen.answerFd = -1;

@@ -90,15 +90,15 @@ bool StartShell(Kernel& k) {
   return true;
 }
 
-// Where the terminal's cursor stands as the shell starts (below the output
-// from before the program): the copy's cursor starts there. Whatever else
-// arrives meanwhile is typed ahead for the shell.
-void TakeTerminalCursor(Kernel& k) {
+// The terminal's answer to a cursor position question, waited for a
+// moment; whatever else arrives meanwhile is kept in other.
+bool AskTerminalCursor(Kernel& k, std::string& other, int& row, int& col) {
   constexpr int64_t kWaitNs = 200'000'000;
   WriteTerminal(k, "\x1b[6n");
   std::string got;
+  bool found = false;
   int64_t until = MonotonicNs() + kWaitNs;
-  while (true) {
+  while (!found) {
     int64_t left = until - MonotonicNs();
     if (left <= 0) break;
     pollfd pf{STDIN_FILENO, POLLIN, 0};
@@ -108,18 +108,34 @@ void TakeTerminalCursor(Kernel& k) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     got.append(buf, static_cast<size_t>(n));
-    size_t esc = got.find("\x1b[");
-    int row = 0, col = 0;
-    size_t len = 0;
-    while (esc != std::string::npos && !(len = CursorReport(std::string_view(got).substr(esc), row, col)))
-      esc = got.find("\x1b[", esc + 1);
-    if (len) {
-      k.screen.PlaceCursor(row, col);
-      got.erase(esc, len);
-      break;
+    for (size_t esc = got.find("\x1b["); esc != std::string::npos; esc = got.find("\x1b[", esc + 1)) {
+      if (size_t len = CursorReport(std::string_view(got).substr(esc), row, col)) {
+        got.erase(esc, len);
+        found = true;
+        break;
+      }
     }
   }
-  k.typedAhead += got;
+  other += got;
+  return found;
+}
+
+// Where the terminal's cursor stands as the shell starts (below the output
+// from before the program): the copy's cursor starts there. And whether
+// the terminal keeps the main screen's saved cursor apart from one saved
+// inside the alternate screen: a cursor saved there at another place
+// must not come back with the main screen. Keys typed meanwhile go to the
+// shell.
+void LearnTerminalCursor(Kernel& k) {
+  int row = 0, col = 0;
+  if (!AskTerminalCursor(k, k.typedAhead, row, col)) return;
+  k.screen.PlaceCursor(row, col);
+  int other = row == 1 ? 2 : 1;
+  WriteTerminal(k, "\x1b[?1049h\x1b[" + std::to_string(other) + ";1H\x1b" "7\x1b[?1049l");
+  int backRow = 0, backCol = 0;
+  if (!AskTerminalCursor(k, k.typedAhead, backRow, backCol)) return;
+  k.cursorKept = backRow == row && backCol == col;
+  if (!k.cursorKept) WriteTerminal(k, "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H");
 }
 
 int ClockRate() {
@@ -180,7 +196,7 @@ int RunKernel(int argc, char** argv) {
   // Without an alternate screen the program's screen is still on the
   // terminal: the shell starts on a clear one, as its copy does.
   if (!k.terminalAlt) WriteTerminal(k, "\x1b[0m\x1b[H\x1b[2J");
-  else TakeTerminalCursor(k);
+  else LearnTerminalCursor(k);
   int64_t tick = k.clock.TickAt(MonotonicNs());
   NoteActivity(k.wake, tick);
   StartQuiet(k.wake, tick, kQuietAfterFirstPopDown);
