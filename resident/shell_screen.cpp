@@ -468,7 +468,14 @@ std::string ShellScreen::ResumeBytes(const OutputModes& m, bool placeCursor) {
   if (region) out += "\x1b[" + std::to_string(m.scrollTop) + ";" + std::to_string(m.scrollBottom) + "r";
   if (keep) out += "\x1b" "8";
   out += ShellModesBytes(m);
-  if (placeCursor || m.originMode) out += CursorBytes(m);
+  if (placeCursor || m.originMode) {
+    out += CursorBytes(m);
+  } else {
+    // The row is the terminal's own; the column too, but for the carriage
+    // return a program may write as it leaves the alternate screen.
+    int col = Cursor().second;
+    out += "\r" + (col ? "\x1b[" + std::to_string(col) + "C" : std::string());
+  }
   out += WrapAndPen(m, true);
   return out;
 }

@@ -90,7 +90,8 @@ struct ShellScreen {
   // The bytes that give a terminal whose main screen came back as it was
   // (the program drew in its alternate screen) the shell's modes, region,
   // wrap and pen as they stand; the cursor is the terminal's own.
-  // Without placeCursor the cursor is where the terminal puts it back.
+  // Without placeCursor the cursor's row is where the terminal puts it
+  // back, its column the copy's.
   std::string ResumeBytes(const OutputModes& m, bool placeCursor);
   // Puts the copy's cursor where the terminal says its own is (1-based),
   // drained first.

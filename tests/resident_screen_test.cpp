@@ -245,7 +245,7 @@ TEST(ShellScreenCopy, ResumeGivesBackModesPenAndAWaitingWrap) {
   EXPECT_NE(kept.find("\x1b[?1h"), std::string::npos);
   EXPECT_NE(kept.find("\x1b[4h"), std::string::npos);
   EXPECT_NE(kept.find("\x1b[0;1;3;4:3;9;31;44;2;53m"), std::string::npos) << kept;
-  EXPECT_EQ(kept.find("H"), std::string::npos) << kept;  // no cursor placed
+  EXPECT_EQ(kept.find("H"), std::string::npos) << kept;  // no row placed
   EXPECT_NE(s.ResumeBytes(m, true).find("\x1b[1;1H"), std::string::npos);  // the region homed it
 
   ShellScreen w;

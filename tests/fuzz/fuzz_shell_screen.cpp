@@ -80,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           s.SetPoppedUp(true);
           (void)ks::PlainModesBytes(m);
           (void)s.CursorBytes(m);
-          (void)s.ResumeBytes(m);
+          (void)s.ResumeBytes(m, true);
+          (void)s.ResumeBytes(m, false);
         }
         break;
       case 5:  // pop-down
