@@ -5,6 +5,7 @@
 
 #include "app/kestrune.h"
 #include "export/formats.h"
+#include "report/summary.h"
 #include "platform/calendar.h"
 #include "store/store.h"
 
@@ -55,6 +56,9 @@ constexpr LongOption kLongOptions[] = {
     {"--key2", nullptr, Value::kRequired, &Switches::key2},
     {"--key3", nullptr, Value::kRequired, &Switches::key3},
     {"--ranges", nullptr, Value::kRequired, &Switches::ranges},
+    {"--summary", &Switches::summary, Value::kOptional, &Switches::summaryPeriod},
+    {"--json", &Switches::json},
+    {"--color", nullptr, Value::kRequired, &Switches::color},
     {"--archive", &Switches::archive},
     {"--purge", &Switches::purge},
     {"--status", &Switches::status, Value::kOptional, &Switches::statusFormat},
@@ -133,11 +137,18 @@ bool ParseIsoDate(const std::string& text, int& day) {
 
 // What is wrong with the long options taken together, "" when nothing.
 static std::string ToolProblem(const Switches& sw) {
-  int tools = int(sw.report) + int(sw.exportRecords) + int(sw.import) + int(sw.status);
-  if (tools > 1) return "give only one of --report, --export, --import and --status";
+  int tools = int(sw.report) + int(sw.exportRecords) + int(sw.import) + int(sw.status) + int(sw.summary);
+  if (tools > 1) return "give only one of --report, --export, --import, --status and --summary";
   if (sw.status && (sw.quiet || sw.popDown || sw.manual || sw.open || sw.keys || sw.noOpen ||
                     sw.stopMatching || sw.close || sw.diskSwap || sw.debug))
     return "--status takes no switches (only a data file name)";
+  SummaryPeriod period;
+  if (sw.summary && !sw.summaryPeriod.empty() && !ParseSummaryPeriod(sw.summaryPeriod, period))
+    return "--summary=" + sw.summaryPeriod + " is not known (day, week or month)";
+  if (sw.json && !sw.summary) return "--json goes with --summary (--export=json writes the records)";
+  if (!sw.color.empty() && sw.color != "auto" && sw.color != "always" && sw.color != "never")
+    return "--color=" + sw.color + " is not known (auto, always or never)";
+  if (!sw.color.empty() && !sw.summary) return "--color goes with --summary";
   if (sw.exportRecords && !sw.exportFormat.empty()) {
     if (!FindRecordFormat(sw.exportFormat))
       return "unknown export format \"" + sw.exportFormat + "\" (" + RecordFormatNames() + ")";
@@ -145,8 +156,9 @@ static std::string ToolProblem(const Switches& sw) {
   if (sw.purge && !sw.exportRecords) return "--purge goes with --export";
   const bool narrows = !sw.from.empty() || !sw.to.empty() || !sw.key1.empty() ||
                        !sw.key2.empty() || !sw.key3.empty() || !sw.ranges.empty();
-  if ((sw.archive || narrows) && !sw.report && !sw.exportRecords)
-    return "--from, --to, --key1..3, --ranges and --archive go with --report or --export";
+  if ((sw.archive || narrows) && !sw.report && !sw.exportRecords && !sw.summary)
+    return "--from, --to, --key1..3, --ranges and --archive go with --report, --export or --summary";
+  if (!sw.ranges.empty() && sw.summary) return "--ranges goes with --report or --export";
   if (!sw.ranges.empty() && sw.ranges != "stored")
     return "--ranges=" + sw.ranges + " is not known (--ranges=stored takes the screens' ranges)";
   const std::string* keys[] = {&sw.key1, &sw.key2, &sw.key3};

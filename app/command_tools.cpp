@@ -19,10 +19,13 @@
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "report/report.h"
+#include "report/summary.h"
+#include "platform/calendar.h"
 #include "resident/control.h"
 #include "datascreen/datascreen.h"
 #include "store/store.h"
 #include "store/formats.h"
+#include "store/rules.h"
 
 namespace ks {
 
@@ -131,13 +134,36 @@ void NoteResident(State& st, Platform& pf) {
                  DataFileName(st).c_str());
 }
 
+// The archived records one run takes at most (about 28 MB in memory): a
+// larger archive is narrowed with --from and --to.
+constexpr size_t kMaxArchived = 250000;
+
 // The records the run covers: the ring, with --archive the archive's
-// records after it (as further slots).
+// records after it (as further slots). Only those within --from and --to
+// are read into memory; damaged records are left out and counted.
 std::string AddArchive(State& st, Platform& pf) {
   if (!st.sw.archive) return std::string();
   std::vector<std::string> archived;
   const std::string name = ArchiveFileName(st);
-  if (int err = ReadArchive(*pf.files.fs, name, archived)) return "cannot read " + name + ": " + ErrorText(err);
+  int from = 0, to = 0;
+  ParseIsoDate(st.sw.from, from);
+  ParseIsoDate(st.sw.to, to);
+  bool tooMany = false;
+  auto keep = [&](const std::string& rec) {
+    const int day = ConstRecordView(st.ft, rec).Date();
+    if ((from && day < from) || (to && day > to)) return false;
+    tooMany = tooMany || archived.size() >= kMaxArchived;
+    return !tooMany;
+  };
+  int damaged = 0;
+  if (int err = ReadArchive(*pf.files.fs, name, archived, keep, &damaged))
+    return "cannot read " + name + ": " + ErrorText(err);
+  if (tooMany)
+    return name + " holds more than " + std::to_string(kMaxArchived) +
+           " records in the dates asked for; narrow them with --from and --to";
+  if (damaged > 0)
+    std::fprintf(stderr, "kestrune: %d damaged record%s of %s left out (a date, start or stop no data file holds)\n",
+                 damaged, damaged == 1 ? "" : "s", name.c_str());
   st.slot.resize(static_cast<size_t>(st.slotCount) + archived.size() + 1);
   for (size_t k = 0; k < archived.size(); ++k) st.slot[static_cast<size_t>(st.slotCount) + 1 + k] = archived[k];
   st.slotCount += static_cast<int>(archived.size());
@@ -189,6 +215,37 @@ struct TextSink : ExportSink {
   }
 };
 
+// The day before DayNumber day, as the calendar counts it.
+bool DayBefore(int earlier, int later) {
+  int y = later / 384 + 1980, m = later % 384 / 32 + 1, d = later % 32;
+  if (--d < 1) {
+    if (--m < 1) {
+      m = 12;
+      --y;
+    }
+    d = MonthLength(y, m);
+  }
+  return earlier == DayNumber(y, m, d);
+}
+
+// The running records of the ring (in its order, totals up to date) count
+// up to now by the screen's rules, as their total cells show them, at most
+// a day less a tick; their stop stays unset. Returns their slots.
+std::vector<int> CountRunningToNow(State& st, Platform& pf) {
+  const int today = TodayNumber(pf), now = std::max(NowTicks(pf), 1);
+  std::vector<int> running;
+  for (int r = 1; r <= st.slotCount; ++r) {
+    if (!SlotInUse(st, r) || !DateSet(st, r) || RecStop(st, r) != 0 || RecStart(st, r) == 0) continue;
+    const int date = RecDate(st, r), start = RecStart(st, r);
+    const bool counted = date == today || (DayBefore(date, today) && now < start);
+    SetRecStop(st, r, counted ? now : (start > 1 ? start - 1 : kTicksPerDay));
+    SetRecTotal(st, r, TotalOf(st, r).ticks);
+    SetRecStop(st, r, 0);
+    running.push_back(r);
+  }
+  return running;
+}
+
 int RunExport(State& st, Platform& pf) {
   const bool purge = st.sw.purge;
   // A record is purged only once its line is in a file that was synced: a
@@ -222,6 +279,7 @@ int RunExport(State& st, Platform& pf) {
   const RecordFormat* named = FindRecordFormat(st.sw.exportFormat);
   if (named && named->layout != 0) SetByte(st.sb, pos::kExportFileFormat, named->layout);
   const RecordFormat& format = named ? *named : StoredLayoutFormat(GetByte(st.sb, pos::kExportFileFormat));
+  if (format.countsRunning) CountRunningToNow(st, pf);
   ReportOrder(st, pf);
   // The records outside the keys given stay out of this run's copy.
   for (int r = 1; r <= st.slotCount; ++r)
@@ -244,6 +302,51 @@ int RunExport(State& st, Platform& pf) {
   return 0;
 }
 
+int RunSummary(State& st, Platform& pf) {
+  if (std::string p = LoadToRead(st, pf); !p.empty()) return Fail(p);
+  NoteResident(st, pf);
+  RingTotals(st, pf);
+  SummaryRequest req;
+  req.running = CountRunningToNow(st, pf);
+  const int today = TodayNumber(pf), now = std::max(NowTicks(pf), 1);
+  if (std::string p = AddArchive(st, pf); !p.empty()) return Fail(p);
+  CommandKeyRanges keys;
+  if (std::string p = ReadCommandKeyRanges(st, keys); !p.empty()) return Fail(p);
+  if (!st.sw.summaryPeriod.empty()) ParseSummaryPeriod(st.sw.summaryPeriod, req.period);
+  req.today = today;
+  ParseIsoDate(st.sw.from, req.from);
+  ParseIsoDate(st.sw.to, req.to);
+  req.anchor = req.from ? req.from : req.to ? req.to : today;
+  for (int r = 1; r <= st.slotCount; ++r)
+    if (SlotInUse(st, r) && keys.Match(st, r)) req.slots.push_back(r);
+  Summary s = BuildSummary(st, req);
+  char clock[8];
+  std::snprintf(clock, sizeof clock, "%02d:%02d", now / 180 % 24, now % 180 / 3);
+  s.now = clock;
+  std::string out;
+  if (st.sw.json) {
+    out = SummaryJson(st, s);
+  } else {
+    for (const std::string& line : SummaryText(st, s, SummaryLookOf(st.sw, pf))) out += line + "\n";
+  }
+  if (std::string p = ToStandardOutput(out); !p.empty()) return Fail(p);
+  return 0;
+}
+
+// An import file is read whole but never more than this: the ring takes at
+// most 1,275 records, which the export writes in well under a megabyte.
+constexpr size_t kMaxImportBytes = 16u << 20;
+
+// The data file the lock made for a refused import goes again: a refusal
+// leaves nothing behind.
+void DropNewDataFile(State& st, Platform& pf, bool existed) {
+  if (existed) return;
+  FileClose(pf.files, kDataFileNo);
+  struct stat sb;
+  const std::string name = DataFileName(st);
+  if (lstat(name.c_str(), &sb) == 0 && S_ISREG(sb.st_mode) && sb.st_size == 0) unlink(name.c_str());
+}
+
 int RunImport(State& st, Platform& pf) {
   std::string bytes;
   {
@@ -260,21 +363,40 @@ int RunImport(State& st, Platform& pf) {
       }
       if (r == 0) break;
       bytes.append(buf, static_cast<size_t>(r));
+      if (bytes.size() > kMaxImportBytes) {
+        close(fd);
+        return Fail(st.sw.importFile + " is larger than " + std::to_string(kMaxImportBytes >> 20) +
+                    " MB, more than the data file can take; nothing imported");
+      }
     }
     close(fd);
   }
+  NewFileDefaults(st);
+  struct stat sb;
+  const bool existed = lstat(DataFileName(st).c_str(), &sb) == 0;
   if (std::string p = LoadToChange(st, pf); !p.empty()) return Fail(p);
   ImportBatch batch;
-  if (std::string p = ReadImport(st, bytes, batch); !p.empty())
-    return Fail(st.sw.importFile + ": " + p + "; nothing imported");
-  if (std::string p = AddImported(st, pf, batch); !p.empty())
-    return Fail(st.sw.importFile + ": " + p + "; nothing imported");
+  std::string problem = ReadImport(st, bytes, batch);
+  if (problem.empty()) problem = AddImported(st, pf, batch);
+  if (!problem.empty()) {
+    DropNewDataFile(st, pf, existed);
+    return Fail(st.sw.importFile + ": " + problem + "; nothing imported");
+  }
   if (batch.openSkipped > 0)
     std::fprintf(stderr, "kestrune: %d open interval%s skipped\n", batch.openSkipped,
                  batch.openSkipped == 1 ? "" : "s");
+  if (batch.replaced > 0)
+    std::fprintf(stderr, "kestrune: %d character%s the data file cannot hold (code page 437) read as \"?\"\n",
+                 batch.replaced, batch.replaced == 1 ? "" : "s");
+  if (batch.cut > 0)
+    std::fprintf(stderr, "kestrune: %d value%s cut to the width of %s field\n", batch.cut,
+                 batch.cut == 1 ? "" : "s", batch.cut == 1 ? "its" : "their");
   if (!batch.records.empty() || st.newFile) {
     MarkChanged(st);
-    if (std::string p = Store(st, pf); !p.empty()) return Fail(p);
+    if (std::string p = Store(st, pf); !p.empty()) {
+      DropNewDataFile(st, pf, existed);
+      return Fail(p);
+    }
   }
   std::fprintf(stderr, "kestrune: %zu record%s imported, %d already present\n", batch.records.size(),
                batch.records.size() == 1 ? "" : "s", batch.present);
@@ -318,6 +440,7 @@ int RunCommandTool(State& st, Platform& pf) {
     return Fail("the data file name " + st.baseName + " is longer than 64 characters");
   if (st.sw.report) return RunReport(st, pf);
   if (st.sw.exportRecords) return RunExport(st, pf);
+  if (st.sw.summary) return RunSummary(st, pf);
   return RunImport(st, pf);
 }
 

@@ -6,11 +6,13 @@
 #include <string>
 
 #include "export/formats.h"
+#include "report/summary.h"
 
 namespace ks {
 
 struct State;
 struct Platform;
+struct Switches;
 
 // --- The records a command-line run takes ---
 // One key's bounds from --keyK=: LOW..HIGH, VALUE (both bounds), LOW.. or
@@ -34,6 +36,11 @@ std::string ReadCommandKeyRanges(const State& st, CommandKeyRanges& out);
 // narrows it (--from, --to, --key1..3), or with --ranges=stored the Print
 // screen's stored ranges as F9 takes them, then the narrowing on top.
 void CommandReportRanges(State& st, Platform& pf, const CommandKeyRanges& keys);
+
+// How --summary draws on standard output: the width of the terminal
+// (COLUMNS, else the terminal's size, else 80) and colour (--color=always,
+// or auto on a terminal without NO_COLOR).
+SummaryLook SummaryLookOf(const Switches& sw, Platform& pf, int outputFd = 1);
 
 // Runs the long option the switches ask for; returns the exit status.
 int RunCommandTool(State& st, Platform& pf);

@@ -98,8 +98,21 @@ void WelcomeIfDue(State& st, Platform& pf) {
   if (welcome == entry::kWelcomeOn || GetByte(st.sb, pos::kStartCount) < 12) WelcomeScreen(st, pf);
 }
 
+// A record of the ring still runs (its date set, no stop time).
+bool RecordRunning(const State& st) {
+  for (int i = 1; i <= st.slotCount; ++i)
+    if (DateSet(st, i) && GetField(st, i, kFStop) == std::string(2, '\0')) return true;
+  return false;
+}
+
+// "/O" and "/K" always open a record; "Open rec on boot" only while no
+// record runs (a new one would interrupt it and stop its time), and never
+// for a quiet run that only stops records ("/S", "/C").
 bool OpensRecord(const State& st) {
-  return st.sw.open || st.sw.keys || GetByte(st.sb, pos::kOpenRecOnBoot) != entry::kNo;
+  if (st.sw.open || st.sw.keys) return true;
+  if (GetByte(st.sb, pos::kOpenRecOnBoot) == entry::kNo) return false;
+  if (st.sw.quiet && (st.sw.stopMatching || st.sw.close)) return false;
+  return !RecordRunning(st);
 }
 
 void ApplyOpenSwitches(State& st, Platform& pf) {
@@ -110,7 +123,7 @@ void ApplyOpenSwitches(State& st, Platform& pf) {
   if (st.sw.noOpen) return;
   // The keys go into the new record itself: its refresh re-sorts the ring,
   // and the last slot need not be the new record when another starts later today.
-  StartRecord(st, pf, false, st.sw.keys ? st.envKey : nullptr);
+  ApplyRedraw(st, pf, StartRecord(st, pf, false, st.sw.keys ? st.envKey : nullptr));
   if (st.sw.keys) SetByte(st.sb, pos::kRedraw, val::kRedrawAll);
 }
 
@@ -142,7 +155,7 @@ void BeforeLoop(State& st, Platform& pf) {
       if (!st.sw.quiet && !st.sw.popDown && GetByte(st.sb, pos::kBootPopDown) != entry::kYes)
         st.key = kKeyEnd;
     }
-    StopRecord(st, pf);
+    ApplyRedraw(st, pf, StopRecord(st, pf));
   }
   SetByte(st.sb, pos::kScreenCode, val::kScreenData);
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ui/ui.h"
+#include "platform/cp437.h"
 #include "platform/platform.h"
 #include "datascreen/datascreen.h"
 #include "store/store.h"
@@ -12,11 +13,13 @@ namespace ks {
 
 namespace {
 
-std::string ReadScreen(const Platform& pf, int row, int from, int to, int lowest, int highest) {
+// The field's text as the screen shows it: what is not text or a letter
+// (control pictures, the fill of untyped keys, ditto dots) reads as blanks.
+std::string ReadScreen(const Platform& pf, int row, int from, int to) {
   std::string s;
   for (int c = from; c <= to; ++c) {
-    int ch = ReadChar(pf.screen, row, c);
-    s += (ch < lowest || ch > highest) ? ' ' : static_cast<char>(ch);
+    uint8_t ch = ReadChar(pf.screen, row, c);
+    s += IsTextByte(ch) ? static_cast<char>(ch) : ' ';
   }
   return s;
 }
@@ -51,20 +54,20 @@ int StoreKeyField(State& st, Platform& pf, int field, bool firstTimeCheck) {
   if (last < first) return 0;
   if (sep > first) {  // left part: right-justified
     int to = std::min(sep - 1, last);
-    std::string text = TrimRightBlanks(ReadScreen(pf, row, first, to, 32, 126));
+    std::string text = TrimRightBlanks(ReadScreen(pf, row, first, to));
     size_t width = static_cast<size_t>(to - first + 1);
     PutRecord(st, cur, field, first, std::string(width - text.size(), ' ') + text);
   }
   if (sep < last) {  // right part: left-justified
     int from = std::max(sep + 1, first);
-    std::string text = ReadScreen(pf, row, from, last, 32, 128);
+    std::string text = ReadScreen(pf, row, from, last);
     size_t lead = text.find_first_not_of(' ');
     text = lead == std::string::npos ? std::string() : text.substr(lead);
     text.resize(static_cast<size_t>(last - from + 1), ' ');
     PutRecord(st, cur, field, from, text);
   }
   int sepChar = FieldAttr(st, field, kFtSepChar);
-  if (sep >= first && sep <= last && sepChar >= 33 && sepChar <= 125)
+  if (sep >= first && sep <= last && SeparatorStored(sepChar))
     PutRecord(st, cur, field, sep, std::string(1, static_cast<char>(sepChar)));
   // The row shows what was stored at once: placeholders typed past become
   // blanks and the justified text stands where the record has it.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/cp437.h"
 #include "platform/platform.h"
 #include "datascreen/datascreen.h"
 #include "store/option_lists.h"
@@ -20,8 +21,10 @@ std::string KeyCell(const State& st, int rec, int k) {
   uint8_t mode = GetByte(st.sb, pos::kRepeatingKeys);
   if (mode == entry::kRepeatShown) return value;
   if (value != GetField(st, rec - 1, k)) return value;
-  if (value > std::string(value.size(), static_cast<char>(129))) return value;
-  return std::string(value.size(), mode == entry::kRepeatDots ? static_cast<char>(250) : ' ');
+  // A key not yet typed (its fill) is always shown; a key with letters
+  // repeats as any other.
+  if (value.find(static_cast<char>(kUntypedFill)) != std::string::npos) return value;
+  return std::string(value.size(), mode == entry::kRepeatDots ? static_cast<char>(kDittoDot) : ' ');
 }
 
 }  // namespace

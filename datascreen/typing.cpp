@@ -2,6 +2,8 @@
 // mode, the cursor within a field, the separator key, Delete and Backspace.
 #include <string>
 
+#include "platform/cp437.h"
+#include "platform/keys.h"
 #include "platform/platform.h"
 #include "datascreen/datascreen.h"
 #include "store/option_lists.h"
@@ -81,10 +83,10 @@ bool TypeInto(State& st, Platform& pf, const std::string& key) {
   if (k.size() != 1 || static_cast<uint8_t>(k[0]) < 32) return false;
   Geometry g = Current(st);
   int row = Row(st), c = Col(st);
-  // A key or user field holds only what its store reads back (up to 126
-  // in a right-justified part, 128 in a left-justified one): any other
-  // character would be shown here and stored as a blank.
-  if (f <= kFUser && static_cast<uint8_t>(k[0]) > (c < g.sep ? 126 : 128)) return false;
+  // A key or user field holds only what its store reads back, text and
+  // the letters: any other character would be shown here and stored as a
+  // blank.
+  if (f <= kFUser && !IsTextByte(static_cast<uint8_t>(k[0]))) return false;
   if (GetByte(st.sb, pos::kInsertMode) != 0) {  // overwrite
     PutRun(st, pf, c, k);
     MoveRight(st, pf);
@@ -105,10 +107,14 @@ bool TypeInto(State& st, Platform& pf, const std::string& key) {
 }  // namespace
 
 void TypeChar(State& st, Platform& pf, const std::string& key) {
+  if (IsForeign(key)) {
+    RefusedCharacter(st, pf, ForeignText(key));
+    return;
+  }
   if (!TypeInto(st, pf, key)) InvalidKey(st, pf);
 }
 
-void PasteIntoField(State& st, Platform& pf, const std::string& text) {
+void PasteIntoField(State& st, Platform& pf, const std::string& text, const std::string& foreign) {
   const int f = CurrentField(st);
   const int room = FieldAttr(st, f, kFtEnd) - FieldAttr(st, f, kFtStart) + 1;
   const uint8_t sep = static_cast<uint8_t>(FieldAttr(st, f, kFtSepChar));
@@ -125,7 +131,8 @@ void PasteIntoField(State& st, Platform& pf, const std::string& text) {
       refused = true;
     }
   }
-  if (refused) InvalidKey(st, pf);
+  if (!foreign.empty()) RefusedCharacter(st, pf, foreign);
+  else if (refused) InvalidKey(st, pf);
 }
 
 void SeparatorKey(State& st, Platform& pf) {

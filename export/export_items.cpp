@@ -6,6 +6,7 @@
 
 #include "store/option_lists.h"
 #include "export/export.h"
+#include "platform/cp437.h"
 #include "store/rules.h"
 #include "store/store.h"
 #include "ui/ui.h"
@@ -67,7 +68,7 @@ ExportFormat ReadExportFormat(const State& st) {
   f.expenseInt = digits.whole;
   f.expenseDec = digits.decimals;
   const std::string& base = st.sb.h[2].empty() ? st.baseName : st.sb.h[2];
-  f.id = TimekeeperId(base);
+  f.id = HostTextToCp437(TimekeeperId(base));  // the path is the system's: UTF-8
   if (f.layout != entry::kFixedLength) f.id = std::string(TrimBlanks(f.id));
   return f;
 }

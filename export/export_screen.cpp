@@ -54,23 +54,17 @@ ScreenStep AllRecordsKey(State& st, Platform& pf, RowScreen&) {
   return ScreenStep::kRedraw;
 }
 
-const RowDesc kRows[] = {
+constexpr RowDesc kRows[] = {
     {.row = 3, .label = "Export date begin", .kind = RowKind::kSpecial, .help = msg::kDateRange,
      .edit = DateRangeRow, .arg = 0},
     {.row = 4, .label = "end", .kind = RowKind::kSpecial, .help = msg::kDateRange, .edit = DateRangeRow,
      .arg = 1},
-    {.row = 5, .label = "Export date format", .at = pos::kExportDateFormat,
-     .kind = RowKind::kChooser, .list = listid::kLongDate, .help = msg::kExportDateFormat},
-    {.row = 6, .label = "Export time of day", .at = pos::kExportTimeOfDay,
-     .kind = RowKind::kChooser, .list = listid::kElapsedTime, .help = msg::kExportTimeOfDay},
-    {.row = 7, .label = "Export elapsed time", .at = pos::kExportElapsed,
-     .kind = RowKind::kChooser, .list = listid::kTotalTime, .help = msg::kTotalTimeFormat},
-    {.row = 8, .label = "Export file format", .at = pos::kExportFileFormat,
-     .kind = RowKind::kChooser, .list = listid::kExportFormat, .help = msg::kExportFileFormat},
-    {.row = 9, .label = "Export file name", .at = pos::kExportFileName, .kind = RowKind::kLine,
-     .last = 79, .width = 59, .help = msg::kExportFile},
-    {.row = 10, .label = "Purge exported recs", .at = pos::kPurgeExported,
-     .kind = RowKind::kChooser, .list = listid::kYesNo, .help = msg::kExportPurge},
+    SettingRowDesc(5, pos::kExportDateFormat),
+    SettingRowDesc(6, pos::kExportTimeOfDay),
+    SettingRowDesc(7, pos::kExportElapsed),
+    SettingRowDesc(8, pos::kExportFileFormat),
+    SettingRowDesc(9, pos::kExportFileName, 79),
+    SettingRowDesc(10, pos::kPurgeExported),
 };
 
 const ExtraKey kKeys[] = {{KeyF(2), ExportKey}, {KeyF(3), AllRecordsKey}};

@@ -2,7 +2,7 @@
 // format with its command-line name, its stored layout code, its writer and
 // its reader. The command line, its usage text, the export screen's layouts
 // and the importer read it.
-#include <array>
+#include <iterator>
 
 #include "export/export.h"
 #include "export/formats.h"
@@ -10,13 +10,16 @@
 
 namespace ks {
 
-// The rows' readers, each beside its writer in the format's own file: the
-// records of the whole file, "" or why they cannot be read; openSkipped
-// counts the intervals left out while they run.
-std::string ReadJsonRecords(const State& st, std::string_view bytes, std::vector<Incoming>& out,
-                            int& openSkipped);
-std::string ReadCommaRecords(const State& st, std::string_view bytes, std::vector<Incoming>& out,
-                             int& openSkipped);
+// The rows' readers, each beside its writer in the format's own file.
+std::string ReadJsonRecords(ImportReading& in, std::string_view bytes);
+std::string ReadCommaRecords(ImportReading& in, std::string_view bytes);
+std::string CsvHeader(const State& st);
+std::string CsvLine(const State& st, const ExportFormat& fmt, int slot);
+bool TakesCsv(std::string_view bytes);
+std::string ReadCsvRecords(ImportReading& in, std::string_view bytes);
+std::string IcsHeader(const State& st);
+std::string IcsEvent(const State& st, const ExportFormat& fmt, int slot);
+bool IcsLeavesOut(const State& st, int slot);
 
 namespace {
 
@@ -34,14 +37,21 @@ bool TakesJson(std::string_view bytes) {
   return first != std::string_view::npos && bytes[first] == '[';
 }
 
-bool TakesComma(std::string_view bytes) { return !TakesJson(bytes); }
+bool TakesComma(std::string_view bytes) { return !TakesJson(bytes) && !TakesCsv(bytes); }
 
-constexpr std::array<RecordFormat, 4> kRecordFormats{{
-    {"csv", entry::kCommaDelimited, LayoutLine, "", "", "", "", false, "\r\n", TakesComma, ReadCommaRecords},
-    {"tsv", entry::kTabDelimited, LayoutLine, "", "", "", "", false, "\r\n", nullptr, nullptr},
-    {"fixed", entry::kFixedLength, LayoutLine, "", "", "", "", false, "\r\n", nullptr, nullptr},
-    {"json", 0, JsonLine, "[", ",", "]", "[]", true, "\n", TakesJson, ReadJsonRecords},
-}};
+// The comma reader reads F2's tab lines too: a line that holds a tab.
+constexpr RecordFormat kRecordFormats[] = {
+    {.name = "csv", .about = "CSV with a header row (RFC 4180)", .line = CsvLine, .header = CsvHeader,
+     .utf8 = true, .countsRunning = true, .takes = TakesCsv, .read = ReadCsvRecords},
+    {.name = "comma", .layout = entry::kCommaDelimited, .about = "F2's comma-delimited layout",
+     .line = LayoutLine, .takes = TakesComma, .read = ReadCommaRecords},
+    {.name = "tsv", .layout = entry::kTabDelimited, .about = "F2's tab-delimited layout", .line = LayoutLine},
+    {.name = "fixed", .layout = entry::kFixedLength, .about = "F2's fixed-length layout", .line = LayoutLine},
+    {.name = "json", .about = "one JSON object per record", .line = JsonLine, .open = "[", .separator = ",",
+     .close = "]", .empty = "[]", .utf8 = true, .lineEnd = "\n", .takes = TakesJson, .read = ReadJsonRecords},
+    {.name = "ics", .about = "iCalendar: an event per closed record", .line = IcsEvent, .header = IcsHeader,
+     .close = "END:VCALENDAR", .utf8 = true, .leavesOut = IcsLeavesOut},
+};
 
 }  // namespace
 
@@ -56,13 +66,14 @@ const RecordFormat* FindRecordFormat(std::string_view name) {
 const RecordFormat& StoredLayoutFormat(uint8_t layout) {
   for (const RecordFormat& f : kRecordFormats)
     if (f.layout != 0 && f.layout == layout) return f;
-  return kRecordFormats[0];
+  return *FindRecordFormat("comma");
 }
 
 std::string RecordFormatNames() {
   std::string out;
-  for (size_t i = 0; i < kRecordFormats.size(); ++i) {
-    if (i > 0) out += i + 1 == kRecordFormats.size() ? " or " : ", ";
+  const size_t n = std::size(kRecordFormats);
+  for (size_t i = 0; i < n; ++i) {
+    if (i > 0) out += i + 1 == n ? " or " : ", ";
     out += kRecordFormats[i].name;
   }
   return out;

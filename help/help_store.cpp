@@ -5,6 +5,7 @@
 
 #include "ui/ui.h"
 #include "help/help.h"
+#include "platform/elf_image.h"
 #include "platform/platform.h"
 #include "store/store.h"
 
@@ -30,6 +31,31 @@ long MarkerCount(const std::string& rec) {
   return count;
 }
 
+// Takes the block whose marker is record r with count records after it:
+// numbers the records so that the marker is the default help base when it
+// lies further in, and writes the bases.
+bool TakeBlock(State& st, Platform& pf, int no, long r, long count) {
+  if (count <= kManualOffset) return false;  // too short to hold the manual
+  long h = r;
+  if (r > kDefaultHelpBase) {
+    if (FileSkipBytes(pf.files, no, static_cast<long long>(r - kDefaultHelpBase) * 80) != 0) return false;
+    h = kDefaultHelpBase;
+  }
+  if (h + count > kMaxHelpRecord) return false;
+  SetHelpBases(st.sb, static_cast<int>(h));
+  return true;
+}
+
+// The record right after an ELF program's image, where the packer appends
+// the block (on the next 80-byte boundary); 0 when the file tells nothing.
+long RecordAfterImage(Platform& pf, int no) {
+  std::string head;
+  if (FileReadRecord(pf.files, no, 1, head) != 0) return 0;
+  long long end = ElfImageLength(head);
+  if (end <= 0) return 0;
+  return static_cast<long>((end + 79) / 80) + 1;
+}
+
 }  // namespace
 
 bool LocateHelpStore(State& st, Platform& pf, int no) {
@@ -40,6 +66,14 @@ bool LocateHelpStore(State& st, Platform& pf, int no) {
   // The block must fit below the pairs' limit, so it starts no further back
   // than that from the end.
   long lowest = total > kMaxHelpRecord ? total - kMaxHelpRecord + 1 : 1;
+  // Where the program's own image ends, one record tells; a file whose
+  // image says otherwise (or is no ELF file) is searched from its end.
+  long after = RecordAfterImage(pf, no);
+  if (after >= lowest && after <= total) {
+    std::string rec;
+    if (FileReadRecord(pf.files, no, after, rec) == 0 && MarkerCount(rec) == total - after)
+      return TakeBlock(st, pf, no, after, total - after);
+  }
   // Read back from the end a span of records at a time.
   constexpr long kSpan = 1024;
   std::string span;
@@ -50,21 +84,9 @@ bool LocateHelpStore(State& st, Platform& pf, int no) {
       if (FileReadSpan(pf.files, no, spanFirst, r - spanFirst + 1, span) != 0) return false;
       if (static_cast<long>(span.size()) != (r - spanFirst + 1) * 80) return false;
     }
-    std::string rec = span.substr(static_cast<size_t>(r - spanFirst) * 80, 80);
-    long count = MarkerCount(rec);
+    long count = MarkerCount(std::string(span, static_cast<size_t>(r - spanFirst) * 80, 80));
     if (count < 0 || count != total - r) continue;
-    if (count <= kManualOffset) return false;  // too short to hold the manual
-    long h = r;
-    if (r > kDefaultHelpBase) {
-      // Number the records so that the marker is the default help base.
-      if (FileSkipBytes(pf.files, no, static_cast<long long>(r - kDefaultHelpBase) * 80) != 0)
-        return false;
-      h = kDefaultHelpBase;
-    }
-    if (h + count > kMaxHelpRecord) return false;
-    int base = static_cast<int>(h);
-    SetHelpBases(st.sb, base);
-    return true;
+    return TakeBlock(st, pf, no, r, count);
   }
   return false;
 }

@@ -25,8 +25,18 @@ std::string BillingLabel(const State& st, const RowDesc&) {
 
 const RowDesc& BillingRowDesc();
 
-// Row 15 follows "Billing rate" as it changes.
+// Row 15 follows "Billing rate" as it changes: the value of the kind left
+// is kept, the kept value of the new kind comes back (a constant of none
+// yet is 0.00, a key none), so a key's number never becomes a constant
+// rate nor a constant a key.
 void RateChanged(State& st, Platform& pf, const RowDesc&) {
+  auto& kept = st.billingKept;
+  const float value = GetSingle(st.sb, pos::kBillingConstant);
+  if (kept.kind == entry::kBillingConstant) kept.constant = value;
+  if (kept.kind == entry::kBillingKey) kept.key = value;
+  kept.kind = GetByte(st.sb, pos::kBillingRate);
+  if (kept.kind == entry::kBillingConstant) SetSingle(st.sb, pos::kBillingConstant, kept.constant);
+  if (kept.kind == entry::kBillingKey) SetSingle(st.sb, pos::kBillingConstant, kept.key);
   if (!st.sw.quiet) {
     Locate(pf.screen, kBillingRow, 1, false);
     Print(pf.screen, std::string(50, ' '));
@@ -54,7 +64,7 @@ ScreenStep AfterRow(State& st, Platform& pf, RowScreen& run) {
   return step;
 }
 
-const RowDesc kRows[] = {
+constexpr RowDesc kRows[] = {
     {.row = 3, .at = {pos::kHeadingsString, 1}, .kind = RowKind::kLine, .last = 73, .width = 0,
      .help = msg::kKeyLabels},
     {.row = 4, .kind = RowKind::kSpecial, .help = msg::kKeySeparators, .edit = SeparatorRow, .arg = 1},
@@ -64,16 +74,13 @@ const RowDesc kRows[] = {
     {.row = 8, .kind = RowKind::kSpecial, .help = msg::kKeySeparators, .edit = SeparatorRow, .arg = 3},
     {.row = 9, .kind = RowKind::kSpecial, .help = msg::kKeyBorders, .edit = BorderRow, .arg = 3},
     {.row = 10, .kind = RowKind::kSpecial, .help = msg::kKeySeparators, .edit = SeparatorRow, .arg = 4},
-    {.row = 11, .label = "Numbers: decimal", .at = pos::kDecimalChar, .kind = RowKind::kChooser,
-     .list = listid::kDelimiter, .help = msg::kDecimalChar},
-    {.row = 12, .label = "Numbers; delimiter", .at = pos::kThousandsDelimiter,
-     .kind = RowKind::kChooser, .list = listid::kDelimiter, .help = msg::kThousandsDelimiter},
-    {.row = 13, .label = "Expense decimal pos", .at = pos::kExpenseDecimalPos,
-     .kind = RowKind::kChooser, .list = listid::kExpenseDecimals, .help = msg::kExpenseDecimalPos},
-    {.row = 14, .label = "Billing rate", .at = pos::kBillingRate, .kind = RowKind::kChooser,
-     .list = listid::kBilling, .help = msg::kBilling, .changed = RateChanged},
-    {.row = kBillingRow, .at = pos::kBillingConstant, .kind = RowKind::kSpecial, .help = msg::kBillingRate,
-     .edit = BillingRow, .shown = BillingShown, .labelOf = BillingLabel},
+    SettingRowDesc(11, pos::kDecimalChar),
+    SettingRowDesc(12, pos::kThousandsDelimiter),
+    SettingRowDesc(13, pos::kExpenseDecimalPos),
+    SettingRowDesc(14, pos::kBillingRate, RateChanged),
+    {.row = kBillingRow, .at = pos::kBillingConstant, .kind = RowKind::kSpecial,
+     .help = SettingAt(pos::kBillingConstant).help, .edit = BillingRow, .shown = BillingShown,
+     .labelOf = BillingLabel},
 };
 
 const RowDesc& BillingRowDesc() { return kRows[std::size(kRows) - 1]; }
@@ -129,5 +136,13 @@ std::string BillingRow(State& st, Platform& pf, const RowDesc& row, int mode) {
 }
 
 const ScreenDesc& DataDefinitionScreen() { return kScreen; }
+
+void KeepBillingValue(State& st) {
+  auto& kept = st.billingKept;
+  kept.kind = GetByte(st.sb, pos::kBillingRate);
+  const float value = GetSingle(st.sb, pos::kBillingConstant);
+  if (kept.kind == entry::kBillingConstant) kept.constant = value;
+  if (kept.kind == entry::kBillingKey) kept.key = value;
+}
 
 }  // namespace ks

@@ -12,15 +12,11 @@ ScreenStep Rebuild(State& st, Platform&, RowScreen&) {
   return ScreenStep::kStay;
 }
 
-const RowDesc kRows[] = {
-    {.row = 3, .label = "Short date format", .at = pos::kShortDateFormat,
-     .kind = RowKind::kChooser, .list = listid::kShortDate, .help = msg::kShortDateFormat},
-    {.row = 4, .label = "Clock type", .at = pos::kClockType, .kind = RowKind::kChooser,
-     .list = listid::kClockType, .help = msg::kClockType},
-    {.row = 5, .label = "Total time format", .at = pos::kTotalTimeFormat,
-     .kind = RowKind::kChooser, .list = listid::kTotalTime, .help = msg::kTotalTimeFormat},
-    {.row = 6, .label = "Show interrupt by", .at = pos::kShowInterruptBy,
-     .kind = RowKind::kChooser, .list = listid::kInterruptMark, .help = msg::kShowInterruptBy},
+constexpr RowDesc kRows[] = {
+    SettingRowDesc(3, pos::kShortDateFormat),
+    SettingRowDesc(4, pos::kClockType),
+    SettingRowDesc(5, pos::kTotalTimeFormat),
+    SettingRowDesc(6, pos::kShowInterruptBy),
 };
 
 const ScreenDesc kScreen{.code = val::kScreenDateTime, .title = "Date & Time", .help = msg::kDateTimeScreen, .rows = kRows,

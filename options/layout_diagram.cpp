@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "options/options.h"
+#include "platform/cp437.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "store/store.h"
@@ -131,7 +132,7 @@ std::string SeparatorRow(State& st, Platform& pf, const RowDesc& row, int mode) 
     std::string key = WaitKey(pf);
     if (key == kKeyLeft) MoveSeparator(l, k, -1);
     else if (key == kKeyRight) MoveSeparator(l, k, +1);
-    else if (key.size() == 1 && static_cast<uint8_t>(key[0]) >= 32 && static_cast<uint8_t>(key[0]) <= 128)
+    else if (key.size() == 1 && IsTextByte(static_cast<uint8_t>(key[0])))
       l.sepChar[k] = static_cast<uint8_t>(key[0]);
     else return key;
     Apply(st, pf, l);

@@ -20,27 +20,18 @@ std::string RecordCountRow(State& st, Platform& pf, const RowDesc& row, int mode
   return key;
 }
 
-const RowDesc kRows[] = {
-    {.row = 3, .label = "Record count", .at = pos::kRecordCount5, .kind = RowKind::kSpecial,
-     .step = 5, .help = msg::kRecordCount, .edit = RecordCountRow},
-    {.row = 4, .label = "Welcome screen", .at = pos::kWelcomeScreen, .kind = RowKind::kChooser,
-     .list = listid::kWelcome, .help = msg::kWelcomeScreen},
-    {.row = 5, .label = "Open rec on boot", .at = pos::kOpenRecOnBoot, .kind = RowKind::kChooser,
-     .list = listid::kYesNo, .help = msg::kOpenRecOnBoot},
-    {.row = 6, .label = "Screen saver delay", .at = pos::kScreenSaverDelay,
-     .kind = RowKind::kStepper, .min = 1, .max = 240, .step = 1, .help = msg::kScreenSaverDelay},
-    {.row = 7, .label = "Screen save display", .at = pos::kScreenSaveDisplay,
-     .kind = RowKind::kChooser, .list = listid::kSaverDisplay, .help = msg::kScreenSaveDisplay},
-    {.row = 8, .label = "Time unit", .at = pos::kTimeUnit, .kind = RowKind::kStepper, .min = 1,
-     .max = 60, .step = 1, .help = msg::kTimeUnit},
-    {.row = 9, .label = "Minimum units", .at = pos::kMinimumUnits, .kind = RowKind::kStepper,
-     .min = 0, .max = 10, .step = 1, .help = msg::kMinimumUnits},
-    {.row = 10, .label = "Partial units", .at = pos::kPartialUnits, .kind = RowKind::kChooser,
-     .list = listid::kPartialUnits, .help = msg::kPartialUnits},
-    {.row = 11, .label = "Warning sounds", .at = pos::kWarningSounds, .kind = RowKind::kChooser,
-     .list = listid::kYesNo, .help = msg::kWarningSounds},
-    {.row = 12, .label = "Repeating keys", .at = pos::kRepeatingKeys, .kind = RowKind::kChooser,
-     .list = listid::kRepeatingKeys, .help = msg::kRepeatingKeys},
+// Each row's label, kind, range or list and help come from the settings table.
+constexpr RowDesc kRows[] = {
+    SettingRowDesc(3, pos::kRecordCount5, RecordCountRow),
+    SettingRowDesc(4, pos::kWelcomeScreen),
+    SettingRowDesc(5, pos::kOpenRecOnBoot),
+    SettingRowDesc(6, pos::kScreenSaverDelay),
+    SettingRowDesc(7, pos::kScreenSaveDisplay),
+    SettingRowDesc(8, pos::kTimeUnit),
+    SettingRowDesc(9, pos::kMinimumUnits),
+    SettingRowDesc(10, pos::kPartialUnits),
+    SettingRowDesc(11, pos::kWarningSounds),
+    SettingRowDesc(12, pos::kRepeatingKeys),
 };
 
 const ScreenDesc kScreen{.code = val::kScreenOperationControl, .title = "Operation Control", .help = msg::kOperationControlScreen, .rows = kRows,

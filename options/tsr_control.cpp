@@ -46,19 +46,13 @@ std::string PressKeyRow(State& st, Platform& pf, const RowDesc& row, int mode) {
   return key;
 }
 
-const RowDesc kRows[] = {
-    {.row = 3, .label = "Hold down key(s)", .at = pos::kHoldDownKeys, .kind = RowKind::kChooser,
-     .list = listid::kHoldDownKeys, .help = msg::kHoldDownKey},
-    {.row = 4, .label = "Press key", .at = pos::kPressKey, .kind = RowKind::kSpecial, .help = msg::kPressKey,
-     .edit = PressKeyRow},
-    {.row = 5, .label = "Phone line", .at = pos::kPhoneLine, .kind = RowKind::kChooser,
-     .list = listid::kPhoneLine, .help = msg::kPhoneLine},
-    {.row = 6, .label = "Boot pop down", .at = pos::kBootPopDown, .kind = RowKind::kChooser,
-     .list = listid::kYesNo, .help = msg::kBootPopDown},
-    {.row = 7, .label = "Pop up open rec", .at = pos::kPopUpOpenRec, .kind = RowKind::kChooser,
-     .list = listid::kYesNo, .help = msg::kPopUpOpenRec},
-    {.row = 8, .label = "Time out pop up", .at = pos::kTimeOutPopUp, .kind = RowKind::kStepper,
-     .min = 0, .max = 60, .step = 1, .help = msg::kTimeOutPopUp},
+constexpr RowDesc kRows[] = {
+    SettingRowDesc(3, pos::kHoldDownKeys),
+    SettingRowDesc(4, pos::kPressKey, PressKeyRow),
+    SettingRowDesc(5, pos::kPhoneLine),
+    SettingRowDesc(6, pos::kBootPopDown),
+    SettingRowDesc(7, pos::kPopUpOpenRec),
+    SettingRowDesc(8, pos::kTimeOutPopUp),
 };
 
 const ScreenDesc kScreen{.code = val::kScreenTsrControl, .title = "TSR", .help = msg::kTsrScreen, .rows = kRows, .tag = "0cT",

@@ -104,4 +104,55 @@ std::string Cp437TextToUtf8(std::string_view text) {
   return out;
 }
 
+// Length of the UTF-8 sequence at the front of s and its code point, or 0
+// when s does not begin with a whole, shortest-form sequence.
+static size_t Utf8At(std::string_view s, char32_t& cp) {
+  if (s.empty()) return 0;
+  const auto u = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char lead = u(0);
+  size_t need;
+  char32_t min;
+  if (lead < 0x80) { cp = lead; return 1; }
+  if (lead >= 0xC2 && lead <= 0xDF) { need = 2; cp = lead & 0x1F; min = 0x80; }
+  else if (lead >= 0xE0 && lead <= 0xEF) { need = 3; cp = lead & 0x0F; min = 0x800; }
+  else if (lead >= 0xF0 && lead <= 0xF4) { need = 4; cp = lead & 0x07; min = 0x10000; }
+  else return 0;
+  if (s.size() < need) return 0;
+  for (size_t i = 1; i < need; ++i) {
+    if ((u(i) & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (u(i) & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return need;
+}
+
+char32_t FirstCodePoint(std::string_view utf8) {
+  char32_t cp = 0;
+  return Utf8At(utf8, cp) ? cp : 0;
+}
+
+std::string HostName(std::string_view name) {
+  bool above = false;
+  for (size_t at = 0; at < name.size();) {
+    char32_t cp = 0;
+    const size_t n = Utf8At(name.substr(at), cp);
+    if (n == 0) return Cp437TextToUtf8(name);
+    above = above || n > 1;
+    at += n;
+  }
+  return above ? std::string(name) : Cp437TextToUtf8(name);
+}
+
+std::string HostTextToCp437(std::string_view utf8) {
+  std::string out;
+  for (size_t at = 0; at < utf8.size();) {
+    char32_t cp = 0;
+    const size_t n = Utf8At(utf8.substr(at), cp);
+    const int b = n == 0 ? -1 : UnicodeToCp437(cp);
+    out += b >= 0 && IsTextByte(static_cast<uint8_t>(b)) ? static_cast<char>(b) : '?';
+    at += n == 0 ? 1 : n;
+  }
+  return out;
+}
+
 }  // namespace ks

@@ -236,14 +236,15 @@ KeyStep DecodePaste(std::string_view b, bool timedOut) {
   } else {
     return Incomplete();
   }
-  std::string text;
+  std::string text, refused;
   while (!body.empty()) {
     KeyStep s = DecodeKey(body, true);
     if (s.used == 0) break;
     if (s.what == KeyParse::Key && s.key.size() == 1) text += s.key;
+    if (s.what == KeyParse::Key && IsForeign(s.key) && refused.empty()) refused = ForeignText(s.key);
     body.remove_prefix(s.used);
   }
-  return Made(used, PasteKey(text));
+  return Made(used, PasteKey(text, refused));
 }
 
 KeyStep DecodeEscape(std::string_view b, bool timedOut) {
@@ -291,8 +292,11 @@ KeyStep DecodeUtf8(std::string_view b, bool timedOut) {
     cp = (cp << 6) | (u(i) & 0x3F);
   }
   if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return Dropped(need);
+  // Only the letters reach the program as characters; any other character
+  // is a key of its own that says which character it was.
   int byte = UnicodeToCp437Upper(cp);
-  if (byte < 0) return Dropped(need);
+  if (byte < 0 || !IsCp437Letter(static_cast<uint8_t>(byte)))
+    return Made(need, ForeignKey(std::string(b.substr(0, need))));
   return Made(need, std::string(1, static_cast<char>(byte)));
 }
 

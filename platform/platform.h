@@ -26,6 +26,9 @@ struct Cell {
   uint8_t fg = 7;   // 0..15
   uint8_t bg = 0;   // 0..7
   bool blink = false;
+  // A character beyond the code page, shown as itself (only a note that
+  // names a refused character prints one); 0: the cell shows ch.
+  char32_t glyph = 0;
 };
 
 // The 80 x 25 text screen in memory. Rows and columns are 1-based in every
@@ -55,6 +58,9 @@ void SetColor(Screen& s, int fg, int bg);
 // Prints bytes at the cursor in the current colour. Past column 80 the text
 // wraps; a line end (or a wrap) on row 25 scrolls the screen up one row.
 void Print(Screen& s, std::string_view text, bool newline = false);
+// Prints one cell showing a character beyond the code page; it reads back
+// as "?".
+void PrintGlyph(Screen& s, char32_t glyph);
 void Cls(Screen& s);                          // whole screen, current colour; spare row 25
 // Names the row the screen drawn now can spare (see Screen::spareRow).
 void SetSpareRow(Screen& s, int row);

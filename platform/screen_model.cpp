@@ -68,6 +68,11 @@ void Print(Screen& s, std::string_view text, bool newline) {
   if (newline) LineEnd(s);
 }
 
+void PrintGlyph(Screen& s, char32_t glyph) {
+  Print(s, "?");
+  s.cells[static_cast<size_t>(s.row - 1)][static_cast<size_t>(s.col - 2)].glyph = glyph;
+}
+
 void Cls(Screen& s) {
   Cell c = Blank(s);
   for (auto& r : s.cells) r.fill(c);

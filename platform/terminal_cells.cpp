@@ -9,7 +9,7 @@ namespace ks {
 
 ShownCell ShowCell(const Cell& c, bool blinkEnabled) {
   ShownCell r;
-  r.ch = Cp437ToUnicode(c.ch);
+  r.ch = c.glyph ? c.glyph : Cp437ToUnicode(c.ch);
   r.fg = c.fg & 15;
   r.bg = c.bg & 7;
   if (c.blink) {

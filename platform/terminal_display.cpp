@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <langinfo.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -162,6 +163,9 @@ void TerminalDisplay::DrawRun(const Screen& s, const CellRun& run) {
       pair = PairFor(c.fg, c.bg);
       if (depth_ == ColourDepth::Eight && c.fg >= 8) a |= A_BOLD;
     }
+    // A character of its own (a refused one named in a note) that does not
+    // take exactly one cell would push the rest of the row out of place.
+    if (s.cells[from][run.col + i].glyph && wcwidth(static_cast<wchar_t>(glyph)) != 1) glyph = U'?';
     wchar_t text[2] = {static_cast<wchar_t>(glyph), L'\0'};
     cchar_t cc;
     setcchar(&cc, text, a, pair, nullptr);

@@ -27,7 +27,7 @@ bool Key3Shown(const State& st, const RowDesc&) { return GetByte(st.sb, pos::kKe
 constexpr int kLo = pos::kLowBoundsString;
 constexpr int kHi = pos::kHighBoundsString;
 
-const RowDesc kRows[] = {
+constexpr RowDesc kRows[] = {
     {.row = 2, .kind = RowKind::kSpecial, .help = msg::kKeyRange, .edit = RangeRow, .arg = kFKey1,
      .arg2 = kLo, .labelOf = LowLabel},
     {.row = 3, .label = "high", .kind = RowKind::kSpecial, .help = msg::kKeyRange, .edit = RangeRow,
@@ -44,28 +44,17 @@ const RowDesc kRows[] = {
      .edit = RangeRow, .arg = kFDate, .arg2 = kLo},
     {.row = 9, .label = "high", .kind = RowKind::kSpecial, .help = msg::kDateRange, .edit = RangeRow,
      .arg = kFDate, .arg2 = kHi},
-    {.row = 10, .label = "Total", .at = pos::kReportTotal, .kind = RowKind::kChooser, .list = listid::kGrouping,
-     .help = msg::kReportOrder},
-    {.row = 11, .label = "Subtotal", .at = pos::kReportSubtotal, .kind = RowKind::kChooser,
-     .list = listid::kGrouping, .help = msg::kReportOrder},
-    {.row = 12, .label = "Report type", .at = pos::kReportType, .kind = RowKind::kChooser,
-     .list = listid::kReportType, .help = msg::kReportType},
-    {.row = 13, .label = "Individual Name", .at = pos::kIndividualName, .kind = RowKind::kLine,
-     .last = 43, .width = 20, .help = msg::kIndividualName},
-    {.row = 14, .label = "Currency Symbol", .at = pos::kCurrencySymbol, .kind = RowKind::kLine,
-     .last = 26, .width = 3, .help = msg::kCurrencySymbol},
-    {.row = 15, .label = "Currency Symbol Loc", .at = pos::kCurrencyLoc, .kind = RowKind::kChooser,
-     .list = listid::kCurrencyPlace, .help = msg::kCurrencyPlace},
-    {.row = 16, .label = "Short Date Format", .at = pos::kReportShortDate,
-     .kind = RowKind::kChooser, .list = listid::kShortDate, .help = msg::kShortDateFormat},
-    {.row = 17, .label = "Long Date Format", .at = pos::kLongDateFormat, .kind = RowKind::kChooser,
-     .list = listid::kLongDate, .help = msg::kLongDateFormat},
-    {.row = 18, .label = "Clock type", .at = pos::kClockType, .kind = RowKind::kChooser,
-     .list = listid::kClockType, .help = msg::kClockType},
-    {.row = 19, .label = "Total time", .at = pos::kReportTotalTime, .kind = RowKind::kChooser,
-     .list = listid::kTotalTime, .help = msg::kTotalTimeFormat},
-    {.row = 20, .label = "Printer", .at = pos::kPrinter, .kind = RowKind::kChooser, .list = listid::kPrinter,
-     .help = msg::kPrinter},
+    SettingRowDesc(10, pos::kReportTotal),
+    SettingRowDesc(11, pos::kReportSubtotal),
+    SettingRowDesc(12, pos::kReportType),
+    SettingRowDesc(13, pos::kIndividualName, 43),
+    SettingRowDesc(14, pos::kCurrencySymbol, 26),
+    SettingRowDesc(15, pos::kCurrencyLoc),
+    SettingRowDesc(16, pos::kReportShortDate),
+    SettingRowDesc(17, pos::kLongDateFormat),
+    SettingRowDesc(18, pos::kClockType),
+    SettingRowDesc(19, pos::kReportTotalTime),
+    SettingRowDesc(20, pos::kPrinter),
 };
 
 ScreenStep AllRangesKey(State& st, Platform& pf, RowScreen&) {

@@ -15,6 +15,7 @@ namespace ks {
 struct State;
 struct Platform;
 struct RowDesc;
+struct SettingsBlock;
 
 // Where the report's lines go: the writers' one sink shape.
 using ReportSink = LineSink;
@@ -40,6 +41,15 @@ inline constexpr const char* kReportTitle = "Kestrune Time Report";
 inline constexpr char kFormFeed = '\f';
 // Counted lines a printer page takes before a new heading.
 inline constexpr int kPageLines = 55;
+
+// Whether "Billing rate" bills at all (a constant rate or a key's).
+bool BillingSet(const State& st);
+// The billing amount of record rec for units ticks, as the report adds it
+// to "Total Billed": the rate per hour times the hours.
+float BillingAmount(const State& st, int rec, float units);
+// Money as the report's group lines show it: the settings' digits,
+// thousands delimiter, decimal character and currency symbol.
+std::string MoneyText(const SettingsBlock& sb, double x);
 
 // The column string: the screen start columns of fields 1 to 9 as codes.
 std::string ColumnString(const State& st);

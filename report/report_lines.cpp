@@ -2,6 +2,7 @@
 // and grand total, with billing) and the detail line of one record.
 #include <cmath>
 
+#include "platform/cp437.h"
 #include "store/formats.h"
 #include "store/option_lists.h"
 #include "report/report_run.h"
@@ -34,13 +35,13 @@ LabelForm LabelFormAt(int col) {
   return LabelForm::kNone;
 }
 
-// Detail lines: characters a printer or the viewer would take as control
-// codes, and the bytes above the plain character set, become blanks.
+// Detail lines: the record's text and letters as typed; characters a
+// printer or the viewer would take as control codes, the fill of key
+// positions not yet typed and the other bytes that are not text become
+// blanks.
 std::string Printable(std::string s) {
-  for (char& c : s) {
-    auto u = static_cast<unsigned char>(c);
-    if (u < 32 || u > 127) c = ' ';
-  }
+  for (char& c : s)
+    if (!IsTextByte(static_cast<unsigned char>(c))) c = ' ';
   return s;
 }
 
@@ -128,8 +129,9 @@ void PutAt(std::string& line, int col, const std::string& text) {
   }
 }
 
-std::string MoneyText(ReportRun& r, double x) {
-  const SettingsBlock& sb = r.st.sb;
+std::string MoneyText(ReportRun& r, double x) { return MoneyText(r.st.sb, x); }
+
+std::string MoneyText(const SettingsBlock& sb, double x) {
   // The expense's digits, with room for the thousands and the symbol.
   const ExpenseDigits digits = ExpenseLayout(GetByte(sb, pos::kExpenseDecimalPos));
   const int width = digits.whole + kMoneyExtraDigits;

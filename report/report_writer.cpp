@@ -74,6 +74,13 @@ float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
 // Rates are per hour; the units are ticks.
 constexpr float kTicksPerHour = kTicksPerDay / 24.0f;
 
+}  // namespace
+
+bool BillingSet(const State& st) {
+  const uint8_t kind = GetByte(st.sb, pos::kBillingRate);
+  return kind == entry::kBillingConstant || kind == entry::kBillingKey;
+}
+
 float BillingAmount(const State& st, int rec, float units) {
   uint8_t kind = GetByte(st.sb, pos::kBillingRate);
   float rate = Finite(GetSingle(st.sb, pos::kBillingConstant));
@@ -86,6 +93,8 @@ float BillingAmount(const State& st, int rec, float units) {
   }
   return 0;
 }
+
+namespace {
 
 void AddTo(ReportGroup& g, float expense, float units, float billing) {
   g.sums.expense += expense;

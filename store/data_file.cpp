@@ -14,12 +14,8 @@ namespace {
 void ApplyUpgradeDefaults(State& st) {
   SettingsBlock& sb = st.sb;
   if (GetByte(sb, pos::kDecimalChar) != 0) return;
-  SetByte(sb, pos::kScreenSaverDelay, 5);
-  SetByte(sb, pos::kDecimalChar, entry::kPeriod);
-  SetByte(sb, pos::kThousandsDelimiter, entry::kComma);
-  SetByte(sb, pos::kExpenseDecimalPos, entry::kExpenseTwoDecimals);
-  SetBytes(sb, pos::kCurrencySymbol, "  $");
-  SetByte(sb, pos::kCurrencyLoc, entry::kLeading);
+  for (const SettingRow& r : SettingsTable())
+    if (r.upgrade) PutNewFileValue(sb, r);
   sb.h[6] = DefaultExportHeader(Trim(sb.h[2]));
 }
 

@@ -1,9 +1,16 @@
 // Where every setting lives in the SettingsBlock: header string h, character
-// position p (1-based). This is the one place that knows the positions; every
-// other file names a setting by its constant here.
+// position p (1-based), and the settings table: what each setting is, its
+// list or range, the value a new file gets, its option row's label and help.
+// This is the one place that knows the positions; every other file names a
+// setting by its constant here.
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "store/help_numbers.h"
+#include "store/option_lists.h"
 
 namespace ks {
 
@@ -157,5 +164,182 @@ inline constexpr uint8_t kRecordOpen = 'o';
 inline constexpr uint8_t kRecordClosed = 'c';
 inline constexpr uint8_t kRecordPartial = ' ';
 }  // namespace val
+
+// --- The settings table: one row per setting ---
+enum class SettingKind : uint8_t {
+  kState,   // screen state, a layout byte or an address the program keeps
+  kNumber,  // a count stepped within min..max by step
+  kList,    // a code of option list `list`
+  kText,    // characters as typed
+  kSingle,  // a 4-byte real
+};
+
+struct SettingRow {
+  SPos at;
+  int bytes = 1;
+  SettingKind kind = SettingKind::kState;
+  const char* label = "";   // its option row's label ("" when it has no row of its own)
+  char list = 0;            // kList: the option list
+  int min = 0, max = 0, step = 1;  // kNumber
+  int value = 0;            // a one-byte setting's value in a new file
+  const char* text = nullptr;  // a longer one's (bytes characters); nullptr: NULs
+  bool start = false;       // rewritten with that value at every start
+  bool upgrade = false;     // given it when an old file lacks the newer settings
+  int help = 0;             // the help message its row makes current
+};
+
+namespace settings_detail {
+using K = SettingKind;
+inline constexpr SettingRow kRows[] = {
+    // Header string 1: main settings and screen state.
+    {.at = pos::kCurrentField, .value = 1, .start = true},
+    {.at = pos::kInsertMode, .value = 4},
+    {.at = pos::kRecordState},
+    {.at = pos::kReserved4, .value = val::kReservedBlank},  // every load sets it again
+    {.at = pos::kKey1Width, .value = 10},
+    {.at = pos::kKey1SepCol, .value = 0},
+    {.at = pos::kKey2Width, .value = 9},
+    {.at = pos::kKey2SepCol, .value = 10},
+    {.at = pos::kKey3Width, .value = 5},
+    {.at = pos::kKey3SepCol, .value = 19},
+    {.at = pos::kChanged, .value = val::kChangedStore, .start = true},
+    {.at = pos::kRelease, .bytes = 3, .text = "92a", .start = true},
+    {.at = pos::kReportType, .kind = K::kList, .label = "Report type", .list = listid::kReportType,
+     .value = entry::kDetailAndSummary, .help = msg::kReportType},
+    {.at = pos::kCurrentIndex, .bytes = 2},
+    {.at = pos::kRecordLength, .value = kRecordLen, .start = true},
+    {.at = pos::kCursorRow, .value = 1},
+    {.at = pos::kCursorCol, .value = 1},
+    {.at = pos::kFirstListRow, .value = 5, .start = true},
+    {.at = pos::kLastListRow, .value = 20, .start = true},
+    {.at = pos::kTopIndex, .bytes = 2},
+    {.at = pos::kRedraw, .value = val::kRedrawAll, .start = true},
+    {.at = pos::kColors, .value = 15 * 8 + 1},  // white on blue
+    {.at = pos::kF7Safety},
+    {.at = pos::kHelpNumber},
+    {.at = pos::kEditedField, .value = 0, .start = true},
+    {.at = pos::kRecordCount5, .kind = K::kNumber, .label = "Record count", .min = kMinSlots,
+     .max = kMaxSlots, .step = 5, .value = 50 / 5, .help = msg::kRecordCount},  // the count / 5
+    {.at = pos::kTotalTimeFormat, .kind = K::kList, .label = "Total time format",
+     .list = listid::kTotalTime, .help = msg::kTotalTimeFormat},
+    {.at = pos::kTimeUnit, .kind = K::kNumber, .label = "Time unit", .min = 1, .max = 60, .value = 1,
+     .help = msg::kTimeUnit},
+    {.at = pos::kMinimumUnits, .kind = K::kNumber, .label = "Minimum units", .min = 0, .max = 10,
+     .help = msg::kMinimumUnits},
+    {.at = pos::kPartialUnits, .kind = K::kList, .label = "Partial units", .list = listid::kPartialUnits,
+     .help = msg::kPartialUnits},
+    {.at = pos::kEmptySlots5},
+    {.at = pos::kReserved37},
+    {.at = pos::kReserved38, .value = 0, .start = true},
+    {.at = pos::kReserved39},
+    {.at = pos::kHelpState},
+    {.at = pos::kReportTotal, .kind = K::kList, .label = "Total", .list = listid::kGrouping,
+     .help = msg::kReportOrder},
+    {.at = pos::kVideoMode},  // every load and start set it
+    {.at = pos::kHelpBase, .bytes = 2},  // the HelpStore addresses: SetHelpBases
+    {.at = pos::kManualBase, .bytes = 2},
+    {.at = pos::kStartCount},
+    {.at = pos::kWelcomeBase, .bytes = 2},
+    {.at = pos::kManualPosition, .bytes = 2},
+    {.at = pos::kSavedHelpNumber},
+    {.at = pos::kReportSubtotal, .kind = K::kList, .label = "Subtotal", .list = listid::kGrouping,
+     .help = msg::kReportOrder},
+    {.at = pos::kSortField1, .value = 6, .start = true},
+    {.at = pos::kSortField2, .value = 7, .start = true},
+    {.at = pos::kClockType, .kind = K::kList, .label = "Clock type", .list = listid::kClockType,
+     .help = msg::kClockType},
+    {.at = pos::kPrinter, .kind = K::kList, .label = "Printer", .list = listid::kPrinter,
+     .help = msg::kPrinter},
+    {.at = pos::kScreenCode, .value = val::kScreenNone},
+    {.at = pos::kUserWidth, .value = 26},
+    {.at = pos::kUserSepCol, .value = 24},
+    {.at = pos::kKey1SepChar, .value = 126},  // 126: no separator
+    {.at = pos::kKey2SepChar, .value = 126},
+    {.at = pos::kKey3SepChar, .value = 126},
+    {.at = pos::kUserSepChar, .value = 126},
+    {.at = pos::kPreviousIndex, .bytes = 2},
+    {.at = pos::kReserved72},  // every load sets it again
+    {.at = pos::kExportDateFormat, .kind = K::kList, .label = "Export date format",
+     .list = listid::kLongDate, .value = entry::kDateNewExport, .help = msg::kExportDateFormat},
+    {.at = pos::kExportTimeOfDay, .kind = K::kList, .label = "Export time of day",
+     .list = listid::kElapsedTime, .help = msg::kExportTimeOfDay},
+    {.at = pos::kExportFileFormat, .kind = K::kList, .label = "Export file format",
+     .list = listid::kExportFormat, .help = msg::kExportFileFormat},
+    {.at = pos::kDecimalChar, .kind = K::kList, .label = "Numbers: decimal", .list = listid::kDelimiter,
+     .value = entry::kPeriod, .upgrade = true, .help = msg::kDecimalChar},
+    {.at = pos::kQuickStartBase, .bytes = 2},
+    {.at = pos::kHeaderCount, .value = kHeaderRecords},  // every load sets it again
+
+    // Header string 6.
+    {.at = pos::kIndividualName, .bytes = 20, .kind = K::kText, .label = "Individual Name",
+     .help = msg::kIndividualName},
+    {.at = pos::kExportFileName, .bytes = 59, .kind = K::kText, .label = "Export file name",
+     .help = msg::kExportFile},  // a new file's: DefaultExportHeader
+
+    // Header string 8: further settings.
+    {.at = pos::kPhoneLine, .kind = K::kList, .label = "Phone line", .list = listid::kPhoneLine,
+     .value = 1, .help = msg::kPhoneLine},
+    {.at = pos::kHoldDownKeys, .kind = K::kList, .label = "Hold down key(s)", .list = listid::kHoldDownKeys,
+     .value = 6, .help = msg::kHoldDownKey},
+    {.at = pos::kPressKey, .label = "Press key", .help = msg::kPressKey},  // a scan code
+    {.at = pos::kShortDateFormat, .kind = K::kList, .label = "Short date format", .list = listid::kShortDate,
+     .value = entry::kDateDayMonthName, .help = msg::kShortDateFormat},
+    {.at = pos::kPurgeExported, .kind = K::kList, .label = "Purge exported recs", .list = listid::kYesNo,
+     .value = entry::kNo, .help = msg::kExportPurge},
+    {.at = pos::kWarningSounds, .kind = K::kList, .label = "Warning sounds", .list = listid::kYesNo,
+     .help = msg::kWarningSounds},
+    {.at = pos::kShowInterruptBy, .kind = K::kList, .label = "Show interrupt by",
+     .list = listid::kInterruptMark, .value = entry::kInterruptBlink, .help = msg::kShowInterruptBy},
+    {.at = pos::kExportElapsed, .kind = K::kList, .label = "Export elapsed time", .list = listid::kTotalTime,
+     .help = msg::kTotalTimeFormat},
+    {.at = pos::kWelcomeScreen, .kind = K::kList, .label = "Welcome screen", .list = listid::kWelcome,
+     .value = entry::kWelcomeAuto, .help = msg::kWelcomeScreen},
+    {.at = pos::kOpenRecOnBoot, .kind = K::kList, .label = "Open rec on boot", .list = listid::kYesNo,
+     .help = msg::kOpenRecOnBoot},
+    {.at = pos::kScreenSaverDelay, .kind = K::kNumber, .label = "Screen saver delay", .min = 1, .max = 240,
+     .value = 5, .upgrade = true, .help = msg::kScreenSaverDelay},
+    {.at = pos::kReportTotalTime, .kind = K::kList, .label = "Total time", .list = listid::kTotalTime,
+     .help = msg::kTotalTimeFormat},
+    {.at = pos::kReportTimeOfDay},  // no option sets it
+    {.at = pos::kReportShortDate, .kind = K::kList, .label = "Short Date Format", .list = listid::kShortDate,
+     .help = msg::kShortDateFormat},
+    {.at = pos::kExpenseDecimalPos, .kind = K::kList, .label = "Expense decimal pos",
+     .list = listid::kExpenseDecimals, .value = entry::kExpenseTwoDecimals, .upgrade = true,
+     .help = msg::kExpenseDecimalPos},
+    {.at = pos::kBootPopDown, .kind = K::kList, .label = "Boot pop down", .list = listid::kYesNo,
+     .value = entry::kNo, .help = msg::kBootPopDown},
+    {.at = pos::kPopUpOpenRec, .kind = K::kList, .label = "Pop up open rec", .list = listid::kYesNo,
+     .value = entry::kNo, .help = msg::kPopUpOpenRec},
+    {.at = pos::kTimeOutPopUp, .kind = K::kNumber, .label = "Time out pop up", .min = 0, .max = 60,
+     .help = msg::kTimeOutPopUp},
+    {.at = pos::kThousandsDelimiter, .kind = K::kList, .label = "Numbers; delimiter", .list = listid::kDelimiter,
+     .value = entry::kComma, .upgrade = true, .help = msg::kThousandsDelimiter},
+    {.at = pos::kCurrencySymbol, .bytes = 3, .kind = K::kText, .label = "Currency Symbol", .text = "  $",
+     .upgrade = true, .help = msg::kCurrencySymbol},
+    {.at = pos::kCurrencyLoc, .kind = K::kList, .label = "Currency Symbol Loc", .list = listid::kCurrencyPlace,
+     .value = entry::kLeading, .upgrade = true, .help = msg::kCurrencyPlace},
+    {.at = pos::kLongDateFormat, .kind = K::kList, .label = "Long Date Format", .list = listid::kLongDate,
+     .help = msg::kLongDateFormat},
+    {.at = pos::kScreenSaveDisplay, .kind = K::kList, .label = "Screen save display",
+     .list = listid::kSaverDisplay, .help = msg::kScreenSaveDisplay},
+    {.at = pos::kSampleBase, .bytes = 2},
+    {.at = pos::kRepeatingKeys, .kind = K::kList, .label = "Repeating keys", .list = listid::kRepeatingKeys,
+     .help = msg::kRepeatingKeys},
+    {.at = pos::kBillingRate, .kind = K::kList, .label = "Billing rate", .list = listid::kBilling,
+     .value = entry::kBillingNone, .help = msg::kBilling},
+    {.at = pos::kBillingConstant, .bytes = 4, .kind = K::kSingle, .help = msg::kBillingRate},
+};
+}  // namespace settings_detail
+
+// Every setting, in the order of their positions.
+inline constexpr std::span<const SettingRow> SettingsTable() { return settings_detail::kRows; }
+
+// The row of the setting at `at` (a compile-time error in a row table when
+// there is none).
+constexpr const SettingRow& SettingAt(SPos at) {
+  for (const SettingRow& r : settings_detail::kRows)
+    if (r.at.h == at.h && r.at.p == at.p) return r;
+  throw "no setting at this position";
+}
 
 }  // namespace ks

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/data_lock.h"
 #include "platform/files.h"
 #include "store/basics.h"
@@ -34,6 +35,12 @@ enum : int {
   kFtRecPos = 7,   // start position in the TimeRecord
   kFtRecLen = 8,   // length in the TimeRecord
 };
+
+// Whether a text field's separator character goes into its records: a
+// printable one that is not "~" (no separator) nor a blank, or a letter.
+inline bool SeparatorStored(int ch) {
+  return (ch >= 33 && ch <= 125) || (ch >= 0 && ch <= 255 && IsCp437Letter(static_cast<uint8_t>(ch)));
+}
 
 // Field numbers.
 enum : int {
@@ -74,6 +81,10 @@ struct Switches {
   bool purge = false;        // --purge: empty the exported slots
   bool import = false;       // --import=FILE
   std::string importFile;
+  bool summary = false;      // --summary[=day|week|month]
+  std::string summaryPeriod; //   "" for week
+  bool json = false;         // --json: with --summary, one JSON object
+  std::string color;         // --color=auto|always|never ("" auto)
   bool status = false;       // --status[=FORMAT]: the line for prompts
   std::string statusFormat;  //   "" for the default line
 };
@@ -102,6 +113,14 @@ struct ProgramImage {
   // not fail there): the end names it in one line.
   std::string archiveFailed;
   int archiveError = 0;
+  // "Billing constant" and "Billing key" share one setting: the value of
+  // each kind as the Data Definition screen last held it, so that going
+  // back to a kind gives back its value (kind: the kind those were read
+  // under).
+  struct {
+    uint8_t kind = 0;
+    float constant = 0, key = 0;
+  } billingKept;
 };
 
 struct State;
@@ -252,6 +271,9 @@ std::string EmptyRecord();                     // L NULs
 // --- Data file ---
 // The new-file values of every setting (base name into header string 2).
 void NewFileDefaults(State& st);
+// Writes the setting's new-file value (its text, or its one byte); a
+// setting of more bytes without a text is left alone.
+void PutNewFileValue(SettingsBlock& sb, const SettingRow& row);
 // Opens base + ".dat" as file 3 (created with mode 0600 when missing) and
 // reads the headers; sets st.newFile. Returns 0, or the error number of an
 // open or read that failed (a record past the end of the file is no
@@ -332,13 +354,23 @@ std::string ArchiveFileName(const State& st);
 // record is cleared or overwritten without a delete command.
 void ArchiveSlot(State& st, int slot);
 // Appends the records (as the data file writes them, 80 bytes each) to the
-// archive and makes them durable. The archive is made with mode 0600 when
+// archive and makes them durable. Records the archive already ends with
+// (an append whose store died before the data file was replaced) are not
+// appended again. The archive is made with mode 0600 when
 // missing; a link, or anything but a regular file, is refused (75). Returns
 // the error number; a failed append leaves the archive as it was.
 int AppendToArchive(FileSystem& fs, const std::string& name, const std::vector<std::string>& records);
 // Reads the archive's whole records (their first L bytes) after those in
-// records; a missing archive holds none. Returns the error number.
-int ReadArchive(FileSystem& fs, const std::string& name, std::vector<std::string>& records);
+// records, one by one: a record whose date, start or stop no data file
+// holds (a damaged archive) is left out and counted in *damaged, and only
+// those keep() takes are kept; a missing archive holds none. Returns the
+// error number.
+int ReadArchive(FileSystem& fs, const std::string& name, std::vector<std::string>& records,
+                const std::function<bool(const std::string&)>& keep = nullptr, int* damaged = nullptr);
+// True when the record's date is a day of 1980 to 2050 and its start and
+// stop are times of day (the stop may be empty: it runs), as the program
+// stores them.
+bool PlausibleRecord(const std::string& rec);
 
 // --- RecordRing ---
 void InsertAt(State& st, int p);

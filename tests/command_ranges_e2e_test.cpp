@@ -115,7 +115,7 @@ TEST_F(CommandRangesE2E, EveryRecordUnlessTheCallNarrowsIt) {
       {{"--key2=C..T"}, 1},  // a bound is a whole value: "T" sorts before "Test" {{"--ranges=stored"}, 3},
   };
   for (const ExportCase& c : exports) {
-    for (const char* format : {"--export=json", "--export=csv"}) {
+    for (const char* format : {"--export=json", "--export=comma"}) {
       std::vector<std::string> args{"w", format};
       args.insert(args.end(), c.narrowing.begin(), c.narrowing.end());
       kstest::Ran r = Run(args);
@@ -146,7 +146,7 @@ TEST_F(CommandRangesE2E, KeyBoundsThatMakeNoSenseEndWithOneLine) {
       {{"w", "--report", "--key1=Zeta..Acme"}, "sorts after"},
       {{"w", "--report", "--key2=.."}, "names no bound"},
       {{"w", "--export", "--ranges=screens"}, "--ranges=screens is not known"},
-      {{"w", "--key1=Acme"}, "go with --report or --export"},
+      {{"w", "--key1=Acme"}, "go with --report, --export or --summary"},
       {{"w", "--report", "--key1="}, "--key1 needs a value"},
   };
   for (const Case& c : cases) {

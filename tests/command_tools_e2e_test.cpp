@@ -121,7 +121,7 @@ TEST_F(CommandToolsE2E, ReportIsTheF9ReportFileAndCsvExportIsTheF2File) {
   const std::string f2 = kstest::FileBytes(Path("work.exp"));
   ASSERT_NE(f2.find("\"work\",\"Acme\""), std::string::npos) << f2;
   EXPECT_NE(f2.find("Fl\xC3\xA9or plan"), std::string::npos) << f2;
-  r = Run({"work", "--export=csv"});
+  r = Run({"work", "--export=comma"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, f2);
   EXPECT_EQ(Run({"work", "--export"}).out, f2);  // the stored layout is comma
@@ -165,10 +165,13 @@ TEST_F(CommandToolsE2E, TimewarriorExportImportsWithLocalTimesKeysAndRemarks) {
   Ran imp = Run({"tw", "--import=tw.json"}, {{"TZ", "CET-1"}});
   ASSERT_EQ(imp.status, 0) << imp.err;
   EXPECT_NE(imp.err.find("1 open interval skipped"), std::string::npos) << imp.err;
+  // The snowman is counted; "Design work" and "Blueprint" are cut to their keys.
+  EXPECT_NE(imp.err.find("1 character the data file cannot hold"), std::string::npos) << imp.err;
+  EXPECT_NE(imp.err.find("2 values cut"), std::string::npos) << imp.err;
   Ran out = Run({"tw", "--export=json"}, {{"TZ", "CET-1"}});
   EXPECT_EQ(out.out,
             "[\n"
-            "  {\"key1\": \"Acme\", \"key2\": \"Design wo\", \"key3\": \"Bluep\", \"remarks\": \"Caf\xc3\xa9 ?\", "
+            "  {\"key1\": \"Acme\", \"key2\": \"Design wo\", \"key3\": \"Bluep\", \"remarks\": \"Caf\xc3\xa9 ? extra\", "
             "\"expense\": 0, \"start\": \"2026-12-19T08:30:00\", \"end\": \"2026-12-19T10:00:00\", \"minutes\": 90},\n"
             "  {\"key1\": \"Solo\", \"key2\": \"\", \"key3\": \"\", \"remarks\": \"\", \"expense\": 0, "
             "\"start\": \"2026-12-19T11:00:00\", \"end\": \"2026-12-19T11:15:00\", \"minutes\": 15}\n"
@@ -230,8 +233,8 @@ TEST_F(CommandToolsE2E, RecordsThatLeaveTheRingReachTheArchiveAndAnF7DeletionDoe
   ASSERT_EQ(stat(Path("work.arc").c_str(), &sb), 0);
   EXPECT_EQ(sb.st_mode & 07777, 0600u);
   EXPECT_EQ(sb.st_size, 160);
-  Ran ring = Run({"work", "--export=csv"});
-  Ran all = Run({"work", "--export=csv", "--archive"});
+  Ran ring = Run({"work", "--export=comma"});
+  Ran all = Run({"work", "--export=comma", "--archive"});
   ASSERT_EQ(all.status, 0) << all.err;
   EXPECT_EQ(ring.out.find("Old"), std::string::npos);
   EXPECT_EQ(all.out.find("Deleted"), std::string::npos);
@@ -240,7 +243,7 @@ TEST_F(CommandToolsE2E, RecordsThatLeaveTheRingReachTheArchiveAndAnF7DeletionDoe
   EXPECT_NE(all.out.find("\"work\",\"Old2\""), std::string::npos) << all.out;
   EXPECT_EQ(all.out.size(), ring.out.size() + all.out.find("\"work\",\"Keep\""));
   // The dates on the command line filter the archived records too.
-  Ran june = Run({"work", "--export=csv", "--archive", "--from=2025-06-02", "--to=2025-06-30"});
+  Ran june = Run({"work", "--export=comma", "--archive", "--from=2025-06-02", "--to=2025-06-30"});
   EXPECT_EQ(june.out.find("Old1"), std::string::npos);
   EXPECT_EQ(june.out.find("\"work\",\"Old2\""), 0u) << june.out;
 }
@@ -257,7 +260,7 @@ TEST_F(CommandToolsE2E, ArchiveLargerThanTheRingIsExportedWhole) {
     arc += r;
   }
   Write("work.arc", arc);
-  Ran r = Run({"work", "--export=csv", "--archive"});
+  Ran r = Run({"work", "--export=comma", "--archive"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1300 + 17);
   EXPECT_EQ(r.out.find("\"work\",\"A1299\""), 0u) << r.out.substr(0, 200);
@@ -284,7 +287,7 @@ TEST_F(CommandToolsE2E, PurgeEmptiesOnlyTheSlotsWrittenOut) {
   EXPECT_EQ(r.out.substr(0, 10), "work\tOld1\t");
   EXPECT_NE(r.out.find("work\tOld2\t"), std::string::npos);
   EXPECT_EQ(r.out.find("Keep"), std::string::npos);
-  Ran left = Run({"work", "--export=csv"});
+  Ran left = Run({"work", "--export=comma"});
   EXPECT_EQ(left.out.find("Old"), std::string::npos);
   EXPECT_NE(left.out.find("Deleted"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(Path("work.arc")));  // a purge is no archive
@@ -308,7 +311,7 @@ TEST_F(CommandToolsE2E, InsideTheResidentShellExportWorksAndImportIsRefused) {
   ASSERT_TRUE(t.WaitForRow(25, "[Esc]=Quit")) << t.Text();
   t.Send(xkey::F(4));
   ASSERT_TRUE(t.WaitUntil([&] { return t.Row(1).rfind("$", 0) == 0 && !t.AltScreen(); })) << t.Text();
-  t.Send(binary + " work --export=csv >out.csv 2>err.txt; echo export-$?\r");
+  t.Send(binary + " work --export=comma >out.csv 2>err.txt; echo export-$?\r");
   ASSERT_TRUE(t.WaitForText("export-0")) << t.Text();
   EXPECT_NE(kstest::FileBytes(Path("out.csv")).find("\"work\",\"Acme\""), std::string::npos);
   EXPECT_NE(kstest::FileBytes(Path("err.txt")).find("resident copy"), std::string::npos);

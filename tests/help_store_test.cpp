@@ -1,8 +1,14 @@
 // Finding the HelpStore block and its bases, in a small fixture and (when
 // the build made it) in the real block.
+#include <elf.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
 #include "help_fixture_test.h"
+#include "support/memory_file_system.h"
 #include "store/store.h"
 
 using namespace ks;
@@ -109,4 +115,87 @@ TEST(HelpStoreLocate, BlockDeepInALargeFileGetsTheDefaultBases) {
     ASSERT_EQ(FileReadRecord(w.pf.files, 1, total, rec), 0);
     EXPECT_EQ(helpfix::Trim(rec), path.empty() ? "line 400" : std::string(80, '\xEC'));
   }
+}
+
+namespace {
+
+// An ELF header (64-bit, this machine's byte order) whose section header
+// table ends at byte end, padded to one record.
+std::string ElfHeaderEndingAt(long long end) {
+  Elf64_Ehdr h{};
+  std::memcpy(h.e_ident, ELFMAG, SELFMAG);
+  h.e_ident[EI_CLASS] = ELFCLASS64;
+  h.e_ident[EI_DATA] = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? ELFDATA2LSB : ELFDATA2MSB;
+  h.e_shentsize = 64;
+  h.e_shnum = 2;
+  h.e_shoff = static_cast<Elf64_Off>(end - 128);
+  std::string rec(reinterpret_cast<const char*>(&h), sizeof h);
+  rec.resize(80, '\0');
+  return rec;
+}
+
+}  // namespace
+
+// The block lies right after the program's image: the ELF header says
+// where, and two records are all that is read. A header that points
+// elsewhere (at the stray marker, past the end, into the block) or a file
+// that is no ELF file falls back to the search from the end, with the same
+// bases.
+TEST(HelpStoreLocate, ReadsTheMarkerWhereTheElfImageEnds) {
+  const HelpFixture good = helpfix::BuildHelpStore();
+  const long long markerAt = (good.H - 1) * 80LL;
+  struct Case {
+    const char* what;
+    std::string head;  // record 1; empty: the fixture's own
+    bool direct;       // found without the search
+  };
+  const Case cases[] = {
+      {"table ends inside the record before the marker", ElfHeaderEndingAt(markerAt - 30), true},
+      {"table ends on the marker's boundary", ElfHeaderEndingAt(markerAt), true},
+      {"table ends at the stray marker", ElfHeaderEndingAt(markerAt - 80), false},
+      {"table ends inside the block", ElfHeaderEndingAt(markerAt + 800), false},
+      {"table ends past the file", ElfHeaderEndingAt(good.total() * 80LL + 8000), false},
+      {"no ELF file", "", false},
+  };
+  for (const Case& c : cases) {
+    kstest::World w;
+    w.Defaults();
+    HelpFixture f = good;
+    if (!c.head.empty()) f.recs[1] = c.head;
+    std::string bytes;
+    for (size_t i = 1; i < f.recs.size(); ++i) bytes += f.recs[i];
+    kstest::MemoryFileSystem mem;
+    ASSERT_TRUE(mem.PutFile("/image", bytes)) << c.what;
+    w.pf.files.fs = &mem;
+    ASSERT_EQ(FileOpenRandom(w.pf.files, 1, "/image", true, 80), 0) << c.what;
+    mem.bytesRead = 0;
+    ASSERT_TRUE(LocateHelpStore(w.st, w.pf, 1)) << c.what;
+    EXPECT_EQ(GetPair(w.st.sb, pos::kHelpBase), f.H) << c.what;
+    EXPECT_EQ(GetPair(w.st.sb, pos::kManualBase), f.M) << c.what;
+    if (c.direct) EXPECT_EQ(mem.bytesRead, 160u) << c.what;
+    else EXPECT_GT(mem.bytesRead, 160u) << c.what;
+    FileCloseAll(w.pf.files);
+  }
+}
+
+// The program as built: its block is found from two records, at the
+// default bases, and its first message reads as written.
+TEST(HelpStoreLocate, ProgramFindsItsOwnBlockFromTwoRecords) {
+  std::ifstream in(KS_BINARY, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 80u * kDefaultHelpBase);
+  kstest::World w;
+  w.Defaults();
+  kstest::MemoryFileSystem mem;
+  ASSERT_TRUE(mem.PutFile("/kestrune", bytes));
+  w.pf.files.fs = &mem;
+  ASSERT_EQ(FileOpenRandom(w.pf.files, 1, "/kestrune", true, 80), 0);
+  mem.bytesRead = 0;
+  ASSERT_TRUE(LocateHelpStore(w.st, w.pf, 1));
+  EXPECT_EQ(mem.bytesRead, 160u);
+  EXPECT_EQ(GetPair(w.st.sb, pos::kHelpBase), kDefaultHelpBase);
+  std::string rec;
+  ASSERT_EQ(FileReadRecord(w.pf.files, 1, kDefaultHelpBase + 1, rec), 0);
+  EXPECT_EQ(helpfix::Trim(rec), "Please enter or change your primary key.  You can change the name, size, and");
+  FileCloseAll(w.pf.files);
 }

@@ -57,8 +57,13 @@ TEST(KeyDecoder, SequencesGiveThePcKeys) {
       {"digits alone stay digits", "10", {"1", "0"}},
       {"control keys", "\t\r\x7f\x08\x03", {"\t", "\r", "\b", "\b", "\x03"}},
       {"text", "Ab 9", {"A", "b", " ", "9"}},
-      {"utf8 in cp437", "\xc3\xa9\xe2\x94\x80\xc2\xa0", {"\x82", "\xc4", "\xff"}},
-      {"utf8 not in cp437 dropped", "x\xe2\x82\xacy", {"x", "y"}},
+      {"utf8 letters of cp437", "\xc3\xa9\xe2\x94\x80\xc3\x9f\xc2\xa3", {"\x82", "\xc4", "\xe1", "\x9c"}},
+      // Not letters: the no-break space (255), the fill of untyped keys
+      // (177), the ditto dot (250) and the pictures of control codes.
+      {"cp437 characters that are not letters name themselves", "\xc2\xa0\xe2\x96\x92\xc2\xb7\xc2\xa7\xe2\x98\xba",
+       {ForeignKey("\xc2\xa0"), ForeignKey("\xe2\x96\x92"), ForeignKey("\xc2\xb7"), ForeignKey("\xc2\xa7"),
+        ForeignKey("\xe2\x98\xba")}},
+      {"utf8 not in cp437 names itself", "x\xe2\x82\xacy\xf0\x9f\x98\x80", {"x", ForeignKey("\xe2\x82\xac"), "y", ForeignKey("\xf0\x9f\x98\x80")}},
       {"bad utf8 dropped", "\xff\x80" "a\xc3(", {"a", "("}},
       {"overlong utf8 dropped", "\xc0\xaf\xe0\x80\xafz", {"z"}},
       {"unknown csi dropped", esc + "[99~" + esc + "[?1;2c" + esc + "[<0;3;4M" + "k", {"k"}},

@@ -250,7 +250,7 @@ TEST_F(Editing, LeavingAnUnkeyedRecordWarns) {
   Put(50, "B", kToday, T(10, 0), T(11, 0));
   Edit(49, kFKey1, 1, false);
   int sounds = w.pf.sounds;
-  KeyDown(st, w.pf);
+  ApplyRedraw(st, w.pf, KeyDown(st, w.pf));
   EXPECT_EQ(Saved(), 11);
   EXPECT_EQ(w.pf.sounds, sounds + 1);
   EXPECT_EQ(CurrentIndex(st), 50);
@@ -291,12 +291,17 @@ TEST_F(Editing, KeyTheFieldCannotStoreIsRefusedWhenTyped) {
     bool taken;
   };
   const Case cases[] = {
-      {kFKey1, 4, "\x82", false},  // e acute
-      {kFKey1, 4, "\x81", false},  // u umlaut
-      {kFKey1, 4, "\xe1", false},  // sharp s
-      {kFKey1, 4, "\x80", true},   // C cedilla: the highest an alphabetic field keeps
+      {kFKey1, 4, "\x82", true},  // e acute
+      {kFKey1, 4, "\x81", true},  // u umlaut
+      {kFKey1, 4, "\xe1", true},  // sharp s
+      {kFKey1, 4, "\x80", true},  // C cedilla
+      {kFKey1, 4, "\xfe", true},  // the highest letter
       {kFKey1, 4, "~", true},
-      {kFKey2, 19, "\x80", false},  // an integer field keeps up to 126
+      {kFKey1, 4, "\xb1", false},  // the fill of untyped keys
+      {kFKey1, 4, "\xfa", false},  // the ditto dot
+      {kFKey1, 4, "\xff", false},  // the no-break space
+      {kFKey1, 4, "\x7f", false},
+      {kFKey2, 19, "\xa4", true},  // n tilde: an integer field keeps the letters too
       {kFKey2, 19, "7", true},
   };
   for (const Case& c : cases) {
@@ -395,7 +400,7 @@ TEST_F(Editing, DateThatMovesTheRecordAboveTheRowsShownKeepsTheCursorOnIt) {
 TEST_F(Editing, StoredKeyIsShownAtOnceWithoutPlaceholders) {
   for (bool insert : {false, true}) {
     SetByte(st.sb, pos::kInsertMode, insert ? 0 : 4);
-    StartRecord(st, w.pf, false);
+    ApplyRedraw(st, w.pf, StartRecord(st, w.pf, false));
     Type("Acme");
     JumpRight(st, w.pf);
     EXPECT_EQ(Cells(GetByte(st.sb, pos::kCursorRow), 1, 10), "Acme      ") << insert;

@@ -210,6 +210,69 @@ TEST(StoreLayout, SeparatorSettingsAndDateSeparator) {
 // A new file's settings: stored and loaded back unchanged, its report
 // ranges marked unset, its ring sorted by date and start, its screens in
 // bright white on blue, and its HelpStore bases those a located block gets.
+// The two settings strings of a new file byte for byte, written out from
+// the layout's list of new-file values, and the settings table's own rules.
+TEST(StoreLayout, NewFileBytesAndTheSettingsTableAgree) {
+  World w;
+  w.Defaults();
+  auto pair = [](int v) { return ks::PackInt255(v); };
+  struct Put {
+    int h, p;
+    std::string bytes;
+  } puts[] = {
+      {1, 1, "\x01"}, {1, 2, "\x04"}, {1, 4, " "}, {1, 5, "\x0a"}, {1, 7, "\x09"}, {1, 8, "\x0a"},
+      {1, 9, "\x05"}, {1, 10, "\x13"}, {1, 12, "s"}, {1, 13, "92a"}, {1, 19, "\x3e"}, {1, 20, "\x01"},
+      {1, 21, "\x01"}, {1, 22, "\x05"}, {1, 23, "\x14"}, {1, 26, "r"}, {1, 27, "y"}, {1, 31, "\x0a"},
+      {1, 33, "\x01"}, {1, 43, pair(1630)}, {1, 45, pair(2019)}, {1, 51, pair(1922)}, {1, 53, pair(2019)},
+      {1, 57, "\x06\x07"}, {1, 63, " "}, {1, 64, "\x1a"}, {1, 65, "\x18"}, {1, 66, "~~~~"}, {1, 73, "7"},
+      {1, 76, "."}, {1, 77, pair(1948)}, {1, 79, "\x08"},
+      {8, 1, "\x01"}, {8, 2, "\x06"}, {8, 4, "0"}, {8, 5, "n"}, {8, 7, "b"}, {8, 11, "\x05"}, {8, 16, "6"},
+      {8, 17, "n"}, {8, 18, "n"}, {8, 20, ","}, {8, 21, "  $"}, {8, 24, "l"}, {8, 27, pair(2003)},
+  };
+  std::string want[9];
+  want[1].assign(80, '\0');
+  want[8].assign(80, '\0');
+  for (const Put& p : puts) want[p.h].replace(static_cast<size_t>(p.p - 1), p.bytes.size(), p.bytes);
+  EXPECT_EQ(w.st.sb.h[1], want[1]);
+  EXPECT_EQ(w.st.sb.h[8], want[8]);
+
+  // One row per place, in position order, none overlapping the next.
+  const auto table = ks::SettingsTable();
+  for (size_t i = 1; i < table.size(); ++i) {
+    const ks::SettingRow& a = table[i - 1];
+    const ks::SettingRow& b = table[i];
+    EXPECT_TRUE(a.at.h < b.at.h || (a.at.h == b.at.h && a.at.p + a.bytes <= b.at.p))
+        << a.at.h << ":" << a.at.p << " then " << b.at.h << ":" << b.at.p;
+  }
+  for (const ks::SettingRow& r : table) {
+    SCOPED_TRACE(std::to_string(r.at.h) + ":" + std::to_string(r.at.p));
+    EXPECT_TRUE(r.text == nullptr || std::string(r.text).size() == static_cast<size_t>(r.bytes));
+    if (r.kind == ks::SettingKind::kNumber && r.step == 1) {
+      // A stepped count starts inside its range.
+      EXPECT_GE(r.value, r.min);
+      EXPECT_LE(r.value, r.max);
+    }
+    if (r.kind == ks::SettingKind::kList && r.list != ks::listid::kPrinter && r.list != ks::listid::kGrouping) {
+      // A new file's code is an entry of its list, or NUL (shown as the
+      // first entry); the export date is the one named exception.
+      const auto list = ks::OptionList(w.st, r.list);
+      ASSERT_FALSE(list.empty());
+      bool listed = r.value == 0 || r.value == ks::entry::kDateNewExport;
+      for (const ks::ListEntry& e : list) listed = listed || e.code == r.value;
+      EXPECT_TRUE(listed);
+    }
+    if (r.kind != ks::SettingKind::kState) {
+      EXPECT_NE(r.help, 0);
+    }
+    // A value rewritten at start or given to an old file is a new file's
+    // value too.
+    if (r.start || r.upgrade) {
+      EXPECT_EQ(ks::GetBytes(w.st.sb, r.at, r.bytes),
+                r.text ? std::string(r.text) : std::string(1, static_cast<char>(r.value)));
+    }
+  }
+}
+
 TEST(StoreLayout, NewFileSettingsRoundTripAndBehave) {
   World w;
   w.Defaults();

@@ -20,7 +20,7 @@ TEST_F(ToolRefusalsE2E, PurgeIntoAPipeOrADeviceIsRefusedBeforeAnythingIsWritten)
   ASSERT_EQ(Run({"work", "/X"}).status, 0);  // sample records
   const std::string before = kstest::FileBytes(Path("work.dat"));
   for (Out out : {Out::kPipe, Out::kNullDevice}) {
-    Ran r = Run({"work", "--export=csv", "--purge"}, {}, out);
+    Ran r = Run({"work", "--export=comma", "--purge"}, {}, out);
     EXPECT_EQ(r.status, 1) << int(out);
     EXPECT_EQ(r.out, "") << int(out);
     EXPECT_EQ(Lines(r.err), 1) << r.err;
@@ -28,14 +28,14 @@ TEST_F(ToolRefusalsE2E, PurgeIntoAPipeOrADeviceIsRefusedBeforeAnythingIsWritten)
     EXPECT_TRUE(kstest::FileBytes(Path("work.dat")) == before) << int(out);
   }
   // Into a regular file every purged record is in the output.
-  Ran r = Run({"work", "--export=csv", "--purge"});
+  Ran r = Run({"work", "--export=comma", "--purge"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Lines(r.out), 17);
-  EXPECT_EQ(Run({"work", "--export=csv"}).out, "");
+  EXPECT_EQ(Run({"work", "--export=comma"}).out, "");
   // Without --purge a pipe is fine.
   Write("x.json", "[{\"key1\":\"P\",\"start\":\"2026-12-19T08:00:00\",\"end\":\"2026-12-19T09:00:00\"}]");
   ASSERT_EQ(Run({"work", "--import=x.json"}).status, 0);
-  r = Run({"work", "--export=csv"}, {}, Out::kPipe);
+  r = Run({"work", "--export=comma"}, {}, Out::kPipe);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("\"P\""), std::string::npos) << r.out;
 }
@@ -80,7 +80,7 @@ TEST_F(ToolRefusalsE2E, ARepeatedOptionIsRefusedWithOneLine) {
   const std::vector<std::vector<std::string>> cases = {
       {"work", "--import=a.json", "--import=b.json"},
       {"work", "--import=a.json", "--import=a.json"},
-      {"work", "--export=csv", "--export=json"},
+      {"work", "--export=comma", "--export=json"},
       {"work", "--export", "--export"},
       {"work", "--report", "--report=r.txt"},
       {"work", "--export", "--from=2026-01-01", "--from=2026-02-01"},

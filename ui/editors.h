@@ -7,10 +7,8 @@
 //   const RowDesc kRows[] = {
 //     {.row = 3, .label = "Export date begin", .kind = RowKind::kSpecial,
 //      .help = msg::kDateRange, .edit = MyRangeRow, .arg = 0},
-//     {.row = 5, .label = "Export date format", .at = pos::kExportDateFormat,
-//      .kind = RowKind::kChooser, .list = listid::kLongDate, .help = msg::kExportDateFormat},
-//     {.row = 9, .label = "Export file name", .at = pos::kExportFileName,
-//      .kind = RowKind::kLine, .last = 79, .width = 59, .help = msg::kExportFile},
+//     SettingRowDesc(5, pos::kExportDateFormat),       // all else from the settings table
+//     SettingRowDesc(9, pos::kExportFileName, 79),     // a text row: its last column
 //   };
 //   (C++20 designated initialisers must follow the member order below.)
 //   const ExtraKey kKeys[] = {{KeyF(2), MyExportRun}, {KeyF(3), MyAllRanges}};
@@ -200,6 +198,34 @@ struct RowDesc {
   RowLabelFn labelOf = nullptr;  // a label computed from the settings (wins over label)
   RowChangeFn changed = nullptr; // kChooser: after each change, the new code already stored
 };
+
+// The row of the setting at `at` on screen row `row`: its label, kind, list
+// or range and help number from the settings table (a text row is as wide
+// as the setting; it ends on column last).
+constexpr RowDesc SettingRowDesc(int row, SPos at, int last = 0) {
+  const SettingRow& s = SettingAt(at);
+  RowDesc d{.row = row, .label = s.label, .at = at, .help = s.help};
+  switch (s.kind) {
+    case SettingKind::kList: d.kind = RowKind::kChooser, d.list = s.list; break;
+    case SettingKind::kNumber: d.kind = RowKind::kStepper, d.min = s.min, d.max = s.max, d.step = s.step; break;
+    case SettingKind::kText: d.kind = RowKind::kLine, d.last = last, d.width = s.bytes; break;
+    default: d.kind = RowKind::kSpecial; break;
+  }
+  return d;
+}
+// The same row edited by a procedure of its screen's own.
+constexpr RowDesc SettingRowDesc(int row, SPos at, RowEditFn edit) {
+  RowDesc d = SettingRowDesc(row, at);
+  d.kind = RowKind::kSpecial;
+  d.edit = edit;
+  return d;
+}
+// A chooser row that tells its screen of each change.
+constexpr RowDesc SettingRowDesc(int row, SPos at, RowChangeFn changed) {
+  RowDesc d = SettingRowDesc(row, at);
+  d.changed = changed;
+  return d;
+}
 
 struct ExtraKey {
   std::string key;

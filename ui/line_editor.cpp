@@ -1,6 +1,7 @@
 // The line editor: free text on one row with the cursor keys, Del,
 // Backspace and insertion at the cursor.
 #include "ui/editors.h"
+#include "platform/cp437.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "store/store.h"
@@ -37,9 +38,11 @@ LineStep LineKey(LineEdit& e, const std::string& key) {
     if (e.cursor == 0) return LineStep::kInvalid;
     --e.cursor;
     e.text.erase(at - 1, 1);
-  } else if (key.size() == 1 && static_cast<uint8_t>(key[0]) > 31) {
+  } else if (key.size() == 1 && IsTextByte(static_cast<uint8_t>(key[0]))) {
     e.text.insert(at, key);
     ++e.cursor;
+  } else if (key.size() == 1 && static_cast<uint8_t>(key[0]) > 31) {
+    return LineStep::kInvalid;  // the fill of untyped keys, the ditto dot: not text
   } else {
     return LineStep::kEnd;
   }
@@ -71,7 +74,13 @@ std::string LineEditor(State& st, Platform& pf, int row, int first, int last, st
     Locate(pf.screen, row, first + e.cursor, true);
     std::string key = WaitKey(pf);
     if (IsPaste(key)) {
-      if (!PasteIntoLine(e, PastedText(key))) InvalidKey(st, pf);
+      const bool taken = PasteIntoLine(e, PastedText(key));
+      if (!PasteRefused(key).empty()) RefusedCharacter(st, pf, PasteRefused(key));
+      else if (!taken) InvalidKey(st, pf);
+      continue;
+    }
+    if (IsForeign(key)) {  // a character the setting cannot hold: the text stays
+      RefusedCharacter(st, pf, ForeignText(key));
       continue;
     }
     LineStep s = LineKey(e, key);

@@ -230,7 +230,7 @@ std::string RunRowScreen(State& st, Platform& pf, const ScreenDesc& desc, RowScr
       if (s == ScreenStep::kLeave) break;
       if (s == ScreenStep::kRedraw) DrawRowScreen(st, pf, desc);
     } else {
-      InvalidKey(st, pf);
+      RefuseKey(st, pf, key);
     }
     if (run.error) ShowErrorMessage(st, pf, run.error);
     else NoteLeftOut(st, pf, desc, leftOut);

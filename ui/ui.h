@@ -91,6 +91,11 @@ void ShowHelp(State& st, Platform& pf);
 void ShowHelpNow(State& st, Platform& pf, int n);
 // The answer to a key that means nothing here: its help message and the tone.
 void InvalidKey(State& st, Platform& pf);
+// A typed character that is none of the data file's letters (its UTF-8):
+// the help area names it, with the tone.
+void RefusedCharacter(State& st, Platform& pf, const std::string& utf8);
+// InvalidKey, or the note above for such a character's key.
+void RefuseKey(State& st, Platform& pf, const std::string& key);
 // The help-area tidy-up run by the store step: clears a shown message or
 // shows a pending one.
 void HelpTidy(State& st, Platform& pf);

@@ -53,6 +53,8 @@ class MemoryFileSystem final : public ks::FileSystem {
     return names;
   }
   size_t OpenDescriptors() const { return fds_.size(); }
+  // Every byte PRead has handed out so far.
+  size_t bytesRead = 0;
 
   int Open(const std::string& path, int flags, mode_t mode) override {
     std::shared_ptr<Node> node = Find(path);
@@ -102,6 +104,7 @@ class MemoryFileSystem final : public ks::FileSystem {
     if (static_cast<size_t>(at) >= data.size()) return 0;
     const size_t got = std::min(n, data.size() - static_cast<size_t>(at));
     std::memcpy(buf, data.data() + at, got);
+    bytesRead += got;
     return static_cast<ssize_t>(got);
   }
   ssize_t PWrite(int fd, const void* data, size_t n, off_t at) override {

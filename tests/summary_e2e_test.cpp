@@ -1,0 +1,342 @@
+// --summary on the real binary: a fixed data file of records over two weeks
+// and three clients, summed by day, week and month and compared with sums
+// made here from the same records; the bars' lengths, the key lines, the
+// billing, a running record, colour by where the output goes, and the
+// JSON of the same figures.
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include "store/store.h"
+#include "support/program_dir.h"
+#include "support/tool_run.h"
+
+namespace {
+
+using kstest::Out;
+using kstest::Ran;
+
+constexpr const char* kWednesday = "2026-12-16 15:00:00";  // in 2026-W51
+
+struct Rec {
+  const char* client;
+  const char* day;
+  int startMin, endMin;  // minutes of the day; endMin < 0: still running
+  float expense;
+};
+
+// Two weeks (W50 and W51) and a day of W49, three clients, no overlaps;
+// every time a whole number of the default time unit.
+constexpr Rec kRecords[] = {
+    {"Acme", "2026-12-04", 9 * 60, 10 * 60, 0},        // Friday of W49
+    {"Acme", "2026-12-07", 9 * 60, 11 * 60, 12.5f},
+    {"Birch", "2026-12-07", 13 * 60, 14 * 60 + 30, 0},
+    {"Cobalt", "2026-12-09", 8 * 60, 8 * 60 + 48, 0},
+    {"Birch", "2026-12-11", 10 * 60, 16 * 60, 0},
+    {"Acme", "2026-12-14", 9 * 60, 12 * 60, 0},
+    {"Cobalt", "2026-12-14", 13 * 60, 13 * 60 + 36, 4},
+    {"Birch", "2026-12-15", 8 * 60, 9 * 60 + 12, 0},
+    {"Acme", "2026-12-16", 8 * 60, 10 * 60, 0},
+    {"Cobalt", "2026-12-16", 14 * 60, -1, 0},            // running at 15:00: 60 minutes so far
+};
+constexpr int kNowMinute = 15 * 60;
+
+int Minutes(const Rec& r) { return (r.endMin < 0 ? kNowMinute : r.endMin) - r.startMin; }
+
+std::string Clock(int m) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:00", m / 60, m % 60);
+  return buf;
+}
+
+std::string Hm(int minutes) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%d:%02d", minutes / 60, minutes % 60);
+  return buf;
+}
+
+// The independent sums: minutes by day, by client, in a range of days.
+struct Sums {
+  std::map<std::string, int> day, client;
+  int total = 0;
+  bool running = false;
+};
+Sums SumOf(const std::string& from, const std::string& to) {
+  Sums s;
+  for (const Rec& r : kRecords) {
+    if (r.day < from || r.day > to) continue;
+    s.day[r.day] += Minutes(r);
+    s.client[r.client] += Minutes(r);
+    s.total += Minutes(r);
+    s.running = s.running || r.endMin < 0;
+  }
+  return s;
+}
+
+// The character cells of a UTF-8 text.
+size_t Cells(const std::string& s) {
+  size_t n = 0;
+  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+// The eighths of a block a bar of blocks U+2588..U+258F holds.
+int Eighths(const std::string& line) {
+  int eighths = 0;
+  for (size_t i = 0; i + 2 < line.size(); ++i) {
+    if (static_cast<unsigned char>(line[i]) != 0xE2 || static_cast<unsigned char>(line[i + 1]) != 0x96) continue;
+    const int low = static_cast<unsigned char>(line[i + 2]);
+    if (low >= 0x88 && low <= 0x8F) eighths += 8 - (low - 0x88);
+  }
+  return eighths;
+}
+
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
+// The line whose label is label (at the start of the line).
+std::string LineOf(const std::string& text, const std::string& label) {
+  for (const std::string& l : LinesOf(text))
+    if (l.compare(0, label.size(), label) == 0 && (l.size() == label.size() || l[label.size()] == ' ')) return l;
+  return std::string();
+}
+
+// The h:mm after the label, with its running mark.
+std::string TimeOf(const std::string& text, const std::string& label) {
+  std::smatch m;
+  const std::string line = LineOf(text, label);
+  static const std::regex kTime(R"(^\S.*?\s+(\d+:\d\d\*?)(\s|$))");
+  return std::regex_search(line, m, kTime) ? m[1].str() : std::string("(none)");
+}
+
+class SummaryE2E : public kstest::ToolRunTest {
+ protected:
+  void SetUp() override {
+    kstest::ToolRunTest::SetUp();
+    std::string json = "[";
+    for (const Rec& r : kRecords) {
+      if (json.size() > 1) json += ",\n";
+      json += std::string("{\"key1\": \"") + r.client + "\", \"key2\": \"Work\", \"key3\": \"B\", \"remarks\": \"\", " +
+              "\"expense\": " + std::to_string(r.expense) + ", \"start\": \"" + r.day + "T" + Clock(r.startMin) +
+              "\", \"end\": " + (r.endMin < 0 ? std::string("null") : "\"" + std::string(r.day) + "T" + Clock(r.endMin) + "\"") +
+              "}";
+    }
+    Write("in.json", json + "]");
+    Ran r = Run({"w", "--import=in.json"}, {}, Out::kFile, kWednesday);
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  Ran Summary(std::vector<std::string> args, std::map<std::string, std::string> env = {},
+              Out out = Out::kPipe) {
+    args.insert(args.begin(), "w");
+    return Run(args, env, out, kWednesday);
+  }
+  // A constant billing rate, stored in the data file's settings.
+  void BillAt(float rate) {
+    std::fstream f(Path("w.dat"), std::ios::in | std::ios::out | std::ios::binary);
+    const std::string single = ks::PackSingle(rate);
+    f.seekp(7 * 80 + 29);
+    f.put('c');
+    f.write(single.data(), static_cast<std::streamsize>(single.size()));
+  }
+};
+
+TEST_F(SummaryE2E, DayWeekAndMonthAgreeWithTheRecordsSums) {
+  if (kstest::FakeTimeLibrary().empty()) GTEST_SKIP() << "needs libfaketime for a frozen today";
+  struct Case {
+    std::vector<std::string> args;
+    std::string from, to;
+    std::vector<std::pair<std::string, std::string>> rows;  // label, day range it sums
+  };
+  const Case cases[] = {
+      {{"--summary"}, "2026-12-14", "2026-12-20",
+       {{"Mon 2026-12-14", "2026-12-14"}, {"Tue 2026-12-15", "2026-12-15"}, {"Wed 2026-12-16", "2026-12-16"},
+        {"Thu 2026-12-17", "2026-12-17"}, {"Sun 2026-12-20", "2026-12-20"}}},
+      {{"--summary=week", "--from=2026-12-08"}, "2026-12-08", "2026-12-13",
+       {{"Tue 2026-12-08", "2026-12-08"}, {"Wed 2026-12-09", "2026-12-09"}, {"Fri 2026-12-11", "2026-12-11"}}},
+      {{"--summary=month"}, "2026-12-01", "2026-12-31",
+       {{"2026-W49", "2026-12-01..2026-12-06"}, {"2026-W50", "2026-12-07..2026-12-13"},
+        {"2026-W51", "2026-12-14..2026-12-20"}, {"2026-W53", "2026-12-28..2026-12-31"}}},
+      {{"--summary=day"}, "2026-12-16", "2026-12-16", {{"08:00-10:00 Acme", "2026-12-16..2026-12-16:Acme"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : ""));
+    Ran r = Summary(c.args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Sums all = SumOf(c.from, c.to);
+    for (const auto& [label, range] : c.rows) {
+      std::string from = range.substr(0, 10), to = range.size() >= 22 ? range.substr(12, 10) : from;
+      Sums s = SumOf(from, to);
+      int minutes = s.total;
+      bool running = s.running;
+      if (size_t colon = range.find(':'); colon != std::string::npos) {
+        minutes = 0;
+        running = false;
+        for (const Rec& rec : kRecords)
+          if (rec.day == from && range.substr(colon + 1) == rec.client && rec.endMin >= 0) minutes += Minutes(rec);
+      }
+      EXPECT_EQ(TimeOf(r.out, label), Hm(minutes) + (running ? "*" : "")) << label << "\n" << r.out;
+    }
+    for (const auto& [client, minutes] : all.client) {
+      const std::string line = LineOf(r.out, client);
+      EXPECT_NE(line.find(" " + Hm(minutes)), std::string::npos) << client << "\n" << r.out;
+      char share[16];
+      std::snprintf(share, sizeof share, "%.1f%%", std::round(1000.0 * minutes / all.total) / 10.0);
+      EXPECT_NE(line.find(share), std::string::npos) << client << " " << share << "\n" << r.out;
+    }
+    EXPECT_EQ(TimeOf(r.out, "Total"), Hm(all.total) + (all.running ? "*" : "")) << r.out;
+    EXPECT_EQ(r.out.find("up to now (15:00)") != std::string::npos, all.running) << r.out;
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos);  // piped: no colour
+  }
+}
+
+TEST_F(SummaryE2E, BarsAreProportionalAndTheLongestFillsTheWidth) {
+  if (kstest::FakeTimeLibrary().empty()) GTEST_SKIP() << "needs libfaketime for a frozen today";
+  for (int width : {60, 80, 132}) {
+    Ran r = Summary({"--summary=week", "--from=2026-12-07"}, {{"COLUMNS", std::to_string(width)}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Sums s = SumOf("2026-12-07", "2026-12-13");
+    int most = 0;
+    for (const auto& [day, m] : s.day) most = std::max(most, m);
+    const std::string longest = LineOf(r.out, "Fri 2026-12-11");
+    ASSERT_EQ(Eighths(longest) % 8, 0) << longest;
+    EXPECT_EQ(Cells(longest), static_cast<size_t>(width)) << longest;
+    const int barCells = Eighths(longest) / 8;
+    for (const char* day : {"2026-12-07", "2026-12-09", "2026-12-10"}) {
+      const int m = s.day.count(day) ? s.day.at(day) : 0;
+      const int expected = static_cast<int>(std::floor(8.0 * barCells * m / most + 0.5));
+      const std::string label = std::string(day == std::string("2026-12-07") ? "Mon " : day == std::string("2026-12-09") ? "Wed " : "Thu ") + day;
+      EXPECT_EQ(Eighths(LineOf(r.out, label)), expected) << label << " at " << width << "\n" << r.out;
+    }
+    for (const std::string& l : LinesOf(r.out)) EXPECT_LE(Cells(l), static_cast<size_t>(width)) << l;
+  }
+}
+
+TEST_F(SummaryE2E, BillingIsRateTimesTimePlusExpensesAsTheReportBillsIt) {
+  if (kstest::FakeTimeLibrary().empty()) GTEST_SKIP() << "needs libfaketime for a frozen today";
+  BillAt(60);  // one unit of money a minute
+  Ran r = Summary({"--summary=week", "--from=2026-12-07"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(LineOf(r.out, "Mon 2026-12-07").find("222.50"), std::string::npos) << r.out;  // 210 min + 12.50
+  EXPECT_NE(LineOf(r.out, "Acme").find("132.50"), std::string::npos) << r.out;
+  EXPECT_NE(LineOf(r.out, "Total").find("630.50"), std::string::npos) << r.out;  // 618 min + 12.50
+  EXPECT_EQ(LineOf(r.out, "Tue 2026-12-08").find('.'), std::string::npos) << r.out;  // nothing billed, no amount
+  // The report's "Total Billed" over the same days says the same.
+  Ran report = Run({"w", "--report", "--from=2026-12-07", "--to=2026-12-13"}, {}, Out::kFile, kWednesday);
+  ASSERT_EQ(report.status, 0) << report.err;
+  std::string billed;
+  for (const std::string& l : LinesOf(report.out))
+    if (l.find("Total Billed:") != std::string::npos) billed = l;  // the last is the grand total's
+  EXPECT_NE(billed.find("630.50"), std::string::npos) << report.out;
+  Ran json = Summary({"--summary=week", "--from=2026-12-07", "--json"});
+  EXPECT_NE(json.out.find("\"total\": {\"minutes\": 618, \"billed\": 630.5"), std::string::npos) << json.out;
+}
+
+TEST_F(SummaryE2E, JsonGivesTheSameFigures) {
+  if (kstest::FakeTimeLibrary().empty()) GTEST_SKIP() << "needs libfaketime for a frozen today";
+  Ran r = Summary({"--summary=month", "--json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Sums s = SumOf("2026-12-01", "2026-12-31");
+  for (const auto& [day, m] : s.day)
+    EXPECT_NE(r.out.find("{\"date\": \"" + day + "\", \"minutes\": " + std::to_string(m) + ","), std::string::npos)
+        << day << "\n" << r.out;
+  for (const auto& [client, m] : s.client)
+    EXPECT_NE(r.out.find("{\"key1\": \"" + client + "\", \"share\": "), std::string::npos) << client;
+  EXPECT_NE(r.out.find("\"week\": \"2026-W50\", \"minutes\": " + std::to_string(SumOf("2026-12-07", "2026-12-13").total)),
+            std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"total\": {\"minutes\": " + std::to_string(s.total) + ", \"billed\": null, \"running\": true}"),
+            std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"running\": 1}"), std::string::npos) << r.out;
+  // One object that python reads, where python is at hand.
+  if (std::system("python3 -c 1 2>/dev/null") == 0) {
+    Write("s.json", r.out);
+    EXPECT_EQ(std::system(("python3 -c \"import json,sys; d=json.load(open('" + Path("s.json") +
+                           "')); sys.exit(0 if sum(x['minutes'] for x in d['days']) == d['total']['minutes'] and "
+                           "len(d['weeks']) == 5 else 1)\"").c_str()),
+              0);
+  }
+}
+
+// Output on a pseudo-terminal: the bytes the program wrote to it.
+std::string OnTerminal(const std::string& binary, const std::string& dir, const std::vector<std::string>& args,
+                       const std::map<std::string, std::string>& env) {
+  int master = -1;
+  winsize ws{};
+  ws.ws_col = 100;
+  ws.ws_row = 30;
+  pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(120);
+    for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
+    std::vector<char*> argv{const_cast<char*>(binary.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+  }
+  std::string out;
+  char buf[4096];
+  for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+  close(master);
+  waitpid(pid, nullptr, 0);
+  return out;
+}
+
+TEST_F(SummaryE2E, ColourOnATerminalUnlessNoColorOrNeverAndAlwaysForcesIt) {
+  if (kstest::FakeTimeLibrary().empty()) GTEST_SKIP() << "needs libfaketime for a frozen today";
+  std::map<std::string, std::string> env{{"TZ", "UTC0"}, {"HOME", dir.string()}, {"XDG_RUNTIME_DIR", Path("run")},
+                                         {"LD_PRELOAD", kstest::FakeTimeLibrary()}, {"FAKETIME", kWednesday},
+                                         {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+  env.erase("COLUMNS");
+  unsetenv("COLUMNS");
+  struct Case {
+    std::vector<std::string> args;
+    bool noColor;
+    bool colour;
+  };
+  for (const Case& c : {Case{{"w", "--summary"}, false, true}, Case{{"w", "--summary"}, true, false},
+                        Case{{"w", "--summary", "--color=never"}, false, false},
+                        Case{{"w", "--summary", "--color=always"}, true, true}}) {
+    auto e = env;
+    if (c.noColor) e["NO_COLOR"] = "1";
+    const std::string out = OnTerminal(binary, dir.string(), c.args, e);
+    EXPECT_EQ(out.find("\x1b[") != std::string::npos, c.colour) << c.args.back() << " NO_COLOR " << c.noColor << "\n" << out;
+    if (c.colour) {
+      EXPECT_NE(out.find("\x1b[1mWed 2026-12-16"), std::string::npos) << out;  // today bold
+      // The terminal's 100 columns are filled by the longest bar's line.
+      bool full = false;
+      for (const std::string& l : LinesOf(out)) full = full || Cells(std::regex_replace(l, std::regex("\x1b\\[[0-9;]*m|\r"), "")) == 100;
+      EXPECT_TRUE(full) << out;
+    }
+  }
+  // Piped with --color=always: colour all the same.
+  EXPECT_NE(Summary({"--summary", "--color=always"}).out.find("\x1b["), std::string::npos);
+}
+
+TEST_F(SummaryE2E, KeyFiltersAndWrongValuesAreRefused) {
+  if (kstest::FakeTimeLibrary().empty()) GTEST_SKIP() << "needs libfaketime for a frozen today";
+  Ran r = Summary({"--summary=week", "--from=2026-12-07", "--key1=Birch"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(TimeOf(r.out, "Total"), Hm(90 + 360)) << r.out;
+  EXPECT_EQ(LineOf(r.out, "Acme"), "");
+  for (const std::vector<std::string>& bad :
+       {std::vector<std::string>{"--summary=year"}, {"--summary", "--export"}, {"--json"}, {"--summary", "--color=blue"},
+        {"--color=always"}}) {
+    Ran b = Summary(bad);
+    EXPECT_EQ(b.status, 1) << bad.front();
+    EXPECT_EQ(b.out, "");
+    EXPECT_NE(b.err.find("kestrune: "), std::string::npos);
+  }
+}
+
+}  // namespace
