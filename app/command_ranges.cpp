@@ -72,8 +72,9 @@ std::string ReadCommandKeyRanges(const State& st, CommandKeyRanges& out) {
     const KeyRangeText r = SplitKeyRange(text);
     out.lowSet[k] = r.lowSet;
     out.highSet[k] = r.highSet;
-    if (r.lowSet) out.low[k] = FormatKeyValue(st, k, r.low);
-    if (r.highSet) out.high[k] = FormatKeyValue(st, k, r.high);
+    // The shell gives UTF-8; the records hold the code page's letters.
+    if (r.lowSet) out.low[k] = FormatKeyValue(st, k, HostTextToCp437(r.low));
+    if (r.highSet) out.high[k] = FormatKeyValue(st, k, HostTextToCp437(r.high));
     if (r.lowSet && r.highSet && out.low[k] > out.high[k])
       return name + ": \"" + r.low + "\" sorts after \"" + r.high + "\"";
   }

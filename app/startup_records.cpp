@@ -51,7 +51,7 @@ void FormatEnvironmentKeys(State& st, Platform& pf, std::string raw[4]) {
   static const char* const kNames[4] = {"", "KSK1", "KSK2", "KSK3"};
   for (int k = 1; k <= 3; ++k) {
     raw[k] = pf.getenv ? pf.getenv(kNames[k]) : std::string();
-    st.envKey[k] = FormatKeyValue(st, k, raw[k]);
+    st.envKey[k] = FormatKeyValue(st, k, HostTextToCp437(raw[k]));  // UTF-8 to the code page's letters
   }
   SetByte(st.sb, pos::kRedraw, val::kRedrawAll);
 }

@@ -25,8 +25,18 @@ std::string BillingLabel(const State& st, const RowDesc&) {
 
 const RowDesc& BillingRowDesc();
 
-// Row 15 follows "Billing rate" as it changes.
+// Row 15 follows "Billing rate" as it changes: the value of the kind left
+// is kept, the kept value of the new kind comes back (a constant of none
+// yet is 0.00, a key none), so a key's number never becomes a constant
+// rate nor a constant a key.
 void RateChanged(State& st, Platform& pf, const RowDesc&) {
+  auto& kept = st.billingKept;
+  const float value = GetSingle(st.sb, pos::kBillingConstant);
+  if (kept.kind == entry::kBillingConstant) kept.constant = value;
+  if (kept.kind == entry::kBillingKey) kept.key = value;
+  kept.kind = GetByte(st.sb, pos::kBillingRate);
+  if (kept.kind == entry::kBillingConstant) SetSingle(st.sb, pos::kBillingConstant, kept.constant);
+  if (kept.kind == entry::kBillingKey) SetSingle(st.sb, pos::kBillingConstant, kept.key);
   if (!st.sw.quiet) {
     Locate(pf.screen, kBillingRow, 1, false);
     Print(pf.screen, std::string(50, ' '));
@@ -126,5 +136,13 @@ std::string BillingRow(State& st, Platform& pf, const RowDesc& row, int mode) {
 }
 
 const ScreenDesc& DataDefinitionScreen() { return kScreen; }
+
+void KeepBillingValue(State& st) {
+  auto& kept = st.billingKept;
+  kept.kind = GetByte(st.sb, pos::kBillingRate);
+  const float value = GetSingle(st.sb, pos::kBillingConstant);
+  if (kept.kind == entry::kBillingConstant) kept.constant = value;
+  if (kept.kind == entry::kBillingKey) kept.key = value;
+}
 
 }  // namespace ks

@@ -25,6 +25,9 @@ void ApplyRecordCount(State& st, Platform& pf);
 const ScreenDesc& OperationControlScreen();
 const ScreenDesc& DateTimeScreen();
 const ScreenDesc& DataDefinitionScreen();
+// On entering the Data Definition screen: the billing value kept for the
+// rate kind that is set.
+void KeepBillingValue(State& st);
 const ScreenDesc& TsrControlScreen();
 // Runs the option screen with code 'C', 'A', 'D' or 'T'.
 void RunOptionScreen(State& st, Platform& pf, char code);

@@ -172,6 +172,7 @@ void RunOptionScreen(State& st, Platform& pf, char code) {
   SetByte(st.sb, pos::kScreenCode, static_cast<uint8_t>(code));
   RowScreen run;
   run.memo = GetByte(st.sb, pos::kBillingRate);
+  if (code == val::kScreenDataDefinition) KeepBillingValue(st);
   // Where the key fields sit on entering: a field that moved or changed its
   // width has report bounds read at the wrong places.
   int placeBefore[kFKey3 + 1][2] = {};

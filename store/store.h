@@ -113,6 +113,14 @@ struct ProgramImage {
   // not fail there): the end names it in one line.
   std::string archiveFailed;
   int archiveError = 0;
+  // "Billing constant" and "Billing key" share one setting: the value of
+  // each kind as the Data Definition screen last held it, so that going
+  // back to a kind gives back its value (kind: the kind those were read
+  // under).
+  struct {
+    uint8_t kind = 0;
+    float constant = 0, key = 0;
+  } billingKept;
 };
 
 struct State;

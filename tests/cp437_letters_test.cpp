@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/command_tools.h"
+#include "app/kestrune.h"
 #include "datascreen/datascreen.h"
 #include "export/export.h"
 #include "platform/cp437.h"
@@ -273,6 +275,28 @@ TEST(Cp437Names, DefaultExportNameShowsThePathsLettersAndOpensItsFile) {
   EXPECT_NE(kstest::FileBytes(w.Path("Jos\xc3\xa9.exp")).find("\"Jos\xc3\xa9\",\"A\""), std::string::npos);
   const std::string cyrillic = w.Path("\xd0\x96uk");
   EXPECT_EQ(DefaultExportHeader(cyrillic).substr(20, cyrillic.size() + 4), cyrillic + ".exp");
+}
+
+// Keys from the shell (--key1 ranges, KSK1..KSK3 for /K and /S) come in
+// UTF-8 and are matched against the records' letters.
+TEST_F(LetterWorld, KeysFromTheShellMatchTheRecordsLetters) {
+  Put(48, "Muz");
+  Put(49, "M\x81ller");
+  Put(50, "Nagel");
+  st.sw.key1 = "M\xc3\xbcller..Nagel";
+  CommandKeyRanges ranges;
+  ASSERT_EQ(ReadCommandKeyRanges(st, ranges), "");
+  EXPECT_FALSE(ranges.Match(st, 48));  // "Muz" sorts before "Müller"
+  EXPECT_TRUE(ranges.Match(st, 49));
+  EXPECT_TRUE(ranges.Match(st, 50));
+  st.sw.key1 = "M\xc3\xbcller..Muz";
+  EXPECT_NE(ReadCommandKeyRanges(st, ranges).find("sorts after"), std::string::npos);
+  w.env["KSK1"] = "M\xc3\xbcller";
+  w.env["KSK2"] = "Pe\xc3\xb1" "a";
+  std::string raw[4];
+  FormatEnvironmentKeys(st, w.pf, raw);
+  EXPECT_EQ(st.envKey[1], "M\x81ller    ");
+  EXPECT_EQ(st.envKey[2], "     Pe\xa4" "a");  // key 2 is an integer field here
 }
 
 TEST_F(LetterWorld, ExportFileNameWithLettersAndTheTimekeeperGoOutAsUtf8) {
