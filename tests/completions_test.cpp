@@ -10,6 +10,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <unistd.h>
 
 #include "app/kestrune.h"
 #include "export/formats.h"
@@ -34,7 +35,7 @@ bool Have(const std::string& shell) {
 
 // What the command prints on standard output (its exit status in *status).
 std::string Output(const std::string& command, int* status = nullptr) {
-  const std::string file = testing::TempDir() + "/completion.out";
+  const std::string file = testing::TempDir() + "/completion-" + std::to_string(getpid()) + ".out";
   const int rc = std::system((command + " >" + file + " 2>&1").c_str());
   if (status) *status = rc;
   return kstest::FileBytes(file);
@@ -98,7 +99,7 @@ std::string BashCompletes(const std::string& dir, const std::string& word) {
 
 TEST(Completions, BashCompletesOptionsFormatsPeriodsAndDataFiles) {
   if (!Have("bash")) GTEST_SKIP() << "no bash";
-  const std::string dir = testing::TempDir() + "/completions";
+  const std::string dir = testing::TempDir() + "/completions-" + std::to_string(getpid());
   std::filesystem::create_directories(dir);
   for (const char* f : {"work.dat", "home.dat", "notes.txt"}) std::ofstream(dir + "/" + f) << "x";
   std::set<std::string> formats;
