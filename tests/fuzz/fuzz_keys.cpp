@@ -1,12 +1,14 @@
 // Fuzzes the terminal key decoder: any bytes, split anywhere, must decode
 // without fault, always make progress, and give well-formed PC keys
-// (or a paste key holding its text).
+// (or a paste key holding its text, or the key of a character that is none
+// of the letters).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "platform/cp437.h"
 #include "platform/key_decoder.h"
 #include "platform/keys.h"
 
@@ -15,7 +17,10 @@ static void CheckKey(const std::string& k) {
   bool ext = k.size() == 2 && k[0] == '\0' && k[1] != '\0';
   // A bracketed paste is one key that carries the pasted characters.
   bool paste = ks::IsPaste(k);
-  if (!one && !ext && !paste) std::abort();
+  // A character that is none of the letters: one whole UTF-8 character.
+  const std::string c = ks::ForeignText(k);
+  bool foreign = ks::IsForeign(k) && c.size() >= 2 && c.size() <= 4 && ks::FirstCodePoint(c) >= 0x80;
+  if (!one && !ext && !paste && !foreign) std::abort();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
