@@ -134,13 +134,36 @@ void NoteResident(State& st, Platform& pf) {
                  DataFileName(st).c_str());
 }
 
+// The archived records one run takes at most (about 28 MB in memory): a
+// larger archive is narrowed with --from and --to.
+constexpr size_t kMaxArchived = 250000;
+
 // The records the run covers: the ring, with --archive the archive's
-// records after it (as further slots).
+// records after it (as further slots). Only those within --from and --to
+// are read into memory; damaged records are left out and counted.
 std::string AddArchive(State& st, Platform& pf) {
   if (!st.sw.archive) return std::string();
   std::vector<std::string> archived;
   const std::string name = ArchiveFileName(st);
-  if (int err = ReadArchive(*pf.files.fs, name, archived)) return "cannot read " + name + ": " + ErrorText(err);
+  int from = 0, to = 0;
+  ParseIsoDate(st.sw.from, from);
+  ParseIsoDate(st.sw.to, to);
+  bool tooMany = false;
+  auto keep = [&](const std::string& rec) {
+    const int day = ConstRecordView(st.ft, rec).Date();
+    if ((from && day < from) || (to && day > to)) return false;
+    tooMany = tooMany || archived.size() >= kMaxArchived;
+    return !tooMany;
+  };
+  int damaged = 0;
+  if (int err = ReadArchive(*pf.files.fs, name, archived, keep, &damaged))
+    return "cannot read " + name + ": " + ErrorText(err);
+  if (tooMany)
+    return name + " holds more than " + std::to_string(kMaxArchived) +
+           " records in the dates asked for; narrow them with --from and --to";
+  if (damaged > 0)
+    std::fprintf(stderr, "kestrune: %d damaged record%s of %s left out (a date, start or stop no data file holds)\n",
+                 damaged, damaged == 1 ? "" : "s", name.c_str());
   st.slot.resize(static_cast<size_t>(st.slotCount) + archived.size() + 1);
   for (size_t k = 0; k < archived.size(); ++k) st.slot[static_cast<size_t>(st.slotCount) + 1 + k] = archived[k];
   st.slotCount += static_cast<int>(archived.size());
@@ -310,6 +333,20 @@ int RunSummary(State& st, Platform& pf) {
   return 0;
 }
 
+// An import file is read whole but never more than this: the ring takes at
+// most 1,275 records, which the export writes in well under a megabyte.
+constexpr size_t kMaxImportBytes = 16u << 20;
+
+// The data file the lock made for a refused import goes again: a refusal
+// leaves nothing behind.
+void DropNewDataFile(State& st, Platform& pf, bool existed) {
+  if (existed) return;
+  FileClose(pf.files, kDataFileNo);
+  struct stat sb;
+  const std::string name = DataFileName(st);
+  if (lstat(name.c_str(), &sb) == 0 && S_ISREG(sb.st_mode) && sb.st_size == 0) unlink(name.c_str());
+}
+
 int RunImport(State& st, Platform& pf) {
   std::string bytes;
   {
@@ -326,21 +363,40 @@ int RunImport(State& st, Platform& pf) {
       }
       if (r == 0) break;
       bytes.append(buf, static_cast<size_t>(r));
+      if (bytes.size() > kMaxImportBytes) {
+        close(fd);
+        return Fail(st.sw.importFile + " is larger than " + std::to_string(kMaxImportBytes >> 20) +
+                    " MB, more than the data file can take; nothing imported");
+      }
     }
     close(fd);
   }
+  NewFileDefaults(st);
+  struct stat sb;
+  const bool existed = lstat(DataFileName(st).c_str(), &sb) == 0;
   if (std::string p = LoadToChange(st, pf); !p.empty()) return Fail(p);
   ImportBatch batch;
-  if (std::string p = ReadImport(st, bytes, batch); !p.empty())
-    return Fail(st.sw.importFile + ": " + p + "; nothing imported");
-  if (std::string p = AddImported(st, pf, batch); !p.empty())
-    return Fail(st.sw.importFile + ": " + p + "; nothing imported");
+  std::string problem = ReadImport(st, bytes, batch);
+  if (problem.empty()) problem = AddImported(st, pf, batch);
+  if (!problem.empty()) {
+    DropNewDataFile(st, pf, existed);
+    return Fail(st.sw.importFile + ": " + problem + "; nothing imported");
+  }
   if (batch.openSkipped > 0)
     std::fprintf(stderr, "kestrune: %d open interval%s skipped\n", batch.openSkipped,
                  batch.openSkipped == 1 ? "" : "s");
+  if (batch.replaced > 0)
+    std::fprintf(stderr, "kestrune: %d character%s the data file cannot hold (code page 437) read as \"?\"\n",
+                 batch.replaced, batch.replaced == 1 ? "" : "s");
+  if (batch.cut > 0)
+    std::fprintf(stderr, "kestrune: %d value%s cut to the width of %s field\n", batch.cut,
+                 batch.cut == 1 ? "" : "s", batch.cut == 1 ? "its" : "their");
   if (!batch.records.empty() || st.newFile) {
     MarkChanged(st);
-    if (std::string p = Store(st, pf); !p.empty()) return Fail(p);
+    if (std::string p = Store(st, pf); !p.empty()) {
+      DropNewDataFile(st, pf, existed);
+      return Fail(p);
+    }
   }
   std::fprintf(stderr, "kestrune: %zu record%s imported, %d already present\n", batch.records.size(),
                batch.records.size() == 1 ? "" : "s", batch.present);

@@ -1,6 +1,7 @@
 // The whole program on this machine: terminal or quiet run, start-up, loop.
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <unistd.h>
 
 #include "app/command_tools.h"
@@ -90,18 +91,18 @@ int RunProgram(State& st, Platform& pf) {
   InitSystemPlatform(pf);
   NameThePlatform(pf);
   if (st.sw.status) return RunStatus(st, pf);
-  if (st.sw.report || st.sw.exportRecords || st.sw.import || st.sw.summary) {
-    try {
-      return RunCommandTool(st, pf);
-    } catch (const ProgramEnd& end) {
-      return EndOfRun(st, pf, end.status);
-    }
-  }
-  // Every end of the program, from however deep, arrives here.
+  // Every end of the program, from however deep, arrives here. Memory that
+  // cannot be had ends the run with one line, before anything is stored.
   try {
+    if (st.sw.report || st.sw.exportRecords || st.sw.import || st.sw.summary) return RunCommandTool(st, pf);
     return RunOnThisMachine(st, pf);
   } catch (const ProgramEnd& end) {
     return EndOfRun(st, pf, end.status);
+  } catch (const std::bad_alloc&) {
+    CloseTerminal(pf);
+    std::fprintf(stderr, "kestrune: out of memory; nothing was stored\n");
+    GiveBackDataLock(st);
+    return 1;
   }
 }
 

@@ -123,7 +123,7 @@ void ApplyOpenSwitches(State& st, Platform& pf) {
   if (st.sw.noOpen) return;
   // The keys go into the new record itself: its refresh re-sorts the ring,
   // and the last slot need not be the new record when another starts later today.
-  StartRecord(st, pf, false, st.sw.keys ? st.envKey : nullptr);
+  ApplyRedraw(st, pf, StartRecord(st, pf, false, st.sw.keys ? st.envKey : nullptr));
   if (st.sw.keys) SetByte(st.sb, pos::kRedraw, val::kRedrawAll);
 }
 
@@ -155,7 +155,7 @@ void BeforeLoop(State& st, Platform& pf) {
       if (!st.sw.quiet && !st.sw.popDown && GetByte(st.sb, pos::kBootPopDown) != entry::kYes)
         st.key = kKeyEnd;
     }
-    StopRecord(st, pf);
+    ApplyRedraw(st, pf, StopRecord(st, pf));
   }
   SetByte(st.sb, pos::kScreenCode, val::kScreenData);
 }

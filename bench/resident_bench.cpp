@@ -355,10 +355,13 @@ long StatusField(pid_t pid, const std::string& file, const std::string& field) {
   return total;
 }
 
-// Memory while popped down: proportional set size, with the resident size.
+// Memory while popped down and left alone a second (the kernel gives back
+// what start-up used once the shell is quiet): proportional set size, with
+// the resident size.
 void BM_ResidentKernelMemory(benchmark::State& state) {
   Resident r;
   if (!r.ok) return state.SkipWithError("the program did not go resident");
+  r.t.Quiet(1000);
   for (auto _ : state) {
     state.counters["PSS_kB"] = static_cast<double>(StatusField(r.Kernel(), "smaps_rollup", "Pss:"));
     state.counters["VmRSS_kB"] = static_cast<double>(StatusField(r.Kernel(), "status", "VmRSS:"));

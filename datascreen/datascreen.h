@@ -24,12 +24,20 @@ void BackToDataScreen(State& st, Platform& pf);
 void ShowClockLine(State& st, Platform& pf);
 void RedrawRecords(State& st, Platform& pf);
 void RefreshScreen(State& st, Platform& pf);
-void KeyUp(State& st, Platform& pf);
-void KeyDown(State& st, Platform& pf);
-void KeyPgUp(State& st, Platform& pf);
-void KeyPgDn(State& st, Platform& pf);
-void KeyHome(State& st, Platform& pf);
-void KeyEnd(State& st, Platform& pf);
+// What a data-screen key leaves to be redrawn. The handlers of the moves and
+// of the timing keys return it instead of drawing; the key table applies it
+// once after the handler (ApplyRedraw), as does any other caller.
+enum class [[nodiscard]] Redraw {
+  kNothing,  // the handler drew what changed itself (or nothing changed)
+  kRefresh,  // the refresh: bar, record state, the rows when asked, warnings
+};
+void ApplyRedraw(State& st, Platform& pf, Redraw redraw);
+Redraw KeyUp(State& st, Platform& pf);
+Redraw KeyDown(State& st, Platform& pf);
+Redraw KeyPgUp(State& st, Platform& pf);
+Redraw KeyPgDn(State& st, Platform& pf);
+Redraw KeyHome(State& st, Platform& pf);
+Redraw KeyEnd(State& st, Platform& pf);
 
 // --- Keys ---
 // What a data-screen key asks of the loop above the data screen once the
@@ -74,11 +82,11 @@ std::string FormatKeyValue(const State& st, int field, const std::string& value)
 // --- Timing ---
 // With keys (KeyFields 1..3 at keys[1..3]) the new record carries them from
 // the start, so the re-sort of the refresh cannot hand them to another record.
-void StartRecord(State& st, Platform& pf, bool backdate, const std::string* keys = nullptr);
-void StopRecord(State& st, Platform& pf);
-void DeleteOrArm(State& st, Platform& pf);
-void PurgeRecords(State& st, Platform& pf);
-void NewLine(State& st, Platform& pf);
+Redraw StartRecord(State& st, Platform& pf, bool backdate, const std::string* keys = nullptr);
+Redraw StopRecord(State& st, Platform& pf);
+Redraw DeleteOrArm(State& st, Platform& pf);
+Redraw PurgeRecords(State& st, Platform& pf);
+Redraw NewLine(State& st, Platform& pf);
 // Brings record rec's total up to date and draws it on screen row row (0 or
 // a row outside the record area: nothing is drawn).
 void ComputeTotal(State& st, Platform& pf, int row, int rec);

@@ -50,11 +50,11 @@ KeyReaction ReportKey(State& st, Platform& pf) {
 // F10: the options menu stores the pending edit itself.
 KeyReaction OptionsKey(State&, Platform&) { return KeyReaction::kOptions; }
 
-void ShellKey(State& st, Platform& pf) {
-  if (!LeaveDataScreen(st, pf)) return;
+Redraw ShellKey(State& st, Platform& pf) {
+  if (!LeaveDataScreen(st, pf)) return Redraw::kNothing;
   if (pf.display) pf.display->RunShell();
   SetByte(st.sb, pos::kRedraw, val::kRedrawAll);
-  RefreshScreen(st, pf);
+  return Redraw::kRefresh;
 }
 
 void TabKey(State& st, Platform& pf) {
@@ -67,31 +67,39 @@ void ShiftTabKey(State& st, Platform& pf) {
   else JumpLeft(st, pf);
 }
 
-void StartKey(State& st, Platform& pf) { StartRecord(st, pf, false); }
+Redraw StartKey(State& st, Platform& pf) { return StartRecord(st, pf, false); }
 
 struct KeyAction {
   std::string key;
   KeyReaction (*action)(State&, Platform&);
 };
 
-// A handler that keeps to the data screen.
+// A handler that keeps to the data screen and draws what it changed.
 template <void (*Handler)(State&, Platform&)>
 KeyReaction Stay(State& st, Platform& pf) {
   Handler(st, pf);
   return KeyReaction::kNone;
 }
 
+// A handler that keeps to the data screen and says what is to be redrawn:
+// done here, once, after it.
+template <Redraw (*Handler)(State&, Platform&)>
+KeyReaction Drawn(State& st, Platform& pf) {
+  ApplyRedraw(st, pf, Handler(st, pf));
+  return KeyReaction::kNone;
+}
+
 const KeyAction kKeyTable[] = {
-    {kKeyUp, Stay<KeyUp>},
+    {kKeyUp, Drawn<KeyUp>},
     {kKeyLeft, Stay<MoveLeft>},
     {kKeyRight, Stay<MoveRight>},
-    {kKeyDown, Stay<KeyDown>},
+    {kKeyDown, Drawn<KeyDown>},
     {kKeyIns, Stay<ToggleInsert>},
     {kKeyDel, Stay<DeleteChar>},
-    {kKeyHome, Stay<KeyHome>},
-    {kKeyEnd, Stay<KeyEnd>},
-    {kKeyPgUp, Stay<KeyPgUp>},
-    {kKeyPgDn, Stay<KeyPgDn>},
+    {kKeyHome, Drawn<KeyHome>},
+    {kKeyEnd, Drawn<KeyEnd>},
+    {kKeyPgUp, Drawn<KeyPgUp>},
+    {kKeyPgDn, Drawn<KeyPgDn>},
     {kKeyTab, Stay<TabKey>},
     {kKeyEnter, Stay<JumpRight>},
     {kKeyShiftTab, Stay<ShiftTabKey>},
@@ -99,14 +107,14 @@ const KeyAction kKeyTable[] = {
     {KeyF(1), Stay<HelpKey>},
     {KeyF(2), ExportKey},
     {KeyF(4), PopDownKey},
-    {KeyF(5), Stay<StartKey>},
-    {KeyF(6), Stay<StopRecord>},
-    {KeyF(7), Stay<DeleteOrArm>},
-    {kKeyShiftF7, Stay<PurgeRecords>},
-    {KeyF(8), Stay<NewLine>},
+    {KeyF(5), Drawn<StartKey>},
+    {KeyF(6), Drawn<StopRecord>},
+    {KeyF(7), Drawn<DeleteOrArm>},
+    {kKeyShiftF7, Drawn<PurgeRecords>},
+    {KeyF(8), Drawn<NewLine>},
     {KeyF(9), ReportKey},
     {KeyF(10), OptionsKey},
-    {kKeyAltF4, Stay<ShellKey>},
+    {kKeyAltF4, Drawn<ShellKey>},
 };
 
 bool IsSeparatorKey(const State& st, const std::string& key) {

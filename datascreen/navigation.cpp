@@ -27,31 +27,31 @@ void GoToNewest(State& st) {
 
 }  // namespace
 
-void KeyDown(State& st, Platform& pf) {
+Redraw KeyDown(State& st, Platform& pf) {
   RoutineTag(st, pf, "kn");
   if (CurrentIndex(st) >= st.slotCount) {
     WarningBeep(st, pf);
-    return;
+    return Redraw::kNothing;
   }
   StoreField(st, pf);
   RememberPrevious(st);
   SetCurrentIndex(st, CurrentIndex(st) + 1);
   MoveCursorRow(st, 1);
   SafetyOn(st);
-  RefreshScreen(st, pf);
+  return Redraw::kRefresh;
 }
 
-void KeyUp(State& st, Platform& pf) {
+Redraw KeyUp(State& st, Platform& pf) {
   RoutineTag(st, pf, "ku");
   StoreField(st, pf);
   RememberPrevious(st);
   SetCurrentIndex(st, CurrentIndex(st) - 1);
   MoveCursorRow(st, -1);
   SafetyOn(st);
-  RefreshScreen(st, pf);
+  return Redraw::kRefresh;
 }
 
-void KeyPgDn(State& st, Platform& pf) {
+Redraw KeyPgDn(State& st, Platform& pf) {
   RememberPrevious(st);
   int cur = CurrentIndex(st);
   StoreField(st, pf);
@@ -66,35 +66,35 @@ void KeyPgDn(State& st, Platform& pf) {
   // Also when the newest record is already on screen and nothing is
   // redrawn: an armed F7 must not carry over to the record PgDn lands on.
   SafetyOn(st);
-  RefreshScreen(st, pf);
+  return Redraw::kRefresh;
 }
 
-void KeyPgUp(State& st, Platform& pf) {
+Redraw KeyPgUp(State& st, Platform& pf) {
   StoreField(st, pf);
   RememberPrevious(st);
   int cur = CurrentIndex(st) - GetByte(st.sb, pos::kCursorRow) - st.halfPage + TopRow(st);
   SetCurrentIndex(st, cur);
   SetByte(st.sb, pos::kRedraw, val::kRedrawAll);
   SafetyOn(st);
-  RefreshScreen(st, pf);
+  return Redraw::kRefresh;
 }
 
-void KeyEnd(State& st, Platform& pf) {
+Redraw KeyEnd(State& st, Platform& pf) {
   StoreField(st, pf);
   SetByte(st.sb, pos::kRedraw, val::kRedrawAll);
   RememberPrevious(st);
   GoToNewest(st);
   SafetyOn(st);
-  RefreshScreen(st, pf);
+  return Redraw::kRefresh;
 }
 
-void KeyHome(State& st, Platform& pf) {
-  if (st.slotCount - 16 < 1 || !SlotInUse(st, st.slotCount - 16)) return;
+Redraw KeyHome(State& st, Platform& pf) {
+  if (st.slotCount - 16 < 1 || !SlotInUse(st, st.slotCount - 16)) return Redraw::kNothing;
   StoreField(st, pf);
   RememberPrevious(st);
   SetCurrentIndex(st, 5 * GetByte(st.sb, pos::kEmptySlots5));
   SafetyOn(st);
-  RefreshScreen(st, pf);
+  return Redraw::kRefresh;
 }
 
 }  // namespace ks

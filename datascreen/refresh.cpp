@@ -20,6 +20,10 @@ bool LeftIncomplete(const State& st, int prev) {
 
 }  // namespace
 
+void ApplyRedraw(State& st, Platform& pf, Redraw redraw) {
+  if (redraw == Redraw::kRefresh) RefreshScreen(st, pf);
+}
+
 void RefreshScreen(State& st, Platform& pf) {
   RoutineTag(st, pf, "nrc");
   NameDataScreenSpareRow(pf);

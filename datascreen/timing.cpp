@@ -36,7 +36,7 @@ bool Running(const State& st, int rec) { return RecordStateLetter(st, rec) == va
 
 }  // namespace
 
-void StartRecord(State& st, Platform& pf, bool backdate, const std::string* keys) {
+Redraw StartRecord(State& st, Platform& pf, bool backdate, const std::string* keys) {
   RoutineTag(st, pf, "f5");
   int offset = backdate ? GetByte(st.sb, pos::kTimeOutPopUp) * 3 : 0;
   StoreField(st, pf);
@@ -70,10 +70,10 @@ void StartRecord(State& st, Platform& pf, bool backdate, const std::string* keys
   SetByte(st.sb, pos::kRedraw, val::kRedrawAll);
   SetByte(st.sb, pos::kHelpNumber, msg::kFirstField);
   MarkChanged(st);
-  RefreshScreen(st, pf);
+  return Redraw::kRefresh;
 }
 
-void StopRecord(State& st, Platform& pf) {
+Redraw StopRecord(State& st, Platform& pf) {
   RoutineTag(st, pf, "f6");
   int cur = CurrentIndex(st);
   // The state is taken from the record itself, so a stop that comes before
@@ -82,7 +82,7 @@ void StopRecord(State& st, Platform& pf) {
   if (!Running(st, cur)) {
     ShowHelpNow(st, pf, msg::kNotRunning);
     WarningBeep(st, pf);
-    return;
+    return Redraw::kNothing;
   }
   StoreField(st, pf);
   int now = StopTicks(st, cur, SystemDay(pf), SystemTicks(pf));
@@ -94,32 +94,32 @@ void StopRecord(State& st, Platform& pf) {
             FormatTicks(st, pf, now, GetByte(st.sb, pos::kClockType), 0, 5, false));
   for (int r = row, rec = cur; r <= BottomRow(st) && rec <= st.slotCount; ++r, ++rec)
     ComputeTotal(st, pf, r, rec);
-  RefreshScreen(st, pf);
+  return Redraw::kRefresh;
 }
 
-void DeleteOrArm(State& st, Platform& pf) {
+Redraw DeleteOrArm(State& st, Platform& pf) {
   uint8_t safety = GetByte(st.sb, pos::kF7Safety);
   RoutineTag(st, pf, std::string("f7") + static_cast<char>(safety));
   int cur = CurrentIndex(st);
   if (safety != val::kSafetyArmed) {
     SetByte(st.sb, pos::kF7Safety, val::kSafetyArmed);
     FunctionKeyBar(st, pf, DataBarLetters(st, kDataBarLetters, Running(st, cur)), GetByte(st.sb, pos::kColors));
-    return;
+    return Redraw::kNothing;
   }
   StoreField(st, pf);
   RemoveAt(st, CurrentIndex(st));
   SetByte(st.sb, pos::kRedraw, val::kRedrawAll);
   SetByte(st.sb, pos::kF7Safety, val::kSafetyOn);
   MarkChanged(st);
-  RefreshScreen(st, pf);
+  return Redraw::kRefresh;
 }
 
-void PurgeRecords(State& st, Platform& pf) {
+Redraw PurgeRecords(State& st, Platform& pf) {
   RoutineTag(st, pf, "ks7");
   if (GetByte(st.sb, pos::kF7Safety) != val::kSafetyArmed) {
     ShowHelpNow(st, pf, msg::kSafetyOn);
     WarningBeep(st, pf);
-    return;
+    return Redraw::kNothing;
   }
   // An unstored edit belongs to a record that is about to go; dropping it
   // keeps the emptied slot empty instead of storing blanks into it.
@@ -127,10 +127,10 @@ void PurgeRecords(State& st, Platform& pf) {
   PurgeThrough(st, CurrentIndex(st));
   SetByte(st.sb, pos::kRedraw, val::kRedrawAll);
   MarkChanged(st);
-  RefreshScreen(st, pf);
+  return Redraw::kRefresh;
 }
 
-void NewLine(State& st, Platform& pf) {
+Redraw NewLine(State& st, Platform& pf) {
   RoutineTag(st, pf, "f8");
   StoreField(st, pf);
   int cur = CurrentIndex(st);
@@ -138,7 +138,7 @@ void NewLine(State& st, Platform& pf) {
     // The line is built in slot 1, which here is the record itself: there is
     // no slot to put it in without losing that record.
     WarningBeep(st, pf);
-    return;
+    return Redraw::kNothing;
   }
   int s = RecStart(st, cur);
 
@@ -169,7 +169,7 @@ void NewLine(State& st, Platform& pf) {
   SetWord(st.sb, pos::kPreviousIndex, cur);
   SetByte(st.sb, pos::kRedraw, val::kRedrawAll);
   MarkChanged(st);
-  RefreshScreen(st, pf);
+  return Redraw::kRefresh;
 }
 
 }  // namespace ks

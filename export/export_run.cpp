@@ -1,6 +1,8 @@
 // The export writer (selected records to a line sink, purging what was
 // written) and the run of F2 on the export screen around it: sort, open,
 // progress, the lines to the disk, close.
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "store/option_lists.h"
@@ -135,6 +137,25 @@ void RestorePurged(State& st, const ExportResult& result) {
   if (!result.purged.empty()) MarkChanged(st);
 }
 
+// The default export file is decided by its place, not by how the stored
+// name writes it ("work.exp", "./work.exp", a full path): the file named
+// after the data file's base with ".exp" in the data file's own directory.
+// Where a directory cannot be looked at, it counts as the default: the
+// file is then opened as the program's own, never through a link.
+static bool IsDefaultExportFile(const State& st, Platform& pf, const std::string& name) {
+  auto leaf = [](const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+  };
+  const std::string file = Trim(name);
+  const std::string base = Trim(st.sb.h[2]).empty() ? st.baseName : Trim(st.sb.h[2]);
+  if (leaf(file) != leaf(base) + ".exp") return false;
+  struct stat here, there;
+  FileSystem& fs = *pf.files.fs;
+  if (fs.Stat(ParentDir(file), &here, true) != 0 || fs.Stat(ParentDir(base), &there, true) != 0) return true;
+  return here.st_dev == there.st_dev && here.st_ino == there.st_ino;
+}
+
 int ExportRun(State& st, Platform& pf) {
   RoutineTag(st, pf, "f2x");
   // The file's order is the report's: Total, then Subtotal.
@@ -143,12 +164,12 @@ int ExportRun(State& st, Platform& pf) {
   SortRing(st, pf);
 
   int error = 0;
-  // The default name (base + ".exp") is the program's own making: never
+  // The default file (base + ".exp") is the program's own making: never
   // written through a link planted there. A name the user gave follows links.
   const std::string name = ExportFileName(st.sb);
   // A typed name holds the code page's letters; the system knows it in UTF-8.
   const std::string hostName = HostName(name);
-  const bool ownName = Trim(hostName) == Trim(st.sb.h[2]) + ".exp";
+  const bool ownName = IsDefaultExportFile(st, pf, hostName);
   GuardedOpenAppend(st, pf, hostName, kExportFileNo, error, ownName);
   if (error != 0) return error;
 

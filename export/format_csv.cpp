@@ -154,7 +154,8 @@ bool TakesCsv(std::string_view bytes) {
   return first.size() >= tail.size() && first.substr(first.size() - tail.size()) == tail;
 }
 
-std::string ReadCsvRecords(const State&, std::string_view bytes, std::vector<Incoming>& out, int&) {
+std::string ReadCsvRecords(ImportReading& in, std::string_view bytes) {
+  in.minutes = true;  // times HH:MM
   std::vector<std::vector<std::string>> rows;
   if (!SplitRows(bytes, rows)) return "a quoted field is never closed";
   for (size_t i = 1; i < rows.size(); ++i) {
@@ -162,11 +163,13 @@ std::string ReadCsvRecords(const State&, std::string_view bytes, std::vector<Inc
     const std::string where = "row " + std::to_string(i + 1) + " cannot be read: ";
     if (f.size() != kColumns) return where + "it has " + std::to_string(f.size()) + " fields, not 10";
     Incoming r;
-    for (int k = 0; k < 4; ++k) r.key[k] = TextFromUtf8(f[static_cast<size_t>(k)]);
+    for (int k = 0; k < 4; ++k) r.key[k] = in.Utf8Text(f[static_cast<size_t>(k)]);
     char* end = nullptr;
     r.expense = f[4].empty() ? 0.0f : std::strtof(f[4].c_str(), &end);
     if (!f[4].empty() && (end == f[4].c_str() || *end != '\0' || !std::isfinite(r.expense)))
       return where + "the expense \"" + f[4] + "\" is not a number";
+    if (std::string p = in.ExpenseCheck(std::strtod(f[4].c_str(), nullptr), f[4]); !f[4].empty() && !p.empty())
+      return where + p;
     const std::string_view date = f[5];
     const int y = Digits(date, 0, 4), m = Digits(date, 5, 2), d = Digits(date, 8, 2);
     if (date.size() != 10 || date[4] != '-' || date[7] != '-' || y < 1980 || y > 2050 || m < 1 || m > 12 ||
@@ -178,7 +181,7 @@ std::string ReadCsvRecords(const State&, std::string_view bytes, std::vector<Inc
     r.date = DayNumber(y, m, d);
     r.start = std::max(start, 1);  // the day's first tick reads as no time
     r.stop = f[7].empty() ? 0 : stop == 0 ? kTicksPerDay : stop;  // midnight ends the day
-    out.push_back(r);
+    if (std::string p = in.Take(r, "row " + std::to_string(i + 1)); !p.empty()) return p;
   }
   return std::string();
 }

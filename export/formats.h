@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,6 +34,13 @@ struct JsonMember {
 };
 // Reads one JSON text; false with a reason (and the byte it stopped at).
 bool ParseJson(std::string_view text, JsonValue& out, std::string& error);
+// Reads a JSON text that is an array item by item, each handed to each()
+// as soon as it is read and then let go, so that memory holds one item (of
+// at most maxValues values) at a time. each() returning false stops the
+// reading (true is returned: the caller knows why); false with a reason
+// for a text that is no such array.
+bool ParseJsonArray(std::string_view text, size_t maxValues, const std::function<bool(const JsonValue&)>& each,
+                    std::string& error);
 
 // --- Import ---
 // One record as a reader found it, before it takes the file's layout.
@@ -47,16 +55,42 @@ struct Incoming {
 // layout) and what it left out.
 struct ImportBatch {
   std::vector<std::string> records;
+  std::vector<std::string> where;  // each record's object or line ("line 3")
   int present = 0;       // already in the ring (same date, start and keys)
   int openSkipped = 0;   // Timewarrior intervals still running
+  int replaced = 0;      // characters the data file cannot hold, read as "?"
+  int cut = 0;           // values cut to their field's width
+};
+
+// What a format's reader hands its records to, one by one as it reads
+// them (a file's records are never all held at once).
+struct ImportReading {
+  const State& st;
+  ImportBatch& batch;
+  // Set by a reader before its first record when its format gives times to
+  // the minute only (F2's layouts): records already there are then compared
+  // with it at that precision.
+  bool minutes = false;
+  ImportReading(const State& s, ImportBatch& b) : st(s), batch(b) {}
+  virtual ~ImportReading() = default;
+  // Text from outside as the data file's letters (code page 437): UTF-8,
+  // or bytes already in the code page; what it cannot hold (a letter it
+  // lacks, the pictures of control codes, a control character) becomes "?"
+  // and is counted in batch.replaced.
+  std::string Utf8Text(std::string_view utf8);
+  std::string Cp437Text(std::string_view bytes);
+  // "" when the expense fits what the expense column shows ("Expense
+  // decimal pos"), else why not (shown is the value as the file has it).
+  std::string ExpenseCheck(double x, const std::string& shown) const;
+  // Takes one record read at where ("object 3", "line 5"); "" or why the
+  // import stops.
+  virtual std::string Take(const Incoming& in, const std::string& where) = 0;
 };
 // Reads the bytes of an import file (any format of the table with a reader
 // that takes them) into records of st's layout, leaving out those already
 // present. Returns "" or the reason nothing can be imported (naming the
 // 1-based object or line).
 std::string ReadImport(const State& st, std::string_view bytes, ImportBatch& batch);
-// A text of an import file (UTF-8) in the file's code page.
-std::string TextFromUtf8(std::string_view utf8);
 // Adds the batch to the ring's empty slots and puts the ring in order with
 // its totals recomputed. Returns "" or why it does not fit.
 std::string AddImported(State& st, Platform& pf, const ImportBatch& batch);
@@ -64,8 +98,9 @@ std::string AddImported(State& st, Platform& pf, const ImportBatch& batch);
 // --- The table of formats ---
 // The line of one record (the sink adds the line end).
 using RecordLine = std::string (*)(const State& st, const ExportFormat& fmt, int slot);
-using RecordReader = std::string (*)(const State& st, std::string_view bytes, std::vector<Incoming>& out,
-                                     int& openSkipped);
+// A reader: the records of the whole file handed to in.Take(), "" or why
+// they cannot be read (naming the 1-based object or line).
+using RecordReader = std::string (*)(ImportReading& in, std::string_view bytes);
 
 struct RecordFormat {
   std::string_view name = {};  // the command line's name (--export=NAME)

@@ -1,6 +1,7 @@
 // A small JSON reader for the files --import takes: objects, arrays,
 // strings (kept in UTF-8), numbers, true, false and null.
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 
 #include "export/formats.h"
@@ -16,6 +17,8 @@ struct JsonParser {
   std::string_view text;
   size_t at = 0;
   std::string error;
+  size_t values = 0;  // read so far, and how many may be
+  size_t maxValues = SIZE_MAX;
 
   bool Fail(const std::string& why) {
     if (error.empty()) error = why;
@@ -93,6 +96,7 @@ struct JsonParser {
   }
   bool Value(JsonValue& v, int depth) {
     if (depth > kMaxDepth) return Fail("nesting too deep");
+    if (++values > maxValues) return Fail("more than " + std::to_string(maxValues) + " values in one item");
     Blanks();
     if (at >= text.size()) return Fail("the text ends too early");
     char c = text[at];
@@ -192,6 +196,45 @@ bool ParseJson(std::string_view text, JsonValue& out, std::string& error) {
   }
   if (!ok) error = p.error + " (at byte " + std::to_string(p.at + 1) + ")";
   return ok;
+}
+
+bool ParseJsonArray(std::string_view text, size_t maxValues, const std::function<bool(const JsonValue&)>& each,
+                    std::string& error) {
+  JsonParser p;
+  p.text = text;
+  p.maxValues = maxValues;
+  auto failed = [&] {
+    error = p.error + " (at byte " + std::to_string(p.at + 1) + ")";
+    return false;
+  };
+  p.Blanks();
+  if (p.at >= text.size() || text[p.at] != '[') return p.Fail("no JSON array"), failed();
+  ++p.at;
+  p.Blanks();
+  if (p.at < text.size() && text[p.at] == ']') {
+    ++p.at;
+  } else {
+    for (;;) {
+      JsonValue item;
+      p.values = 0;
+      if (!p.Value(item, 1)) return failed();
+      if (!each(item)) return true;
+      p.Blanks();
+      if (p.at < text.size() && text[p.at] == ',') {
+        ++p.at;
+        continue;
+      }
+      if (p.at < text.size() && text[p.at] == ']') {
+        ++p.at;
+        break;
+      }
+      p.Fail("an array without its closing \"]\"");
+      return failed();
+    }
+  }
+  p.Blanks();
+  if (p.at != text.size()) return p.Fail("text after the end"), failed();
+  return true;
 }
 
 }  // namespace ks

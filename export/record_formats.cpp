@@ -10,17 +10,13 @@
 
 namespace ks {
 
-// The rows' readers, each beside its writer in the format's own file: the
-// records of the whole file, "" or why they cannot be read; openSkipped
-// counts the intervals left out while they run.
-std::string ReadJsonRecords(const State& st, std::string_view bytes, std::vector<Incoming>& out,
-                            int& openSkipped);
-std::string ReadCommaRecords(const State& st, std::string_view bytes, std::vector<Incoming>& out,
-                             int& openSkipped);
+// The rows' readers, each beside its writer in the format's own file.
+std::string ReadJsonRecords(ImportReading& in, std::string_view bytes);
+std::string ReadCommaRecords(ImportReading& in, std::string_view bytes);
 std::string CsvHeader(const State& st);
 std::string CsvLine(const State& st, const ExportFormat& fmt, int slot);
 bool TakesCsv(std::string_view bytes);
-std::string ReadCsvRecords(const State& st, std::string_view bytes, std::vector<Incoming>& out, int& openSkipped);
+std::string ReadCsvRecords(ImportReading& in, std::string_view bytes);
 std::string IcsHeader(const State& st);
 std::string IcsEvent(const State& st, const ExportFormat& fmt, int slot);
 bool IcsLeavesOut(const State& st, int slot);
@@ -43,6 +39,7 @@ bool TakesJson(std::string_view bytes) {
 
 bool TakesComma(std::string_view bytes) { return !TakesJson(bytes) && !TakesCsv(bytes); }
 
+// The comma reader reads F2's tab lines too: a line that holds a tab.
 constexpr RecordFormat kRecordFormats[] = {
     {.name = "csv", .about = "CSV with a header row (RFC 4180)", .line = CsvLine, .header = CsvHeader,
      .utf8 = true, .countsRunning = true, .takes = TakesCsv, .read = ReadCsvRecords},

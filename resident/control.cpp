@@ -194,7 +194,7 @@ void DrawAfterPopUp(State& st, Platform& pf, int reason, int status) {
   HelpBarOverRecords(st, pf);
   DrawFrame(st, pf);
   if (GetByte(st.sb, pos::kPopUpOpenRec) == entry::kYes) {
-    StartRecord(st, pf, reason == 202);
+    ApplyRedraw(st, pf, StartRecord(st, pf, reason == 202));
   } else {
     SetByte(st.sb, pos::kRedraw, val::kRedrawAll);
     RefreshScreen(st, pf);

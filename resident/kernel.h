@@ -7,6 +7,7 @@
 #include <termios.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -81,13 +82,20 @@ struct Kernel {
 
   OutputModes modes;
   ShellScreen screen;
+  std::unique_ptr<char[]> shellRead;  // what one read of the shell's output takes
   // The notice of a terminal too small for the program is over the shell's
   // screen: the next key or resize paints that screen back.
   bool sizeNotice = false;
+  // When the pages start-up or a pop-up and pop-down used are given back,
+  // once the shell has been left alone a moment (-1: not due).
+  int64_t releaseDueNs = -1;
 };
 
 // Pieces of the kernel (kernel_*.cpp).
 int64_t MonotonicNs();
+// The memory start-up or the last pop-up and pop-down used is given back
+// this long after it, when the shell has been quiet for a poll's timeout.
+inline constexpr int64_t kReleaseAfterNs = 300'000'000;
 void WriteTerminal(Kernel& k, const std::string& bytes);
 void ApplySettings(Kernel& k, const KernelSettings& s);
 void RequestPopUp(Kernel& k, int reason);

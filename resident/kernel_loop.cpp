@@ -1,6 +1,7 @@
 // The kernel's poll loop: the terminal's input to the shell (less the hot
 // key), the shell's output to the terminal and the screen copy, signals,
 // the presence socket, the UI's socket and the wake-up deadlines.
+#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -10,6 +11,7 @@
 
 #include <cerrno>
 
+#include "platform/process.h"
 #include "resident/jobs.h"
 #include "resident/kernel.h"
 #include "resident/presence.h"
@@ -106,8 +108,11 @@ void ShellOutput(Kernel& k) {
   // One read takes what the pseudo-terminal has waiting, and goes on to the
   // terminal at once: gathering more first would leave the terminal idle
   // while the shell refills, and the shell blocked while a large write drains.
-  static thread_local char buf[kReadSize];
-  ssize_t n = read(k.ho.masterFd, buf, sizeof buf);
+  // The buffer is the kernel's own, made at the first output: as static or
+  // thread storage every run of the program would zero it at its start.
+  if (!k.shellRead) k.shellRead.reset(new char[kReadSize]);
+  char* buf = k.shellRead.get();
+  ssize_t n = read(k.ho.masterFd, buf, kReadSize);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
   if (n <= 0) {
     k.shellGone = true;  // the shell and everything in its session ended
@@ -227,6 +232,14 @@ void RingWoken(Kernel& k) {
   if (port) RequestPopUp(k, port);
 }
 
+// What start-up, a pop-up or a pop-down left mapped or allocated and the
+// relay does not use goes back to the system while the program waits.
+void ReleaseMemory(Kernel& k) {
+  k.releaseDueNs = -1;
+  ReleaseProgramPages();
+  malloc_trim(0);
+}
+
 int TimeoutMs(const Kernel& k) {
   int64_t now = MonotonicNs();
   int64_t due = -1;
@@ -244,6 +257,7 @@ int TimeoutMs(const Kernel& k) {
   // that a flood is forwarded without the parser in between.
   if (k.screen.Queued()) return k.shellWrote ? 1 : 0;
   if (k.screen.HoldsMemory()) take(now + kGiveBackNs);
+  if (!k.up) take(k.releaseDueNs);
   if (due < 0) return -1;
   int64_t ms = (due - now + 999'999) / 1'000'000;
   return ms < 0 ? 0 : static_cast<int>(ms > 60'000 ? 60'000 : ms);
@@ -315,6 +329,7 @@ void KernelLoop(Kernel& k) {
       // A flood's queue is given back once the shell has been quiet a
       // while with nothing left to feed: not between two bursts of a flood.
       if (drained) k.screen.GiveBack();
+      if (drained && !k.up && k.releaseDueNs >= 0 && MonotonicNs() >= k.releaseDueNs) ReleaseMemory(k);
       if (k.screen.Queued()) CatchUp(k);
       Deadlines(k);
       continue;

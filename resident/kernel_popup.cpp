@@ -224,6 +224,7 @@ void UiEnded(Kernel& k, int waitStatus) {
   NoteActivity(k.wake, tick);
   StartQuiet(k.wake, tick, kQuietAfterPopDown);
   k.held.clear();
+  k.releaseDueNs = MonotonicNs() + kReleaseAfterNs;
   // Keys typed behind the pop-down reach the shell ahead of later ones.
   TakeInput(k, std::exchange(k.typedAhead, std::string()));
 }

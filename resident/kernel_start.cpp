@@ -144,6 +144,7 @@ int RunKernel(int argc, char** argv) {
   NoteActivity(k.wake, tick);
   StartQuiet(k.wake, tick, kQuietAfterFirstPopDown);
   TakeInput(k, std::exchange(k.typedAhead, std::string()));
+  k.releaseDueNs = MonotonicNs() + kReleaseAfterNs;
   KernelLoop(k);
   return 0;
 }

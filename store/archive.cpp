@@ -3,10 +3,12 @@
 // by a new record, dropped by a smaller record count) is appended there, as
 // the 80-byte record the data file held, before the data file that no longer
 // holds it is stored. The interactive program only ever appends to it.
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "platform/calendar.h"
 #include "platform/platform.h"
 #include "store/store.h"
 
@@ -48,7 +50,7 @@ int OpenArchive(FileSystem& fs, const std::string& name, int& fd, bool& made) {
     return 0;
   }
   if (errno != EEXIST) return ErrorFromErrno(errno, name, fs);
-  fd = fs.Open(name, O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+  fd = fs.Open(name, O_RDWR | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
   if (fd < 0) return errno == ELOOP ? kErrPathFileAccess : ErrorFromErrno(errno, name, fs);
   struct stat sb;
   if (fs.FStat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
@@ -92,6 +94,17 @@ int AppendToArchive(FileSystem& fs, const std::string& name, const std::vector<s
       return err;
     }
   }
+  // The records the archive ends with already (a store that died between
+  // its append and the data file's rename) are not written twice.
+  const size_t count = records.size();
+  for (size_t k = std::min<size_t>(count, static_cast<size_t>(before / kFileRecLen)); k > 0; --k) {
+    std::string tail(k * kFileRecLen, '\0');
+    ssize_t got = fs.PRead(fd, tail.data(), tail.size(), before - static_cast<off_t>(tail.size()));
+    if (got == static_cast<ssize_t>(tail.size()) && tail.compare(0, tail.size(), data, 0, tail.size()) == 0) {
+      data.erase(0, tail.size());
+      break;
+    }
+  }
   int err = WriteWhole(fs, fd, data, name);
   if (!err && fs.FSync(fd) != 0) err = ErrorFromErrno(errno, name, fs);
   // A record cut short would shift every later one: the archive goes back
@@ -102,7 +115,25 @@ int AppendToArchive(FileSystem& fs, const std::string& name, const std::vector<s
   return err;
 }
 
-int ReadArchive(FileSystem& fs, const std::string& name, std::vector<std::string>& records) {
+bool PlausibleRecord(const std::string& rec) {
+  if (rec.size() < static_cast<size_t>(kRecordLen)) return false;
+  auto pair = [&](int at, int& v) {
+    const unsigned char hi = static_cast<unsigned char>(rec[static_cast<size_t>(at)]);
+    const unsigned char lo = static_cast<unsigned char>(rec[static_cast<size_t>(at) + 1]);
+    v = hi * 255 + lo;
+    return hi < 255 && lo < 255;
+  };
+  int date = 0, start = 0, stop = 0;
+  // The default layout's places: the archive holds records as the data
+  // file did, whatever its key widths.
+  if (!pair(54, date) || !pair(56, start) || !pair(58, stop)) return false;
+  const int year = date / 384 + 1980, month = date % 384 / 32 + 1, day = date % 32;
+  if (date <= 0 || year > 2050 || month > 12 || day < 1 || day > MonthLength(year, month)) return false;
+  return start >= 1 && start <= kTicksPerDay && stop <= kTicksPerDay;
+}
+
+int ReadArchive(FileSystem& fs, const std::string& name, std::vector<std::string>& records,
+                const std::function<bool(const std::string&)>& keep, int* damaged) {
   int fd = fs.Open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW, 0);
   if (fd < 0) {
     if (errno == ENOENT) return 0;
@@ -113,25 +144,37 @@ int ReadArchive(FileSystem& fs, const std::string& name, std::vector<std::string
     fs.Close(fd);
     return kErrPathFileAccess;
   }
-  std::string data;
-  char buf[65536];
+  // Record by record, a block at a time: memory holds the records kept,
+  // never the file. A torn tail holds no complete record.
+  std::string block(static_cast<size_t>(kFileRecLen) * 512, '\0');
+  size_t held = 0;
+  off_t at = 0;
   int err = 0;
   for (;;) {
-    ssize_t r = fs.PRead(fd, buf, sizeof buf, static_cast<off_t>(data.size()));
+    ssize_t r = fs.PRead(fd, block.data() + held, block.size() - held, at);
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) {
       err = ErrorFromErrno(errno, name, fs);
       break;
     }
     if (r == 0) break;
-    data.append(buf, static_cast<size_t>(r));
+    at += r;
+    held += static_cast<size_t>(r);
+    size_t whole = held - held % kFileRecLen;
+    for (size_t k = 0; k < whole; k += kFileRecLen) {
+      std::string rec = block.substr(k, kRecordLen);
+      if (!PlausibleRecord(rec)) {
+        if (damaged) ++*damaged;
+        continue;
+      }
+      if (!keep || keep(rec)) records.push_back(std::move(rec));
+    }
+    block.erase(0, whole);
+    held -= whole;
+    block.resize(static_cast<size_t>(kFileRecLen) * 512, '\0');
   }
   fs.Close(fd);
-  if (err) return err;
-  // Whole records only: a torn tail holds no complete record.
-  for (size_t at = 0; at + kFileRecLen <= data.size(); at += kFileRecLen)
-    records.push_back(data.substr(at, kRecordLen));
-  return 0;
+  return err;
 }
 
 }  // namespace ks

@@ -354,13 +354,23 @@ std::string ArchiveFileName(const State& st);
 // record is cleared or overwritten without a delete command.
 void ArchiveSlot(State& st, int slot);
 // Appends the records (as the data file writes them, 80 bytes each) to the
-// archive and makes them durable. The archive is made with mode 0600 when
+// archive and makes them durable. Records the archive already ends with
+// (an append whose store died before the data file was replaced) are not
+// appended again. The archive is made with mode 0600 when
 // missing; a link, or anything but a regular file, is refused (75). Returns
 // the error number; a failed append leaves the archive as it was.
 int AppendToArchive(FileSystem& fs, const std::string& name, const std::vector<std::string>& records);
 // Reads the archive's whole records (their first L bytes) after those in
-// records; a missing archive holds none. Returns the error number.
-int ReadArchive(FileSystem& fs, const std::string& name, std::vector<std::string>& records);
+// records, one by one: a record whose date, start or stop no data file
+// holds (a damaged archive) is left out and counted in *damaged, and only
+// those keep() takes are kept; a missing archive holds none. Returns the
+// error number.
+int ReadArchive(FileSystem& fs, const std::string& name, std::vector<std::string>& records,
+                const std::function<bool(const std::string&)>& keep = nullptr, int* damaged = nullptr);
+// True when the record's date is a day of 1980 to 2050 and its start and
+// stop are times of day (the stop may be empty: it runs), as the program
+// stores them.
+bool PlausibleRecord(const std::string& rec);
 
 // --- RecordRing ---
 void InsertAt(State& st, int p);

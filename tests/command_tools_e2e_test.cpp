@@ -165,10 +165,13 @@ TEST_F(CommandToolsE2E, TimewarriorExportImportsWithLocalTimesKeysAndRemarks) {
   Ran imp = Run({"tw", "--import=tw.json"}, {{"TZ", "CET-1"}});
   ASSERT_EQ(imp.status, 0) << imp.err;
   EXPECT_NE(imp.err.find("1 open interval skipped"), std::string::npos) << imp.err;
+  // The snowman is counted; "Design work" and "Blueprint" are cut to their keys.
+  EXPECT_NE(imp.err.find("1 character the data file cannot hold"), std::string::npos) << imp.err;
+  EXPECT_NE(imp.err.find("2 values cut"), std::string::npos) << imp.err;
   Ran out = Run({"tw", "--export=json"}, {{"TZ", "CET-1"}});
   EXPECT_EQ(out.out,
             "[\n"
-            "  {\"key1\": \"Acme\", \"key2\": \"Design wo\", \"key3\": \"Bluep\", \"remarks\": \"Caf\xc3\xa9 ?\", "
+            "  {\"key1\": \"Acme\", \"key2\": \"Design wo\", \"key3\": \"Bluep\", \"remarks\": \"Caf\xc3\xa9 ? extra\", "
             "\"expense\": 0, \"start\": \"2026-12-19T08:30:00\", \"end\": \"2026-12-19T10:00:00\", \"minutes\": 90},\n"
             "  {\"key1\": \"Solo\", \"key2\": \"\", \"key3\": \"\", \"remarks\": \"\", \"expense\": 0, "
             "\"start\": \"2026-12-19T11:00:00\", \"end\": \"2026-12-19T11:15:00\", \"minutes\": 15}\n"

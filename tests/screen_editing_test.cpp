@@ -250,7 +250,7 @@ TEST_F(Editing, LeavingAnUnkeyedRecordWarns) {
   Put(50, "B", kToday, T(10, 0), T(11, 0));
   Edit(49, kFKey1, 1, false);
   int sounds = w.pf.sounds;
-  KeyDown(st, w.pf);
+  ApplyRedraw(st, w.pf, KeyDown(st, w.pf));
   EXPECT_EQ(Saved(), 11);
   EXPECT_EQ(w.pf.sounds, sounds + 1);
   EXPECT_EQ(CurrentIndex(st), 50);
@@ -400,7 +400,7 @@ TEST_F(Editing, DateThatMovesTheRecordAboveTheRowsShownKeepsTheCursorOnIt) {
 TEST_F(Editing, StoredKeyIsShownAtOnceWithoutPlaceholders) {
   for (bool insert : {false, true}) {
     SetByte(st.sb, pos::kInsertMode, insert ? 0 : 4);
-    StartRecord(st, w.pf, false);
+    ApplyRedraw(st, w.pf, StartRecord(st, w.pf, false));
     Type("Acme");
     JumpRight(st, w.pf);
     EXPECT_EQ(Cells(GetByte(st.sb, pos::kCursorRow), 1, 10), "Acme      ") << insert;

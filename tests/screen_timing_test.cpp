@@ -36,8 +36,8 @@ struct Timing : ::testing::Test {
 };
 
 TEST_F(Timing, StartTwiceInOneTickGivesDistinctStarts) {
-  StartRecord(w.st, w.pf, false);
-  StartRecord(w.st, w.pf, false);
+  ApplyRedraw(w.st, w.pf, StartRecord(w.st, w.pf, false));
+  ApplyRedraw(w.st, w.pf, StartRecord(w.st, w.pf, false));
   int n = w.st.slotCount;
   EXPECT_EQ(RecStart(w.st, n - 1), T(9, 0));
   EXPECT_EQ(RecStart(w.st, n), T(9, 0) + 1);
@@ -54,8 +54,8 @@ TEST_F(Timing, StartTwiceInOneTickGivesDistinctStarts) {
 }
 
 TEST_F(Timing, StopInTheStartsTickAddsOneTick) {
-  StartRecord(w.st, w.pf, false);
-  StopRecord(w.st, w.pf);
+  ApplyRedraw(w.st, w.pf, StartRecord(w.st, w.pf, false));
+  ApplyRedraw(w.st, w.pf, StopRecord(w.st, w.pf));
   int n = w.st.slotCount;
   EXPECT_EQ(RecStop(w.st, n), T(9, 0) + 1);
   EXPECT_EQ(GetByte(w.st.sb, pos::kRecordState), 'c');
@@ -68,8 +68,8 @@ TEST_F(Timing, StopInTheStartsTickAddsOneTick) {
 TEST_F(Timing, StopOfAStartPushedPastTheClockStaysOnItsDay) {
   // Three starts in one tick take 9:00, 9:00+1 and 9:00+2; stopping the last
   // in that same tick must not read as a stop on the next day.
-  for (int i = 0; i < 3; ++i) StartRecord(w.st, w.pf, false);
-  StopRecord(w.st, w.pf);
+  for (int i = 0; i < 3; ++i) ApplyRedraw(w.st, w.pf, StartRecord(w.st, w.pf, false));
+  ApplyRedraw(w.st, w.pf, StopRecord(w.st, w.pf));
   int n = w.st.slotCount;
   EXPECT_EQ(RecStop(w.st, n), T(9, 0) + 3);
   EXPECT_LT(RecTotal(w.st, n), T(0, 2));
@@ -77,15 +77,15 @@ TEST_F(Timing, StopOfAStartPushedPastTheClockStaysOnItsDay) {
   // over-midnight rule.
   SetRecStart(w.st, n - 1, T(9, 30));
   SetCurrentIndex(w.st, n - 1);
-  StopRecord(w.st, w.pf);
+  ApplyRedraw(w.st, w.pf, StopRecord(w.st, w.pf));
   EXPECT_EQ(RecStop(w.st, n - 1), T(9, 0));
 }
 
 TEST_F(Timing, RecordOverMidnight) {
   w.clock.Set(2026, 12, 20, 23, 58, 0);
-  StartRecord(w.st, w.pf, false);
+  ApplyRedraw(w.st, w.pf, StartRecord(w.st, w.pf, false));
   w.clock.Advance(12 * 60);
-  StopRecord(w.st, w.pf);
+  ApplyRedraw(w.st, w.pf, StopRecord(w.st, w.pf));
   int n = w.st.slotCount;
   EXPECT_EQ(RecStart(w.st, n), T(23, 58));
   EXPECT_EQ(RecStop(w.st, n), T(0, 10));
@@ -97,7 +97,7 @@ TEST_F(Timing, StopRefusedWhenNotRunning) {
   Put(50, "DONE", kToday, T(8, 0), T(8, 30));
   Show(50);
   int sounds = w.pf.sounds;
-  StopRecord(w.st, w.pf);
+  ApplyRedraw(w.st, w.pf, StopRecord(w.st, w.pf));
   EXPECT_EQ(RecStop(w.st, 50), T(8, 30));
   EXPECT_EQ(Saved(), 15);
   EXPECT_EQ(w.pf.sounds, sounds + 1);
@@ -133,7 +133,7 @@ TEST_F(Timing, NewLineShiftsAnEarlierLineOneTickLater) {
   Put(50, "NEXT", kToday, T(10, 0), T(11, 0));
   SetByte(w.st.sb, pos::kCurrentField, kFKey1);
   Show(48);
-  NewLine(w.st, w.pf);
+  ApplyRedraw(w.st, w.pf, NewLine(w.st, w.pf));
   EXPECT_EQ(Key1(47), "TASK      ");
   EXPECT_EQ(RecStart(w.st, 47), T(9, 0));
   EXPECT_EQ(RecStart(w.st, 48), T(9, 0) + 1);
@@ -152,7 +152,7 @@ TEST_F(Timing, NewLineOnTheOldestSlotLosesNothing) {
   for (int i = 1; i <= 50; ++i) Put(i, "R" + std::to_string(i), kToday, T(1, 0) + 3 * i, T(1, 0) + 3 * i + 1);
   Show(1);
   std::string before = w.st.slot[1];
-  NewLine(w.st, w.pf);
+  ApplyRedraw(w.st, w.pf, NewLine(w.st, w.pf));
   EXPECT_EQ(w.st.slot[1], before);
 }
 
@@ -161,15 +161,15 @@ TEST_F(Timing, SafetyArmsFirstAndAMoveDisarmsIt) {
   Put(49, "B", kToday, T(8, 30), T(9, 0));
   Put(50, "C", kToday, T(9, 0), T(9, 30));
   Show(49);
-  DeleteOrArm(w.st, w.pf);
+  ApplyRedraw(w.st, w.pf, DeleteOrArm(w.st, w.pf));
   EXPECT_EQ(GetByte(w.st.sb, pos::kF7Safety), 'd');
   EXPECT_NE(w.Row(25).find("Purge"), std::string::npos);
   EXPECT_TRUE(SlotInUse(w.st, 49));
-  KeyDown(w.st, w.pf);
+  ApplyRedraw(w.st, w.pf, KeyDown(w.st, w.pf));
   EXPECT_EQ(GetByte(w.st.sb, pos::kF7Safety), 's');
-  DeleteOrArm(w.st, w.pf);  // only arms again
+  ApplyRedraw(w.st, w.pf, DeleteOrArm(w.st, w.pf));  // only arms again
   EXPECT_EQ(Key1(50).substr(0, 1), "C");
-  DeleteOrArm(w.st, w.pf);  // deletes record C
+  ApplyRedraw(w.st, w.pf, DeleteOrArm(w.st, w.pf));  // deletes record C
   EXPECT_EQ(GetByte(w.st.sb, pos::kF7Safety), 's');
   EXPECT_EQ(Key1(50).substr(0, 1), "B");
   EXPECT_EQ(Key1(49).substr(0, 1), "A");
@@ -181,12 +181,12 @@ TEST_F(Timing, PurgeEmptiesTheCurrentAndEveryOlderSlot) {
   for (int i = 1; i <= 50; ++i) Put(i, "R" + std::to_string(i), kToday, T(1, 0) + 3 * i, T(1, 0) + 3 * i + 2);
   Show(30);
   EXPECT_EQ(Saved(), 17);  // the ring is full
-  PurgeRecords(w.st, w.pf);  // the safety is on
+  ApplyRedraw(w.st, w.pf, PurgeRecords(w.st, w.pf));  // the safety is on
   EXPECT_EQ(Saved(), 16);
   EXPECT_TRUE(SlotInUse(w.st, 30));
-  DeleteOrArm(w.st, w.pf);
+  ApplyRedraw(w.st, w.pf, DeleteOrArm(w.st, w.pf));
   SetByte(w.st.sb, pos::kEditedField, kFKey1);  // an edit pending on the record
-  PurgeRecords(w.st, w.pf);
+  ApplyRedraw(w.st, w.pf, PurgeRecords(w.st, w.pf));
   for (int i = 1; i <= 30; ++i) EXPECT_FALSE(SlotInUse(w.st, i)) << i;
   for (int i = 31; i <= 50; ++i) EXPECT_EQ(Key1(i), "R" + std::to_string(i) + "       ") << i;
   EXPECT_EQ(GetByte(w.st.sb, pos::kF7Safety), 's');
@@ -213,7 +213,7 @@ TEST_F(Timing, BackdatedStartJustAfterMidnightTakesTheCalendarsPreviousDay) {
     SCOPED_TRACE(c.what);
     for (std::string& slot : w.st.slot) slot = EmptyRecord();
     w.clock.Set(c.y, c.m, c.d, 0, 5, 0);
-    StartRecord(w.st, w.pf, true);
+    ApplyRedraw(w.st, w.pf, StartRecord(w.st, w.pf, true));
     EXPECT_EQ(RecDate(w.st, w.st.slotCount), DayNumber(c.py, c.pm, c.pd)) << c.m << "/" << c.d;
     EXPECT_EQ(RecStart(w.st, w.st.slotCount), T(23, 55));
   }
@@ -235,6 +235,42 @@ TEST_F(Timing, ClockLineShowsTheLastMinuteOfTheDayToItsEnd) {
     EXPECT_EQ(RowText(w.pf.screen, 1).substr(72, 5), c.shown) << c.h << ":" << c.m << ":" << c.s;
     EXPECT_EQ(RowText(w.pf.screen, 1).substr(0, 7), "20Dec26");
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A handler that changed nothing leaves nothing to redraw; one that changed
+// the ring or the cursor asks for the refresh and does not run it itself:
+// the record state the refresh keeps is the old one until it is applied.
+TEST_F(Timing, HandlersSayWhatIsToBeRedrawnAndLeaveTheRefreshToTheirCaller) {
+  Put(50, "Open", kToday, T(8, 0), 0);
+  Put(49, "Done", kToday, T(7, 0), T(7, 30));
+  Show(49);
+  using Handler = Redraw (*)(State&, Platform&);
+  struct Case {
+    const char* what;
+    Handler handler;
+    Redraw want;
+    char stateLeft, stateRefreshed;  // the record state before and after the refresh
+  } cases[] = {
+      {"F6 on a closed record", StopRecord, Redraw::kNothing, 'c', 'c'},
+      {"Shift-F7 with the safety on", PurgeRecords, Redraw::kNothing, 'c', 'c'},
+      {"F7 arms the safety", DeleteOrArm, Redraw::kNothing, 'c', 'c'},
+      {"Down to the open record", KeyDown, Redraw::kRefresh, 'c', 'o'},
+      {"Down past the newest", KeyDown, Redraw::kNothing, 'o', 'o'},
+      {"F6 on the open record", StopRecord, Redraw::kRefresh, 'o', 'c'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.handler(w.st, w.pf), c.want);
+    EXPECT_EQ(GetByte(w.st.sb, pos::kRecordState), c.stateLeft);
+    ApplyRedraw(w.st, w.pf, c.want);
+    EXPECT_EQ(GetByte(w.st.sb, pos::kRecordState), c.stateRefreshed);
+  }
+  EXPECT_EQ(CurrentIndex(w.st), 50);
+  EXPECT_NE(RecStop(w.st, 50), 0);
 }
 
 }  // namespace

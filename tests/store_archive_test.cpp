@@ -154,8 +154,8 @@ TEST(StoreArchive, ANewRecordOnAFullRingNotesTheOldestAndAnEmptySlotNothing) {
     for (int i = 1; i <= w.st.slotCount; ++i) Put(w.st, i, "k" + std::to_string(i), kstest::kToday, T(1, 0) + i * 3);
     const std::string oldest = w.st.slot[1];
     ks::SetWord(w.st.sb, ks::pos::kCurrentIndex, w.st.slotCount);
-    if (narrative) ks::NewLine(w.st, w.pf);
-    else ks::StartRecord(w.st, w.pf, false);
+    if (narrative) ks::ApplyRedraw(w.st, w.pf, ks::NewLine(w.st, w.pf));
+    else ks::ApplyRedraw(w.st, w.pf, ks::StartRecord(w.st, w.pf, false));
     ASSERT_EQ(w.st.leaving.size(), 1u) << narrative;
     EXPECT_EQ(w.st.leaving[0], oldest);
   }
@@ -163,7 +163,7 @@ TEST(StoreArchive, ANewRecordOnAFullRingNotesTheOldestAndAnEmptySlotNothing) {
   w.st.sw.quiet = true;
   w.pf.keys = &w.keys;
   w.pf.clock = &w.clock;
-  ks::StartRecord(w.st, w.pf, false);
+  ks::ApplyRedraw(w.st, w.pf, ks::StartRecord(w.st, w.pf, false));
   EXPECT_TRUE(w.st.leaving.empty());
 }
 
