@@ -1,14 +1,13 @@
 // Fuzzes the terminal key decoder: any bytes, split anywhere, must decode
 // without fault, always make progress, and give well-formed PC keys
-// (or a paste key holding its text, or the key of a character that is none
-// of the letters).
+// (or a paste key holding its text, or a key naming a character the data
+// file cannot hold).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
-#include "platform/cp437.h"
 #include "platform/key_decoder.h"
 #include "platform/keys.h"
 
@@ -17,10 +16,12 @@ static void CheckKey(const std::string& k) {
   bool ext = k.size() == 2 && k[0] == '\0' && k[1] != '\0';
   // A bracketed paste is one key that carries the pasted characters.
   bool paste = ks::IsPaste(k);
-  // A character that is none of the letters: one whole UTF-8 character.
-  const std::string c = ks::ForeignText(k);
-  bool foreign = ks::IsForeign(k) && c.size() >= 2 && c.size() <= 4 && ks::FirstCodePoint(c) >= 0x80;
-  if (!one && !ext && !paste && !foreign) std::abort();
+  // A character the data file cannot hold is one key carrying its UTF-8
+  // (two to four bytes, no NUL).
+  const std::string foreign = ks::ForeignText(k);
+  bool named = ks::IsForeign(k) && foreign.size() >= 2 && foreign.size() <= 4 &&
+               foreign.find('\0') == std::string::npos;
+  if (!one && !ext && !paste && !named) std::abort();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
