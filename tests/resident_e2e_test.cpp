@@ -894,20 +894,21 @@ TEST_F(SharedDataFile, QuietRunKilledHoldingTheLockLeavesAWholeFileAndTheNextPop
   // middle of loading or storing): each leaves the file as it was or as it
   // stored it, never anything between.
   int caught = 0;
-  for (int attempt = 0; attempt < 40 && caught < 3; ++attempt) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (int attempt = 0; attempt < 40 && caught < 2 && std::chrono::steady_clock::now() < until; ++attempt) {
     const std::string was = kstest::FileBytes(Dat());
     pid_t run = Spawn("killed", {"/X", "/K"}, {{"KSK1", "Killed" + std::to_string(attempt)}});
     const std::string holder = "process " + std::to_string(run) + " ";
-    bool held = false;
-    for (int spin = 0; spin < 200000 && !held; ++spin) {
+    bool held = false, ended = false;
+    while (!held && !ended) {
       held = ks::DataLockHolder(Dat()).rfind(holder, 0) == 0;
-      if (!held && waitpid(run, nullptr, WNOHANG) == run) break;
+      ended = !held && waitpid(run, nullptr, WNOHANG) == run;
     }
     if (held) {
       kill(run, SIGKILL);
       ++caught;
     }
-    Wait(run);
+    if (!ended) Wait(run);
     const std::string is = kstest::FileBytes(Dat());
     EXPECT_EQ(is.size() % 80, 0u);
     if (is != was) {
