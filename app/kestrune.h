@@ -97,7 +97,7 @@ void FormatEnvironmentKeys(State& st, Platform& pf, std::string raw[4]);
 // from an earlier day, clears records older than the cut-off and, with stop
 // set, stops the open records whose keys match the non-empty raw keys.
 void StartOfRunCheck(State& st, int today, int yesterday, int now, bool stop,
-                     const std::string raw[4]);
+                     const std::string raw[4], bool expire = true);
 // The first help message: 10, 58, 59 or 13.
 int FirstHelpMessage(const State& st, Platform& pf);
 
