@@ -69,9 +69,9 @@ void Exec(const std::vector<std::string>& args, const Env& env) {
   _exit(127);
 }
 
-// One process with every standard stream on /dev/null; true when it ended
-// with status 0.
-bool RunQuiet(const std::string& dir, const std::vector<std::string>& args, const Env& env = {}) {
+// One process with every standard stream on /dev/null; its exit status (-1
+// when a signal ended it).
+int RunQuiet(const std::string& dir, const std::vector<std::string>& args, const Env& env = {}) {
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(120);
@@ -83,7 +83,7 @@ bool RunQuiet(const std::string& dir, const std::vector<std::string>& args, cons
   }
   int status = 0;
   waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // One process in an 80 x 25 pseudo-terminal, timed until marker shows in its
@@ -248,15 +248,18 @@ struct Arena {
   }
 };
 
+// A contestant that succeeds with exit status 0, or the one given.
 Contestant Quiet(const std::string& name, const Arena& a, const std::vector<std::string>& args,
-                 const Env& env = {}) {
-  return {name, [&a, args, env] { return Timed([&] { return RunQuiet(a.dir.string(), args, env); }); }, {}};
+                 const Env& env = {}, int success = 0) {
+  return {name, [&a, args, env, success] {
+            return Timed([&] { return RunQuiet(a.dir.string(), args, env) == success; });
+          }, {}};
 }
 
 Contestant TimewStart(const Arena& a) {
   return {"timew_start", [&a] {
             a.ResetTimew();
-            return Timed([&] { return RunQuiet(a.dir.string(), {"timew", "start", "Project1", "Task1"}, a.TimewEnv()); });
+            return Timed([&] { return RunQuiet(a.dir.string(), {"timew", "start", "Project1", "Task1"}, a.TimewEnv()) == 0; });
           }, {}};
 }
 
@@ -284,20 +287,24 @@ BENCHMARK(BM_BesideQuietOpen)->Arg(ksbench::kBaseSlots)->Arg(ksbench::kFullSlots
 
 // The script commands that only read: the program's JSON export and its
 // status line on 500 records, beside the floor that only reads the file.
-void BesideReader(benchmark::State& state, const std::vector<std::string>& option) {
+// success: the command's exit status on that file (--status ends with 1
+// when no record runs, as none does in it).
+void BesideReader(benchmark::State& state, const std::vector<std::string>& option, int success = 0) {
   Arena a(ksbench::kBaseSlots);
   if (!a.ok) return state.SkipWithError("the data file could not be written");
   std::vector<std::string> args{a.program, "work"};
   args.insert(args.end(), option.begin(), option.end());
-  if (!RunQuiet(a.dir.string(), args)) return state.SkipWithError(("the program does not take " + option.front()).c_str());
-  std::vector<Contestant> all{Quiet("kestrune", a, args), Quiet("floor_read", a, {FloorPath(), "read", a.data})};
+  if (RunQuiet(a.dir.string(), args) != success)
+    return state.SkipWithError(("the program does not take " + option.front()).c_str());
+  std::vector<Contestant> all{Quiet("kestrune", a, args, {}, success),
+                              Quiet("floor_read", a, {FloorPath(), "read", a.data})};
   TurnAbout(state, all, {"floor_read"}, {"floor_read"});
 }
 
 void BM_BesideExportJson(benchmark::State& state) { BesideReader(state, {"--export=json"}); }
 BENCHMARK(BM_BesideExportJson)->Iterations(300)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_BesideStatus(benchmark::State& state) { BesideReader(state, {"--status"}); }
+void BM_BesideStatus(benchmark::State& state) { BesideReader(state, {"--status"}, 1); }
 BENCHMARK(BM_BesideStatus)->Iterations(300)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // From the exec to the data screen drawn in a pseudo-terminal (its first

@@ -355,10 +355,13 @@ long StatusField(pid_t pid, const std::string& file, const std::string& field) {
   return total;
 }
 
-// Memory while popped down: proportional set size, with the resident size.
+// Memory while popped down and left alone a second (the kernel gives back
+// what start-up used once the shell is quiet): proportional set size, with
+// the resident size.
 void BM_ResidentKernelMemory(benchmark::State& state) {
   Resident r;
   if (!r.ok) return state.SkipWithError("the program did not go resident");
+  r.t.Quiet(1000);
   for (auto _ : state) {
     state.counters["PSS_kB"] = static_cast<double>(StatusField(r.Kernel(), "smaps_rollup", "Pss:"));
     state.counters["VmRSS_kB"] = static_cast<double>(StatusField(r.Kernel(), "status", "VmRSS:"));
@@ -469,8 +472,9 @@ void BM_ResidentPopDownOn500Slots(benchmark::State& state) {
     r.t.Quiet(100);
     state.ResumeTiming();
     r.t.Send("\x1bOS");
-    // The prompt's row as the repaint writes it: the blanks after it erased.
-    if (!r.t.Until("$\x1b[0m\x1b[K", 5000)) return state.SkipWithError("no pop-down");
+    // The shell's state given back: the cursor after the prompt, its pen and
+    // visibility (the terminal keeps the main screen itself).
+    if (!r.t.Until("\r\x1b[2C\x1b[0m\x1b[?25h", 5000)) return state.SkipWithError("no pop-down");
     state.PauseTiming();
     r.t.Quiet(300);
     state.ResumeTiming();

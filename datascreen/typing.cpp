@@ -87,10 +87,18 @@ bool TypeInto(State& st, Platform& pf, const std::string& key) {
   // the letters: any other character would be shown here and stored as a
   // blank.
   if (f <= kFUser && !IsTextByte(static_cast<uint8_t>(k[0]))) return false;
+  // An amount's integer part takes as many digits as it has places: a digit
+  // more is refused, never moved into the decimals nor pushed out.
+  const bool amount = f == kFExpense && Inside(g);
   if (GetByte(st.sb, pos::kInsertMode) != 0) {  // overwrite
+    if (amount && c == g.sep) return false;
     PutRun(st, pf, c, k);
-    MoveRight(st, pf);
+    // The last integer place typed: the cursor waits on the decimal
+    // character, which only the separator key or a cursor key passes.
+    if (amount && c == g.sep - 1) SetCol(st, g.sep);
+    else MoveRight(st, pf);
   } else if (g.first <= c && c < g.sep) {  // left part: calculator style
+    if (amount && c > g.first && At(pf, row, g.first) != ' ') return false;
     PutRun(st, pf, g.first, ReadRun(pf, row, g.first + 1, c) + k);
   } else if (g.sep < c && c <= g.last) {  // right part
     PutRun(st, pf, c, k + ReadRun(pf, row, c, g.last - 1));
@@ -139,6 +147,14 @@ void SeparatorKey(State& st, Platform& pf) {
   RoutineTag(st, pf, "kd");
   MarkEdited(st);
   Geometry g = Current(st);
+  // An amount's integer part typed from its left stands at once as it will
+  // be stored: right-aligned before the decimal character.
+  if (CurrentField(st) == kFExpense && Inside(g)) {
+    std::string whole = ReadRun(pf, Row(st), g.first, g.sep - 1);
+    const size_t end = whole.find_last_not_of(' ');
+    whole = end == std::string::npos ? std::string() : whole.substr(0, end + 1);
+    PutRun(st, pf, g.first, std::string(static_cast<size_t>(g.sep - g.first) - whole.size(), ' ') + whole);
+  }
   if (g.first <= g.sep && g.sep <= g.last)
     PutRun(st, pf, g.sep, std::string(1, static_cast<char>(FieldAttr(st, CurrentField(st), kFtSepChar))));
   int c = g.sep + 1;

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "app/kestrune.h"
+#include "store/option_lists.h"
+#include "store/store.h"
 #include "support/fixture.h"
 
 namespace {
@@ -107,4 +109,58 @@ TEST(ManPage, NamesEverySwitchVariableFileAndExitStatus) {
   for (const std::string& s : statuses) EXPECT_NE(man.find("\n.B " + s + "\n"), std::string::npos) << "status " << s;
 }
 
+// The entries of the SETTINGS section as the settings table gives them:
+// every setting with an option row, by its label, with its values and what
+// a new file holds.
+std::string SettingsEntries() {
+  kstest::World w;
+  w.Defaults("name");
+  w.st.baseName = "name";
+  std::string out;
+  std::vector<std::string> seen;
+  for (const ks::SettingRow& r : ks::SettingsTable()) {
+    if (r.label[0] == '\0') continue;
+    std::string values, fresh;
+    switch (r.kind) {
+      case ks::SettingKind::kList: {
+        if (r.list == ks::listid::kGrouping) {
+          values = "Chronological, or a key field by its heading";
+          fresh = "Chronological";
+          break;
+        }
+        const auto list = ks::OptionList(w.st, r.list);
+        for (const ks::ListEntry& e : list) values += (values.empty() ? "" : ", ") + e.label;
+        fresh = list[static_cast<size_t>(ks::FindEntry(list, static_cast<uint8_t>(r.value)))].label;
+        break;
+      }
+      case ks::SettingKind::kNumber:
+        values = std::to_string(r.min) + " to " + std::to_string(r.max);
+        if (r.step != 1) values += ", in steps of " + std::to_string(r.step);
+        fresh = std::to_string(r.step == 1 ? r.value : r.value * r.step);  // a count kept / step
+        break;
+      case ks::SettingKind::kText:
+        values = "up to " + std::to_string(r.bytes) + " characters";
+        break;
+      default:
+        values = "a key, chosen by pressing it";
+        break;
+    }
+    out += ".TP\n.B " + std::string(r.label) + "\n" + values + ".";
+    if (!fresh.empty()) out += "\nA new file: " + fresh + ".";
+    out += "\n";
+  }
+  return out;
+}
+
+TEST(ManPage, SettingsSectionListsTheSettingsTable) {
+  const std::string page = kstest::FileBytes(std::string(KS_SOURCE_DIR) + "/help/kestrune.1");
+  size_t at = page.find("\n.SH SETTINGS\n");
+  ASSERT_NE(at, std::string::npos) << "no SETTINGS section; it would read:\n" << SettingsEntries();
+  size_t first = page.find("\n.TP\n", at);
+  size_t end = page.find("\n.SH ", at + 1);
+  ASSERT_LT(first, end);
+  EXPECT_EQ(page.substr(first + 1, end - first), SettingsEntries());
+}
+
 }  // namespace
+

@@ -1,6 +1,7 @@
 // Fuzzes the terminal key decoder: any bytes, split anywhere, must decode
 // without fault, always make progress, and give well-formed PC keys
-// (or a paste key holding its text).
+// (or a paste key holding its text, or a key naming a character the data
+// file cannot hold).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,7 +16,12 @@ static void CheckKey(const std::string& k) {
   bool ext = k.size() == 2 && k[0] == '\0' && k[1] != '\0';
   // A bracketed paste is one key that carries the pasted characters.
   bool paste = ks::IsPaste(k);
-  if (!one && !ext && !paste) std::abort();
+  // A character the data file cannot hold is one key carrying its UTF-8
+  // (two to four bytes, no NUL).
+  const std::string foreign = ks::ForeignText(k);
+  bool named = ks::IsForeign(k) && foreign.size() >= 2 && foreign.size() <= 4 &&
+               foreign.find('\0') == std::string::npos;
+  if (!one && !ext && !paste && !named) std::abort();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

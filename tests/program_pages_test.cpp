@@ -1,0 +1,65 @@
+// Giving back the program's code and constant pages: fewer of them stay
+// mapped, and everything the process uses afterwards (code, constants,
+// tables the loader relocated, the writable data) is as it was.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "platform/file_system.h"
+#include "platform/files.h"
+#include "platform/process.h"
+
+namespace {
+
+// Resident kilobytes of this executable's mappings that cannot be written.
+long ReadOnlyProgramKb() {
+  const std::string self = ks::ExecutablePath();
+  std::ifstream in("/proc/self/smaps");
+  std::string line;
+  bool ours = false;
+  long kb = 0;
+  while (std::getline(in, line)) {
+    if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') < 17) {
+      std::istringstream f(line);
+      std::string range, perms, offset, dev, inode, path;
+      f >> range >> perms >> offset >> dev >> inode >> path;
+      ours = path == self && perms.find('w') == std::string::npos;
+    } else if (ours && line.rfind("Rss:", 0) == 0) {
+      kb += std::atol(line.c_str() + 4);
+    }
+  }
+  return kb;
+}
+
+int counter = 41;  // writable data
+
+}  // namespace
+
+TEST(ProgramPages, GivenBackPagesReturnAndRelocatedDataStays) {
+  // Touch a good deal of code and constants first.
+  for (int e : {0, 2, 13, 17, 20, 30}) EXPECT_FALSE(ks::ErrorFromErrno(e, "/no/such/dir/file") < 0);
+  const long before = ReadOnlyProgramKb();
+  ASSERT_GT(before, 0) << "the program's mappings were not found";
+  ks::ReleaseProgramPages();
+  const long after = ReadOnlyProgramKb();
+  EXPECT_LT(after, before);
+
+  // A virtual call through a table the loader relocated, a function object,
+  // constants and writable data, all after the pages went.
+  ks::FileSystem& fs = ks::PosixFiles();
+  EXPECT_TRUE(ks::IsDirectory(fs, "/"));
+  EXPECT_FALSE(ks::IsDirectory(fs, "/no/such/dir"));
+  std::function<int(int)> twice = [](int v) { return 2 * v; };
+  EXPECT_EQ(twice(++counter), 84);
+  EXPECT_EQ(ks::ErrorFromErrno(ENOSPC, "/x"), ks::kErrDiskFull);
+  EXPECT_EQ(ks::ParentDir("/a/b/c.dat"), "/a/b");
+  ks::ReleaseProgramPages();  // again: nothing is lost by a second time
+  EXPECT_EQ(ks::ParentDir("data.dat"), ".");
+  EXPECT_EQ(counter, 42);
+}
