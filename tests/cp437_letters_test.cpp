@@ -1,7 +1,8 @@
 // The letters of code page 437 on their way through the program: typed on
 // the terminal as UTF-8, stored as their byte, shown on the screen, written
-// as UTF-8 to the report file, the export file and JSON; the characters the
-// data file cannot hold refused with a note that names them.
+// as UTF-8 to the report file, the export file, JSON, CSV and iCalendar;
+// the characters the data file cannot hold refused with a note that names
+// them; names and keys between the program and the system.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "app/kestrune.h"
 #include "datascreen/datascreen.h"
 #include "export/export.h"
+#include "export/formats.h"
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
 #include "platform/keys.h"
@@ -110,6 +112,9 @@ TEST_F(LetterWorld, EveryLetterIsTypedStoredShownAndWrittenAsTheSameLetter) {
     std::filesystem::remove(w.Path("out.csv"));
     EXPECT_NE(JsonRecord(st, 50).find("\"key1\": \"M" + u + "x\", \"key2\": \"7" + u + "\""),
               std::string::npos);
+    const ExportFormat fmt = ReadExportFormat(st);
+    EXPECT_EQ(FindRecordFormat("csv")->line(st, fmt, 50).rfind("M" + u + "x,7" + u + ",", 0), 0u);
+    EXPECT_NE(FindRecordFormat("ics")->line(st, fmt, 50).find("M" + u + "x"), std::string::npos);
     EXPECT_EQ(report.find(byte), std::string::npos);
   }
 }
