@@ -57,6 +57,8 @@ int CarryOn(State& st, Platform& pf) {
       std::fprintf(stderr, "kestrune: %s\n", error.c_str());
       return 1;
     }
+    // Should this process die unable to give the terminal back, the kernel does.
+    SendMessage(kUiSocketFd, kMsgTerminalBack, TerminalRestoreBytes(pf));
   }
   int error = 0;
   GuardedOpenRandom(st, pf, st.exePath, 1, "r", 80, error);

@@ -6,7 +6,8 @@ namespace ks {
 
 namespace {
 
-// One entry per line; every line fits in 80 columns.
+// One entry per line; every line fits in 80 columns. The groups of the
+// long options are the man page's.
 constexpr const char* kUsageLines[] = {
     "Kestrune - a personal time tracker.   Usage: kestrune [name] [switches]",
     "  name   the data file without its extension (name.dat); without one KESTRUNE,",
@@ -24,13 +25,13 @@ constexpr const char* kUsageLines[] = {
     "  /E     when going resident, swap to disk files",
     "  /D     show the routine trace: every step waits for a key",
     "For scripts (nothing drawn, no terminal needed; output to standard output):",
-    "  --report[=FILE]     every record as F9 reports it (or to FILE)",
-    "  --export[=FORMAT]   every record: stored layout, @FORMATS@",
-    "  --from=YYYY-MM-DD --to=YYYY-MM-DD  the dates  --ranges=stored  screens' ranges",
-    "  --key1=LOW..HIGH, VALUE, LOW.. or ..HIGH (also --key2, --key3)  the keys",
-    "  --archive  with name.arc      --purge  with --export: empty the slots written",
-    "  --import=FILE       add records: --export=json's, a timew export or a csv one",
-    "  --status[=FORMAT]   a line for prompts: %1 %2 %3 keys %r %e %n %t (man page)",
+    "  Reports  --report[=FILE] as F9 writes it   --summary[=day|week|month] bars",
+    "           --json the summary as JSON   --color=auto|always|never colours",
+    "  Records  --export[=FORMAT] F2's layout, @FORMATS@",
+    "           --import=FILE json, timew, csv or comma   --purge with --export",
+    "  Which    --from=YYYY-MM-DD --to=YYYY-MM-DD   --key1=LOW..HIGH (--key2, --key3)",
+    "           --ranges=stored the screens' ranges   --archive with name.arc",
+    "  Prompts  --status[=FORMAT] %1 %2 %3 keys %r %e %n %t (see the man page)",
     "Environment: KESTRUNE, KSK1..KSK3 (the keys).  F5 starts, F6 stops, F1 helps.",
 };
 

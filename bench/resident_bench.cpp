@@ -472,8 +472,9 @@ void BM_ResidentPopDownOn500Slots(benchmark::State& state) {
     r.t.Quiet(100);
     state.ResumeTiming();
     r.t.Send("\x1bOS");
-    // The prompt's row as the repaint writes it: the blanks after it erased.
-    if (!r.t.Until("$\x1b[0m\x1b[K", 5000)) return state.SkipWithError("no pop-down");
+    // The shell's state given back: the cursor after the prompt, its pen and
+    // visibility (the terminal keeps the main screen itself).
+    if (!r.t.Until("\r\x1b[2C\x1b[0m\x1b[?25h", 5000)) return state.SkipWithError("no pop-down");
     state.PauseTiming();
     r.t.Quiet(300);
     state.ResumeTiming();

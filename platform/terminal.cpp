@@ -47,6 +47,9 @@ bool OpenTerminal(Platform& pf, std::string& error) {
     error = "standard input and output must be a terminal";
     return false;
   }
+  // The display names the terminal type in its reasons.
+  t.display.getenv = pf.getenv;
+  t.display.programName = pf.programName;
   if (!t.display.Start(error)) return false;
   static bool atexitDone = false;
   if (!atexitDone) {
@@ -55,8 +58,6 @@ bool OpenTerminal(Platform& pf, std::string& error) {
   }
   ClearHangup();
   InstallTerminalSignals(STDOUT_FILENO, t.display.RestoreBytes(), original);
-  t.display.getenv = pf.getenv;
-  t.display.programName = pf.programName;
   t.keys.pf = &pf;
   t.keys.display = &t.display;
   t.keys.fd = STDIN_FILENO;
@@ -67,6 +68,10 @@ bool OpenTerminal(Platform& pf, std::string& error) {
   t.active = true;
   t.display.Flush(pf.screen);
   return true;
+}
+
+std::string TerminalRestoreBytes(const Platform& pf) {
+  return pf.terminal && pf.terminal->active ? pf.terminal->display.RestoreBytes() : std::string();
 }
 
 void CloseTerminal(Platform& pf) {

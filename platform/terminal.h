@@ -22,6 +22,10 @@ bool OpenTerminal(Platform& pf, std::string& error);
 // Gives the terminal back (safe to call more than once, or without a terminal).
 void CloseTerminal(Platform& pf);
 
+// The bytes that give the terminal back as CloseTerminal does ("" without
+// a terminal), for another process to send when this one cannot.
+std::string TerminalRestoreBytes(const Platform& pf);
+
 // True when the terminal shows colours (else the program uses video mode 7).
 bool TerminalHasColour(const Platform& pf);
 

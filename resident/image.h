@@ -45,7 +45,10 @@ enum : char {
   kMsgAskUnload = 'Q', // UI -> kernel
   kMsgUnloadAnswer = 'q',
   kMsgUnload = 'U',    // UI -> kernel: unload when this UI has ended well
+  kMsgTerminalBack = 'T',  // UI -> kernel: the bytes that give the terminal back
 };
+// What the kernel says as it ends after the shell ended under the program.
+inline constexpr const char* kShellEndedText = "kestrune: the resident shell has ended";
 // passFd (when >= 0) travels with the message as a descriptor of its own.
 bool SendMessage(int fd, char type, std::string_view body, int passFd = -1);
 // Waits at most timeoutMs (-1 for ever). False on end of stream or error. A

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "resident/held_output.h"
 #include "resident/image.h"
 #include "resident/output_modes.h"
 #include "resident/ring_waiter.h"
@@ -47,6 +48,7 @@ struct Kernel {
   std::string image;           // the memory medium (empty with swap files)
   SwapPair swap;
   std::string terminalName;
+  bool terminalAlt = true;     // the terminal has an alternate screen
   std::string shellPath;
 
   termios original{};          // the terminal's modes as the user had them
@@ -82,10 +84,33 @@ struct Kernel {
 
   OutputModes modes;
   ShellScreen screen;
+  // While up over a terminal with an alternate screen (the program draws
+  // there): the bytes that give the terminal the shell's state of the
+  // pop-up back once the UI has left it, and the shell's output since.
+  bool holding = false;
+  std::string resume;
+  bool resizedUp = false;      // the window changed size while up
+  // The terminal gives the main screen's cursor back as it was when it
+  // leaves the alternate screen, whatever was saved inside that screen
+  // (some keep one saved cursor for both).
+  bool cursorKept = true;
+  HeldOutput heldOutput;
+  // The bytes with which the UI gives the terminal back, for a UI that
+  // ends without doing so.
+  std::string uiRestore;
+  bool shellEndedUp = false;   // the shell ended while the program was up
+  // The kernel's own question for the terminal's cursor (after a resize,
+  // where a terminal may move its lines): the copy's cursor follows the
+  // answer when no output came between.
+  int cursorAsks = 0;          // questions sent, not yet answered
+  int cursorTries = 0;
+  size_t parsedAtAsk = 0;
+  int64_t cursorAskedNs = 0;
   std::unique_ptr<char[]> shellRead;  // what one read of the shell's output takes
   // The notice of a terminal too small for the program is over the shell's
   // screen: the next key or resize paints that screen back.
   bool sizeNotice = false;
+  bool noticeAlt = false;      // the notice is in the terminal's alternate screen
   // When the pages start-up or a pop-up and pop-down used are given back,
   // once the shell has been left alone a moment (-1: not due).
   int64_t releaseDueNs = -1;
@@ -113,6 +138,9 @@ void EndAfterHangup(Kernel& k);
 void KernelLoop(Kernel& k);
 // Input for the shell, as if the terminal had just sent it.
 void TakeInput(Kernel& k, std::string_view bytes);
+// Asks the terminal where its cursor is, for the copy (tries tries more
+// times when output comes between).
+void AskCursor(Kernel& k, int tries);
 bool StoreImage(Kernel& k, const std::string& bytes);
 bool LoadImage(Kernel& k, std::string& bytes);
 

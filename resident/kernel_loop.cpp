@@ -47,7 +47,23 @@ void WriteAll(int fd, const char* p, size_t n) {
 int64_t Tick(const Kernel& k) { return k.clock.TickAt(MonotonicNs()); }
 
 bool CprExpected(const Kernel& k, int64_t now) {
-  return k.modes.cprQueries > 0 && now - k.cprAskedNs < kCprWaitNs;
+  return (k.modes.cprQueries > 0 && now - k.cprAskedNs < kCprWaitNs) ||
+         (k.cursorAsks > 0 && now - k.cursorAskedNs < kCprWaitNs);
+}
+
+// The answer to the kernel's own question: the copy's cursor goes there
+// when no output was parsed since it was asked.
+void CursorAnswered(Kernel& k, std::string_view report) {
+  --k.cursorAsks;
+  int row = 0, col = 0;
+  if (!CursorReport(report, row, col)) return;
+  if (k.screen.Queued() == 0 && k.screen.parsed == k.parsedAtAsk && !k.up && !k.modes.altScreen &&
+      !k.modes.originMode) {
+    k.screen.PlaceCursor(row, col);
+    k.cursorTries = 0;
+  } else if (k.cursorTries > 0) {
+    AskCursor(k, k.cursorTries - 1);
+  }
 }
 
 bool IsCursorReport(std::string_view s) { return s.size() >= 6 && s[1] == '[' && s.back() == 'R'; }
@@ -83,6 +99,12 @@ void ProcessHeld(Kernel& k, bool timedOut) {
       RequestPopUp(k, kReasonHotKey);
       return;
     }
+    if (r == InputScan::Other && IsCursorReport(rest.substr(0, key.len)) && k.cursorAsks > 0 &&
+        k.modes.cprQueries == 0) {
+      CursorAnswered(k, rest.substr(0, key.len));
+      i += key.len;
+      continue;
+    }
     if (r == InputScan::Other && IsCursorReport(rest.substr(0, key.len)) && k.modes.cprQueries > 0)
       --k.modes.cprQueries;
     out.append(rest.substr(0, key.len));
@@ -116,23 +138,29 @@ void ShellOutput(Kernel& k) {
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
   if (n <= 0) {
     k.shellGone = true;  // the shell and everything in its session ended
+    k.shellEndedUp = k.shellEndedUp || k.up;
     return;
   }
   auto len = static_cast<size_t>(n);
-  int queries = k.modes.cprQueries;
+  if (k.sizeNotice && !k.up) ClearSizeNotice(k);  // the shell's screen first
+  const char* rest = buf;
   if (k.pendingReason && !k.up) {
     // A pop-up waits for the end of the sequence being written: the
-    // terminal gets no more than that.
+    // terminal gets no more than that, and the pop-up's state is the one
+    // there; the rest is output while up.
     size_t forward = TrackToBoundary(k.modes, buf, len);
     WriteAll(STDOUT_FILENO, buf, forward);
-    TrackOutput(k.modes, buf + forward, len - forward);
-  } else {
-    if (!k.up) WriteAll(STDOUT_FILENO, buf, len);  // the terminal first; the followers after
-    TrackOutput(k.modes, buf, len);
+    k.screen.Queue(buf, forward);
+    if (k.modes.AtBoundary()) PopUp(k, k.pendingReason, 0);
+    rest = buf + forward;
+    len -= forward;
   }
+  int queries = k.modes.cprQueries;
+  if (!k.up) WriteAll(STDOUT_FILENO, rest, len);  // the terminal first; the followers after
+  else if (k.holding) k.heldOutput.Add(rest, len);
+  TrackOutput(k.modes, rest, len);
   if (k.modes.cprQueries > queries) k.cprAskedNs = MonotonicNs();
-  k.screen.Queue(buf, len);
-  if (k.pendingReason && !k.up && k.modes.AtBoundary()) PopUp(k, k.pendingReason, 0);
+  k.screen.Queue(rest, len);
 }
 
 // Bounded work for the screen copy: output that a later clear of the
@@ -155,6 +183,7 @@ void Signals(Kernel& k) {
         while ((pid = waitpid(-1, &status, WNOHANG)) > 0) {
           if (pid == k.shell) {
             k.shellGone = true;
+            k.shellEndedUp = k.shellEndedUp || k.up;
             k.shell = -1;
           } else if (pid == k.ui) {
             UiEnded(k, status);
@@ -168,6 +197,8 @@ void Signals(Kernel& k) {
           ioctl(k.ho.masterFd, TIOCSWINSZ, &ws);
           k.screen.Resize(ws.ws_row, ws.ws_col);
           ClearSizeNotice(k);
+          if (k.up) k.resizedUp = true;
+          else if (!k.cursorKept) AskCursor(k, 2);
         }
         break;
       }
@@ -277,6 +308,17 @@ void TakeInput(Kernel& k, std::string_view bytes) {
   if (k.held.empty()) k.heldSinceNs = MonotonicNs();
   k.held.append(bytes);
   ProcessHeld(k, false);
+}
+
+void AskCursor(Kernel& k, int tries) {
+  // Not inside the shell's own sequence, nor beside its own question.
+  if (k.up || k.modes.altScreen || !k.modes.AtBoundary() || k.modes.cprQueries > 0 || k.cursorAsks > 0) return;
+  k.screen.Drain();
+  k.parsedAtAsk = k.screen.parsed;
+  k.cursorTries = tries;
+  ++k.cursorAsks;
+  k.cursorAskedNs = MonotonicNs();
+  WriteTerminal(k, "\x1b[6n");
 }
 
 void RequestPopUp(Kernel& k, int reason) {

@@ -44,6 +44,7 @@ void EndShell(Kernel& k) {
 [[noreturn]] void Finish(Kernel& k, int status) {
   EndShell(k);
   tcsetattr(STDIN_FILENO, TCSANOW, &k.original);
+  if (k.shellEndedUp && !k.hangup) WriteTerminal(k, std::string("\r") + kShellEndedText + "\r\n");
   if (!k.ho.socketPath.empty()) unlink(k.ho.socketPath.c_str());
   ReleaseSwapFiles(k.swap);
   StopRingWaiter(k.ringWaiter);
@@ -106,8 +107,11 @@ bool RefusedForSize(Kernel& k) {
   if (ioctl(STDIN_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return false;
   if (TerminalFits(ws.ws_row, ws.ws_col)) return false;
   k.screen.Drain();
-  WriteTerminal(k, "\x1b[H\x1b[0m" + TooSmallNotice() + "\x1b[K\r\n" +
-                       TerminalSizeLine(ws.ws_row, ws.ws_col) + "\x1b[K");
+  // Over the main screen the notice goes to the alternate screen, which
+  // leaves the main screen as it is.
+  k.noticeAlt = k.terminalAlt && !k.modes.altScreen;
+  WriteTerminal(k, std::string(k.noticeAlt ? "\x1b[?1049h" : "") + "\x1b[H\x1b[0m" + TooSmallNotice() +
+                       "\x1b[K\r\n" + TerminalSizeLine(ws.ws_row, ws.ws_col) + "\x1b[K");
   k.sizeNotice = true;
   return true;
 }
@@ -118,13 +122,34 @@ void PopUp(Kernel& k, int reason, int status) {
   std::string image;
   if (!LoadImage(k, image)) return;  // no image to carry on from: stay down
   k.screen.Drain();
+  // The program draws in the terminal's alternate screen: over the shell's
+  // main screen the terminal keeps that screen, its history and its reflow
+  // itself, and the pop-down gives it back the shell's modes, wrap and pen
+  // of this moment, then the output held since. Over the shell's own
+  // alternate screen, which the program's leaves, that state is the copy's
+  // whole screen. A terminal without an alternate screen is painted from
+  // the copy at the pop-down.
+  k.holding = k.terminalAlt;
+  k.resume.clear();
+  k.resizedUp = false;
+  if (k.holding && k.modes.altScreen) {
+    k.resume = k.screen.Repaint(k.modes);
+  } else if (k.holding) {
+    // A terminal that keeps one saved cursor for the main screen and for
+    // what is saved inside the alternate one gets it put back where the
+    // copy has it; any other puts back its own (also where a change of
+    // the window's size moved its lines).
+    k.resume = k.screen.ResumeBytes(k.modes, !k.cursorKept);
+  }
+  k.heldOutput.Clear();
+  k.uiRestore.clear();
   k.screen.SetPoppedUp(true);
   k.screen.answerFd = k.ho.masterFd;
-  // Plain modes for the program; the region reset homes the cursor, which
-  // goes back where the shell had it (the program's end leaves it there).
-  // Out of the alternate screen it is the main screen's own cursor, which
-  // the repaint's return to the alternate screen saves for the shell.
-  WriteTerminal(k, PlainModesBytes(k.modes) + (k.modes.altScreen ? std::string() : k.screen.CursorBytes()));
+  // Plain modes for the program. Out of the alternate screen it is the
+  // main screen's own cursor, which the repaint's return to the alternate
+  // screen saves for the shell; origin mode's reset homes the cursor.
+  WriteTerminal(k, PlainModesBytes(k.modes) +
+                       (k.modes.originMode && !k.modes.altScreen ? k.screen.CursorBytes(k.modes) : std::string()));
   tcsetattr(STDIN_FILENO, TCSADRAIN, &k.original);
   int sv[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return;
@@ -190,9 +215,13 @@ void HandleUiMessage(Kernel& k) {
       }
       break;
     }
+    case kMsgTerminalBack:
+      k.uiRestore = body;
+      break;
     case kMsgAskUnload: {
-      pid_t fg = tcgetpgrp(k.ho.masterFd);
-      bool can = k.shell > 0 && NoJobInShell(k.shell, fg, ReadProcessTable());
+      // A shell that has ended leaves no job behind.
+      pid_t fg = k.shellGone ? -1 : tcgetpgrp(k.ho.masterFd);
+      bool can = k.shellGone || (k.shell > 0 && NoJobInShell(k.shell, fg, ReadProcessTable()));
       SendMessage(k.uiSock, kMsgUnloadAnswer, can ? "1" : "0");
       break;
     }
@@ -217,7 +246,19 @@ void UiEnded(Kernel& k, int waitStatus) {
   // and the program stays resident with the newest image it has.
   KeepDataLock(k);
   tcsetattr(STDIN_FILENO, TCSADRAIN, &k.raw);
-  WriteTerminal(k, k.screen.Repaint(k.modes));
+  // A UI that was killed gave the terminal nothing back: its own bytes for
+  // that come first (given twice they change nothing).
+  std::string back = WIFEXITED(waitStatus) ? std::string() : k.uiRestore;
+  bool mainScreen = !k.modes.altScreen;
+  if (k.holding && !k.heldOutput.overflow)
+    back += k.resume + k.heldOutput.TakeForTerminal();
+  else
+    back += k.screen.Repaint(k.modes);  // a flood has filled the copy
+  WriteTerminal(k, back);
+  if (k.holding && k.resizedUp && mainScreen && !k.cursorKept) AskCursor(k, 2);
+  k.holding = false;
+  std::string().swap(k.resume);
+  k.heldOutput.Clear();
   k.screen.SetPoppedUp(false);
   k.screen.answerFd = -1;
   int64_t tick = k.clock.TickAt(MonotonicNs());
@@ -232,7 +273,8 @@ void UiEnded(Kernel& k, int waitStatus) {
 void ClearSizeNotice(Kernel& k) {
   if (!k.sizeNotice || k.up) return;
   k.sizeNotice = false;
-  WriteTerminal(k, k.screen.Repaint(k.modes));
+  // Leaving the alternate screen gives back the cursor and pen it saved.
+  WriteTerminal(k, k.noticeAlt ? std::string("\x1b[?1049l") : k.screen.Repaint(k.modes));
 }
 
 void Unload(Kernel& k) { Finish(k, 0); }

@@ -2,6 +2,7 @@
 // shell started in its pseudo-terminal.
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
@@ -15,6 +16,7 @@
 #include <utility>
 
 #include "platform/terminal_signals.h"
+#include "platform/terminal_type.h"
 #include "resident/kernel.h"
 
 namespace ks {
@@ -68,7 +70,7 @@ bool StartShell(Kernel& k) {
   tcsetattr(k.ho.slaveFd, TCSANOW, &k.original);
   winsize ws{};
   if (ioctl(STDIN_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0) ioctl(k.ho.masterFd, TIOCSWINSZ, &ws);
-  k.screen.Open(ws.ws_row > 0 ? ws.ws_row : 25, ws.ws_col > 0 ? ws.ws_col : 80);
+  k.screen.Open(ws.ws_row > 0 ? ws.ws_row : 25, ws.ws_col > 0 ? ws.ws_col : 80, k.terminalAlt);
   pid_t pid = fork();
   if (pid < 0) return false;
   if (pid == 0) {
@@ -86,6 +88,54 @@ bool StartShell(Kernel& k) {
   close(k.ho.slaveFd);
   k.ho.slaveFd = -1;
   return true;
+}
+
+// The terminal's answer to a cursor position question, waited for a
+// moment; whatever else arrives meanwhile is kept in other.
+bool AskTerminalCursor(Kernel& k, std::string& other, int& row, int& col) {
+  constexpr int64_t kWaitNs = 200'000'000;
+  WriteTerminal(k, "\x1b[6n");
+  std::string got;
+  bool found = false;
+  int64_t until = MonotonicNs() + kWaitNs;
+  while (!found) {
+    int64_t left = until - MonotonicNs();
+    if (left <= 0) break;
+    pollfd pf{STDIN_FILENO, POLLIN, 0};
+    if (poll(&pf, 1, static_cast<int>(left / 1'000'000) + 1) <= 0) break;
+    char buf[512];
+    ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got.append(buf, static_cast<size_t>(n));
+    for (size_t esc = got.find("\x1b["); esc != std::string::npos; esc = got.find("\x1b[", esc + 1)) {
+      if (size_t len = CursorReport(std::string_view(got).substr(esc), row, col)) {
+        got.erase(esc, len);
+        found = true;
+        break;
+      }
+    }
+  }
+  other += got;
+  return found;
+}
+
+// Where the terminal's cursor stands as the shell starts (below the output
+// from before the program): the copy's cursor starts there. And whether
+// the terminal keeps the main screen's saved cursor apart from one saved
+// inside the alternate screen: a cursor saved there at another place
+// must not come back with the main screen. Keys typed meanwhile go to the
+// shell.
+void LearnTerminalCursor(Kernel& k) {
+  int row = 0, col = 0;
+  if (!AskTerminalCursor(k, k.typedAhead, row, col)) return;
+  k.screen.PlaceCursor(row, col);
+  int other = row == 1 ? 2 : 1;
+  WriteTerminal(k, "\x1b[?1049h\x1b[" + std::to_string(other) + ";1H\x1b" "7\x1b[?1049l");
+  int backRow = 0, backCol = 0;
+  if (!AskTerminalCursor(k, k.typedAhead, backRow, backCol)) return;
+  k.cursorKept = backRow == row && backCol == col;
+  if (!k.cursorKept) WriteTerminal(k, "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H");
 }
 
 int ClockRate() {
@@ -132,6 +182,9 @@ int RunKernel(int argc, char** argv) {
   signal(SIGTTIN, SIG_IGN);
   signal(SIGTSTP, SIG_IGN);
 
+  const char* term = std::getenv("TERM");
+  k.terminalAlt = TerminalHasAltScreen(term ? term : "");
+  k.modes.hasAltScreen = k.terminalAlt;
   tcgetattr(STDIN_FILENO, &k.original);
   k.raw = k.original;
   cfmakeraw(&k.raw);
@@ -140,6 +193,10 @@ int RunKernel(int argc, char** argv) {
     Unload(k);
   }
   tcsetattr(STDIN_FILENO, TCSANOW, &k.raw);
+  // Without an alternate screen the program's screen is still on the
+  // terminal: the shell starts on a clear one, as its copy does.
+  if (!k.terminalAlt) WriteTerminal(k, "\x1b[0m\x1b[H\x1b[2J");
+  else LearnTerminalCursor(k);
   int64_t tick = k.clock.TickAt(MonotonicNs());
   NoteActivity(k.wake, tick);
   StartQuiet(k.wake, tick, kQuietAfterFirstPopDown);

@@ -34,7 +34,9 @@ void SetPrivate(OutputModes& m, long mode, bool on) {
     case 1: m.cursorKeys = on; break;
     case 6: m.originMode = on; break;
     case 25: m.cursorHidden = !on; break;
-    case 47: case 1047: case 1049: m.altScreen = on; break;
+    case 47: case 1047: case 1049:
+      if (m.hasAltScreen) m.altScreen = on;
+      break;
     case 9: case 1000: case 1002: case 1003: m.mouseTracking = on ? static_cast<int>(mode) : 0; break;
     case 1004: m.focusEvents = on; break;
     case 1005: m.mouseUtf8 = on; break;
@@ -48,6 +50,7 @@ void SetPrivate(OutputModes& m, long mode, bool on) {
 void Reset(OutputModes& m) {
   OutputModes fresh;
   fresh.cprQueries = m.cprQueries;
+  fresh.hasAltScreen = m.hasAltScreen;
   m = fresh;
 }
 
@@ -55,10 +58,17 @@ void Reset(OutputModes& m) {
 bool SetsMode(char final) { return final == 'h' || final == 'l' || final == 'r' || final == 'n' || final == 'p'; }
 
 void EndCsi(OutputModes& m, char final) {
-  // Colours and cursor moves, most of what a flood holds, change no mode.
+  if (final == 'm' && m.csiPrivate == 0) {
+    TrackPen(m, m.params.data(), m.params.size());
+    return;
+  }
+  // Cursor moves, most of what a flood holds after colours, change no mode.
   if (!SetsMode(final)) return;
   std::vector<long> p = Numbers(m.params);
-  if (m.csiPrivate == '?' && (final == 'h' || final == 'l')) {
+  if (m.csiPrivate == 0 && (final == 'h' || final == 'l')) {
+    for (long mode : p)
+      if (mode == 4) m.insertMode = final == 'h';
+  } else if (m.csiPrivate == '?' && (final == 'h' || final == 'l')) {
     for (long mode : p) SetPrivate(m, mode, final == 'h');
   } else if (m.csiPrivate == 0 && final == 'r') {
     m.scrollTop = p.size() >= 1 ? static_cast<int>(p[0]) : 0;
@@ -147,6 +157,70 @@ const unsigned char* NextInGround(const unsigned char* p, const unsigned char* e
 
 }  // namespace
 
+size_t CursorReport(std::string_view s, int& row, int& col) {
+  if (s.size() < 6 || s[0] != 0x1b || s[1] != '[') return 0;
+  size_t i = 2;
+  long v[2] = {0, 0};
+  for (int part = 0; part < 2; ++part) {
+    size_t from = i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9' && i - from < 5) v[part] = v[part] * 10 + (s[i++] - '0');
+    if (i == from || i >= s.size() || s[i] != (part == 0 ? ';' : 'R')) return 0;
+    ++i;
+  }
+  row = static_cast<int>(v[0]);
+  col = static_cast<int>(v[1]);
+  return i;
+}
+
+void TrackPen(OutputModes& m, const char* p, size_t n) {
+  // Parameters are groups between semicolons, each a number with its
+  // sub-parameters after colons; 38, 48 and 58 in the semicolon form take
+  // the next two or four groups as their colour.
+  size_t i = 0;
+  int skip = 0;
+  int extended = 0;  // the colour group seen last: 38, 48 or 58, awaiting its kind
+  do {
+    long v = 0;
+    bool sub = false;
+    while (i < n && p[i] != ';') {
+      if (p[i] == ':') sub = true;
+      else if (!sub && p[i] >= '0' && p[i] <= '9' && v < 100000) v = v * 10 + (p[i] - '0');
+      ++i;
+    }
+    ++i;  // past the semicolon (or the end)
+    if (extended) {
+      skip = v == 5 ? 1 : v == 2 ? 3 : 0;
+      extended = 0;
+      continue;
+    }
+    if (skip > 0) {
+      --skip;
+      continue;
+    }
+    switch (v) {
+      case 0: m.dim = m.overline = m.conceal = false; break;
+      case 2: m.dim = true; break;
+      case 22: m.dim = false; break;
+      case 8: m.conceal = true; break;
+      case 28: m.conceal = false; break;
+      case 53: m.overline = true; break;
+      case 55: m.overline = false; break;
+      case 38: case 48: case 58:
+        if (!sub) extended = 1;
+        break;
+      default: break;
+    }
+  } while (i <= n);
+}
+
+std::string PenExtras(const OutputModes& m) {
+  std::string s;
+  if (m.dim) s += ";2";
+  if (m.conceal) s += ";8";
+  if (m.overline) s += ";53";
+  return s;
+}
+
 void TrackOutput(OutputModes& m, const char* data, size_t n) {
   const auto* p = reinterpret_cast<const unsigned char*>(data);
   const unsigned char* end = p + n;
@@ -161,6 +235,8 @@ void TrackOutput(OutputModes& m, const char* data, size_t n) {
       if (*p == 0x1b && q <= end && p[1] == '[') {
         while (q < end && *q >= 0x30 && *q <= 0x3f) ++q;
         if (q < end && *q >= 0x40 && *q <= 0x7e && !SetsMode(static_cast<char>(*q))) {
+          if (*q == 'm' && (q == p + 2 || p[2] < 0x3c))
+            TrackPen(m, reinterpret_cast<const char*>(p + 2), static_cast<size_t>(q - p - 2));
           p = q + 1;
           continue;
         }
@@ -183,9 +259,17 @@ std::string PlainModesBytes(const OutputModes& m) {
   // Region and origin mode home the cursor: they go while the alternate
   // screen is still in, so that leaving it gives the main screen its own
   // cursor back.
-  std::string s = "\x1b[r";
-  if (m.originMode) s += "\x1b[?6l";
-  if (m.altScreen) s += "\x1b[?1049l";
+  std::string s;
+  if (m.altScreen) {
+    s += "\x1b[r";
+    if (m.originMode) s += "\x1b[?6l";
+    s += "\x1b[?1049l";
+  } else {
+    // On the main screen the cursor stays where the shell left it.
+    if (m.scrollTop || m.scrollBottom) s += "\x1b" "7\x1b[r\x1b" "8";
+    if (m.originMode) s += "\x1b[?6l";
+  }
+  if (m.insertMode) s += "\x1b[4l";
   if (m.cursorKeys) s += "\x1b[?1l";
   if (m.keypad) s += "\x1b>";
   if (m.mouseTracking) s += "\x1b[?" + std::to_string(m.mouseTracking) + "l";
@@ -201,6 +285,7 @@ std::string PlainModesBytes(const OutputModes& m) {
 std::string ShellModesBytes(const OutputModes& m) {
   std::string s;
   if (m.originMode) s += "\x1b[?6h";
+  if (m.insertMode) s += "\x1b[4h";
   if (m.cursorKeys) s += "\x1b[?1h";
   if (m.keypad) s += "\x1b=";
   if (m.mouseTracking) s += "\x1b[?" + std::to_string(m.mouseTracking) + "h";

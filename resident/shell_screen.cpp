@@ -84,15 +84,23 @@ void PutColour(std::string& sgr, const VTermColor& c, bool fg) {
   }
 }
 
+// The SGR parameters of a cell's attributes, after a reset.
+std::string AttrParams(const VTermScreenCellAttrs& a) {
+  std::string s;
+  if (a.bold) s += ";1";
+  if (a.italic) s += ";3";
+  if (a.underline == VTERM_UNDERLINE_SINGLE) s += ";4";
+  if (a.underline == VTERM_UNDERLINE_DOUBLE) s += ";21";
+  if (a.underline == VTERM_UNDERLINE_CURLY) s += ";4:3";
+  if (a.blink) s += ";5";
+  if (a.reverse) s += ";7";
+  if (a.strike) s += ";9";
+  if (a.font) s += ";" + std::to_string(10 + a.font);
+  return s;
+}
+
 std::string SgrOf(const VTermScreenCell& c) {
-  std::string s = "\x1b[0";
-  if (c.attrs.bold) s += ";1";
-  if (c.attrs.italic) s += ";3";
-  if (c.attrs.underline == 1) s += ";4";
-  if (c.attrs.underline == 2) s += ";21";
-  if (c.attrs.blink) s += ";5";
-  if (c.attrs.reverse) s += ";7";
-  if (c.attrs.strike) s += ";9";
+  std::string s = "\x1b[0" + AttrParams(c.attrs);
   PutColour(s, c.fg, true);
   PutColour(s, c.bg, false);
   return s + "m";
@@ -117,18 +125,24 @@ struct Pen {
 Pen PenOf(const VTermScreenCell& c) {
   Pen p;
   p.attrs = (c.attrs.bold ? 1u : 0u) | (c.attrs.italic ? 2u : 0u) | (static_cast<unsigned>(c.attrs.underline) & 3u) << 2 |
-            (c.attrs.blink ? 16u : 0u) | (c.attrs.reverse ? 32u : 0u) | (c.attrs.strike ? 64u : 0u);
+            (c.attrs.blink ? 16u : 0u) | (c.attrs.reverse ? 32u : 0u) | (c.attrs.strike ? 64u : 0u) |
+            static_cast<unsigned>(c.attrs.font) << 7;
   p.fg = ColourKey(c.fg, true);
   p.bg = ColourKey(c.bg, false);
   return p;
 }
 
+// A blank whose pen shows on it (reverse video, a line under or through
+// it): a terminal's erase gives erased cells the background colour only.
+bool ShowsOnBlank(const VTermScreenCell& c) { return c.attrs.reverse || c.attrs.underline || c.attrs.strike; }
+
 // One line's cells as text with attributes. A run of blanks at its end that
 // share one pen is left to an erase with that pen, which gives those cells
-// what the terminal gives erased cells.
+// what the terminal gives erased cells; blanks whose pen shows on them are
+// written out.
 std::string PaintLine(const VTermScreenCell* cells, int n) {
   int last = n - 1;
-  bool erasedTail = n > 0 && Blank(cells[n - 1]);
+  bool erasedTail = n > 0 && Blank(cells[n - 1]) && !ShowsOnBlank(cells[n - 1]);
   if (erasedTail) {
     Pen tail = PenOf(cells[n - 1]);
     while (last >= 0 && Blank(cells[last]) && PenOf(cells[last]) == tail) --last;
@@ -161,6 +175,7 @@ std::string PaintLine(const VTermScreenCell* cells, int n) {
 
 void ShellScreen::Parse(const char* data, size_t n) {
   if (!vt) return;
+  parsed += n;
   while (n > 0) {
     size_t piece = n < kParsePiece ? n : kParsePiece;
     std::string_view bytes = GuardMarks(guard, data, piece, guarded);
@@ -177,14 +192,14 @@ ShellScreen::~ShellScreen() {
   if (vt) vterm_free(vt);
 }
 
-void ShellScreen::Open(int r, int c) {
-  rows = r;
-  cols = c;
+void ShellScreen::Open(int r, int c, bool hasAltScreen) {
+  rows = r < kMinSize ? kMinSize : r;
+  cols = c < kMinSize ? kMinSize : c;
   vt = vterm_new(rows, cols);
   vterm_set_utf8(vt, 1);
   vterm_output_set_callback(vt, AnswerCb, this);
   vs = vterm_obtain_screen(vt);
-  vterm_screen_enable_altscreen(vs, 1);
+  vterm_screen_enable_altscreen(vs, hasAltScreen ? 1 : 0);
   vterm_screen_set_callbacks(vs, poppedUp ? &kCallbacksUp : &kCallbacksDown, this);
   vterm_screen_reset(vs, 1);
 }
@@ -196,8 +211,8 @@ void ShellScreen::SetPoppedUp(bool up) {
 
 void ShellScreen::Resize(int r, int c) {
   Drain();
-  rows = r;
-  cols = c;
+  rows = r < kMinSize ? kMinSize : r;
+  cols = c < kMinSize ? kMinSize : c;
   if (vt) vterm_set_size(vt, rows, cols);
 }
 
@@ -395,20 +410,103 @@ void ShellScreen::Answer(const char* s, size_t len) {
   }
 }
 
-std::string ShellScreen::CursorBytes() {
+std::string ShellScreen::WrapAndPen(const OutputModes& m, bool relative) {
+  std::string out;
+  VTermState* state = vterm_obtain_state(vt);
+  VTermPos cursor;
+  vterm_state_get_cursorpos(state, &cursor);
+  // A line written to its last column waits to wrap: writing that cell
+  // again leaves the terminal waiting too (not under a line-drawing set,
+  // which would change the character).
+  VTermScreenCell last;
+  if (wrapPending && !m.lineDrawingG0 && !m.shiftedOut && vterm_screen_get_cell(vs, cursor, &last) &&
+      last.chars[0] != 0 && cursor.col + last.width == cols) {
+    // The column alone, from the start of the line, where the row the
+    // terminal has is its own.
+    if (relative) out += "\r" + (cursor.col ? "\x1b[" + std::to_string(cursor.col) + "C" : std::string());
+    if (m.insertMode) out += "\x1b[4l";
+    out += SgrOf(last);
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && last.chars[i]; ++i) PutUtf8(out, last.chars[i]);
+    if (m.insertMode) out += "\x1b[4h";
+  }
+  // The shell's pen as it was.
+  VTermScreenCell pen{};
+  VTermValue v;
+  vterm_state_get_penattr(state, VTERM_ATTR_BOLD, &v);
+  pen.attrs.bold = v.boolean ? 1 : 0;
+  vterm_state_get_penattr(state, VTERM_ATTR_UNDERLINE, &v);
+  pen.attrs.underline = static_cast<unsigned>(v.number) & 3;
+  vterm_state_get_penattr(state, VTERM_ATTR_ITALIC, &v);
+  pen.attrs.italic = v.boolean ? 1 : 0;
+  vterm_state_get_penattr(state, VTERM_ATTR_REVERSE, &v);
+  pen.attrs.reverse = v.boolean ? 1 : 0;
+  vterm_state_get_penattr(state, VTERM_ATTR_BLINK, &v);
+  pen.attrs.blink = v.boolean ? 1 : 0;
+  vterm_state_get_penattr(state, VTERM_ATTR_STRIKE, &v);
+  pen.attrs.strike = v.boolean ? 1 : 0;
+  vterm_state_get_penattr(state, VTERM_ATTR_FONT, &v);
+  pen.attrs.font = static_cast<unsigned>(v.number) & 15;
+  vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &v);
+  pen.fg = v.color;
+  vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &v);
+  pen.bg = v.color;
+  std::string sgr = SgrOf(pen);
+  sgr.insert(sgr.size() - 1, PenExtras(m));
+  out += sgr;
+  out += m.cursorHidden ? "\x1b[?25l" : "\x1b[?25h";
+  return out;
+}
+
+std::string ShellScreen::ResumeBytes(const OutputModes& m, bool placeCursor) {
+  Drain();
+  std::string out;
+  bool region = m.scrollTop || m.scrollBottom;
+  // The region and origin mode home the cursor: where it is not placed,
+  // it is kept around them.
+  bool keep = (region || m.originMode) && !placeCursor && !m.originMode;
+  if (keep) out += "\x1b" "7";
+  if (region) out += "\x1b[" + std::to_string(m.scrollTop) + ";" + std::to_string(m.scrollBottom) + "r";
+  if (keep) out += "\x1b" "8";
+  out += ShellModesBytes(m);
+  if (placeCursor || m.originMode) {
+    out += CursorBytes(m);
+  } else {
+    // The row is the terminal's own; the column too, but for the carriage
+    // return a program may write as it leaves the alternate screen.
+    int col = Cursor().second;
+    out += "\r" + (col ? "\x1b[" + std::to_string(col) + "C" : std::string());
+  }
+  out += WrapAndPen(m, true);
+  return out;
+}
+
+void ShellScreen::PlaceCursor(int row, int col) {
+  Drain();
+  std::string cup = "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+  Parse(cup.data(), cup.size());
+  wrapPending = false;
+  wrapRow = wrapCol = -1;
+}
+
+std::pair<int, int> ShellScreen::Cursor() {
   VTermPos cursor;
   vterm_state_get_cursorpos(vterm_obtain_state(vt), &cursor);
-  return "\x1b[" + std::to_string(cursor.row + 1) + ";" + std::to_string(cursor.col + 1) + "H";
+  return {cursor.row, cursor.col};
 }
 
 std::string ShellScreen::Repaint(const OutputModes& m) {
   Drain();
-  // Entering the alternate screen saves the cursor (and with it, on some
-  // terminals, its visibility) for the shell's return to the main screen:
-  // it is saved as the main screen has it, before the cursor is hidden.
   std::string out = "\x1b[0m";
-  out += m.altScreen ? "\x1b[?1049h" : "\x1b[?1049l";
-  out += "\x1b[?25l\x1b[r\x1b[H";
+  if (m.hasAltScreen) {
+    // Entering the alternate screen saves the cursor (and with it, on some
+    // terminals, its visibility) for the shell's return to the main screen:
+    // it is saved as the main screen has it, before the cursor is hidden.
+    out += m.altScreen ? "\x1b[?1049h" : "\x1b[?1049l";
+    out += "\x1b[?25l\x1b[r\x1b[H";
+  } else {
+    // A terminal without one gets its whole screen cleared and painted.
+    out += "\x1b[?25l\x1b[r\x1b[H\x1b[2J";
+  }
   std::vector<VTermScreenCell> line(static_cast<size_t>(cols));
   bool first = true;
   if (!m.altScreen) {
@@ -430,39 +528,17 @@ std::string ShellScreen::Repaint(const OutputModes& m) {
   if (m.scrollTop || m.scrollBottom)
     out += "\x1b[" + std::to_string(m.scrollTop) + ";" + std::to_string(m.scrollBottom) + "r";
   out += ShellModesBytes(m);
+  out += CursorBytes(m);
+  out += WrapAndPen(m, false);
+  return out;
+}
+
+std::string ShellScreen::CursorBytes(const OutputModes& m) {
   VTermPos cursor;
   vterm_state_get_cursorpos(vterm_obtain_state(vt), &cursor);
   int row = cursor.row + 1;
   if (m.originMode && m.scrollTop > 0) row -= m.scrollTop - 1;
-  out += "\x1b[" + std::to_string(row) + ";" + std::to_string(cursor.col + 1) + "H";
-  // A line written to its last column waits to wrap: writing that cell
-  // again leaves the terminal waiting too (not under a line-drawing set,
-  // which would change the character).
-  VTermScreenCell last;
-  if (wrapPending && !m.lineDrawingG0 && !m.shiftedOut && vterm_screen_get_cell(vs, cursor, &last) &&
-      last.chars[0] != 0 && cursor.col + last.width == cols) {
-    out += SgrOf(last);
-    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && last.chars[i]; ++i) PutUtf8(out, last.chars[i]);
-  }
-  // The shell's pen as it was.
-  VTermScreenCell pen{};
-  VTermState* state = vterm_obtain_state(vt);
-  VTermValue v;
-  vterm_state_get_penattr(state, VTERM_ATTR_BOLD, &v);
-  pen.attrs.bold = v.boolean ? 1 : 0;
-  vterm_state_get_penattr(state, VTERM_ATTR_UNDERLINE, &v);
-  pen.attrs.underline = static_cast<unsigned>(v.number) & 3;
-  vterm_state_get_penattr(state, VTERM_ATTR_REVERSE, &v);
-  pen.attrs.reverse = v.boolean ? 1 : 0;
-  vterm_state_get_penattr(state, VTERM_ATTR_BLINK, &v);
-  pen.attrs.blink = v.boolean ? 1 : 0;
-  vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &v);
-  pen.fg = v.color;
-  vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &v);
-  pen.bg = v.color;
-  out += SgrOf(pen);
-  if (!m.cursorHidden) out += "\x1b[?25h";
-  return out;
+  return "\x1b[" + std::to_string(row) + ";" + std::to_string(cursor.col + 1) + "H";
 }
 
 }  // namespace ks

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <deque>
 #include <string>
+#include <utility>
 
 #include "resident/mark_guard.h"
 #include "resident/output_modes.h"
@@ -34,6 +35,7 @@ struct ShellScreen {
   size_t scanAt = 0;     // how far the queue has been looked at for a run of lines
   size_t segStart = 0;   // where the run of text lines at its end begins
   size_t passedOver = 0; // bytes never parsed (for the tests)
+  size_t parsed = 0;     // bytes handed to libvterm, ever
   RepaintScan repaint;   // the last fresh repaint in the queue
   MarkGuard guard;       // what the parser is spared
   std::string guarded;
@@ -43,7 +45,10 @@ struct ShellScreen {
   ShellScreen& operator=(const ShellScreen&) = delete;
   ~ShellScreen();
 
-  void Open(int rows, int cols);
+  // The copy keeps a size libvterm handles, whatever the window says.
+  static constexpr int kMinSize = 2;
+  // Without an alternate screen in the terminal, the copy has none either.
+  void Open(int rows, int cols, bool hasAltScreen = true);
   // Popped up or down (lines that scroll off are kept only while up).
   void SetPoppedUp(bool up);
   void Resize(int rows, int cols);
@@ -80,9 +85,24 @@ struct ShellScreen {
   // The bytes that paint the terminal as the shell's screen stands (drained
   // first), with the lines that scrolled off while popped up pushed into
   // the terminal's history, and the shell's modes, region and cursor back.
+  // On a terminal without an alternate screen the screen is cleared first.
   std::string Repaint(const OutputModes& m);
-  // The bytes that put the cursor where the shell has it (no origin mode).
-  std::string CursorBytes();
+  // The bytes that give a terminal whose main screen came back as it was
+  // (the program drew in its alternate screen) the shell's modes, region,
+  // wrap and pen as they stand; the cursor is the terminal's own.
+  // Without placeCursor the cursor's row is where the terminal puts it
+  // back, its column the copy's.
+  std::string ResumeBytes(const OutputModes& m, bool placeCursor);
+  // Puts the copy's cursor where the terminal says its own is (1-based),
+  // drained first.
+  void PlaceCursor(int row, int col);
+  // The row and column (0-based) of the copy's cursor.
+  std::pair<int, int> Cursor();
+  // The bytes that put the cursor where the shell has it.
+  std::string CursorBytes(const OutputModes& m);
+  // A line waiting to wrap, written again at the cursor (found by its
+  // column alone when relative), then the shell's pen and cursor visibility.
+  std::string WrapAndPen(const OutputModes& m, bool relative);
 };
 
 }  // namespace ks

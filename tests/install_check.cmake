@@ -35,7 +35,9 @@ foreach(variant plain strip)
   if(NOT rc EQUAL 0)
     fail("cmake --install ${extra} failed (${rc}): ${out}${err}")
   endif()
-  foreach(f bin/kestrune share/man/man1/kestrune.1 share/doc/kestrune/README.md)
+  foreach(f bin/kestrune share/man/man1/kestrune.1 share/doc/kestrune/README.md
+            share/bash-completion/completions/kestrune share/zsh/site-functions/_kestrune
+            share/fish/vendor_completions.d/kestrune.fish)
     if(NOT EXISTS ${where}/${f})
       fail("${f} was not installed (${variant})")
     endif()

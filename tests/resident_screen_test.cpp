@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string>
 
+#include "resident/held_output.h"
 #include "resident/output_modes.h"
 #include "resident/shell_screen.h"
 
@@ -172,7 +173,8 @@ TEST(ShellScreenCopy, LinesScrolledOffWhileUpComeFirstInTheRepaint) {
 std::string ModesOf(const OutputModes& m) {
   return PlainModesBytes(m) + "|" + ShellModesBytes(m) + "|" + std::to_string(m.scrollTop) + ";" +
          std::to_string(m.scrollBottom) + "|" + std::to_string(m.cprQueries) + "|" +
-         std::to_string(static_cast<int>(m.st)) + (m.altScreen ? "A" : "") + (m.cursorHidden ? "H" : "");
+         std::to_string(static_cast<int>(m.st)) + (m.altScreen ? "A" : "") + (m.cursorHidden ? "H" : "") +
+         (m.insertMode ? "I" : "") + PenExtras(m);
 }
 
 TEST(OutputModesFollower, ModesComeOutTheSameWhateverThePieces) {
@@ -185,6 +187,7 @@ TEST(OutputModesFollower, ModesComeOutTheSameWhateverThePieces) {
       "\x1b[3\r1m\x1b[?1\x18h\x1b[ q\x1b[?1h\x1b=\x1b]0;t\x1b[?2004h\x07\x1b[?1000h",
       "\x1b[?1049h\x1b[!p\x1b[5;1Hx\x1b[?1006h\x1b" "c\x1b[?1004h",
       "caf\xc3\xa9 \x1b[38;5;200m\x1b[?1015h\x1b[12;",
+      "\x1b[4h\x1b[2;53m\x1b[38;5;2m\x1b[8m\x1b[?4l\x1b[22;38:2::1:2:3m",
   };
   for (const std::string& c : cases) {
     for (size_t lead = 0; lead < 9; ++lead) {
@@ -197,6 +200,152 @@ TEST(OutputModesFollower, ModesComeOutTheSameWhateverThePieces) {
       EXPECT_EQ(ModesOf(bytes), ModesOf(pieces)) << "lead " << lead << " in " << c;
     }
   }
+}
+
+// The pen's attributes the copy does not hold follow the colour sequences:
+// their own codes, the reset, and the numbers inside a colour that only
+// look like them.
+TEST(OutputModesFollower, PenAttributesTheCopyDoesNotHold) {
+  struct Case {
+    std::string out;
+    std::string extras;
+  };
+  const Case cases[] = {
+      {"\x1b[2mdim", ";2"},
+      {"\x1b[2;8;53m", ";2;8;53"},
+      {"\x1b[2;53m\x1b[m", ""},
+      {"\x1b[2;53m\x1b[0;8m", ";8"},
+      {"\x1b[2;1m\x1b[22m\x1b[53m\x1b[55m", ""},
+      {"\x1b[38;5;2m\x1b[48;2;8;53;2m", ""},      // colour numbers, not attributes
+      {"\x1b[38:2::2:8:53m\x1b[58;5;53m", ""},
+      {"\x1b[53;38;5;1;2m", ";2;53"},             // after a colour, attributes again
+      {"\x1b[?2m\x1b[>53m", ""},                   // private forms are no colours
+  };
+  for (const Case& c : cases) {
+    OutputModes whole, bytes;
+    TrackOutput(whole, c.out.data(), c.out.size());
+    for (char ch : c.out) TrackOutput(bytes, &ch, 1);
+    EXPECT_EQ(PenExtras(whole), c.extras) << c.out;
+    EXPECT_EQ(PenExtras(bytes), c.extras) << c.out;
+  }
+}
+
+// What gives the terminal back the shell's state over its own main screen:
+// modes, region (the cursor kept around it), insert mode, the pen with
+// every attribute, the line waiting to wrap written again from its column.
+TEST(ShellScreenCopy, ResumeGivesBackModesPenAndAWaitingWrap) {
+  ShellScreen s;
+  s.Open(5, 10);
+  OutputModes m;
+  std::string out = "abc\x1b[?1h\x1b[2;4r\x1b[4h\x1b[1;3;9;4:3;2;53;31;44m";
+  TrackOutput(m, out.data(), out.size());
+  s.Queue(out.data(), out.size());
+  std::string kept = s.ResumeBytes(m, false);
+  EXPECT_NE(kept.find("\x1b" "7\x1b[2;4r\x1b" "8"), std::string::npos) << kept;
+  EXPECT_NE(kept.find("\x1b[?1h"), std::string::npos);
+  EXPECT_NE(kept.find("\x1b[4h"), std::string::npos);
+  EXPECT_NE(kept.find("\x1b[0;1;3;4:3;9;31;44;2;53m"), std::string::npos) << kept;
+  EXPECT_EQ(kept.find("H"), std::string::npos) << kept;  // no row placed
+  EXPECT_NE(s.ResumeBytes(m, true).find("\x1b[1;1H"), std::string::npos);  // the region homed it
+
+  ShellScreen w;
+  w.Open(5, 10);
+  OutputModes plain;
+  std::string line = "\x1b[4h" "0123456789";
+  TrackOutput(plain, line.data(), line.size());
+  w.Queue(line.data(), line.size());
+  // The last cell again, from the line's start, outside insert mode.
+  EXPECT_NE(w.ResumeBytes(plain, false).find("\r\x1b[9C\x1b[4l\x1b[0m9\x1b[4h"), std::string::npos)
+      << w.ResumeBytes(plain, false);
+}
+
+// Blanks at a line's end whose pen shows on them are written out; others
+// are left to an erase with their pen.
+TEST(ShellScreenCopy, TrailingBlanksKeepAnAttributeThatShows) {
+  struct Case {
+    std::string out;
+    bool written;
+  };
+  // Each fills its line: the blanks are the line's whole end.
+  const Case cases[] = {
+      {"\x1b[7m rev", true},  {"\x1b[4m und", true},   {"\x1b[9m str", true},
+      {"\x1b[4:3m cur", true}, {"\x1b[44m blu", false}, {"\x1b[1m bol", false},
+  };
+  const std::string blanks(12, ' ');
+  for (const Case& c : cases) {
+    ShellScreen s;
+    s.Open(3, 16);
+    std::string out = c.out + blanks;
+    s.Queue(out.data(), out.size());
+    OutputModes m;
+    std::string paint = s.Repaint(m);
+    std::string first = paint.substr(paint.find("\x1b[H") + 3);
+    first = first.substr(0, first.find("\r\n"));
+    EXPECT_EQ(first.find(blanks) != std::string::npos, c.written) << c.out << " " << first;
+    EXPECT_EQ(first.find("\x1b[K") != std::string::npos, !c.written) << c.out << " " << first;
+  }
+}
+
+// Without an alternate screen in the terminal the copy has none either:
+// a switch to it is ignored, and the repaint clears the whole screen.
+TEST(ShellScreenCopy, TerminalWithoutAnAlternateScreen) {
+  ShellScreen s;
+  s.Open(4, 20, false);
+  OutputModes m;
+  m.hasAltScreen = false;
+  std::string out = "main\r\n\x1b[?1049hover\x1b[?1049l";
+  TrackOutput(m, out.data(), out.size());
+  s.Queue(out.data(), out.size());
+  EXPECT_FALSE(m.altScreen);
+  std::string paint = s.Repaint(m);
+  EXPECT_EQ(paint.find("1049"), std::string::npos);
+  EXPECT_NE(paint.find("\x1b[2J"), std::string::npos);
+  EXPECT_NE(paint.find("main"), std::string::npos);
+  EXPECT_NE(paint.find("over"), std::string::npos);
+}
+
+// The copy keeps two columns and rows whatever the window says, and a
+// wide character in it is no fault.
+TEST(ShellScreenCopy, TinyWindowsKeepTwoByTwo) {
+  for (auto [rows, cols] : {std::pair{1, 1}, {1, 80}, {25, 1}, {3, 2}}) {
+    ShellScreen s;
+    s.Open(rows, cols);
+    EXPECT_GE(s.rows, 2);
+    EXPECT_GE(s.cols, 2);
+    std::string wide = "\xe3\xae\x96\n\xe3\xae\x96x\xe3\xae\x96\n";
+    s.Queue(wide.data(), wide.size());
+    s.Resize(rows, 1);
+    s.Queue(wide.data(), wide.size());
+    OutputModes m;
+    EXPECT_FALSE(s.Repaint(m).empty());
+  }
+}
+
+// The queries a terminal would answer again are taken out of the held
+// output; everything else, a cut-off sequence too, stays as it came.
+TEST(HeldShellOutput, QueriesAreTakenOutTheRestStays) {
+  struct Case {
+    std::string in, out;
+  };
+  const Case cases[] = {
+      {"a\x1b[6nb\x1b[cc\x1b[>cd\x1b[5n", "abcd"},
+      {"\x1b[?2004$p\x1b[>q\x1b[?u\x1bZ", ""},
+      {"\x1b]11;?\x07\x1b]10;?\x1b\\\x1bP$qm\x1b\\\x1bP+q544e\x1b\\", ""},
+      {"\x1b[31mred\x1b[0m\x1b]0;title\x07\x1b[2J\x1b[?1049h", "\x1b[31mred\x1b[0m\x1b]0;title\x07\x1b[2J\x1b[?1049h"},
+      {"text\x1b[3", "text\x1b[3"},
+      {"\x1b", "\x1b"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WithoutQueries(c.in), c.out) << c.in;
+  HeldOutput h;
+  std::string piece(HeldOutput::kLimit / 2 + 1, 'x');
+  h.Add(piece.data(), piece.size());
+  EXPECT_FALSE(h.overflow);
+  h.Add(piece.data(), piece.size());
+  EXPECT_TRUE(h.overflow);
+  EXPECT_TRUE(h.bytes.empty());
+  h.Clear();
+  h.Add("ok", 2);
+  EXPECT_EQ(h.TakeForTerminal(), "ok");
 }
 
 }  // namespace

@@ -46,7 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Reader in{data, size};
   ks::ShellScreen s;
   ks::OutputModes m;
-  s.Open(25, 80);
+  // The first byte picks the window the copy starts in (some of them one
+  // to three columns or rows) and whether the terminal has an alternate screen.
+  uint8_t first = in.Byte();
+  m.hasAltScreen = (first & 0x80) == 0;
+  s.Open((first & 0x40) ? 1 + first % 3 : 25, (first & 0x20) ? 1 + (first >> 2) % 3 : 80, m.hasAltScreen);
   int floods = 0;
   while (in.n > 0) {
     uint8_t op = in.Byte();
@@ -75,7 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           s.Drain();
           s.SetPoppedUp(true);
           (void)ks::PlainModesBytes(m);
-          (void)s.CursorBytes();
+          (void)s.CursorBytes(m);
+          (void)s.ResumeBytes(m, true);
+          (void)s.ResumeBytes(m, false);
         }
         break;
       case 5:  // pop-down
@@ -84,9 +90,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           s.SetPoppedUp(false);
         }
         break;
-      case 6:
-        s.Resize(1 + in.Byte() % 60, 1 + in.Byte() % 200);
+      case 6: {
+        // Any size, and often the smallest windows (a column or a row).
+        uint8_t a = in.Byte(), b = in.Byte();
+        bool tiny = (a & 1) != 0;
+        s.Resize(tiny ? 1 + a / 2 % 3 : 1 + a % 60, tiny ? 1 + b % 3 : 1 + b % 200);
         break;
+      }
     }
   }
   (void)s.Repaint(m);

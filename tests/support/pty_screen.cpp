@@ -224,16 +224,32 @@ void PtyScreen::SendEsc() {
   Pump(350);  // a lone Esc acts once a digit could no longer make it a function key
 }
 
-void PtyScreen::OnAnswer(const char* s, size_t len) { answers_.append(s, len); }
+void PtyScreen::OnAnswer(const char* s, size_t len) {
+  // What the terminal answers the program (a cursor report, its
+  // attributes) goes back to it, as a terminal's answers do.
+  if (!probing_) {
+    while (len > 0 && master_ >= 0) {  // a few bytes: the pty takes them
+      ssize_t n = write(master_, s, len);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      s += n;
+      len -= static_cast<size_t>(n);
+    }
+    return;
+  }
+  answers_.append(s, len);
+}
 
 std::string PtyScreen::Probe(int key) {
   size_t before = answers_.size();
+  probing_ = true;
   if (key == -1) {
     vterm_keyboard_start_paste(vt_);
     vterm_keyboard_end_paste(vt_);
   } else {
     vterm_keyboard_key(vt_, static_cast<VTermKey>(key), VTERM_MOD_NONE);
   }
+  probing_ = false;
   std::string got = answers_.substr(before);
   answers_.resize(before);
   return got;
@@ -249,8 +265,10 @@ std::string PtyScreen::Snapshot() {
     for (int c = 1; c <= cols_; ++c) {
       PtyCell cell = Cell(r, c);
       out += static_cast<char>(cell.ch);
+      if (cell.ch == '?' && cell.glyph != U'?') out += "U+" + std::to_string(static_cast<uint32_t>(cell.glyph));
       out += std::to_string(cell.fg) + "/" + std::to_string(cell.bg) + (cell.bold ? "b" : "") +
-             (cell.reverse ? "r" : "") + (cell.blink ? "k" : "") + " ";
+             (cell.reverse ? "r" : "") + (cell.blink ? "k" : "") + (cell.italic ? "i" : "") + (cell.strike ? "s" : "") +
+             (cell.underline ? "u" + std::to_string(cell.underline) : "") + " ";
     }
     out += "\n";
   }
@@ -258,6 +276,12 @@ std::string PtyScreen::Snapshot() {
          (CursorVisible() ? " shown" : " hidden") + (AltScreen() ? " alt" : " main") +
          (CursorKeysMode() ? " ckm" : "") + (KeypadMode() ? " kpam" : "") +
          (BracketedPaste() ? " paste" : "");
+  return out;
+}
+
+std::string PtyScreen::SnapshotWithHistory() {
+  std::string out = Snapshot() + "\nhistory:\n";
+  for (const std::string& line : scrollback_) out += line + "\n";
   return out;
 }
 
@@ -349,6 +373,9 @@ PtyCell PtyScreen::Cell(int row, int col) const {
   c.bold = vc.attrs.bold;
   c.blink = vc.attrs.blink;
   c.reverse = vc.attrs.reverse;
+  c.italic = vc.attrs.italic;
+  c.strike = vc.attrs.strike;
+  c.underline = static_cast<int>(vc.attrs.underline);
   return c;
 }
 
@@ -374,14 +401,50 @@ std::string PtyScreen::Text() const {
 }
 
 void PtyScreen::Resize(int rows, int cols) {
-  rows_ = rows;
-  cols_ = cols;
-  vterm_set_size(vt_, rows, cols);
+  // The screen read back keeps two columns and rows (libvterm faults on a
+  // wide character in one column); the program gets the size as asked.
+  rows_ = rows < 2 ? 2 : rows;
+  cols_ = cols < 2 ? 2 : cols;
+  // A terminal gives the cells a larger window adds the default colours;
+  // libvterm would give them the pen's, whichever screen shows.
+  std::string pen = PenSgr();
+  vterm_input_write(vt_, "\x1b[0m", 4);
+  vterm_set_size(vt_, rows_, cols_);
+  vterm_input_write(vt_, pen.data(), pen.size());
   struct winsize ws = {};
   ws.ws_row = static_cast<unsigned short>(rows);
   ws.ws_col = static_cast<unsigned short>(cols);
   if (master_ >= 0) ioctl(master_, TIOCSWINSZ, &ws);  // the kernel sends SIGWINCH
   Pump(20);
+}
+
+std::string PtyScreen::PenSgr() {
+  VTermState* state = vterm_obtain_state(vt_);
+  VTermValue v;
+  std::string s = "\x1b[0";
+  auto flag = [&](VTermAttr a, const char* p) {
+    vterm_state_get_penattr(state, a, &v);
+    if (v.boolean) s += p;
+  };
+  flag(VTERM_ATTR_BOLD, ";1");
+  flag(VTERM_ATTR_ITALIC, ";3");
+  flag(VTERM_ATTR_BLINK, ";5");
+  flag(VTERM_ATTR_REVERSE, ";7");
+  flag(VTERM_ATTR_STRIKE, ";9");
+  vterm_state_get_penattr(state, VTERM_ATTR_UNDERLINE, &v);
+  if (v.number == 1) s += ";4";
+  if (v.number == 2) s += ";21";
+  if (v.number == 3) s += ";4:3";
+  for (bool fg : {true, false}) {
+    vterm_state_get_penattr(state, fg ? VTERM_ATTR_FOREGROUND : VTERM_ATTR_BACKGROUND, &v);
+    const VTermColor& c = v.color;
+    if (fg ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) continue;
+    if (VTERM_COLOR_IS_INDEXED(&c)) s += std::string(fg ? ";38;5;" : ";48;5;") + std::to_string(c.indexed.idx);
+    else
+      s += std::string(fg ? ";38;2;" : ";48;2;") + std::to_string(c.rgb.red) + ";" + std::to_string(c.rgb.green) +
+           ";" + std::to_string(c.rgb.blue);
+  }
+  return s + "m";
 }
 
 void PtyScreen::Signal(int sig) {

@@ -25,6 +25,8 @@ struct PtyCell {
   int fg = -1;            // terminal palette index, -1 the default colour
   int bg = -1;
   bool bold = false, blink = false, reverse = false;
+  bool italic = false, strike = false;
+  int underline = 0;      // 0 none, 1 single, 2 double, 3 curly
   // The PC colour number (0..15) of fg and bg, -1 for the default colour.
   int PcFg() const;
   int PcBg() const;
@@ -111,6 +113,9 @@ class PtyScreen {
   // attributes, cursor position and visibility, the alternate screen and
   // the key modes.
   std::string Snapshot();
+  // The snapshot and the lines in the history: all that a terminal's user
+  // can see of it.
+  std::string SnapshotWithHistory();
 
   // Changes the terminal size (the program gets SIGWINCH).
   void Resize(int rows, int cols);
@@ -154,6 +159,8 @@ class PtyScreen {
   std::string answers_;
   std::vector<std::string> scrollback_;
   std::string Probe(int key);
+  std::string PenSgr();  // the pen of the screen read back, as SGR
+  bool probing_ = false;
 };
 
 }  // namespace kstest
