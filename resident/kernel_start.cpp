@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -128,12 +129,20 @@ bool AskTerminalCursor(Kernel& k, std::string& other, int& row, int& col) {
 // shell.
 void LearnTerminalCursor(Kernel& k) {
   int row = 0, col = 0;
-  if (!AskTerminalCursor(k, k.typedAhead, row, col)) return;
+  // An answer that comes late is the kernel's own all the same, never
+  // the shell's input.
+  auto late = [&k](bool follow) {
+    ++k.cursorAsks;
+    k.cursorTries = 0;
+    k.parsedAtAsk = follow ? k.screen.parsed : SIZE_MAX;  // else only taken out of the input
+    k.cursorAskedNs = MonotonicNs();
+  };
+  if (!AskTerminalCursor(k, k.typedAhead, row, col)) return late(true);
   k.screen.PlaceCursor(row, col);
   int other = row == 1 ? 2 : 1;
   WriteTerminal(k, "\x1b[?1049h\x1b[" + std::to_string(other) + ";1H\x1b" "7\x1b[?1049l");
   int backRow = 0, backCol = 0;
-  if (!AskTerminalCursor(k, k.typedAhead, backRow, backCol)) return;
+  if (!AskTerminalCursor(k, k.typedAhead, backRow, backCol)) return late(false);
   k.cursorKept = backRow == row && backCol == col;
   if (!k.cursorKept) WriteTerminal(k, "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H");
 }
