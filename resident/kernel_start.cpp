@@ -204,13 +204,14 @@ int RunKernel(int argc, char** argv) {
   tcsetattr(STDIN_FILENO, TCSANOW, &k.raw);
   // Without an alternate screen the program's screen is still on the
   // terminal: the shell starts on a clear one, as its copy does.
+  // Counted from the start, not from the terminal's answer below.
+  k.releaseDueNs = MonotonicNs() + kReleaseAfterNs;
   if (!k.terminalAlt) WriteTerminal(k, "\x1b[0m\x1b[H\x1b[2J");
   else LearnTerminalCursor(k);
   int64_t tick = k.clock.TickAt(MonotonicNs());
   NoteActivity(k.wake, tick);
   StartQuiet(k.wake, tick, kQuietAfterFirstPopDown);
   TakeInput(k, std::exchange(k.typedAhead, std::string()));
-  k.releaseDueNs = MonotonicNs() + kReleaseAfterNs;
   KernelLoop(k);
   return 0;
 }
