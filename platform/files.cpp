@@ -4,7 +4,9 @@
 #include "platform/devices.h"
 #include "platform/printer_commands.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/random.h>
@@ -237,6 +239,14 @@ static int ReadRecordsAt(FileTable& ft, int no, OpenFile& f, long first, std::st
   *got = 0;
   FileSystem& fs = *ft.fs;
   if (int inj = TakeInjected(ft, no, FileFault::Read)) return ErrorFromErrno(inj, f.path, fs);
+  const size_t from = static_cast<size_t>(first - 1) * static_cast<size_t>(f.recLen);
+  if (f.aheadWhole || from + out.size() <= f.ahead.size()) {
+    if (from < f.ahead.size()) {
+      *got = std::min(out.size(), f.ahead.size() - from);
+      std::memcpy(out.data(), f.ahead.data() + from, *got);
+    }
+    return 0;
+  }
   off_t at = static_cast<off_t>(f.skip) + static_cast<off_t>(first - 1) * f.recLen;
   while (*got < out.size()) {
     ssize_t r = fs.PRead(f.fd, out.data() + *got, out.size() - *got, at + static_cast<off_t>(*got));
@@ -279,9 +289,39 @@ int FileReadSpan(FileTable& ft, int no, long first, long count, std::string& out
   return 0;
 }
 
+int FileReadAhead(FileTable& ft, int no, size_t maxBytes) {
+  auto it = ft.open.find(no);
+  if (it == ft.open.end()) return kErrBadFileNameOrNumber;
+  OpenFile& f = it->second;
+  if (f.mode != FileMode::Random) return kErrBadFileMode;
+  FileForgetAhead(ft, no);
+  // As much as the file holds, so that one read brings it (no second read
+  // to find the end).
+  const long length = FileLength(ft, no);
+  const size_t want = length >= 0 ? std::min(maxBytes, static_cast<size_t>(length)) : maxBytes;
+  std::string bytes(want, '\0');
+  size_t got = 0;
+  if (want > 0) {
+    if (int err = ReadRecordsAt(ft, no, f, 1, bytes, &got)) return err;
+  }
+  bytes.resize(got);
+  f.ahead = std::move(bytes);
+  f.aheadWhole = got < maxBytes;
+  return 0;
+}
+
+void FileForgetAhead(FileTable& ft, int no) {
+  auto it = ft.open.find(no);
+  if (it == ft.open.end()) return;
+  std::string().swap(it->second.ahead);
+  it->second.aheadWhole = false;
+}
+
 // Writes data at record first of a random file.
 static int WriteRecordsAt(FileTable& ft, int no, OpenFile& f, long first, const std::string& data) {
   if (f.readOnly) return kErrPermissionDenied;
+  std::string().swap(f.ahead);
+  f.aheadWhole = false;
   FileSystem& fs = *ft.fs;
   if (int inj = TakeInjected(ft, no)) return ErrorFromErrno(inj, f.path, fs);
   off_t at = static_cast<off_t>(f.skip) + static_cast<off_t>(first - 1) * f.recLen;
@@ -338,6 +378,7 @@ int FileSkipBytes(FileTable& ft, int no, long long bytes) {
   auto it = ft.open.find(no);
   if (it == ft.open.end()) return kErrBadFileNameOrNumber;
   if (it->second.mode != FileMode::Random || bytes < 0) return kErrBadFileMode;
+  FileForgetAhead(ft, no);
   it->second.skip = bytes;
   return 0;
 }

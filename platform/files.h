@@ -52,6 +52,11 @@ struct OpenFile {
   long lastRecord = 0;    // record number last read or written
   long long skip = 0;     // bytes of the file before record 1
   std::string path;       // host path (or command) actually opened
+  // Bytes read ahead from record 1 on (FileReadAhead), served to the reads
+  // until anything is written or the file is closed; aheadWhole: they reach
+  // the end of the file.
+  std::string ahead;
+  bool aheadWhole = false;
 };
 
 // The operations the test hook can make fail.
@@ -137,6 +142,11 @@ int FileReadRecord(FileTable& ft, int no, long rec, std::string& out);
 // Reads records first .. first + count - 1 in one go (fewer at the end of
 // the file); out holds whole records only. None there: 62.
 int FileReadSpan(FileTable& ft, int no, long first, long count, std::string& out);
+// Reads up to maxBytes from record 1 on in one go and keeps them for the
+// record reads that follow (what they return is what they would read from
+// the file); a write through the table or FileForgetAhead lets them go.
+int FileReadAhead(FileTable& ft, int no, size_t maxBytes);
+void FileForgetAhead(FileTable& ft, int no);
 // Writes text (cut or padded with spaces to recLen) as record rec.
 int FileWriteRecord(FileTable& ft, int no, long rec, const std::string& text);
 // Makes record 1 of an open random file start this many bytes into it

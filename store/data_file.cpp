@@ -56,7 +56,11 @@ int LoadDataFileToRead(State& st, Platform& pf) {
 }
 
 static int ReadHeaders(State& st, Platform& pf) {
-  int err = 0;
+  // The headers and every slot the file can hold (and a partial record
+  // after them) in one read: ReadSlots takes the slots from it.
+  int err = FileReadAhead(pf.files, kDataFileNo,
+                          static_cast<size_t>(kHeaderRecords + kMaxSlots + 1) * kFileRecLen);
+  if (err) return err;
 
   // Only a record past the end is missing; any other failed read would
   // turn records into empty slots that the next store writes over them.
@@ -131,6 +135,7 @@ int ReadSlots(State& st, Platform& pf) {
     if (err) s = EmptyRecord();
     if (st.storeEvents.slotRead) st.storeEvents.slotRead(st, pf, i);
   }
+  FileForgetAhead(pf.files, kDataFileNo);
   st.slotsRead = true;
   return 0;
 }

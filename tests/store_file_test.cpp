@@ -10,6 +10,7 @@
 
 #include "store/store.h"
 #include "support/fixture.h"
+#include "support/memory_file_system.h"
 #include "ui/ui.h"
 
 namespace {
@@ -253,12 +254,13 @@ TEST(StoreFile, FailedOpenOrReadIsReportedAndOnlyRecordsPastTheEndAreEmpty) {
     EXPECT_EQ(ks::LoadDataFile(w.st, w.pf), ks::kErrPathNotFound);
     EXPECT_EQ(ks::OpenFailureText("a.dat", 76), "Could not open file: <<a.dat>> reason #76");
   }
-  // A file of 20 records: the load reads record 1 and records 3 to 8, then
-  // the slots in one span. A read that fails at any of them is reported.
+  // A file of 20 records: the load reads the file once ahead, then record 1
+  // and records 3 to 8 from what it read, then the slots in one span. A
+  // read that fails at any of them is reported.
   struct Case {
     int skip;        // reads that go through first
     bool inLoad;     // the load fails (else reading the slots does)
-  } cases[] = {{0, true}, {1, true}, {6, true}, {7, false}};
+  } cases[] = {{0, true}, {1, true}, {2, true}, {7, true}, {8, false}};
   for (const Case& c : cases) {
     World w;
     auto h = StoredHeaders(w);
@@ -617,4 +619,57 @@ TEST(StoreFile, StoreWithoutEventsOnlyReportsItsNumber) {
   EXPECT_EQ(ks::StoreDataFile(w.st, w.pf), 0);
   EXPECT_EQ(screenText(), screen);
   EXPECT_EQ(w.pf.sounds, 0);
+}
+
+// The headers and the slots come from one read of the file, whatever its
+// length: a full ring, a last record cut short (kept, NULs after its end,
+// and a half record rounded as the load rounds it), a file that ends
+// inside its headers.
+TEST(StoreFile, HeadersAndSlotsComeFromOneRead) {
+  struct Case {
+    const char* what;
+    int slots;         // whole slots in the file
+    int partialBytes;  // bytes of one more record after them
+    int headers;       // header records in the file
+  } cases[] = {
+      {"a full ring of 500", 500, 0, 8},
+      {"the largest ring", ks::kMaxSlots, 0, 8},
+      {"a last record of 50 bytes", 24, 50, 8},
+      {"a last record of 40 bytes, rounded up to an even count", 21, 40, 8},
+      {"a last record of 40 bytes, rounded down to an even count", 22, 40, 8},
+      {"a file that ends in its headers", 0, 0, 3},
+  };
+  for (const Case& c : cases) {
+    World w;
+    auto h = StoredHeaders(w);
+    h[1][30] = static_cast<char>(c.slots > 20 ? (c.slots + 4) / 5 : 4);
+    std::vector<std::string> slots;
+    for (int i = 0; i < c.slots; ++i) slots.push_back(MakeRecord("K" + std::to_string(i + 1), 17000, 100, 200));
+    std::string bytes = Join(h, slots);
+    if (c.headers < 8) bytes.resize(static_cast<size_t>(c.headers) * 80);
+    const std::string partial = MakeRecord("Cut", 17001, 300, 400).substr(0, static_cast<size_t>(c.partialBytes));
+    bytes += partial;
+    kstest::MemoryFileSystem mem;
+    ASSERT_TRUE(mem.MakeDirectory("/d")) << c.what;
+    ASSERT_TRUE(mem.PutFile("/d/kestrune.dat", bytes)) << c.what;
+    w.pf.files.fs = &mem;
+    w.st.baseName = "/d/kestrune";
+    ks::NewFileDefaults(w.st);
+    mem.preads = 0;
+    ASSERT_EQ(ks::LoadDataFile(w.st, w.pf), 0) << c.what;
+    w.st.slotCount = 5 * ks::GetByte(w.st.sb, ks::pos::kRecordCount5);
+    ks::BuildFieldTable(w.st);
+    ASSERT_EQ(ks::ReadSlots(w.st, w.pf), 0) << c.what;
+    EXPECT_EQ(mem.preads, 1u) << c.what;
+    for (int i = 1; i <= c.slots; ++i) ASSERT_EQ(w.st.slot[i], slots[i - 1].substr(0, 62)) << c.what << " " << i;
+    const long records = c.headers + c.slots;
+    const bool kept = c.partialBytes * 2 > 80 || (c.partialBytes * 2 == 80 && records % 2 == 1);
+    std::string cut = partial;
+    cut.resize(62, '\0');
+    if (c.slots + 1 <= w.st.slotCount) {
+      EXPECT_EQ(w.st.slot[c.slots + 1], kept ? cut : ks::EmptyRecord()) << c.what;
+    }
+    EXPECT_EQ(w.st.newFile, false) << c.what;
+    ks::FileCloseAll(w.pf.files);
+  }
 }

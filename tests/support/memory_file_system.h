@@ -53,8 +53,9 @@ class MemoryFileSystem final : public ks::FileSystem {
     return names;
   }
   size_t OpenDescriptors() const { return fds_.size(); }
-  // Every byte PRead has handed out so far.
+  // Every byte PRead has handed out so far, and its calls.
   size_t bytesRead = 0;
+  size_t preads = 0;
 
   int Open(const std::string& path, int flags, mode_t mode) override {
     std::shared_ptr<Node> node = Find(path);
@@ -97,6 +98,7 @@ class MemoryFileSystem final : public ks::FileSystem {
   ssize_t PRead(int fd, void* buf, size_t n, off_t at) override {
     OpenFile* f = Get(fd);
     if (!f) return -1;
+    ++preads;
     if ((f->flags & O_ACCMODE) == O_WRONLY) return Fail(EBADF);
     if (f->node->dir) return Fail(EISDIR);
     if (at < 0) return Fail(EINVAL);
