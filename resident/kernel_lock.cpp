@@ -27,7 +27,11 @@ void InUseNotice(Kernel& k) {
   if (ioctl(STDIN_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && line.size() >= ws.ws_col)
     line.resize(ws.ws_col - 1u);
   k.screen.Drain();
-  WriteTerminal(k, "\x1b[H\x1b[0m" + line + "\x1b[K");
+  // As the too-small notice: over the main screen in the terminal's
+  // alternate screen, which leaves the main screen as it is.
+  bool enter = !k.sizeNotice && k.terminalAlt && !k.modes.altScreen;
+  if (!k.sizeNotice) k.noticeAlt = enter;
+  WriteTerminal(k, std::string(enter ? "\x1b[?1049h" : "") + "\x1b[H\x1b[0m" + line + "\x1b[K");
   k.sizeNotice = true;
 }
 

@@ -110,8 +110,9 @@ bool RefusedForSize(Kernel& k) {
   k.screen.Drain();
   // Over the main screen the notice goes to the alternate screen, which
   // leaves the main screen as it is.
-  k.noticeAlt = k.terminalAlt && !k.modes.altScreen;
-  WriteTerminal(k, std::string(k.noticeAlt ? "\x1b[?1049h" : "") + "\x1b[H\x1b[0m" + TooSmallNotice() +
+  bool enter = !k.sizeNotice && k.terminalAlt && !k.modes.altScreen;  // once, not again over itself
+  if (!k.sizeNotice) k.noticeAlt = enter;
+  WriteTerminal(k, std::string(enter ? "\x1b[?1049h" : "") + "\x1b[H\x1b[0m" + TooSmallNotice() +
                        "\x1b[K\r\n" + TerminalSizeLine(ws.ws_row, ws.ws_col) + "\x1b[K");
   k.sizeNotice = true;
   return true;
@@ -120,6 +121,7 @@ bool RefusedForSize(Kernel& k) {
 void PopUp(Kernel& k, int reason, int status) {
   k.pendingReason = 0;
   if (RefusedForSize(k)) return;
+  ClearSizeNotice(k);  // the window has grown since
   if (!TakeDataLock(k)) {
     // Another run has the data file (a quiet run, most likely for a moment).
     int64_t now = MonotonicNs();
