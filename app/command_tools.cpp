@@ -141,13 +141,20 @@ constexpr size_t kMaxArchived = 250000;
 // The records the run covers: the ring, with --archive the archive's
 // records after it (as further slots). Only those within --from and --to
 // are read into memory; damaged records are left out and counted.
-std::string AddArchive(State& st, Platform& pf) {
+// The days from..to (DayNumbers, 0 open) are --from's and --to's unless
+// given.
+std::string AddArchive(State& st, Platform& pf, int from = -1, int to = -1) {
   if (!st.sw.archive) return std::string();
   std::vector<std::string> archived;
   const std::string name = ArchiveFileName(st);
-  int from = 0, to = 0;
-  ParseIsoDate(st.sw.from, from);
-  ParseIsoDate(st.sw.to, to);
+  if (from < 0) {
+    from = 0;
+    ParseIsoDate(st.sw.from, from);
+  }
+  if (to < 0) {
+    to = 0;
+    ParseIsoDate(st.sw.to, to);
+  }
   bool tooMany = false;
   auto keep = [&](const std::string& rec) {
     const int day = ConstRecordView(st.ft, rec).Date();
@@ -165,7 +172,8 @@ std::string AddArchive(State& st, Platform& pf) {
     std::fprintf(stderr, "kestrune: %d damaged record%s of %s left out (a date, start or stop no data file holds)\n",
                  damaged, damaged == 1 ? "" : "s", name.c_str());
   st.slot.resize(static_cast<size_t>(st.slotCount) + archived.size() + 1);
-  for (size_t k = 0; k < archived.size(); ++k) st.slot[static_cast<size_t>(st.slotCount) + 1 + k] = archived[k];
+  for (size_t k = 0; k < archived.size(); ++k)
+    st.slot[static_cast<size_t>(st.slotCount) + 1 + k] = std::move(archived[k]);
   st.slotCount += static_cast<int>(archived.size());
   return std::string();
 }
@@ -309,14 +317,17 @@ int RunSummary(State& st, Platform& pf) {
   SummaryRequest req;
   req.running = CountRunningToNow(st, pf);
   const int today = TodayNumber(pf), now = std::max(NowTicks(pf), 1);
-  if (std::string p = AddArchive(st, pf); !p.empty()) return Fail(p);
-  CommandKeyRanges keys;
-  if (std::string p = ReadCommandKeyRanges(st, keys); !p.empty()) return Fail(p);
   if (!st.sw.summaryPeriod.empty()) ParseSummaryPeriod(st.sw.summaryPeriod, req.period);
   req.today = today;
   ParseIsoDate(st.sw.from, req.from);
   ParseIsoDate(st.sw.to, req.to);
   req.anchor = req.from ? req.from : req.to ? req.to : today;
+  // Only the archive's records of the period's days can count.
+  int first = 0, last = 0;
+  SummaryDays(req, first, last);
+  if (std::string p = AddArchive(st, pf, first, last); !p.empty()) return Fail(p);
+  CommandKeyRanges keys;
+  if (std::string p = ReadCommandKeyRanges(st, keys); !p.empty()) return Fail(p);
   for (int r = 1; r <= st.slotCount; ++r)
     if (SlotInUse(st, r) && keys.Match(st, r)) req.slots.push_back(r);
   Summary s = BuildSummary(st, req);

@@ -53,6 +53,8 @@ struct Summary {
 };
 
 Summary BuildSummary(const State& st, const SummaryRequest& request);
+// The first and last day (DayNumbers) a request covers.
+void SummaryDays(const SummaryRequest& request, int& first, int& last);
 
 // Whole minutes of a number of ticks (20 seconds each), as h:mm shows them.
 inline long SummaryMinutes(long ticks) { return ticks / 3; }

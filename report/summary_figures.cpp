@@ -23,6 +23,11 @@ long DaysOf(int dayNumber) {
   return DaysFromCivil(dayNumber / 384 + 1980, rest / 32 + 1, rest % 32);
 }
 
+int DayNumberOf(long days) {
+  const CivilDate c = CivilFromDays(days);
+  return DayNumber(c.year, c.month, c.day);
+}
+
 std::string IsoDate(long days) {
   const CivilDate c = CivilFromDays(days);
   char buf[16];
@@ -67,7 +72,30 @@ void Add(SummaryLine& line, long ticks, double billed, bool running) {
   line.running = line.running || running;
 }
 
+// The period's first and last day, narrowed by from and to.
+void PeriodDays(const SummaryRequest& req, long& first, long& last) {
+  const long anchor = DaysOf(req.anchor);
+  first = last = anchor;
+  if (req.period == SummaryPeriod::kWeek) {
+    first = anchor - (IsoWeekday(anchor) - 1);
+    last = first + 6;
+  } else if (req.period == SummaryPeriod::kMonth) {
+    const CivilDate c = CivilFromDays(anchor);
+    first = DaysFromCivil(c.year, c.month, 1);
+    last = first + MonthLength(c.year, c.month) - 1;
+  }
+  if (req.from > 0) first = std::max(first, DaysOf(req.from));
+  if (req.to > 0) last = std::min(last, DaysOf(req.to));
+}
+
 }  // namespace
+
+void SummaryDays(const SummaryRequest& req, int& first, int& last) {
+  long f = 0, l = 0;
+  PeriodDays(req, f, l);
+  first = DayNumberOf(f);
+  last = DayNumberOf(std::max(f, l));
+}
 
 bool ParseSummaryPeriod(const std::string& text, SummaryPeriod& period) {
   struct Name {
@@ -88,22 +116,12 @@ Summary BuildSummary(const State& st, const SummaryRequest& req) {
   Summary s;
   s.period = req.period;
   s.billing = BillingSet(st);
-  // The period's first and last day, narrowed by from and to.
-  const long anchor = DaysOf(req.anchor);
-  long first = anchor, last = anchor;
-  if (req.period == SummaryPeriod::kWeek) {
-    first = anchor - (IsoWeekday(anchor) - 1);
-    last = first + 6;
-  } else if (req.period == SummaryPeriod::kMonth) {
-    const CivilDate c = CivilFromDays(anchor);
-    first = DaysFromCivil(c.year, c.month, 1);
-    last = first + MonthLength(c.year, c.month) - 1;
-  }
-  if (req.from > 0) first = std::max(first, DaysOf(req.from));
-  if (req.to > 0) last = std::min(last, DaysOf(req.to));
+  long first = 0, last = 0;
+  PeriodDays(req, first, last);
   s.from = IsoDate(first);
   s.to = IsoDate(std::max(first, last));
   const long today = req.today > 0 ? DaysOf(req.today) : -1;
+  const int firstNumber = DayNumberOf(first), lastNumber = DayNumberOf(last);
 
   for (long d = first; d <= last; ++d) {
     SummaryLine day;
@@ -123,8 +141,10 @@ Summary BuildSummary(const State& st, const SummaryRequest& req) {
   std::vector<std::pair<int, int>> dayRecords;  // start, slot: the day period's rows
   for (int slot : req.slots) {
     if (!SlotInUse(st, slot) || !DateSet(st, slot)) continue;
-    const long d = DaysOf(RecDate(st, slot));
-    if (d < first || d > last) continue;
+    // DayNumbers order as dates do: most records fall outside at once.
+    const int dayNumber = RecDate(st, slot);
+    if (dayNumber < firstNumber || dayNumber > lastNumber) continue;
+    const long d = DaysOf(dayNumber);
     const bool running = std::find(req.running.begin(), req.running.end(), slot) != req.running.end();
     const long ticks = std::max(0, RecTotal(st, slot));
     const double billed = s.billing ? Billed(st, slot, ticks) : 0.0;

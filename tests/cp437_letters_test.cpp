@@ -1,8 +1,9 @@
 // The letters of code page 437 on their way through the program: typed on
 // the terminal as UTF-8, stored as their byte, shown on the screen, written
-// as UTF-8 to the report file, the export file, JSON, CSV and iCalendar;
-// the characters the data file cannot hold refused with a note that names
-// them; names and keys between the program and the system.
+// as UTF-8 to the report file, the export file, JSON, CSV and iCalendar,
+// and read back by the import; the characters the data file cannot hold
+// refused with a note that names them; names and keys between the program
+// and the system.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -107,14 +108,27 @@ TEST_F(LetterWorld, EveryLetterIsTypedStoredShownAndWrittenAsTheSameLetter) {
     const std::string report = kstest::FileBytes(st.baseName + ".Rpt");
     EXPECT_NE(report.find("M" + u + "x       " + "       7" + u), std::string::npos);
     ASSERT_EQ(ExportRun(st, w.pf), 0);
-    const std::string csv = kstest::FileBytes(w.Path("out.csv"));
-    EXPECT_NE(csv.find("\"M" + u + "x\",\"7" + u + "\""), std::string::npos) << csv;
+    const std::string comma = kstest::FileBytes(w.Path("out.csv"));
+    EXPECT_NE(comma.find("\"M" + u + "x\",\"7" + u + "\""), std::string::npos) << comma;
     std::filesystem::remove(w.Path("out.csv"));
-    EXPECT_NE(JsonRecord(st, 50).find("\"key1\": \"M" + u + "x\", \"key2\": \"7" + u + "\""),
-              std::string::npos);
+    const std::string json = "[" + JsonRecord(st, 50) + "]";
+    EXPECT_NE(json.find("\"key1\": \"M" + u + "x\", \"key2\": \"7" + u + "\""), std::string::npos);
     const ExportFormat fmt = ReadExportFormat(st);
-    EXPECT_EQ(FindRecordFormat("csv")->line(st, fmt, 50).rfind("M" + u + "x,7" + u + ",", 0), 0u);
+    const RecordFormat& rfc = *FindRecordFormat("csv");
+    const std::string csv = rfc.header(st) + "\r\n" + rfc.line(st, fmt, 50);
+    EXPECT_NE(csv.find("\nM" + u + "x,7" + u + ","), std::string::npos) << csv;
     EXPECT_NE(FindRecordFormat("ics")->line(st, fmt, 50).find("M" + u + "x"), std::string::npos);
+    // Read back by the import into a ring without the record: the same bytes.
+    const std::string record = st.slot[50];
+    st.slot[50] = EmptyRecord();
+    for (const std::string* file : {&comma, &json, &csv}) {
+      ImportBatch batch;
+      ASSERT_EQ(ReadImport(st, *file, batch), "") << *file;
+      ASSERT_EQ(batch.records.size(), 1u) << *file;
+      EXPECT_EQ(batch.records[0].substr(0, 19), record.substr(0, 19)) << *file;
+      EXPECT_EQ(batch.replaced, 0) << *file;
+    }
+    st.slot[50] = record;
     EXPECT_EQ(report.find(byte), std::string::npos);
   }
 }
