@@ -98,6 +98,9 @@ void FormatEnvironmentKeys(State& st, Platform& pf, std::string raw[4]);
 // set, stops the open records whose keys match the non-empty raw keys.
 void StartOfRunCheck(State& st, int today, int yesterday, int now, bool stop,
                      const std::string raw[4]);
+// What the start-of-run check closed at 24 hours, as one sentence ("" when
+// nothing).
+std::string ClosedAtDayEndText(const State& st);
 // The first help message: 10, 58, 59 or 13.
 int FirstHelpMessage(const State& st, Platform& pf);
 

@@ -9,6 +9,7 @@
 #include "report/report.h"
 #include "resident/control.h"
 #include "store/store.h"
+#include "ui/editors.h"
 
 namespace ks {
 
@@ -51,6 +52,9 @@ void MainLoop(State& st, Platform& pf) {
     std::string key = st.key;
     st.key.clear();
     DispatchKey(st, pf, key);
+    // A note a handler left (a record made long by the rules) goes on the
+    // help area once the screen is drawn.
+    if (!st.helpNote.empty()) ShowHelpNote(st, pf);
     // A handler may leave the next key in st.key; otherwise read one.
     if (st.key.empty()) st.key = PollKey(pf);
     if (st.key.empty()) st.key = IdleLoop(st, pf, shown);

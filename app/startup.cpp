@@ -1,7 +1,9 @@
 // Start-up: from the program's entry to the first key of the main loop.
+#include <cstdio>
 #include <iterator>
 
 #include "app/kestrune.h"
+#include "ui/editors.h"
 #include "ui/ui.h"
 #include "help/help.h"
 #include "platform/keys.h"
@@ -141,6 +143,19 @@ void FirstHelp(State& st, Platform& pf) {
   st.key = (st.sw.popDown || GetByte(st.sb, pos::kBootPopDown) == entry::kYes) ? KeyF(4) : std::string();
 }
 
+// A record left running on an earlier day was closed at 24 hours: the help
+// area says so, a quiet run says it on standard error.
+void TellClosedAtDayEnd(State& st, Platform& pf) {
+  const std::string text = ClosedAtDayEndText(st);
+  if (text.empty()) return;
+  if (st.sw.quiet) {
+    std::fprintf(stderr, "kestrune: %s\n", text.c_str());
+    return;
+  }
+  st.helpNote = text;
+  ShowHelpNote(st, pf);
+}
+
 // The main program's settings before the loop, and "/C".
 void BeforeLoop(State& st, Platform& pf) {
   st.firstRow = GetByte(st.sb, pos::kFirstListRow);
@@ -242,6 +257,7 @@ void Startup(State& st, Platform& pf) {
   SetWord(st.sb, pos::kPreviousIndex, st.slotCount);
   RefreshScreen(st, pf);
   FirstHelp(st, pf);
+  TellClosedAtDayEnd(st, pf);
   BeforeLoop(st, pf);
 }
 

@@ -1,11 +1,14 @@
 // Start-up work on the records: sample records of a new file, the keys from
 // the environment, the start-of-run record check and the first help message.
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/kestrune.h"
 #include "ui/ui.h"
 #include "platform/platform.h"
 #include "datascreen/datascreen.h"
+#include "store/formats.h"
+#include "store/option_lists.h"
 #include "store/rules.h"
 #include "store/store.h"
 
@@ -56,6 +59,28 @@ void FormatEnvironmentKeys(State& st, Platform& pf, std::string raw[4]) {
   SetByte(st.sb, pos::kRedraw, val::kRedrawAll);
 }
 
+// "18Dec26 16:00 Acme": the day, start and primary key of a record.
+static std::string ClosedRecordText(const State& st, int i) {
+  const int start = RecStart(st, i);
+  char clock[24];
+  std::snprintf(clock, sizeof clock, "%d:%02d", start / 180, start % 180 / 3);
+  std::string text = Trim(FormatDate(UnpackInt255(GetField(st, i, kFDate)), entry::kDateDayMonthName, true)) +
+                     " " + clock;
+  const std::string key = Trim(GetField(st, i, kFKey1));
+  if (!key.empty() && key.find_first_not_of(static_cast<char>(kPlaceholder)) != std::string::npos)
+    text += " " + key;
+  return text;
+}
+
+std::string ClosedAtDayEndText(const State& st) {
+  if (st.closedAtDayEnd.empty()) return std::string();
+  std::string list;
+  for (const std::string& r : st.closedAtDayEnd) list += (list.empty() ? "" : ", ") + r;
+  const bool one = st.closedAtDayEnd.size() == 1;
+  return std::string(one ? "A record" : "Records") + " left running on an earlier day " +
+         (one ? "was" : "were") + " closed at 24 hours: " + list + ".";
+}
+
 static bool KeysMatch(const State& st, int i, const std::string raw[4]) {
   for (int k = 1; k <= 3; ++k)
     if (!raw[k].empty() && GetField(st, i, k) != st.envKey[k]) return false;
@@ -79,6 +104,7 @@ void StartOfRunCheck(State& st, int today, int yesterday, int now, bool stop,
       // tick before it would be 0, which reads as no stop at all.
       int cap = RecStart(st, i) - 1;
       SetRecStop(st, i, cap >= 1 ? cap : kTicksPerDay);
+      st.closedAtDayEnd.push_back(ClosedRecordText(st, i));
     }
     if (SlotInUse(st, i) && date < cutoffPair) {
       ArchiveSlot(st, i);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -128,12 +129,20 @@ bool AskTerminalCursor(Kernel& k, std::string& other, int& row, int& col) {
 // shell.
 void LearnTerminalCursor(Kernel& k) {
   int row = 0, col = 0;
-  if (!AskTerminalCursor(k, k.typedAhead, row, col)) return;
+  // An answer that comes late is the kernel's own all the same, never
+  // the shell's input.
+  auto late = [&k](bool follow) {
+    ++k.cursorAsks;
+    k.cursorTries = 0;
+    k.parsedAtAsk = follow ? k.screen.parsed : SIZE_MAX;  // else only taken out of the input
+    k.cursorAskedNs = MonotonicNs();
+  };
+  if (!AskTerminalCursor(k, k.typedAhead, row, col)) return late(true);
   k.screen.PlaceCursor(row, col);
   int other = row == 1 ? 2 : 1;
   WriteTerminal(k, "\x1b[?1049h\x1b[" + std::to_string(other) + ";1H\x1b" "7\x1b[?1049l");
   int backRow = 0, backCol = 0;
-  if (!AskTerminalCursor(k, k.typedAhead, backRow, backCol)) return;
+  if (!AskTerminalCursor(k, k.typedAhead, backRow, backCol)) return late(false);
   k.cursorKept = backRow == row && backCol == col;
   if (!k.cursorKept) WriteTerminal(k, "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H");
 }
@@ -195,13 +204,14 @@ int RunKernel(int argc, char** argv) {
   tcsetattr(STDIN_FILENO, TCSANOW, &k.raw);
   // Without an alternate screen the program's screen is still on the
   // terminal: the shell starts on a clear one, as its copy does.
+  // Counted from the start, not from the terminal's answer below.
+  k.releaseDueNs = MonotonicNs() + kReleaseAfterNs;
   if (!k.terminalAlt) WriteTerminal(k, "\x1b[0m\x1b[H\x1b[2J");
   else LearnTerminalCursor(k);
   int64_t tick = k.clock.TickAt(MonotonicNs());
   NoteActivity(k.wake, tick);
   StartQuiet(k.wake, tick, kQuietAfterFirstPopDown);
   TakeInput(k, std::exchange(k.typedAhead, std::string()));
-  k.releaseDueNs = MonotonicNs() + kReleaseAfterNs;
   KernelLoop(k);
   return 0;
 }

@@ -157,6 +157,9 @@ struct ProcessFacts {
   // A note for the help area that an editor leaves for its screen to show
   // after the key (a typed number brought within its limits).
   std::string helpNote;
+  // The records the start-of-run check closed at 24 hours (left running on
+  // an earlier day), each as "date start key" for the user to be told.
+  std::vector<std::string> closedAtDayEnd;
 };
 
 // The program's state for one run: created once and passed by reference.

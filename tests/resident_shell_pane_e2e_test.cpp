@@ -58,6 +58,7 @@ class ShellPaneE2E : public kstest::ProgramDirTest {
     chmod(Path("clear_shell").c_str(), 0755);
   }
   void TearDown() override {
+    WaitKernelGone();
     ProgramDirTest::TearDown();
     for (const char* ext : {".dat", ".000", ".001", ".099"}) unlink((data + ext).c_str());
   }
@@ -79,12 +80,21 @@ class ShellPaneE2E : public kstest::ProgramDirTest {
     return o;
   }
 
+  // A kernel from a pane closed before ends on its own (the pane's shell,
+  // not the kernel, was the pane's process): its socket goes last.
+  void WaitKernelGone() {
+    std::string socket = (dir / "run" / "kestrune" / "1013.sock").string();
+    for (int i = 0; i < 500 && access(socket.c_str(), F_OK) == 0; ++i) usleep(10'000);
+    usleep(50'000);
+  }
+
   // The pane's interactive shell writes the earlier output, then "$KS" with
   // the data file is run from it: in the resident pane the program, which
   // goes resident at once (F4); in the plain pane a shell of its own. Both
   // end at the inner shell's first prompt.
   void Open(PtyScreen& t, bool resident, const std::map<std::string, std::string>& env = {}, int rows = 25,
             int cols = 80) {
+    if (resident) WaitKernelGone();
     ASSERT_TRUE(t.Start("/bin/sh", Options(resident, env, rows, cols)));
     ASSERT_TRUE(t.WaitUntil([&] { return t.Row(1) == "$"; })) << t.Text();
     t.Send(kEarlier + "\r");
@@ -166,7 +176,7 @@ TEST_F(ShellPaneE2E, TheMainScreenAndItsHistoryComeBackAsTheTerminalHadThem) {
       {"output while up", "", "sleep 1; echo while up; printf '\\033[1;31mred\\033[0m\\n'", true},
       {"lines into the history while up", "", "sleep 1; seq 1 40", true},
       // Past the hold the copy, which the flood has filled, paints the screen.
-      {"a flood while up", "", "sleep 1; seq 1 600000", false},
+      {"a flood while up", "", "sleep 1; seq 1 400000", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

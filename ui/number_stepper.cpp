@@ -61,7 +61,23 @@ void NoteLimits(State& st, const std::string& min, const std::string& max) {
 void ShowHelpNote(State& st, Platform& pf) {
   if (st.helpNote.empty()) return;
   if (!st.sw.quiet) {
-    std::string text = st.helpNote;
+    // Broken at words into the three rows of the help area.
+    std::string text, line;
+    size_t at = 0;
+    const std::string& note = st.helpNote;
+    while (at < note.size()) {
+      size_t end = note.find(' ', at);
+      if (end == std::string::npos) end = note.size();
+      const std::string word = note.substr(at, end - at);
+      if (!line.empty() && line.size() + 1 + word.size() > static_cast<size_t>(kCols)) {
+        line.resize(kCols, ' ');
+        text += line;
+        line.clear();
+      }
+      line += (line.empty() ? "" : " ") + word;
+      at = end + 1;
+    }
+    text += line;
     text.resize(3 * kCols, ' ');
     Locate(pf.screen, 22, 1, false);
     Print(pf.screen, text);
