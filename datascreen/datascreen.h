@@ -77,6 +77,8 @@ void StoreField(State& st, Platform& pf);
 bool LeaveDataScreen(State& st, Platform& pf);
 // Formats a typed key value into KeyField k as the key editor does
 // (right-aligned, split at the separator, or left-aligned).
+// The newest record, cursor on the bottom row in key 1.
+void GoToNewest(State& st);
 std::string FormatKeyValue(const State& st, int field, const std::string& value);
 
 // --- Timing ---

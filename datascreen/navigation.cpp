@@ -17,15 +17,14 @@ void MoveCursorRow(State& st, int by) {
   SetByte(st.sb, pos::kCursorRow, static_cast<uint8_t>(GetByte(st.sb, pos::kCursorRow) + by));
 }
 
-// The newest record, cursor on the bottom row in key 1.
+}  // namespace
+
 void GoToNewest(State& st) {
   SetCurrentIndex(st, st.slotCount);
   SetByte(st.sb, pos::kCurrentField, kFKey1);
   SetByte(st.sb, pos::kCursorRow, static_cast<uint8_t>(BottomRow(st)));
   SetByte(st.sb, pos::kCursorCol, static_cast<uint8_t>(FieldAttr(st, kFKey1, kFtStart)));
 }
-
-}  // namespace
 
 Redraw KeyDown(State& st, Platform& pf) {
   RoutineTag(st, pf, "kn");

@@ -125,6 +125,10 @@ Redraw PurgeRecords(State& st, Platform& pf) {
   // keeps the emptied slot empty instead of storing blanks into it.
   SetByte(st.sb, pos::kEditedField, 0);
   PurgeThrough(st, CurrentIndex(st));
+  // The cursor goes to a record that is left (the newest), or to the
+  // empty ring's row, where nothing can be typed.
+  SetWord(st.sb, pos::kPreviousIndex, st.slotCount);
+  GoToNewest(st);
   SetByte(st.sb, pos::kRedraw, val::kRedrawAll);
   MarkChanged(st);
   return Redraw::kRefresh;

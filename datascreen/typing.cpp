@@ -115,6 +115,12 @@ bool TypeInto(State& st, Platform& pf, const std::string& key) {
 }  // namespace
 
 void TypeChar(State& st, Platform& pf, const std::string& key) {
+  // A row without a record (an emptied ring) takes nothing: what is typed
+  // there would make a record without a date, gone at the end.
+  if (!DateSet(st, CurrentIndex(st))) {
+    InvalidKey(st, pf);
+    return;
+  }
   if (IsForeign(key)) {
     RefusedCharacter(st, pf, ForeignText(key));
     return;
@@ -123,6 +129,10 @@ void TypeChar(State& st, Platform& pf, const std::string& key) {
 }
 
 void PasteIntoField(State& st, Platform& pf, const std::string& text, const std::string& foreign) {
+  if (!DateSet(st, CurrentIndex(st))) {
+    InvalidKey(st, pf);
+    return;
+  }
   const int f = CurrentField(st);
   const int room = FieldAttr(st, f, kFtEnd) - FieldAttr(st, f, kFtStart) + 1;
   const uint8_t sep = static_cast<uint8_t>(FieldAttr(st, f, kFtSepChar));
