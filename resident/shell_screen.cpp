@@ -205,8 +205,7 @@ void ShellScreen::Open(int r, int c, bool hasAltScreen) {
 }
 
 void ShellScreen::SetPoppedUp(bool up) {
-  if (up && !poppedUp && vt) {
-    Drain();
+  if (up && !poppedUp && vt) {  // the kernel drains the copy first
     rowAtPopUp = Cursor().first;
     scrolledCount = scrolledOff.size();
   }
