@@ -15,9 +15,20 @@ OpenResult LockDataFile(State& st, const StoreContext& sc) {
     std::string path = ResolveName(sc.files, DataFileName(st), &r.error);
     bool inUse = false;
     if (!r.error) r.error = AcquireDataLock(path, st.dataLock, &inUse, *sc.files.fs);
+    // A quiet run waits a while for the run that holds the file (another
+    // quiet run, the resident program while it is up); the attempts are
+    // counted too, for a clock that stands still.
+    const long long since = sc.clock->ElapsedMs();
+    for (int tries = 0; !r.error && inUse && st.sw.quiet && tries < kDataLockWaitMs / kDataLockRetryMs &&
+                        sc.clock->ElapsedMs() - since < kDataLockWaitMs;
+         ++tries) {
+      sc.clock->SleepMs(kDataLockRetryMs);
+      r.error = AcquireDataLock(path, st.dataLock, &inUse, *sc.files.fs);
+    }
   }
   r.locked = st.dataLock.Held();
   r.inUse = r.error == 0 && !r.locked;
+  if (r.locked) RemoveStoreLeftovers(st, sc);
   return r;
 }
 

@@ -219,4 +219,10 @@ int StoreDataFileEmptied(State& st, const StoreContext& sc) {
   return StoreAndReport(st, sc, false);
 }
 
+void RemoveStoreLeftovers(State& st, const StoreContext& sc) {
+  int error = 0;
+  const std::string name = ResolveName(sc.files, DataFileName(st), &error);
+  if (!error && !name.empty()) RemoveLeftovers(sc.files, TargetOf(*sc.files.fs, name));
+}
+
 }  // namespace ks
