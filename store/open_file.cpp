@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/files.h"
+#include "platform/platform.h"  // the clock
 #include "store/rules.h"
 #include "store/store.h"
 
