@@ -100,7 +100,7 @@ void FormatEnvironmentKeys(State& st, Platform& pf, std::string raw[4]);
 // from an earlier day, clears records older than the cut-off and, with stop
 // set, stops the open records whose keys match the non-empty raw keys.
 void StartOfRunCheck(State& st, int today, int yesterday, int now, bool stop,
-                     const std::string raw[4]);
+                     const std::string raw[4], bool expire = true);
 // What the start-of-run check closed at 24 hours, as one sentence ("" when
 // nothing).
 std::string ClosedAtDayEndText(const State& st);

@@ -31,8 +31,14 @@ static int PrintUsage() {
 // the help area that explains the end.
 int EndOfRun(State& st, Platform& pf, int status) {
   CloseTerminal(pf);
-  if (status != 0 && !st.archiveFailed.empty()) {
+  if (st.archiveStoreFailed) {
     std::fprintf(stderr, "kestrune: cannot write the archive %s: %s; the data file was kept as it was\n",
+                 st.archiveFailed.c_str(), ErrorText(st.archiveError).c_str());
+  } else if (!st.archiveFailed.empty()) {
+    // Said once for the whole run, whatever it met.
+    std::fprintf(stderr,
+                 "kestrune: cannot write the archive %s: %s; the records it would take stay in the ring, "
+                 "and a full ring takes no new record\n",
                  st.archiveFailed.c_str(), ErrorText(st.archiveError).c_str());
   } else if (status != 0) {
     if (st.slotsRead) ReportScreenText(pf, stderr, 22, 24);

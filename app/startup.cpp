@@ -251,7 +251,7 @@ void Startup(State& st, Platform& pf) {
 
   std::string raw[4];
   FormatEnvironmentKeys(st, pf, raw);
-  StartOfRunCheck(st, today, YesterdayNumber(pf), NowTicks(pf), st.sw.stopMatching, raw);
+  StartOfRunCheck(st, today, YesterdayNumber(pf), NowTicks(pf), st.sw.stopMatching, raw, !ArchiveBlocked(st, pf));
   ApplyOpenSwitches(st, pf);
   if (!st.sw.quiet) DrawFrame(st, pf);
   SetWord(st.sb, pos::kCurrentIndex, st.slotCount);

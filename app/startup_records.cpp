@@ -88,7 +88,7 @@ static bool KeysMatch(const State& st, int i, const std::string raw[4]) {
 }
 
 void StartOfRunCheck(State& st, int today, int yesterday, int now, bool stop,
-                     const std::string raw[4]) {
+                     const std::string raw[4], bool expire) {
   const std::string todayPair = PackInt255(today);
   const std::string yesterdayPair = PackInt255(yesterday);
   const std::string cutoffPair = PackInt255(today - 384);
@@ -106,7 +106,9 @@ void StartOfRunCheck(State& st, int today, int yesterday, int now, bool stop,
       SetRecStop(st, i, cap >= 1 ? cap : kTicksPerDay);
       st.closedAtDayEnd.push_back(ClosedRecordText(st, i));
     }
-    if (SlotInUse(st, i) && date < cutoffPair) {
+    // A record older than a year goes to the archive; while the archive
+    // cannot take it, it stays.
+    if (expire && SlotInUse(st, i) && date < cutoffPair) {
       ArchiveSlot(st, i);
       st.slot[i] = EmptyRecord();
     }

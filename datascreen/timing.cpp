@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "datascreen/datascreen.h"
 #include "store/store.h"
+#include "ui/editors.h"
 #include "ui/ui.h"
 
 namespace ks {
@@ -34,12 +35,31 @@ void CursorToField(State& st, int f) {
 
 bool Running(const State& st, int rec) { return RecordStateLetter(st, rec) == val::kRecordOpen; }
 
+// A full ring gives its oldest record to the archive for a new one. When
+// the archive cannot take it, nothing is overwritten: the key is refused,
+// the help area says why (a quiet run ends with status 1; the end of the
+// run names the archive on standard error).
+bool FullRingRefused(State& st, Platform& pf) {
+  if (!SlotInUse(st, 1) || !ArchiveBlocked(st, pf)) return false;
+  if (st.sw.quiet) {
+    st.exitStatus = 1;
+    return true;
+  }
+  st.helpNote = "The ring is full, and its oldest record cannot go to the archive " + st.archiveFailed +
+                " (error " + std::to_string(st.archiveError) +
+                "): no record was overwritten. Mend the archive, or delete or purge records first.";
+  ShowHelpNote(st, pf);
+  WarningBeep(st, pf);
+  return true;
+}
+
 }  // namespace
 
 Redraw StartRecord(State& st, Platform& pf, bool backdate, const std::string* keys) {
   RoutineTag(st, pf, "f5");
   int offset = backdate ? GetByte(st.sb, pos::kTimeOutPopUp) * 3 : 0;
   StoreField(st, pf);
+  if (FullRingRefused(st, pf)) return Redraw::kNothing;
 
   ArchiveSlot(st, 1);  // a full ring gives up its oldest record
   st.slot[1] = EmptyRecord();
@@ -144,6 +164,7 @@ Redraw NewLine(State& st, Platform& pf) {
     WarningBeep(st, pf);
     return Redraw::kNothing;
   }
+  if (FullRingRefused(st, pf)) return Redraw::kNothing;
   int s = RecStart(st, cur);
 
   if (cur < st.slotCount && RecStart(st, cur + 1) <= s + 1) {

@@ -107,7 +107,7 @@ void ApplyRecordCount(State& st, Platform& pf) {
   const int old = st.slotCount;
   const int count = std::clamp(5 * GetByte(st.sb, pos::kRecordCount5), kMinSlots, kMaxSlots);
   if (count == old) return;
-  ResizeRing(st, pf, count);
+  if (!ResizeRing(st, pf, count)) return;
   if (count > old) {
     SetCurrentIndex(st, count);
     SetByte(st.sb, pos::kCurrentField, kFKey1);

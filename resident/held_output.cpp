@@ -34,8 +34,13 @@ namespace {
 
 // A control sequence CSI [private] params [intermediates] final that asks
 // the terminal for an answer.
-bool CsiAsks(char priv, std::string_view inter, char final) {
+bool CsiAsks(char priv, std::string_view params, std::string_view inter, char final) {
   if (inter.empty()) {
+    if (priv == 0 && final == 't') {                       // the window's reports, not its moves
+      long op = 0;
+      for (char c : params.substr(0, params.find(';'))) op = op * 10 + (c - '0');
+      return op == 11 || op == 13 || op == 14 || op == 15 || op == 16 || op == 18 || op == 19 || op == 20 || op == 21;
+    }
     if (final == 'c' || final == 'n') return true;         // device attributes, status and cursor reports
     if (priv == '>' && final == 'q') return true;          // terminal name and version
     return priv == '?' && final == 'u';                    // keyboard protocol flags
@@ -66,7 +71,9 @@ std::string WithoutQueries(std::string_view s) {
     if (kind == '[') {
       char priv = 0;
       if (end < s.size() && s[end] >= 0x3c && s[end] <= 0x3f) priv = s[end++];
+      size_t paramsFrom = end;
       while (end < s.size() && s[end] >= 0x30 && s[end] <= 0x3f) ++end;
+      std::string_view params = s.substr(paramsFrom, end - paramsFrom);
       size_t interFrom = end;
       while (end < s.size() && s[end] >= 0x20 && s[end] <= 0x2f) ++end;
       if (end >= s.size()) {  // cut off: kept as it came
@@ -74,7 +81,7 @@ std::string WithoutQueries(std::string_view s) {
         break;
       }
       char final = s[end++];
-      asks = CsiAsks(priv, s.substr(interFrom, end - 1 - interFrom), final);
+      asks = CsiAsks(priv, params, s.substr(interFrom, end - 1 - interFrom), final);
     } else if (kind == ']' || kind == 'P') {
       // A string up to BEL (OSC) or ST.
       size_t body = end;

@@ -109,8 +109,9 @@ bool RefusedForSize(Kernel& k) {
   k.screen.Drain();
   // Over the main screen the notice goes to the alternate screen, which
   // leaves the main screen as it is.
-  k.noticeAlt = k.terminalAlt && !k.modes.altScreen;
-  WriteTerminal(k, std::string(k.noticeAlt ? "\x1b[?1049h" : "") + "\x1b[H\x1b[0m" + TooSmallNotice() +
+  bool enter = !k.sizeNotice && k.terminalAlt && !k.modes.altScreen;  // once, not again over itself
+  if (!k.sizeNotice) k.noticeAlt = enter;
+  WriteTerminal(k, std::string(enter ? "\x1b[?1049h" : "") + "\x1b[H\x1b[0m" + TooSmallNotice() +
                        "\x1b[K\r\n" + TerminalSizeLine(ws.ws_row, ws.ws_col) + "\x1b[K");
   k.sizeNotice = true;
   return true;
@@ -119,6 +120,7 @@ bool RefusedForSize(Kernel& k) {
 void PopUp(Kernel& k, int reason, int status) {
   k.pendingReason = 0;
   if (RefusedForSize(k)) return;
+  ClearSizeNotice(k);  // the window has grown since
   std::string image;
   if (!LoadImage(k, image)) return;  // no image to carry on from: stay down
   k.screen.Drain();

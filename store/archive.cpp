@@ -50,6 +50,9 @@ int OpenArchive(FileSystem& fs, const std::string& name, int& fd, bool& made) {
     return 0;
   }
   if (errno != EEXIST) return ErrorFromErrno(errno, name, fs);
+  // A FIFO, a device or a directory there is no archive: never opened.
+  struct stat named;
+  if (fs.Stat(name, &named, false) == 0 && !S_ISREG(named.st_mode)) return kErrPathFileAccess;
   fd = fs.Open(name, O_RDWR | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
   if (fd < 0) return errno == ELOOP ? kErrPathFileAccess : ErrorFromErrno(errno, name, fs);
   struct stat sb;
@@ -62,6 +65,26 @@ int OpenArchive(FileSystem& fs, const std::string& name, int& fd, bool& made) {
 }
 
 }  // namespace
+
+int ArchiveWritable(FileSystem& fs, const std::string& name) {
+  struct stat sb;
+  if (fs.Stat(name, &sb, false) != 0) return 0;  // none yet: the append makes it
+  if (!S_ISREG(sb.st_mode)) return kErrPathFileAccess;
+  int fd = fs.Open(name, O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+  if (fd < 0) return errno == ELOOP ? kErrPathFileAccess : ErrorFromErrno(errno, name, fs);
+  fs.Close(fd);
+  return 0;
+}
+
+bool ArchiveBlocked(State& st, Platform& pf) {
+  const std::string name = ArchiveFileName(st);
+  if (int err = ArchiveWritable(*pf.files.fs, name)) {
+    st.archiveFailed = name;
+    st.archiveError = err;
+    return true;
+  }
+  return false;
+}
 
 std::string ArchiveFileName(const State& st) {
   std::string base = st.sb.h[2].empty() ? st.baseName : st.sb.h[2];

@@ -34,12 +34,20 @@ void PurgeThrough(State& st, int p) {
 
 bool OldestSlotInUse(const State& st) { return st.slotCount >= 1 && DateSet(st, 1); }
 
-void ResizeRing(State& st, Platform& pf, int newCount) {
+bool ResizeRing(State& st, Platform& pf, int newCount) {
   newCount = std::clamp(newCount, kMinSlots, kMaxSlots);
-  if (newCount == st.slotCount) return;
+  if (newCount == st.slotCount) return true;
   if (newCount < st.slotCount) {
+    // The oldest slots go to the archive: when it cannot take them, the
+    // ring keeps its count and every record.
+    bool dropsRecords = false;
+    for (int i = 1; i <= st.slotCount - newCount; ++i) dropsRecords = dropsRecords || SlotInUse(st, i);
+    if (dropsRecords && ArchiveBlocked(st, pf)) {
+      SetByte(st.sb, pos::kRecordCount5, static_cast<uint8_t>(st.slotCount / 5));
+      return false;
+    }
     // Only the newest slots are written; the move below then matches the file.
-    if (StoreDataFileEmptied(st, pf) != 0) return;
+    if (StoreDataFileEmptied(st, pf) != 0) return false;
     int drop = st.slotCount - newCount;
     for (int i = 1; i <= newCount; ++i)
       st.slot[static_cast<size_t>(i)] = std::move(st.slot[static_cast<size_t>(i + drop)]);
@@ -49,6 +57,7 @@ void ResizeRing(State& st, Platform& pf, int newCount) {
   }
   st.slotCount = newCount;
   MarkChanged(st);
+  return true;
 }
 
 }  // namespace ks

@@ -47,6 +47,26 @@ struct Keyed {
   void Swap(int a, int b) { std::swap(at[static_cast<size_t>(a)], at[static_cast<size_t>(b)]); }
 };
 
+// Insertion sort of v that gives up (v then holds the same elements in
+// some order) once it has moved elements more than budget places in all.
+template <typename Less>
+bool SortedByInsertion(std::vector<int>& v, Less less, size_t budget) {
+  size_t moved = 0;
+  for (size_t i = 1; i < v.size(); ++i) {
+    const int x = v[i];
+    size_t j = i;
+    for (; j > 0 && less(x, v[j - 1]); --j) {
+      if (++moved > budget) {
+        v[j] = x;
+        return false;
+      }
+      v[j] = v[j - 1];
+    }
+    v[j] = x;
+  }
+  return true;
+}
+
 // When no two slots with the same K differ, the ring has exactly one order
 // by K, and every correct sort finds it: then one n log n sort puts the
 // slots where the passes of SortRing would (which take quadratic time on a
@@ -56,10 +76,16 @@ bool SortedIfUnique(Keyed& ks, const std::vector<std::string>& slot, int n) {
   std::vector<int> order(ks.at.begin() + 1, ks.at.begin() + 1 + n);
   const size_t w = ks.width;
   auto keyOf = [&](int i) { return ks.keys.data() + static_cast<size_t>(i) * w; };
-  std::sort(order.begin(), order.end(), [&](int a, int b) {
+  auto less = [&](int a, int b) {
     if (int c = Keyed::Compare(keyOf(a), keyOf(b), w)) return c < 0;
     return slot[static_cast<size_t>(a)] < slot[static_cast<size_t>(b)];
-  });
+  };
+  // A ring in order but for a few slots (the new record of a full ring
+  // taken from the oldest slot, one record changed) is put in order by
+  // insertion in about n steps; past a few moves per slot, by one n log n
+  // sort. Both give the one order there is: slots that compare equal are
+  // equal bytes.
+  if (!SortedByInsertion(order, less, 4 * order.size())) std::sort(order.begin(), order.end(), less);
   for (size_t i = 1; i < order.size(); ++i) {
     const int a = order[i - 1], b = order[i];
     if (Keyed::Compare(keyOf(a), keyOf(b), w) == 0 && slot[static_cast<size_t>(a)] != slot[static_cast<size_t>(b)])

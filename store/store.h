@@ -109,10 +109,13 @@ struct ProgramImage {
   // Records that left the ring without a delete command since the last
   // store: the next store appends them to the archive first.
   std::vector<std::string> leaving;
-  // The archive a failed store could not append to ("" when the store did
-  // not fail there): the end names it in one line.
+  // The archive that could not take a record ("" while it could): the end
+  // of the run names it in one line. A store that failed on it kept the
+  // old data file (archiveStoreFailed); otherwise the records it would
+  // have taken stayed in the ring.
   std::string archiveFailed;
   int archiveError = 0;
+  bool archiveStoreFailed = false;
   // "Billing constant" and "Billing key" share one setting: the value of
   // each kind as the Data Definition screen last held it, so that going
   // back to a kind gives back its value (kind: the kind those were read
@@ -363,6 +366,15 @@ void ArchiveSlot(State& st, int slot);
 // missing; a link, or anything but a regular file, is refused (75). Returns
 // the error number; a failed append leaves the archive as it was.
 int AppendToArchive(FileSystem& fs, const std::string& name, const std::vector<std::string>& records);
+// 0 when a record could be appended to the archive now (a regular file
+// that can be written, or none yet), else the error number: a link, a
+// FIFO, a directory or a device is "not a regular file" (75), a file that
+// takes no writing (read-only, immutable) its own error.
+int ArchiveWritable(FileSystem& fs, const std::string& name);
+// When the archive cannot take a record now: notes why in st.archiveFailed
+// and st.archiveError (the end of the run says it once) and returns true.
+// A record that would go there stays in the ring instead.
+bool ArchiveBlocked(State& st, Platform& pf);
 // Reads the archive's whole records (their first L bytes) after those in
 // records, one by one: a record whose date, start or stop no data file
 // holds (a damaged archive) is left out and counted in *damaged, and only
@@ -407,6 +419,8 @@ bool RangesUnset(const State& st);
 
 // Applies a new "Record count" (already stored in the settings) to the ring; a
 // smaller count stores the file first (dropping the oldest slots).
-void ResizeRing(State& st, Platform& pf, int newCount);
+// False when the ring keeps its count: a smaller count would drop records
+// the archive cannot take (or the store failed).
+bool ResizeRing(State& st, Platform& pf, int newCount);
 
 }  // namespace ks

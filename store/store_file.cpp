@@ -107,6 +107,23 @@ int FdOfDataFile(const Platform& pf) {
 
 }  // namespace
 
+// The records that were to leave for the archive back in the ring: those
+// already out of it into its empty slots, and the slots a smaller count
+// would drop kept with the count as it was. False when they do not fit.
+static bool KeepInRing(State& st, Platform& pf, int first) {
+  std::vector<int> free;
+  for (int i = first; i <= st.slotCount; ++i)
+    if (!SlotInUse(st, i)) free.push_back(i);
+  if (st.leaving.size() > free.size()) return false;
+  for (size_t k = 0; k < st.leaving.size(); ++k) st.slot[static_cast<size_t>(free[k])] = st.leaving[k];
+  if (first > 1) SetByte(st.sb, pos::kRecordCount5, static_cast<uint8_t>(st.slotCount / 5));
+  if (!st.leaving.empty()) {
+    SetRingOrder(st.sb);
+    SortRing(st, pf);
+  }
+  return true;
+}
+
 int WriteDataFile(State& st, Platform& pf, bool keepTail) {
   st.slotCount = std::clamp(st.slotCount, 0, kMaxSlots);
   int first = 1;
@@ -134,9 +151,15 @@ int WriteDataFile(State& st, Platform& pf, bool keepTail) {
   if (int err = AppendToArchive(fs, ArchiveFileName(st), leaving)) {
     st.archiveFailed = ArchiveFileName(st);
     st.archiveError = err;
-    return err;
+    // The records go back into the ring's empty slots and stay there;
+    // only when they do not fit is the store refused (the old file stays).
+    if (!KeepInRing(st, pf, first)) {
+      st.archiveStoreFailed = true;
+      return err;
+    }
+    leaving.clear();
+    first = 1;
   }
-  st.archiveFailed.clear();
   st.leaving.clear();
   for (int i = 1; i < first; ++i) st.slot[static_cast<size_t>(i)] = EmptyRecord();  // archived once
   FileClose(pf.files, kDataFileNo);

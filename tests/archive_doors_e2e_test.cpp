@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "store/store.h"
 #include "support/tool_run.h"
@@ -127,6 +129,99 @@ TEST_F(ArchiveDoorsE2E, ALargeArchiveIsReadWithinTheDatesAskedFor) {
   int march = 0;
   for (int i = 150000; i < 160000; ++i) march += i / 800 % 12 == 2;
   EXPECT_EQ(Lines(r.out), march);
+}
+
+// 50 records fill the ring: two from a year and a half ago (the older in
+// slot 1, which only a new record reuses; the other expires at start),
+// the rest yesterday.
+std::string FullRing() {
+  std::string j = "[{\"key1\":\"Old1\",\"start\":\"2025-06-01T08:00:00\",\"end\":\"2025-06-01T09:00:00\"},"
+                  "{\"key1\":\"Old2\",\"start\":\"2025-06-02T08:00:00\",\"end\":\"2025-06-02T09:00:00\"}";
+  for (int i = 0; i < 48; ++i) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf,
+                  ",{\"key1\":\"Keep\",\"start\":\"2026-12-19T%02d:%02d:00\",\"end\":\"2026-12-19T%02d:%02d:40\"}",
+                  6 + i / 4, (i % 4) * 15, 6 + i / 4, (i % 4) * 15 + 10);
+    j += buf;
+  }
+  return j + "]";
+}
+
+// An archive that cannot be written (a directory, a FIFO, a link, an
+// immutable file) stops no store: the records it would take stay in the
+// ring (nothing expires, a full ring takes no new record), everything else
+// is stored, and the run says once what is wrong with the archive.
+TEST_F(ArchiveDoorsE2E, AnArchiveThatCannotBeWrittenLosesNothing) {
+  Write("ring.json", FullRing());
+  ASSERT_EQ(Run({"work", "--import=ring.json"}).status, 0);
+  const std::string ring = kstest::FileBytes(Path("work.dat"));
+  Write("other", "x");
+  struct Kind {
+    const char* name;
+    std::function<bool()> make;
+    const char* says;
+  };
+  const std::vector<Kind> kinds = {
+      {"directory", [&] { return mkdir(Path("work.arc").c_str(), 0700) == 0; }, "not a regular file"},
+      {"FIFO", [&] { return mkfifo(Path("work.arc").c_str(), 0600) == 0; }, "not a regular file"},
+      {"link", [&] { return symlink(Path("other").c_str(), Path("work.arc").c_str()) == 0; }, "not a regular file"},
+      {"immutable file",
+       [&] {
+         Write("work.arc", "");
+         return std::system(("chattr +i '" + Path("work.arc") + "' 2>/dev/null").c_str()) == 0;
+       },
+       "permission denied"},
+  };
+  for (const Kind& k : kinds) {
+    Write("work.dat", ring);
+    if (!k.make()) {
+      std::filesystem::remove(Path("work.arc"));
+      continue;  // an immutable file needs a file system and rights that allow it
+    }
+    // A quiet run asked to open a record on the full ring: refused, status 1.
+    Ran r = Run({"work", "/X/O"});
+    EXPECT_EQ(r.status, 1) << k.name;
+    EXPECT_EQ(Lines(r.err), 1) << k.name << ": " << r.err;
+    EXPECT_NE(r.err.find("work.arc"), std::string::npos) << k.name << ": " << r.err;
+    EXPECT_NE(r.err.find(k.says), std::string::npos) << k.name << ": " << r.err;
+    std::string out = Run({"work", "--export=comma"}).out;
+    EXPECT_EQ(Lines(out), 50) << k.name;
+    EXPECT_NE(out.find("\"Old1\""), std::string::npos) << k.name;
+    EXPECT_NE(out.find("\"Old2\""), std::string::npos) << k.name;
+    // Without a record to open the run ends well, and says it once.
+    r = Run({"work", "/X/N"});
+    EXPECT_EQ(r.status, 0) << k.name << ": " << r.err;
+    EXPECT_EQ(Lines(r.err), 1) << k.name << ": " << r.err;
+    if (std::system(("chattr -i '" + Path("work.arc") + "' 2>/dev/null").c_str()) != 0) {}
+    std::filesystem::remove(Path("work.arc"));
+  }
+  // Mended, the archive takes the record that expires.
+  Ran r = Run({"work", "/X/N"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(std::filesystem::file_size(Path("work.arc")), 80u);
+  EXPECT_EQ(Run({"work", "--export=comma"}).out.find("\"Old2\""), std::string::npos);
+}
+
+// On the data screen F5 on the full ring is refused with the reason in the
+// help area; the run goes on and stores what was typed.
+TEST_F(ArchiveDoorsE2E, F5OnAFullRingWithABrokenArchive) {
+  Write("ring.json", FullRing());
+  ASSERT_EQ(Run({"work", "--import=ring.json"}).status, 0);
+  ASSERT_EQ(mkdir(Path("work.arc").c_str(), 0700), 0);
+  kstest::PtyScreen t;
+  StartDataScreen(t, {"work"}, true);
+  Key(t, xkey::F(5));
+  ASSERT_TRUE(t.WaitForText("The ring is full")) << t.Text();
+  EXPECT_NE(t.Text().find("no record was overwritten"), std::string::npos) << t.Text();
+  t.Send("Typed");
+  t.Pump(200);
+  t.SendEsc();
+  ASSERT_EQ(t.WaitExit(), 0) << t.Text();
+  const std::string out = Run({"work", "--export=comma"}).out;
+  EXPECT_EQ(Lines(out), 50);
+  EXPECT_NE(out.find("\"Old1\""), std::string::npos);
+  EXPECT_NE(out.find("\"Typed"), std::string::npos) << out;
 }
 
 // The default export file is the one in the data file's directory named

@@ -266,7 +266,10 @@ TEST_F(CommandToolsE2E, ArchiveLargerThanTheRingIsExportedWhole) {
   EXPECT_EQ(r.out.find("\"work\",\"A1299\""), 0u) << r.out.substr(0, 200);
 }
 
-TEST_F(CommandToolsE2E, AStoreThatCannotWriteTheArchiveKeepsTheOldDataFile) {
+// The records the archive cannot take stay in the ring: the one to expire
+// and the oldest, which the record asked for would have taken (it is not
+// opened). The header records are stored as every run stores them.
+TEST_F(CommandToolsE2E, AStoreThatCannotWriteTheArchiveKeepsEveryRecord) {
   Write("ring.json", FullRing());
   ASSERT_EQ(Run({"work", "--import=ring.json"}).status, 0);
   const std::string before = kstest::FileBytes(Path("work.dat"));
@@ -276,7 +279,9 @@ TEST_F(CommandToolsE2E, AStoreThatCannotWriteTheArchiveKeepsTheOldDataFile) {
   // One line that names the archive.
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   EXPECT_NE(r.err.find("work.arc"), std::string::npos) << r.err;
-  EXPECT_EQ(kstest::FileBytes(Path("work.dat")), before);
+  const std::string after = kstest::FileBytes(Path("work.dat"));
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_TRUE(after.substr(8 * 80) == before.substr(8 * 80));
 }
 
 TEST_F(CommandToolsE2E, PurgeEmptiesOnlyTheSlotsWrittenOut) {

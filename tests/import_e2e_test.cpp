@@ -187,6 +187,11 @@ TEST_F(ImportE2E, HostileFilesAreRefusedWholeAndLeaveNothingBehind) {
       {"zeros", "[" + Repeat("0,", 200000) + "0]", "object 1 cannot be read: it is not an object"},
       {"values in one object", "[{\"key1\":[" + Repeat("0,", 100000) + "0]}]", "4096 values"},
       {"nesting", std::string(2000, '[') + std::string(2000, ']'), "nesting too deep"},
+      {"CSV expense", "Project,Task,Code,Remarks,Expense,Date,Start,End,Minutes,Hours\r\n"
+                      "A,,,,1e30,2026-12-19,08:00,09:00,60,1.00\r\n", "row 2 cannot be read: its expense"},
+      {"CSV beyond 2050", "Project,Task,Code,Remarks,Expense,Date,Start,End,Minutes,Hours\r\n"
+                      "A,,,,0.00,2026-12-19,08:00,09:00,60,1.00\r\nB,,,,0.00,2051-01-01,08:00,09:00,60,1.00\r\n",
+       "row 3 cannot be read: the date"},
       {"larger than 16 MB", "[" + rec + ",\"remarks\":\"" + std::string(17 << 20, 'x') + "\"}]", "larger than 16 MB"},
   };
   ASSERT_EQ(Run({"work", "/X"}).status, 0);

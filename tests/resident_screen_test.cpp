@@ -329,7 +329,8 @@ TEST(HeldShellOutput, QueriesAreTakenOutTheRestStays) {
   };
   const Case cases[] = {
       {"a\x1b[6nb\x1b[cc\x1b[>cd\x1b[5n", "abcd"},
-      {"\x1b[?2004$p\x1b[>q\x1b[?u\x1bZ", ""},
+      {"\x1b[?2004$p\x1b[>q\x1b[?u\x1bZ\x1b[18t\x1b[14;2t", ""},
+      {"\x1b[22;0;0t\x1b[8;25;80t", "\x1b[22;0;0t\x1b[8;25;80t"},  // the window's moves and title stack stay
       {"\x1b]11;?\x07\x1b]10;?\x1b\\\x1bP$qm\x1b\\\x1bP+q544e\x1b\\", ""},
       {"\x1b[31mred\x1b[0m\x1b]0;title\x07\x1b[2J\x1b[?1049h", "\x1b[31mred\x1b[0m\x1b]0;title\x07\x1b[2J\x1b[?1049h"},
       {"text\x1b[3", "text\x1b[3"},

@@ -96,38 +96,78 @@ TEST(StoreArchive, ASmallerRecordCountArchivesTheOldestSlotsItDrops) {
   EXPECT_EQ(kstest::FileBytes(w.Arc()), want);
 }
 
-// Each archive the store may not append to: the store fails, the data file
-// and whatever stood at the archive's name stay as they were.
-TEST(StoreArchive, AnArchiveThatCannotBeWrittenFailsTheStoreAndKeepsTheDataFile) {
+// While the archive cannot take them, a smaller count that would drop
+// records is not applied: the ring keeps its count and every record.
+TEST(StoreArchive, ASmallerRecordCountWaitsForAnArchiveThatCanTakeTheOldest) {
+  ArchiveWorld w;
+  ASSERT_EQ(mkdir(w.Arc().c_str(), 0700), 0);
+  for (int i = 1; i <= w.st.slotCount; ++i) Put(w.st, i, "k" + std::to_string(i), kstest::kToday, T(1, 0) + i);
+  const int count = w.st.slotCount;
+  const std::vector<std::string> ring(w.st.slot.begin(), w.st.slot.begin() + count + 1);
+  ks::SetByte(w.st.sb, ks::pos::kRecordCount5, static_cast<uint8_t>((count - 5) / 5));
+  EXPECT_FALSE(ks::ResizeRing(w.st, w.pf, count - 5));
+  EXPECT_EQ(w.st.slotCount, count);
+  EXPECT_EQ(5 * ks::GetByte(w.st.sb, ks::pos::kRecordCount5), count);
+  EXPECT_TRUE(std::equal(ring.begin(), ring.end(), w.st.slot.begin()));
+  EXPECT_EQ(w.st.archiveFailed, w.Arc());
+  // Empty oldest slots leave nothing to lose: the count goes down.
+  for (int i = 1; i <= 5; ++i) w.st.slot[static_cast<size_t>(i)] = ks::EmptyRecord();
+  ks::SetByte(w.st.sb, ks::pos::kRecordCount5, static_cast<uint8_t>((count - 5) / 5));
+  EXPECT_TRUE(ks::ResizeRing(w.st, w.pf, count - 5));
+  EXPECT_EQ(w.st.slotCount, count - 5);
+}
+
+// Each archive the store may not append to: the record that was to go
+// there is back in the ring and stored with the rest, and whatever stood
+// at the archive's name stays as it was. Only when the ring has no room
+// for it does the store fail, leaving the data file as it was.
+TEST(StoreArchive, AnArchiveThatCannotBeWrittenKeepsItsRecordInTheRing) {
   enum Kind { kLink, kDirectory, kFifo, kLinkToNothing };
   for (Kind kind : {kLink, kDirectory, kFifo, kLinkToNothing}) {
-    ArchiveWorld w;
-    Put(w.st, w.st.slotCount, "kept", kstest::kToday, T(8, 0));
-    ASSERT_EQ(ks::StoreDataFile(w.st, w.pf), 0);
-    const std::string before = kstest::FileBytes(w.Dat());
-    std::string other = w.Path("elsewhere");
-    if (kind == kLink) {
-      ASSERT_EQ(close(open(other.c_str(), O_CREAT | O_WRONLY, 0600)), 0);
-      ASSERT_EQ(symlink(other.c_str(), w.Arc().c_str()), 0);
-    } else if (kind == kLinkToNothing) {
-      ASSERT_EQ(symlink(other.c_str(), w.Arc().c_str()), 0);
-    } else if (kind == kDirectory) {
-      ASSERT_EQ(mkdir(w.Arc().c_str(), 0700), 0);
-    } else {
-      ASSERT_EQ(mkfifo(w.Arc().c_str(), 0600), 0);
-    }
-    Put(w.st, 1, "old", kstest::kToday - 400, T(8, 0));
-    ks::ArchiveSlot(w.st, 1);
-    w.st.slot[1] = ks::EmptyRecord();
-    w.st.slot[w.st.slotCount] = ks::EmptyRecord();
-    EXPECT_NE(ks::WriteDataFile(w.st, w.pf, true), 0) << kind;
-    EXPECT_EQ(kstest::FileBytes(w.Dat()), before) << kind;
-    EXPECT_EQ(w.st.leaving.size(), 1u) << kind;
-    if (kind == kLink) {
-      EXPECT_EQ(kstest::FileBytes(other), "");
-    }
-    if (kind == kLinkToNothing) {
-      EXPECT_FALSE(std::filesystem::exists(other));
+    for (bool room : {true, false}) {
+      ArchiveWorld w;
+      Put(w.st, w.st.slotCount, "kept", kstest::kToday, T(8, 0));
+      ASSERT_EQ(ks::StoreDataFile(w.st, w.pf), 0);
+      const std::string before = kstest::FileBytes(w.Dat());
+      std::string other = w.Path("elsewhere");
+      if (kind == kLink) {
+        ASSERT_EQ(close(open(other.c_str(), O_CREAT | O_WRONLY, 0600)), 0);
+        ASSERT_EQ(symlink(other.c_str(), w.Arc().c_str()), 0);
+      } else if (kind == kLinkToNothing) {
+        ASSERT_EQ(symlink(other.c_str(), w.Arc().c_str()), 0);
+      } else if (kind == kDirectory) {
+        ASSERT_EQ(mkdir(w.Arc().c_str(), 0700), 0);
+      } else {
+        ASSERT_EQ(mkfifo(w.Arc().c_str(), 0600), 0);
+      }
+      Put(w.st, 1, "old", kstest::kToday - 400, T(8, 0));
+      ks::ArchiveSlot(w.st, 1);
+      w.st.slot[1] = ks::EmptyRecord();
+      if (!room)
+        for (int i = 1; i <= w.st.slotCount; ++i)
+          if (!ks::SlotInUse(w.st, i)) Put(w.st, i, "full", kstest::kToday - 1, T(9, 0) + i);
+      int err = ks::WriteDataFile(w.st, w.pf, true);
+      EXPECT_EQ(w.st.archiveFailed, w.Arc()) << kind;
+      if (room) {
+        EXPECT_EQ(err, 0) << kind;
+        EXPECT_TRUE(w.st.leaving.empty()) << kind;
+        EXPECT_NE(kstest::FileBytes(w.Dat()).find("old"), std::string::npos) << kind;
+        bool inRing = false;
+        for (int i = 1; i <= w.st.slotCount; ++i)
+          inRing = inRing || (ks::RecDate(w.st, i) == kstest::kToday - 400 && w.st.slot[static_cast<size_t>(i)].rfind("old", 0) == 0);
+        EXPECT_TRUE(inRing) << kind;
+      } else {
+        EXPECT_NE(err, 0) << kind;
+        EXPECT_TRUE(w.st.archiveStoreFailed) << kind;
+        EXPECT_EQ(kstest::FileBytes(w.Dat()), before) << kind;
+        EXPECT_EQ(w.st.leaving.size(), 1u) << kind;
+      }
+      if (kind == kLink) {
+        EXPECT_EQ(kstest::FileBytes(other), "");
+      }
+      if (kind == kLinkToNothing) {
+        EXPECT_FALSE(std::filesystem::exists(other));
+      }
     }
   }
 }

@@ -1,5 +1,6 @@
 // The RecordRing: insert, remove, purge, the oldest-slot check and the sort.
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -222,3 +223,52 @@ TEST(StoreRing, MainSortOrdersByTheChosenKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+// A ring of n records, each later than the one below it, in order.
+void FillInOrder(World& w, int n) {
+  w.Defaults();
+  w.st.slotCount = n;
+  ks::SetByte(w.st.sb, ks::pos::kRecordCount5, static_cast<uint8_t>(n / 5));
+  ks::BuildFieldTable(w.st);
+  if (w.st.slot.size() < static_cast<size_t>(n) + 1) w.st.slot.resize(static_cast<size_t>(n) + 1);
+  for (int i = 1; i <= n; ++i) Put(w.st, i, "K" + std::to_string(i), 17000 + i / 7, 100 + (i % 7) * 50);
+}
+
+}  // namespace
+
+// A ring in order but for a few slots goes back to the one order it has:
+// the newest record in the oldest slot (a full ring's new record before the
+// sort), the oldest on top, one from the middle moved either way, two
+// swapped far apart, and a ring turned upside down.
+TEST(StoreRing, RingOutOfOrderByAFewSlotsComesBackInOrder) {
+  struct Case {
+    const char* what;
+    int n;
+    std::function<void(std::vector<std::string>&)> disturb;
+  };
+  auto moveTo = [](std::vector<std::string>& s, size_t from, size_t to) {
+    std::string r = s[from];
+    s.erase(s.begin() + static_cast<long>(from));
+    s.insert(s.begin() + static_cast<long>(to), r);
+  };
+  const Case cases[] = {
+      {"newest in slot 1", 1275, [&](auto& s) { moveTo(s, 1274, 0); }},
+      {"oldest on top", 500, [&](auto& s) { moveTo(s, 0, 499); }},
+      {"one from the middle down", 500, [&](auto& s) { moveTo(s, 300, 10); }},
+      {"one from the middle up", 500, [&](auto& s) { moveTo(s, 10, 300); }},
+      {"two swapped", 500, [](auto& s) { std::swap(s[3], s[480]); }},
+      {"upside down", 500, [](auto& s) { std::reverse(s.begin(), s.end()); }},
+  };
+  for (const Case& c : cases) {
+    World w;
+    FillInOrder(w, c.n);
+    const std::vector<std::string> inOrder(w.st.slot.begin() + 1, w.st.slot.begin() + 1 + c.n);
+    std::vector<std::string> mixed = inOrder;
+    c.disturb(mixed);
+    std::copy(mixed.begin(), mixed.end(), w.st.slot.begin() + 1);
+    ks::SortRing(w.st, w.pf);
+    EXPECT_TRUE(std::equal(inOrder.begin(), inOrder.end(), w.st.slot.begin() + 1)) << c.what;
+  }
+}
