@@ -4,7 +4,7 @@
 
 #include "platform/cp437.h"
 #include "store/guarded.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "store/formats.h"
 #include "store/store.h"
 
@@ -24,99 +24,101 @@ void Guard(int& error, Statement statement) {
 
 }  // namespace
 
-void GuardedClose(State& st, Platform& pf, int no) {
-  StoreTrace(st, pf, "cl" + NumText(no));
-  int trapped = FileClose(pf.files, no);
-  if (trapped > 0) StoreTrace(st, pf, "CL" + NumText(no) + NumText(trapped));
+void GuardedClose(State& st, const StoreContext& sc, int no) {
+  StoreTrace(st, sc, "cl" + NumText(no));
+  int trapped = FileClose(sc.files, no);
+  if (trapped > 0) StoreTrace(st, sc, "CL" + NumText(no) + NumText(trapped));
 }
 
-void GuardedClosePrinter(State& st, Platform& pf, int no, int& error) {
-  StoreTrace(st, pf, "cl" + NumText(no));
-  int trapped = FileClose(pf.files, no);
+void GuardedClosePrinter(State& st, const StoreContext& sc, int no, int& error) {
+  StoreTrace(st, sc, "cl" + NumText(no));
+  int trapped = FileClose(sc.files, no);
   if (trapped <= 0) return;
-  StoreTrace(st, pf, "CL" + NumText(no) + NumText(trapped));
+  StoreTrace(st, sc, "CL" + NumText(no) + NumText(trapped));
   if (error == 0) error = trapped;
 }
 
-void GuardedReadRecord(State& st, Platform& pf, std::string& buffer, int no, long rec,
+void GuardedReadRecord(State& st, const StoreContext& sc, std::string& buffer, int no, long rec,
                        int& error) {
   Guard(error, [&] {
     std::string out;
-    int e = FileReadRecord(pf.files, no, rec, out);
+    int e = FileReadRecord(sc.files, no, rec, out);
     if (e == 0) {
       out.resize(kBufferLen, ' ');
       buffer = out;
     }
     return e;
   });
-  StoreTrace(st, pf, "gr" + NumText(no) + NumText(rec) + NumText(error));
+  StoreTrace(st, sc, "gr" + NumText(no) + NumText(rec) + NumText(error));
 }
 
-void GuardedKill(State& st, Platform& pf, const std::string& name, int& error) {
-  StoreTrace(st, pf, "kf" + name);
-  Guard(error, [&] { return FileKill(pf.files, name); });
-  StoreTrace(st, pf, "KF" + name + NumText(error));
+void GuardedKill(State& st, const StoreContext& sc, const std::string& name, int& error) {
+  StoreTrace(st, sc, "kf" + name);
+  Guard(error, [&] { return FileKill(sc.files, name); });
+  StoreTrace(st, sc, "KF" + name + NumText(error));
 }
 
-void GuardedOpenAppend(State& st, Platform& pf, const std::string& name, int no, int& error,
-                       bool ownName) {
-  Guard(error, [&] { return FileOpenAppend(pf.files, no, Trim(name), ownName); });
-  StoreTrace(st, pf, "oa" + name + NumText(no) + NumText(error));
+void GuardedOpenAppend(State& st, const StoreContext& sc, const std::string& name, int no,
+                       int& error, bool ownName) {
+  Guard(error, [&] { return FileOpenAppend(sc.files, no, Trim(name), ownName); });
+  StoreTrace(st, sc, "oa" + name + NumText(no) + NumText(error));
 }
 
-void GuardedOpenOutput(State& st, Platform& pf, const std::string& name, int no, int& error,
-                       bool ownName) {
-  Guard(error, [&] { return FileOpenOutput(pf.files, no, Trim(name), ownName); });
-  StoreTrace(st, pf, "oo" + name + NumText(no) + NumText(error));
+void GuardedOpenOutput(State& st, const StoreContext& sc, const std::string& name, int no,
+                       int& error, bool ownName) {
+  Guard(error, [&] { return FileOpenOutput(sc.files, no, Trim(name), ownName); });
+  StoreTrace(st, sc, "oo" + name + NumText(no) + NumText(error));
 }
 
-void GuardedOpenRandom(State& st, Platform& pf, const std::string& name, int no,
+void GuardedOpenRandom(State& st, const StoreContext& sc, const std::string& name, int no,
                        const std::string& mode, int recLen, int& error, bool ownName) {
-  Guard(error, [&] { return FileOpenRandom(pf.files, no, Trim(name), mode == "r", recLen, 0666, ownName); });
-  StoreTrace(st, pf, "or" + name + NumText(no) + mode + NumText(error));
+  Guard(error, [&] {
+    return FileOpenRandom(sc.files, no, Trim(name), mode == "r", recLen, 0666, ownName);
+  });
+  StoreTrace(st, sc, "or" + name + NumText(no) + mode + NumText(error));
 }
 
-void GuardedWriteRecord(State& st, Platform& pf, const std::string& text, int no, long rec,
-                        int& error) {
+void GuardedWriteRecord(State& st, const StoreContext& sc, const std::string& text, int no,
+                        long rec, int& error) {
   Guard(error, [&] {
     std::string record = text.substr(0, std::min<size_t>(text.size(), kBufferLen));
     record.resize(kBufferLen, ' ');
-    return FileWriteRecord(pf.files, no, rec, record);
+    return FileWriteRecord(sc.files, no, rec, record);
   });
-  StoreTrace(st, pf, "PR" + NumText(no) + NumText(rec) + NumText(error));
+  StoreTrace(st, sc, "PR" + NumText(no) + NumText(rec) + NumText(error));
 }
 
-void GuardedPrintLine(State& st, Platform& pf, int no, const std::string& text, int& error,
-                      bool lineEnd) {
-  Guard(error, [&] { return FilePrintLine(pf.files, no, text, lineEnd); });
-  StoreTrace(st, pf, "wr" + NumText(no) + NumText(error));
+void GuardedPrintLine(State& st, const StoreContext& sc, int no, const std::string& text,
+                      int& error, bool lineEnd) {
+  Guard(error, [&] { return FilePrintLine(sc.files, no, text, lineEnd); });
+  StoreTrace(st, sc, "wr" + NumText(no) + NumText(error));
 }
 
-void GuardedSync(State& st, Platform& pf, int no, int& error) {
-  Guard(error, [&] { return FileSync(pf.files, no); });
-  StoreTrace(st, pf, "fy" + NumText(no) + NumText(error));
+void GuardedSync(State& st, const StoreContext& sc, int no, int& error) {
+  Guard(error, [&] { return FileSync(sc.files, no); });
+  StoreTrace(st, sc, "fy" + NumText(no) + NumText(error));
 }
 
-void LinePieces::Add(State& st, Platform& pf, std::string_view line, int& error) {
+void LinePieces::Add(State& st, const StoreContext& sc, std::string_view line, int& error) {
   if (error != 0) return;
-  if (utf8 < 0) utf8 = FileTakesUtf8(pf.files, no) ? 1 : 0;
+  if (utf8 < 0) utf8 = FileTakesUtf8(sc.files, no) ? 1 : 0;
   if (utf8) text += Cp437TextToUtf8(line);
   else text.append(line);
   text += "\r\n";
   ends.push_back(text.size());
-  if (text.size() >= kPieceBytes) Flush(st, pf, error);
+  if (text.size() >= kPieceBytes) Flush(st, sc, error);
 }
 
-void LinePieces::Flush(State& st, Platform& pf, int& error) {
+void LinePieces::Flush(State& st, const StoreContext& sc, int& error) {
   if (error == 0 && !text.empty()) {
-    GuardedPrintLine(st, pf, no, text, error, false);
+    GuardedPrintLine(st, sc, no, text, error, false);
     if (error == 0) {
       kept += static_cast<int>(ends.size());
     } else if (error != kErrDeviceTimeout) {
       error = 0;
       size_t from = 0;
       for (size_t e : ends) {
-        GuardedPrintLine(st, pf, no, text.substr(from, e - from), error, false);
+        GuardedPrintLine(st, sc, no, text.substr(from, e - from), error, false);
         if (error != 0) break;
         ++kept;
         from = e;

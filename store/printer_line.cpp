@@ -1,7 +1,7 @@
 // One line of printed output to file 4: a printer, the report file, or the
 // report file as 80-byte records for the screen viewer.
 #include "store/guarded.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "store/formats.h"
 #include "store/store.h"
 
@@ -11,25 +11,25 @@ namespace {
 
 
 // The record after the one last read or written (1 for a fresh file).
-long NextRecord(const Platform& pf) {
-  auto it = pf.files.open.find(kPrinterFileNo);
-  return it == pf.files.open.end() ? 1 : it->second.lastRecord + 1;
+long NextRecord(const StoreContext& sc) {
+  auto it = sc.files.open.find(kPrinterFileNo);
+  return it == sc.files.open.end() ? 1 : it->second.lastRecord + 1;
 }
 
 }  // namespace
 
-void GuardedPrinterLine(State& st, Platform& pf, uint8_t printerCode, const std::string& line,
-                        int& error) {
+void GuardedPrinterLine(State& st, const StoreContext& sc, uint8_t printerCode,
+                        const std::string& line, int& error) {
   if (error == 0) {
     if (printerCode != kPrinterScreen) {
-      int trapped = FilePrintLine(pf.files, kPrinterFileNo, line.substr(0, kPrinterLineWidth));
+      int trapped = FilePrintLine(sc.files, kPrinterFileNo, line.substr(0, kPrinterLineWidth));
       if (trapped > 0) error = trapped;
     } else {
       std::string text = line == "\f" ? std::string() : line;
-      GuardedWriteRecord(st, pf, text, kPrinterFileNo, NextRecord(pf), error);
+      GuardedWriteRecord(st, sc, text, kPrinterFileNo, NextRecord(sc), error);
     }
   }
-  StoreTrace(st, pf, "pl" + NumText(error));
+  StoreTrace(st, sc, "pl" + NumText(error));
 }
 
 }  // namespace ks

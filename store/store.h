@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "store/basics.h"
 #include "store/settings_layout.h"
+#include "store/store_context.h"
 
 namespace ks {
 
@@ -130,17 +131,19 @@ struct State;
 
 // What the store tells whoever shows its work: it never draws or ends the
 // program itself. Any of them may be left empty (the store then works
-// without a word); ShowStoreWork (ui/ui.h) fills in the screen's.
+// without a word); ShowStoreWork (ui/ui.h) fills in the screen's. Each is
+// handed the context the store was given, whose host it shows on.
 struct StoreEvents {
-  void (*trace)(State&, Platform&, std::string_view tag) = nullptr;  // the routine trace
-  void (*status)(State&, Platform&, const std::string& text) = nullptr;      // a status line
-  void (*statusMore)(State&, Platform&, const std::string& text) = nullptr;  // added to it
-  void (*sortBegins)(State&, Platform&) = nullptr;  // a sort that moves records starts
-  void (*sortProgress)(State&, Platform&, int inPlace, int n) = nullptr;
-  void (*slotRead)(State&, Platform&, int slot) = nullptr;  // slot 1..slotCount read at start-up
+  using Context = const StoreContext&;
+  void (*trace)(State&, Context, std::string_view tag) = nullptr;       // the routine trace
+  void (*status)(State&, Context, const std::string& text) = nullptr;      // a status line
+  void (*statusMore)(State&, Context, const std::string& text) = nullptr;  // added to it
+  void (*sortBegins)(State&, Context) = nullptr;  // a sort that moves records starts
+  void (*sortProgress)(State&, Context, int inPlace, int n) = nullptr;
+  void (*slotRead)(State&, Context, int slot) = nullptr;  // slot 1..slotCount read at start-up
   // A store failed with the error number (nothing was stored): the screen
   // shows why and ends the program.
-  void (*storeFailed)(State&, Platform&, int error) = nullptr;
+  void (*storeFailed)(State&, Context, int error) = nullptr;
 };
 
 // The facts of this process alone: where it runs from, its data file's
@@ -170,8 +173,8 @@ struct State : ProgramImage, ProcessFacts {};
 
 // Registers a routine-trace tag through the store's events (nothing when
 // no one shows the store's work).
-inline void StoreTrace(State& st, Platform& pf, std::string_view tag) {
-  if (st.storeEvents.trace) st.storeEvents.trace(st, pf, tag);
+inline void StoreTrace(State& st, const StoreContext& sc, std::string_view tag) {
+  if (st.storeEvents.trace) st.storeEvents.trace(st, sc, tag);
 }
 
 // --- Settings access (positions in settings_layout.h) ---

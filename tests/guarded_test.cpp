@@ -40,6 +40,35 @@ TEST(GuardedFiles, FailedOpenSkipsTheWritesRunsTheCloseAndIsReported) {
   EXPECT_EQ(kstest::FileBytes(w.Path("other.txt")), "");
 }
 
+// The store's events show on the host of the context they are handed: a
+// context of a file table alone runs the same steps with the screen's
+// events installed, and its trace reaches no screen and waits for no key.
+TEST(GuardedFiles, AFileTableAloneRunsTheStepsAndItsTraceShowsNowhere) {
+  for (bool onPlatform : {false, true}) {
+    SCOPED_TRACE(onPlatform ? "platform" : "file table alone");
+    kstest::World w;
+    w.Defaults();
+    w.st.sw.debug = true;  // every trace tag is shown and waits for a key
+    w.keys.Push("x");
+    std::string before = w.Row(21);
+    StoreContext alone(w.pf.files);
+    const StoreContext& sc = onPlatform ? StoreContext(w.pf) : alone;
+    int error = 0;
+    GuardedOpenOutput(w.st, sc, w.Path("out.txt"), 4, error);
+    GuardedPrintLine(w.st, sc, 4, "kept", error);
+    GuardedClose(w.st, sc, 4);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(kstest::FileBytes(w.Path("out.txt")), "kept\r\n");
+    if (onPlatform) {
+      EXPECT_NE(w.Row(21).find("cl 4"), std::string::npos) << w.Row(21);
+      EXPECT_TRUE(w.keys.queue.empty());
+    } else {
+      EXPECT_EQ(w.Row(21), before);
+      EXPECT_EQ(w.keys.queue.size(), 1u);
+    }
+  }
+}
+
 TEST(GuardedFiles, FirstFailureWinsAndLaterStepsAreSkipped) {
   kstest::World w;
   w.Defaults();

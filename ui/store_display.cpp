@@ -47,17 +47,23 @@ void StoreFailed(State& st, Platform& pf, int error) {
   PauseAndEnd(st, pf, 10);
 }
 
+// Each event shows on the context's host; without one it does nothing.
+template <auto Shown, typename... Args>
+void OnHost(State& st, const StoreContext& sc, Args... args) {
+  if (sc.host) Shown(st, *sc.host, args...);
+}
+
 }  // namespace
 
 void ShowStoreWork(State& st) {
   StoreEvents& ev = st.storeEvents;
-  ev.trace = Trace;
-  ev.status = StatusLine;
-  ev.statusMore = StatusMore;
-  ev.sortBegins = SortBegins;
-  ev.sortProgress = SortProgress;
-  ev.slotRead = SlotRead;
-  ev.storeFailed = StoreFailed;
+  ev.trace = OnHost<Trace, std::string_view>;
+  ev.status = OnHost<StatusLine, const std::string&>;
+  ev.statusMore = OnHost<StatusMore, const std::string&>;
+  ev.sortBegins = OnHost<SortBegins>;
+  ev.sortProgress = OnHost<SortProgress, int, int>;
+  ev.slotRead = OnHost<SlotRead, int>;
+  ev.storeFailed = OnHost<StoreFailed, int>;
 }
 
 }  // namespace ks
