@@ -89,6 +89,7 @@ struct Kernel {
   // pop-up back once the UI has left it, and the shell's output since.
   bool holding = false;
   std::string resume;
+  bool resumeOverAlt = false;  // the pop-up came over the shell's alternate screen
   bool resizedUp = false;      // the window changed size while up
   // The terminal gives the main screen's cursor back as it was when it
   // leaves the alternate screen, whatever was saved inside that screen

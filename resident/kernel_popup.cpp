@@ -134,6 +134,7 @@ void PopUp(Kernel& k, int reason, int status) {
   k.holding = k.terminalAlt;
   k.resume.clear();
   k.resizedUp = false;
+  k.resumeOverAlt = k.modes.altScreen;
   if (k.holding && k.modes.altScreen) {
     k.resume = k.screen.Repaint(k.modes);
   } else if (k.holding) {
@@ -254,8 +255,10 @@ void UiEnded(Kernel& k, int waitStatus) {
   bool mainScreen = !k.modes.altScreen;
   if (k.holding && !k.heldOutput.overflow)
     back += k.resume + k.heldOutput.TakeForTerminal();
+  else if (k.holding && !k.resume.empty() && !k.resumeOverAlt && mainScreen)
+    back += k.screen.RepaintAfterFlood(k.modes);  // a flood has filled the copy
   else
-    back += k.screen.Repaint(k.modes);  // a flood has filled the copy
+    back += k.screen.Repaint(k.modes);
   WriteTerminal(k, back);
   if (k.holding && k.resizedUp && mainScreen && !k.cursorKept) AskCursor(k, 2);
   k.holding = false;

@@ -205,6 +205,10 @@ void ShellScreen::Open(int r, int c, bool hasAltScreen) {
 }
 
 void ShellScreen::SetPoppedUp(bool up) {
+  if (up && !poppedUp && vt) {  // the kernel drains the copy first
+    rowAtPopUp = Cursor().first;
+    scrolledCount = scrolledOff.size();
+  }
   poppedUp = up;
   if (vs) vterm_screen_set_callbacks(vs, up ? &kCallbacksUp : &kCallbacksDown, this);
 }
@@ -394,6 +398,7 @@ void ShellScreen::SkipToLastClear() {
 }
 
 void ShellScreen::PushLine(std::string painted) {
+  ++scrolledCount;
   scrolledOff.push_back(std::move(painted));
   if (scrolledOff.size() > kMaxScrolledOff) scrolledOff.pop_front();
 }
@@ -494,6 +499,20 @@ std::pair<int, int> ShellScreen::Cursor() {
   return {cursor.row, cursor.col};
 }
 
+std::string ShellScreen::RepaintAfterFlood(const OutputModes& m) {
+  Drain();
+  // The first lines that scrolled off were the screen's own rows above the
+  // cursor, as the copy had them: the terminal's go instead, scrolled off
+  // the bottom. The rows from the cursor down the output wrote over.
+  size_t above = static_cast<size_t>(rowAtPopUp < rows ? rowAtPopUp : rows);
+  size_t own = scrolledCount < above ? scrolledCount : above;
+  size_t dropped = scrolledCount - scrolledOff.size();
+  size_t kept = own > dropped ? own - dropped : 0;
+  scrolledOff.erase(scrolledOff.begin(), scrolledOff.begin() + static_cast<long>(kept));
+  std::string out = "\x1b[0m\x1b[r\x1b[" + std::to_string(rows) + ";1H" + std::string(own, '\n');
+  return out + Repaint(m);
+}
+
 std::string ShellScreen::Repaint(const OutputModes& m) {
   Drain();
   std::string out = "\x1b[0m";
@@ -516,6 +535,7 @@ std::string ShellScreen::Repaint(const OutputModes& m) {
     }
   }
   scrolledOff.clear();
+  scrolledCount = 0;
   for (int row = 0; row < rows; ++row) {
     for (int col = 0; col < cols; ++col) {
       VTermPos p{row, col};

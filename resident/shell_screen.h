@@ -24,6 +24,8 @@ struct ShellScreen {
   // and the copy's answers to the shell's queries go back to the shell.
   bool poppedUp = false;
   std::deque<std::string> scrolledOff;
+  size_t scrolledCount = 0;  // lines scrolled off since the last repaint, kept or not
+  int rowAtPopUp = 0;        // the cursor's row as the program came up
   int answerFd = -1;
   // The shell's last glyph went into the last column and the cursor has not
   // moved since: the next character wraps first.
@@ -90,6 +92,10 @@ struct ShellScreen {
   // The bytes that give a terminal whose main screen came back as it was
   // (the program drew in its alternate screen) the shell's modes, region,
   // wrap and pen as they stand; the cursor is the terminal's own.
+  // After more output while up than is held, over the terminal's main
+  // screen: the terminal's own rows that such output scrolled away go to
+  // its history first (the copy may not know them), then the repaint.
+  std::string RepaintAfterFlood(const OutputModes& m);
   // Without placeCursor the cursor's row is where the terminal puts it
   // back, its column the copy's.
   std::string ResumeBytes(const OutputModes& m, bool placeCursor);

@@ -187,3 +187,34 @@ TEST_F(ExportFormatsE2E, IcsIsParsedByARealParserWithStableUidsAndUtcTimes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A second parser, where it is packaged: vobject reads the same events,
+// times and UIDs.
+TEST_F(ExportFormatsE2E, IcsIsReadByASecondParserAlike) {
+  if (kstest::FakeTimeLibrary().empty()) GTEST_SKIP() << "needs libfaketime for a frozen now";
+  const std::string py = PythonWith("vobject");
+  if (py.empty()) GTEST_SKIP() << "python3-vobject is not installed";
+  Ran ics = Go({"w", "--export=ics"}, {{"TZ", "CET-1CEST,M3.5.0,M10.5.0/3"}});
+  ASSERT_EQ(ics.status, 0) << ics.err;
+  Write("w.ics", ics.out);
+  const std::string events = Python(py,
+                                    "import vobject, sys\n"
+                                    "cal = vobject.readOne(open(sys.argv[1], encoding='utf-8').read())\n"
+                                    "for e in cal.vevent_list:\n"
+                                    "    print(e.uid.value, e.dtstart.value.strftime('%Y%m%dT%H%M%S%z'),\n"
+                                    "          e.dtend.value.strftime('%Y%m%dT%H%M%S%z'))\n",
+                                    "w.ics");
+  const std::vector<std::string> lines = Split(events, '\n');
+  ASSERT_EQ(lines.size(), 3u) << events;
+  const char* const times[] = {"20261207T080000+0000 20261207T103000+0000", "20261208T210000+0000 20261209T000000+0000",
+                               "20261215T120000+0000 20261215T124800+0000"};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_NE(lines[i].find(times[i]), std::string::npos) << lines[i];
+    const std::string uid = lines[i].substr(0, lines[i].find(' '));
+    EXPECT_NE(ics.out.find("UID:" + uid + "\r\n"), std::string::npos) << uid;
+  }
+}
+
+}  // namespace

@@ -201,8 +201,17 @@ TEST_F(ShellPaneE2E, TheMainScreenAndItsHistoryComeBackAsTheTerminalHadThem) {
     ASSERT_TRUE(AtPrompt(t, true, 30000)) << t.Text();
     Run(plain, "echo after");
     Run(t, "echo after");
-    if (c.history) EXPECT_EQ(t.SnapshotWithHistory(), plain.SnapshotWithHistory());
-    else EXPECT_EQ(t.Snapshot(), plain.Snapshot());
+    if (c.history) {
+      EXPECT_EQ(t.SnapshotWithHistory(), plain.SnapshotWithHistory());
+    } else {
+      EXPECT_EQ(t.Snapshot(), plain.Snapshot());
+      // The history keeps the seven lines from before the flood (the
+      // earlier output and the commands), then the flood's last lines.
+      ASSERT_GE(t.Scrollback().size(), 5007u);
+      for (size_t i = 0; i < 7; ++i) EXPECT_EQ(t.Scrollback()[i], plain.Scrollback()[i]) << i;
+      for (size_t i = 1; i <= 5000; ++i)
+        ASSERT_EQ(t.Scrollback()[t.Scrollback().size() - i], plain.Scrollback()[plain.Scrollback().size() - i]) << i;
+    }
   }
 }
 

@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       case 5:  // pop-down
         if (s.poppedUp) {
-          (void)s.Repaint(m);
+          (void)(in.Byte() & 1 ? s.Repaint(m) : s.RepaintAfterFlood(m));
           s.SetPoppedUp(false);
         }
         break;
