@@ -16,6 +16,7 @@
 #include "ui/editors.h"
 #include "export/export.h"
 #include "platform/cp437.h"
+#include "platform/data_lock.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "report/report.h"
@@ -127,10 +128,14 @@ std::string Store(State& st, Platform& pf) {
 }
 
 void NoteResident(State& st, Platform& pf) {
+  // Popped down, the resident copy has stored everything and holds nothing;
+  // only while it is up (it holds the file) may it have newer records.
   std::string label, terminal;
-  if (TsrRegisterInstance(pf, label, terminal))
+  int error = 0;
+  std::string path = ResolveName(pf.files, DataFileName(st), &error);
+  if (!error && !DataLockHolder(path).empty() && TsrRegisterInstance(pf, label, terminal))
     std::fprintf(stderr,
-                 "kestrune: a resident copy is running; records it has not stored yet are not in %s\n",
+                 "kestrune: a resident copy is up; records it has not stored yet are not in %s\n",
                  DataFileName(st).c_str());
 }
 

@@ -6,6 +6,7 @@
 #include "app/kestrune.h"
 #include "platform/data_lock.h"
 #include "platform/platform.h"
+#include "resident/control.h"
 #include "store/store.h"
 
 namespace ks {
@@ -24,7 +25,16 @@ void EndWithOpenFailure(State& st, Platform& pf, int error) {
 void EndUnlessOpened(State& st, Platform& pf, const OpenResult& opened) {
   if (opened.error) return EndWithOpenFailure(st, pf, opened.error);
   if (!opened.inUse) return;
-  // Nothing has been read or written yet: the run ends here unchanged.
+  // Nothing has been read or written yet: the run ends here unchanged. A
+  // quiet run has waited for the resident program, which is up: it may try
+  // again once the program is down (EX_TEMPFAIL).
+  std::string label, terminal;
+  if (st.sw.quiet && TsrRegisterInstance(pf, label, terminal)) {
+    std::fprintf(stderr, "kestrune: the data file %s is in use by Kestrune, popped up%s\n", DataFileName(st).c_str(),
+                 terminal.empty() ? "" : (" in the terminal " + terminal).c_str());
+    st.exitStatus = kExitTempFail;
+    PauseAndEnd(st, pf, 0);
+  }
   std::string message = "The data file " + DataFileName(st) + " is in use by another run";
   if (pf.display) {
     Locate(pf.screen, 12, 1, false);

@@ -55,6 +55,9 @@ void EndUnlessOpened(State& st, Platform& pf, const OpenResult& opened);
 void EndWithOpenFailure(State& st, Platform& pf, int error);
 // Gives the lock back (done by every end of the program).
 void GiveBackDataLock(State& st);
+// The exit status of a quiet run that gave up waiting for the resident
+// program to give the data file back (EX_TEMPFAIL).
+inline constexpr int kExitTempFail = 75;
 // Runs the whole program (start-up, main loop, exit); returns the exit status.
 int RunProgram(State& st, Platform& pf);
 
@@ -123,6 +126,11 @@ void HangupEnd(State& st, Platform& pf);
 // After a pop-down: the kernel holds the image, so this UI process closes
 // its files, gives the terminal back and ends.
 void EndPoppedDown(State& st, Platform& pf);
+// At a pop-up, when the data file is not as the pop-down stored it: its
+// records are taken, the image's screen state and options are kept (the
+// current and previous record found again by date, start and keys, else the
+// newest); a file that cannot be read leaves the image as it was.
+void ReloadKeepingScreen(State& st, Platform& pf);
 // A UI process started by the resident kernel at a pop-up: carries on from
 // the image the kernel sends and returns the exit status.
 int RunResidentUi(State& st, Platform& pf);

@@ -59,10 +59,11 @@ static int RunOnThisMachine(State& st, Platform& pf) {
   // second copy leaves the terminal as it was and its message stays readable.
   FindExecutable(st);
   FormBaseName(st, pf);
-  // A resident copy is asked before the data file is claimed (it holds the
-  // claim while resident), so a second copy always hears of it.
+  // A resident copy is asked before the data file is claimed, so a second
+  // interactive copy always hears of it; a quiet run works beside it as
+  // beside no copy (the resident program holds the file only while up).
   std::string hotKey, terminal;
-  bool resident = TsrRegisterInstance(pf, hotKey, terminal);
+  bool resident = !st.sw.quiet && TsrRegisterInstance(pf, hotKey, terminal);
   if (!resident && static_cast<int>(st.baseName.size()) <= kMaxBaseName) TakeDataLock(st, pf);
   if (!st.sw.quiet) {
     std::string error;
@@ -70,11 +71,6 @@ static int RunOnThisMachine(State& st, Platform& pf) {
       std::fprintf(stderr, "kestrune: %s (a run without a terminal needs /X)\n", error.c_str());
       return 1;
     }
-  }
-  if (resident && st.sw.quiet) {
-    // Nothing is drawn in a quiet run: the same words go to standard error.
-    std::fprintf(stderr, "kestrune: %s\n", AlreadyInstalledText(hotKey, terminal).c_str());
-    return 1;
   }
   if (resident) {
     ShowAlreadyInstalled(st, pf, hotKey, terminal);

@@ -77,6 +77,17 @@ Redraw StartRecord(State& st, Platform& pf, bool backdate, const std::string* ke
     today = PreviousDay(today);
   }
   SetRecDate(st, 1, today);
+  if (offset > 0) {
+    // The idle time began no earlier than the last stop the records hold
+    // (one a script stored while the program was down): the backdated
+    // record starts there instead of taking time from that record.
+    int latest = 0;
+    for (int i = 2; i <= st.slotCount; ++i) {
+      int start = RecStart(st, i), stop = RecStop(st, i);
+      if (RecDate(st, i) == today && stop > start) latest = std::max(latest, stop);
+    }
+    if (latest > now && latest <= SystemTicks(pf) && RecDate(st, 1) == SystemDay(pf)) now = latest;
+  }
   for (int i = std::max(st.slotCount - 9, 1); i <= st.slotCount; ++i)
     if (RecDate(st, i) == today && RecStart(st, i) == now) ++now;
   SetRecStart(st, 1, now);

@@ -3,7 +3,11 @@
 #include "platform/data_lock.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/sysmacros.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -155,6 +159,31 @@ int AcquireDataLock(const std::string& path, DataLock& lock, bool* inUse, FileSy
     return 0;
   }
   return kErrPathFileAccess;
+}
+
+std::string DataLockHolder(const std::string& path) {
+  struct stat sb;
+  if (stat(path.c_str(), &sb) != 0) return std::string();
+  // Lines such as "1: FLOCK  ADVISORY  WRITE 1234 fe:00:10994837 0 EOF":
+  // the device in hexadecimal major:minor, the inode in decimal.
+  char want[64];
+  std::snprintf(want, sizeof want, "%02x:%02x:%llu", major(sb.st_dev), minor(sb.st_dev),
+                static_cast<unsigned long long>(sb.st_ino));
+  std::ifstream locks("/proc/locks");
+  std::string line;
+  while (std::getline(locks, line)) {
+    std::istringstream in(line);
+    std::string number, kind, advisory, mode, pid, file;
+    in >> number >> kind;
+    if (kind == "->") continue;  // a run waiting for the lock, not holding it
+    in >> advisory >> mode >> pid >> file;
+    if (kind != "FLOCK" || file != want) continue;
+    std::ifstream comm("/proc/" + pid + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return "process " + pid + (name.empty() ? std::string() : " (" + name + ")");
+  }
+  return std::string();
 }
 
 }  // namespace ks

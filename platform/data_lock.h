@@ -66,4 +66,13 @@ class DataLock {
 // data file is on (the file table's).
 int AcquireDataLock(const std::string& path, DataLock& lock, bool* inUse, FileSystem& fs = PosixFiles());
 
+// How long a run that needs the data file waits for another that holds it
+// (a quiet run, or the resident program popped up) before it gives up.
+inline constexpr int kDataLockWaitMs = 5000;
+inline constexpr int kDataLockRetryMs = 20;
+
+// The process that holds the lock on the file at path, as "process PID
+// (NAME)" from the kernel's table of locks; "" when none is found.
+std::string DataLockHolder(const std::string& path);
+
 }  // namespace ks

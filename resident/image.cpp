@@ -1,6 +1,7 @@
 // Packing the image and the kernel's settings, and the message framing.
 #include "resident/image.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -60,12 +61,27 @@ bool ReadAll(int fd, char* p, size_t n, int timeoutMs) {
 
 DataStamp StampOf(const std::string& path) {
   DataStamp s;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return s;
   struct stat st;
-  if (stat(path.c_str(), &st) != 0) return s;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return s;
+  }
   s.dev = st.st_dev;
   s.ino = st.st_ino;
   s.size = static_cast<uint64_t>(st.st_size);
-  s.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+  // FNV-1a over every byte.
+  uint64_t h = 14695981039346656037ull;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    for (ssize_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(buf[i])) * 1099511628211ull;
+  }
+  close(fd);
+  s.checksum = static_cast<int64_t>(h);
   return s;
 }
 
@@ -122,7 +138,7 @@ std::string PackImage(const State& st, const DataStamp& stamp) {
   PutNumber(out, static_cast<int64_t>(stamp.dev));
   PutNumber(out, static_cast<int64_t>(stamp.ino));
   PutNumber(out, static_cast<int64_t>(stamp.size));
-  PutNumber(out, stamp.mtimeNs);
+  PutNumber(out, stamp.checksum);
   return out;
 }
 
@@ -152,7 +168,7 @@ bool UnpackImage(std::string_view bytes, State& st, DataStamp& stamp) {
   d.dev = static_cast<uint64_t>(u.Number());
   d.ino = static_cast<uint64_t>(u.Number());
   d.size = static_cast<uint64_t>(u.Number());
-  d.mtimeNs = u.Number();
+  d.checksum = u.Number();
   if (!u.ok) return false;
   s.slotsRead = true;
   st.sb = s.sb;

@@ -14,9 +14,12 @@ namespace ks {
 struct State;
 
 // The data file as it was when an image was made: a later store changes it.
+// What tells the data file as one store left it from any other: the file's
+// identity, its size and a checksum of its bytes (a time stamp alone can
+// repeat within its resolution, or be set back).
 struct DataStamp {
   uint64_t dev = 0, ino = 0, size = 0;
-  int64_t mtimeNs = 0;
+  int64_t checksum = 0;
   bool operator==(const DataStamp&) const = default;
 };
 DataStamp StampOf(const std::string& path);

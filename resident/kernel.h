@@ -32,7 +32,7 @@ inline constexpr int kUiSocketFd = 3;
 // stay open across the re-execution, and the first image.
 struct HandOver {
   int imageFd = -1;     // the settings and image (a memory file)
-  int lockFd = -1;      // the data file's lock, kept while resident (each UI shares it)
+  int lockFd = -1;      // the data file's lock while the program is up (the UI shares it); -1 while down
   int listenFd = -1;    // the presence socket
   int masterFd = -1, slaveFd = -1;  // the shell's pseudo-terminal
   std::string socketPath;
@@ -67,6 +67,9 @@ struct Kernel {
   // Pop-up waiting for the shell's output to reach a sequence boundary.
   int pendingReason = 0;
   int64_t pendingUntilNs = 0;
+  // Pop-up waiting for another run to give the data file back.
+  int lockWaitReason = 0;
+  int64_t lockWaitUntilNs = 0, lockRetryNs = 0;
 
   TickClock clock;
   WakeState wake;
@@ -108,8 +111,8 @@ struct Kernel {
   size_t parsedAtAsk = 0;
   int64_t cursorAskedNs = 0;
   std::unique_ptr<char[]> shellRead;  // what one read of the shell's output takes
-  // The notice of a terminal too small for the program is over the shell's
-  // screen: the next key or resize paints that screen back.
+  // A notice is over the shell's screen (a terminal too small for the
+  // program, a data file in use): the next key or resize paints it back.
   bool sizeNotice = false;
   bool noticeAlt = false;      // the notice is in the terminal's alternate screen
   // When the pages start-up or a pop-up and pop-down used are given back,
@@ -131,10 +134,18 @@ void ClearSizeNotice(Kernel& k);
 void UiEnded(Kernel& k, int waitStatus);
 void HandleUiMessage(Kernel& k);
 void Unload(Kernel& k);
-// After a UI ended: the lock is held again (a UI that ended badly may have
-// given it back), on the file the name now stands for (a UI that died after
-// a store could not hand over the new file's lock).
-void KeepDataLock(Kernel& k);
+// The data file's lock (kernel_lock.cpp). Taken before each pop-up, on the
+// file the name stands for; true when held. While another run holds it the
+// pop-up waits (PopUp starts the wait, the loop retries), up to
+// kDataLockWaitMs, then stays down with a notice naming that run.
+bool TakeDataLock(Kernel& k);
+// Given back once the program is down: the UI has stored and synced the
+// data file before it handed its image over, and ended.
+void GiveUpDataLock(Kernel& k);
+// A retry of the waiting pop-up when its time has come.
+void RetryLockWait(Kernel& k, int64_t now);
+// A pop-up is under way or waiting: no other may start.
+inline bool PopUpBusy(const Kernel& k) { return k.up || k.pendingReason || k.lockWaitReason; }
 void EndAfterHangup(Kernel& k);
 void KernelLoop(Kernel& k);
 // Input for the shell, as if the terminal had just sent it.

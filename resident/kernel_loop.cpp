@@ -225,6 +225,7 @@ void Deadlines(Kernel& k) {
   int64_t now = MonotonicNs();
   if (!k.held.empty() && now - k.heldSinceNs >= kHoldNs) ProcessHeld(k, true);
   if (k.up) return;
+  if (k.lockWaitReason) return RetryLockWait(k, now);
   if (k.pendingReason) {
     if (now >= k.pendingUntilNs) {
       WriteTerminal(k, "\x18");  // the half-written sequence is cut off
@@ -259,7 +260,7 @@ void RingWoken(Kernel& k) {
     k.wake.ringWatched = true;
     return;
   }
-  int port = RingWokenPort(k.modems, k.watched, k.wake, Tick(k), k.up || k.pendingReason);
+  int port = RingWokenPort(k.modems, k.watched, k.wake, Tick(k), PopUpBusy(k));
   if (port) RequestPopUp(k, port);
 }
 
@@ -280,6 +281,7 @@ int TimeoutMs(const Kernel& k) {
   if (!k.held.empty()) take(k.heldSinceNs + kHoldNs);
   if (!k.up) {
     if (k.pendingReason) take(k.pendingUntilNs);
+    if (k.lockWaitReason) take(k.lockRetryNs);
     int64_t tick = k.clock.TickAt(now);
     int64_t next = NextDueTick(k.wake, tick);
     if (next >= 0) take(k.clock.NsOfTick(next));
@@ -322,7 +324,7 @@ void AskCursor(Kernel& k, int tries) {
 }
 
 void RequestPopUp(Kernel& k, int reason) {
-  if (k.up || k.pendingReason) return;
+  if (PopUpBusy(k)) return;
   if (k.modes.AtBoundary()) {
     PopUp(k, reason, 0);
     return;
@@ -343,7 +345,7 @@ void KernelLoop(Kernel& k) {
     int iListen = n;
     fds[n++] = {k.ho.listenFd, POLLIN, 0};
     int iTerm = -1, iPty = -1, iUi = -1, iRing = -1;
-    if (!k.up && !k.pendingReason) {
+    if (!PopUpBusy(k)) {
       iTerm = n;
       fds[n++] = {STDIN_FILENO, POLLIN, 0};
     }

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/data_lock.h"
 #include "platform/terminal_cells.h"
 #include "platform/terminal_signals.h"
 #include "resident/jobs.h"
@@ -121,8 +122,19 @@ void PopUp(Kernel& k, int reason, int status) {
   k.pendingReason = 0;
   if (RefusedForSize(k)) return;
   ClearSizeNotice(k);  // the window has grown since
+  if (!TakeDataLock(k)) {
+    // Another run has the data file (a quiet run, most likely for a moment).
+    int64_t now = MonotonicNs();
+    k.lockWaitReason = reason;
+    k.lockWaitUntilNs = now + int64_t{kDataLockWaitMs} * 1'000'000;
+    k.lockRetryNs = now + int64_t{kDataLockRetryMs} * 1'000'000;
+    return;
+  }
   std::string image;
-  if (!LoadImage(k, image)) return;  // no image to carry on from: stay down
+  if (!LoadImage(k, image)) {  // no image to carry on from: stay down
+    GiveUpDataLock(k);
+    return;
+  }
   k.screen.Drain();
   // The program draws in the terminal's alternate screen: over the shell's
   // main screen the terminal keeps that screen, its history and its reflow
@@ -155,7 +167,12 @@ void PopUp(Kernel& k, int reason, int status) {
                        (k.modes.originMode && !k.modes.altScreen ? k.screen.CursorBytes(k.modes) : std::string()));
   tcsetattr(STDIN_FILENO, TCSADRAIN, &k.original);
   int sv[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return;
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) {
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &k.raw);
+    k.screen.SetPoppedUp(false);
+    GiveUpDataLock(k);
+    return;
+  }
   std::string lockArg = std::to_string(k.ho.lockFd == kUiSocketFd ? -1 : k.ho.lockFd);
   pid_t pid = fork();
   if (pid == 0) {
@@ -173,6 +190,7 @@ void PopUp(Kernel& k, int reason, int status) {
     close(sv[0]);
     tcsetattr(STDIN_FILENO, TCSADRAIN, &k.raw);
     k.screen.SetPoppedUp(false);
+    GiveUpDataLock(k);
     return;
   }
   k.ui = pid;
@@ -246,8 +264,9 @@ void UiEnded(Kernel& k, int waitStatus) {
   if (k.hangup) return;
   if (k.unloadAsked && clean) Unload(k);
   // A pop-down, or a UI that died: the shell's screen comes back either way,
-  // and the program stays resident with the newest image it has.
-  KeepDataLock(k);
+  // and the program stays resident with the newest image it has. The data
+  // file is free for every other run until the next pop-up.
+  GiveUpDataLock(k);
   tcsetattr(STDIN_FILENO, TCSADRAIN, &k.raw);
   // A UI that was killed gave the terminal nothing back: its own bytes for
   // that come first (given twice they change nothing).
@@ -283,24 +302,6 @@ void ClearSizeNotice(Kernel& k) {
 }
 
 void Unload(Kernel& k) { Finish(k, 0); }
-
-void KeepDataLock(Kernel& k) {
-  struct stat name, locked;
-  if (k.ho.lockFd >= 0) {
-    while (flock(k.ho.lockFd, LOCK_EX | LOCK_NB) != 0 && errno == EINTR) {
-    }
-    if (k.ho.dataFile.empty() || stat(k.ho.dataFile.c_str(), &name) != 0) return;
-    if (fstat(k.ho.lockFd, &locked) == 0 && locked.st_dev == name.st_dev && locked.st_ino == name.st_ino) return;
-  }
-  int fd = open(k.ho.dataFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return;
-  if (fstat(fd, &locked) != 0 || !S_ISREG(locked.st_mode) || flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    close(fd);
-    return;  // kept on the old file
-  }
-  if (k.ho.lockFd >= 0) close(k.ho.lockFd);
-  k.ho.lockFd = fd;
-}
 
 void EndAfterHangup(Kernel& k) {
   // The terminal is gone: a UI still up stores what it holds and ends.

@@ -178,6 +178,9 @@ int RunKernel(int argc, char** argv) {
     std::fprintf(stderr, "kestrune: the resident image could not be taken over\n");
     return 1;
   }
+  // The program stored and synced the data file before it handed over: the
+  // file is free while the program is down.
+  GiveUpDataLock(k);
   const char* tty = ttyname(STDIN_FILENO);
   k.terminalName = tty ? tty : "";
 

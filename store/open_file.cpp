@@ -15,9 +15,20 @@ OpenResult LockDataFile(State& st, Platform& pf) {
     std::string path = ResolveName(pf.files, DataFileName(st), &r.error);
     bool inUse = false;
     if (!r.error) r.error = AcquireDataLock(path, st.dataLock, &inUse, *pf.files.fs);
+    // A quiet run waits a while for the run that holds the file (another
+    // quiet run, the resident program while it is up); the attempts are
+    // counted too, for a clock that stands still.
+    const long long since = pf.clock->ElapsedMs();
+    for (int tries = 0; !r.error && inUse && st.sw.quiet && tries < kDataLockWaitMs / kDataLockRetryMs &&
+                        pf.clock->ElapsedMs() - since < kDataLockWaitMs;
+         ++tries) {
+      pf.clock->SleepMs(kDataLockRetryMs);
+      r.error = AcquireDataLock(path, st.dataLock, &inUse, *pf.files.fs);
+    }
   }
   r.locked = st.dataLock.Held();
   r.inUse = r.error == 0 && !r.locked;
+  if (r.locked) RemoveStoreLeftovers(st, pf);
   return r;
 }
 

@@ -323,8 +323,13 @@ struct OpenResult {
   bool inUse = false;
   bool locked = false;  // the lock is held: an error is the file's, not the lock's
 };
-// Takes the data file's lock for this run (nothing when it is held).
+// Takes the data file's lock for this run (nothing when it is held). A
+// quiet run waits up to kDataLockWaitMs for another run to give it back.
+// Once it is held, the new files of a store that was killed are removed.
 OpenResult LockDataFile(State& st, Platform& pf);
+// Removes the new files a killed store left beside the data file; only the
+// holder of the lock may (nobody else can be writing one).
+void RemoveStoreLeftovers(State& st, Platform& pf);
 // The record count from the settings (held within the allowed counts), the
 // FieldTable and the slots: ReadSlots for the loaded headers.
 int ReadRing(State& st, Platform& pf);

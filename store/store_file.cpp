@@ -217,4 +217,10 @@ int StoreDataFile(State& st, Platform& pf) { return StoreAndReport(st, pf, true)
 
 int StoreDataFileEmptied(State& st, Platform& pf) { return StoreAndReport(st, pf, false); }
 
+void RemoveStoreLeftovers(State& st, Platform& pf) {
+  int error = 0;
+  const std::string name = ResolveName(pf.files, DataFileName(st), &error);
+  if (!error && !name.empty()) RemoveLeftovers(pf, TargetOf(*pf.files.fs, name));
+}
+
 }  // namespace ks

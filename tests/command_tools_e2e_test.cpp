@@ -298,7 +298,7 @@ TEST_F(CommandToolsE2E, PurgeEmptiesOnlyTheSlotsWrittenOut) {
   EXPECT_FALSE(std::filesystem::exists(Path("work.arc")));  // a purge is no archive
 }
 
-TEST_F(CommandToolsE2E, InsideTheResidentShellExportWorksAndImportIsRefused) {
+TEST_F(CommandToolsE2E, InsideTheResidentShellExportAndImportWork) {
   std::filesystem::create_directories(dir / "run");
   chmod((dir / "run").c_str(), 0700);
   PtyOptions o;
@@ -319,13 +319,12 @@ TEST_F(CommandToolsE2E, InsideTheResidentShellExportWorksAndImportIsRefused) {
   t.Send(binary + " work --export=comma >out.csv 2>err.txt; echo export-$?\r");
   ASSERT_TRUE(t.WaitForText("export-0")) << t.Text();
   EXPECT_NE(kstest::FileBytes(Path("out.csv")).find("\"work\",\"Acme\""), std::string::npos);
-  EXPECT_NE(kstest::FileBytes(Path("err.txt")).find("resident copy"), std::string::npos);
-  const std::string before = kstest::FileBytes(Path("work.dat"));
+  // Popped down, the program has stored everything: nothing to warn of.
+  EXPECT_EQ(kstest::FileBytes(Path("err.txt")), "");
   t.Send(binary + " work --import=out.csv 2>err2.txt; echo import-$?\r");
-  ASSERT_TRUE(t.WaitForText("import-1")) << t.Text();
-  EXPECT_NE(kstest::FileBytes(Path("err2.txt")).find("in use"), std::string::npos)
+  ASSERT_TRUE(t.WaitForText("import-0")) << t.Text() << kstest::FileBytes(Path("err2.txt"));
+  EXPECT_NE(kstest::FileBytes(Path("err2.txt")).find(" already present"), std::string::npos)
       << kstest::FileBytes(Path("err2.txt"));
-  EXPECT_EQ(kstest::FileBytes(Path("work.dat")), before);
 }
 
 TEST_F(CommandToolsE2E, OptionsThatMakeNoSenseEndWithOneLineAndStatusOne) {

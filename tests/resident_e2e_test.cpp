@@ -2,14 +2,19 @@
 // resident (F4), gives the shell back, pops up on the hot key, pops down
 // with the shell's screen exactly as it was, and unloads.
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "app_fixture_test.h"
@@ -190,12 +195,12 @@ TEST_F(ResidentE2E, SecondCopyInsideTheShellHearsAlreadyInstalled) {
   ASSERT_TRUE(t.WaitForText("status-1", 8000)) << t.Text();
   struct stat s;
   EXPECT_NE(stat("/tmp/other.dat", &s), 0);  // it never touched a data file
-  // A quiet run draws nothing: it says the same on standard error.
-  t.Send(binary + " /tmp/other /X 2>quiet.txt; echo quiet-$?\r");
-  ASSERT_TRUE(t.WaitForText("quiet-1", 8000)) << t.Text();
-  EXPECT_NE(kstest::FileBytes((dir / "quiet.txt").string()).find("Already installed; use Lshift/Ctrl (in the terminal /dev/"),
-            std::string::npos);
-  EXPECT_NE(stat("/tmp/other.dat", &s), 0);
+  // A quiet run is no second copy: it works beside the resident one.
+  const std::string other = data + "q";
+  t.Send(binary + " " + other + " /X /N 2>quiet.txt; echo quiet-$?\r");
+  ASSERT_TRUE(t.WaitForText("quiet-0", 8000)) << t.Text() << kstest::FileBytes((dir / "quiet.txt").string());
+  EXPECT_EQ(stat((other + ".dat").c_str(), &s), 0);
+  unlink((other + ".dat").c_str());
 }
 
 TEST_F(ResidentE2E, EscWithAJobIsRefusedAndWithoutOneUnloadsKeepingTheRecord) {
@@ -467,19 +472,25 @@ bool LockedByAnother(const std::string& path) {
   return ks::AcquireDataLock(path, lock, &inUse) == 0 && inUse;
 }
 
-TEST_F(ResidentE2E, TheDataFileStaysLockedWhileResidentAlsoAfterAStoreReplacedIt) {
+// The program holds its data file while it is up, also after a store
+// replaced the file, and gives it up while it is down.
+TEST_F(ResidentE2E, TheDataFileIsLockedOnlyWhileTheProgramIsUp) {
   PtyScreen t;
   Start(t, Options());
-  GoResident(t);
   EXPECT_TRUE(LockedByAnother(data + ".dat"));
+  GoResident(t);
+  t.Pump(200);
+  EXPECT_FALSE(LockedByAnother(data + ".dat"));
   PopUp(t);
+  EXPECT_TRUE(LockedByAnother(data + ".dat"));
   t.Send(xkey::F(5));
   t.Pump(200);
   t.Send(xkey::F(4));  // stores the file: a new file takes the name
   ASSERT_TRUE(t.WaitUntil([&] { return !t.AltScreen(); })) << t.Text();
   t.Pump(200);
-  EXPECT_TRUE(LockedByAnother(data + ".dat"));
+  EXPECT_FALSE(LockedByAnother(data + ".dat"));
   PopUp(t);
+  EXPECT_TRUE(LockedByAnother(data + ".dat"));
   t.SendEsc();
   ASSERT_EQ(t.WaitExit(), 0) << t.Text();
   EXPECT_FALSE(LockedByAnother(data + ".dat"));
@@ -736,6 +747,258 @@ TEST_F(ResidentE2E, ErasedCellsKeepTheirAttributesThroughAPopUp) {
   ASSERT_TRUE(t.WaitUntil([&] { return !t.AltScreen() && t.Row(8) == "$"; }, 5000)) << t.Text();
   t.Pump(200);
   EXPECT_EQ(t.Snapshot(), plain.Snapshot());
+}
+
+}  // namespace
+
+namespace {
+
+// The data file belongs to whoever has it open now: every run of the user
+// works on it while the program is popped down, waits while it is up, and
+// nothing is lost in any order of events.
+class SharedDataFile : public ResidentE2E {
+ protected:
+  // A run of the program from another terminal (none at all: standard input
+  // from /dev/null), started at once; standard output to outFd (-1: a file
+  // of its own), standard error to name + ".err".
+  pid_t Spawn(const std::string& name, const std::vector<std::string>& args,
+              const std::map<std::string, std::string>& env = {}, int outFd = -1) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(120);
+      int in = open("/dev/null", O_RDONLY);
+      int out = outFd >= 0 ? outFd : open(Path(name + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int err = open(Path(name + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(in, 0);
+      dup2(out, 1);
+      dup2(err, 2);
+      setenv("HOME", dir.c_str(), 1);
+      setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
+      for (const char* k : {"KSK1", "KSK2", "KSK3"}) unsetenv(k);
+      for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
+      std::vector<char*> argv{const_cast<char*>(binary.c_str()), const_cast<char*>(data.c_str())};
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(binary.c_str(), argv.data());
+      _exit(127);
+    }
+    return pid;
+  }
+  // Its exit status (128 + the signal), -1 when it has not ended in time.
+  static int Wait(pid_t pid, int timeoutMs = 8000) {
+    for (int waited = 0; waited <= timeoutMs; waited += 10) {
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) == pid)
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      usleep(10'000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+  }
+  std::string Err(const std::string& name) { return kstest::FileBytes(Path(name + ".err")); }
+  std::string Out(const std::string& name) { return kstest::FileBytes(Path(name + ".out")); }
+
+  // Yesterday (the sample records' day) as YYYY-MM-DD.
+  static std::string Yesterday() {
+    std::time_t t = std::time(nullptr) - 86400;
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &tm);
+    return text;
+  }
+  // A JSON file of one record of yesterday noon with key1.
+  void ImportFile(const std::string& name, const std::string& key1) {
+    std::ofstream(Path(name)) << "[{\"key1\":\"" << key1 << "\",\"start\":\"" << Yesterday()
+                              << "T12:00:00\",\"end\":\"" << Yesterday() << "T12:30:00\"}]";
+  }
+  static int Count(const std::string& text, const std::string& word) {
+    int n = 0;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+    return n;
+  }
+  std::string Dat() const { return data + ".dat"; }
+};
+
+TEST_F(SharedDataFile, PoppedDownEveryRunWorksAndThePopUpShowsExactlyTheirEffect) {
+  PtyScreen t;
+  Start(t, Options());
+  GoResident(t);
+  ImportFile("rec.json", "Imported");
+  const std::string y = Yesterday();
+  // The sample records of yesterday go out and are purged; a record comes
+  // in; one starts with the keys of the environment.
+  ASSERT_EQ(Wait(Spawn("purge", {"--export=csv", "--purge", "--from=" + y, "--to=" + y})), 0) << Err("purge");
+  EXPECT_NE(Out("purge").find("Harbor"), std::string::npos);
+  ASSERT_EQ(Wait(Spawn("import", {"--import=" + Path("rec.json")})), 0) << Err("import");
+  ASSERT_EQ(Wait(Spawn("open", {"/X", "/K"}, {{"KSK1", "Zeta"}, {"KSK2", "Sharing"}, {"KSK3", "C9"}})), 0)
+      << Err("open");
+  PopUp(t);
+  const std::string shown = t.Text();
+  EXPECT_NE(shown.find("Zeta      Sharing  C9"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Imported"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("Harbor"), std::string::npos) << shown;
+  // The newest record is the current one: F6 stops the record the script opened.
+  t.Send(xkey::F(6));
+  t.Pump(200);
+  t.Send(xkey::F(4));
+  ASSERT_TRUE(t.WaitUntil([&] { return !t.AltScreen(); })) << t.Text();
+  t.Pump(200);
+  ASSERT_EQ(Wait(Spawn("json", {"--export=json"})), 0) << Err("json");
+  const std::string json = Out("json");
+  // The record the start opened, the one imported and the one the script
+  // opened, now stopped: nothing else, nothing twice.
+  EXPECT_EQ(Count(json, "\"key1\""), 3) << json;
+  EXPECT_EQ(Count(json, "\"Imported\""), 1) << json;
+  EXPECT_EQ(Count(json, "\"Zeta\""), 1) << json;
+  EXPECT_EQ(Count(json, "\"end\": null"), 1) << json;  // only the start's record runs
+  EXPECT_EQ(json.find("Harbor"), std::string::npos);
+}
+
+TEST_F(SharedDataFile, PoppedUpRunsWaitAndEndWith75NamingTheTerminalOrGoOnOnceItIsDown) {
+  PtyScreen t;
+  Start(t, Options());
+  GoResident(t);
+  PopUp(t);
+  ImportFile("rec.json", "Imported");
+  const std::string before = kstest::FileBytes(Dat());
+  const auto began = std::chrono::steady_clock::now();
+  pid_t runs[3] = {Spawn("open", {"/X", "/K"}, {{"KSK1", "Late"}}), Spawn("import", {"--import=" + Path("rec.json")}),
+                   Spawn("purge", {"--export", "--purge"})};
+  for (int i = 0; i < 3; ++i) {
+    const char* name = i == 0 ? "open" : i == 1 ? "import" : "purge";
+    EXPECT_EQ(Wait(runs[i], 12000), 75) << name << ": " << Err(name);
+    EXPECT_NE(Err(name).find("in use by Kestrune, popped up in the terminal /dev/"), std::string::npos)
+        << name << ": " << Err(name);
+    EXPECT_EQ(Count(Err(name), "\n"), 1) << Err(name);
+  }
+  EXPECT_GE(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(4500));
+  EXPECT_TRUE(kstest::FileBytes(Dat()) == before);
+  // A run that is still waiting goes on as soon as the program pops down.
+  pid_t late = Spawn("late", {"/X", "/K"}, {{"KSK1", "Late"}});
+  t.Pump(800);
+  t.Send(xkey::F(4));
+  ASSERT_TRUE(t.WaitUntil([&] { return !t.AltScreen(); })) << t.Text();
+  EXPECT_EQ(Wait(late), 0) << Err("late");
+  PopUp(t);
+  EXPECT_NE(t.Text().find("Late"), std::string::npos) << t.Text();
+}
+
+TEST_F(SharedDataFile, QuietRunKilledHoldingTheLockLeavesAWholeFileAndTheNextPopUpWorks) {
+  PtyScreen t;
+  Start(t, Options());
+  GoResident(t);
+  const std::string before = kstest::FileBytes(Dat());
+  // Quiet runs killed in the moment they are seen holding the lock (in the
+  // middle of loading or storing): each leaves the file as it was or as it
+  // stored it, never anything between.
+  int caught = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (int attempt = 0; attempt < 40 && caught < 2 && std::chrono::steady_clock::now() < until; ++attempt) {
+    const std::string was = kstest::FileBytes(Dat());
+    pid_t run = Spawn("killed", {"/X", "/K"}, {{"KSK1", "Killed" + std::to_string(attempt)}});
+    const std::string holder = "process " + std::to_string(run) + " ";
+    bool held = false, ended = false;
+    while (!held && !ended) {
+      held = ks::DataLockHolder(Dat()).rfind(holder, 0) == 0;
+      ended = !held && waitpid(run, nullptr, WNOHANG) == run;
+    }
+    if (held) {
+      kill(run, SIGKILL);
+      ++caught;
+    }
+    if (!ended) Wait(run);
+    const std::string is = kstest::FileBytes(Dat());
+    EXPECT_EQ(is.size() % 80, 0u);
+    if (is != was) {
+      EXPECT_NE(is.find("Killed" + std::to_string(attempt)), std::string::npos) << "a store is whole or absent";
+    }
+  }
+  EXPECT_GT(caught, 0) << "no run was caught holding the lock";
+  // What a store killed halfway leaves beside the file.
+  const std::string leftover = Dat() + ".tmp-AbCdEf";
+  std::ofstream(leftover) << "half a store";
+  EXPECT_FALSE(LockedByAnother(Dat()));
+  (void)before;
+  PopUp(t);
+  EXPECT_NE(t.Text().find("Harbor"), std::string::npos) << t.Text();
+  struct stat s;
+  EXPECT_NE(stat(leftover.c_str(), &s), 0) << "the next holder of the lock removes it";
+  t.Send(xkey::F(4));
+  ASSERT_TRUE(t.WaitUntil([&] { return !t.AltScreen(); })) << t.Text();
+}
+
+TEST_F(SharedDataFile, KernelKilledWhileDownLeavesAWholeFileAndTheNextStartWorks) {
+  PtyScreen t;
+  Start(t, Options());
+  GoResident(t);
+  t.Pump(200);
+  const std::string before = kstest::FileBytes(Dat());
+  ASSERT_EQ(before.size() % 80, 0u);
+  t.Signal(SIGKILL);
+  t.WaitExit();
+  EXPECT_TRUE(kstest::FileBytes(Dat()) == before);
+  EXPECT_FALSE(LockedByAnother(Dat()));
+  PtyScreen again;
+  ASSERT_TRUE(again.Start(binary, Options()));
+  ASSERT_TRUE(again.WaitForText("Welcome to Kestrune!")) << again.Text();
+  again.Send("n");
+  ASSERT_TRUE(again.WaitForRow(25, "[Esc]=Quit")) << again.Text();
+  EXPECT_EQ(again.Text().find("Already installed"), std::string::npos);
+  again.SendEsc();
+  EXPECT_EQ(again.WaitExit(), 0) << again.Text();
+}
+
+TEST_F(SharedDataFile, QuietRunsAtOnceAndAPopUpAmongThemLoseNothing) {
+  PtyScreen t;
+  Start(t, Options());
+  GoResident(t);
+  t.Pump(300);
+  std::vector<pid_t> runs;
+  for (int i = 1; i <= 4; ++i) runs.push_back(Spawn("run" + std::to_string(i), {"/X", "/K"}, {{"KSK1", "Run" + std::to_string(i)}}));
+  t.Send(kHotKey);  // races them
+  ASSERT_TRUE(t.WaitForRow(25, "[Esc]=Quit")) << t.Text();
+  t.Send(xkey::F(4));
+  ASSERT_TRUE(t.WaitUntil([&] { return !t.AltScreen(); })) << t.Text();
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(Wait(runs[static_cast<size_t>(i)]), 0) << Err("run" + std::to_string(i + 1));
+  PopUp(t);
+  t.Send(xkey::F(4));
+  ASSERT_TRUE(t.WaitUntil([&] { return !t.AltScreen(); })) << t.Text();
+  t.Pump(200);
+  ASSERT_EQ(Wait(Spawn("json", {"--export=json"})), 0) << Err("json");
+  for (int i = 1; i <= 4; ++i) EXPECT_EQ(Count(Out("json"), "\"Run" + std::to_string(i) + "\""), 1) << Out("json");
+}
+
+TEST_F(SharedDataFile, PopUpWaitsForTheHolderThenStaysDownNamingIt) {
+  PtyScreen t;
+  Start(t, Options());
+  GoResident(t);
+  t.Pump(300);
+  {
+    ks::DataLock held;
+    bool inUse = false;
+    ASSERT_EQ(ks::AcquireDataLock(Dat(), held, &inUse), 0);
+    ASSERT_TRUE(held.Held());
+    t.Send(kHotKey);
+    t.Pump(1000);
+    EXPECT_FALSE(t.AltScreen());
+    EXPECT_EQ(t.Row(25).find("[Esc]=Quit"), std::string::npos);
+  }  // given back: the pop-up goes on
+  ASSERT_TRUE(t.WaitForRow(25, "[Esc]=Quit", 3000)) << t.Text();
+  t.Send(xkey::F(4));
+  ASSERT_TRUE(t.WaitUntil([&] { return !t.AltScreen(); })) << t.Text();
+  t.Pump(300);
+  ks::DataLock held;
+  bool inUse = false;
+  ASSERT_EQ(ks::AcquireDataLock(Dat(), held, &inUse), 0);
+  t.Send(kHotKey);
+  const std::string notice = "Kestrune stays down: process " + std::to_string(getpid()) + " (";
+  ASSERT_TRUE(t.WaitForRow(1, notice, 8000)) << t.Text();
+  held.Release();
+  t.Send("\r");  // the next key paints the shell's screen back
+  ASSERT_TRUE(t.WaitUntil([&] { return t.Text().find("stays down") == std::string::npos; })) << t.Text();
+  PopUp(t);
 }
 
 }  // namespace

@@ -219,6 +219,44 @@ TEST_F(Timing, BackdatedStartJustAfterMidnightTakesTheCalendarsPreviousDay) {
   }
 }
 
+// A start backdated by the idle time never reaches back over a stop the
+// records hold (one a script stored while the program was down).
+TEST_F(Timing, BackdatedStartBeginsNoEarlierThanTheLastStoredActivity) {
+  struct Case {
+    const char* what;
+    int start, stop;  // of a record of today, 0 for none
+    int want;         // the backdated record's start
+  };
+  const Case cases[] = {
+      {"nothing stored today", 0, 0, T(8, 30)},
+      {"stopped before the idle time began", T(8, 0), T(8, 20), T(8, 30)},
+      {"stopped by a script during the idle time", T(8, 0), T(8, 50), T(8, 50)},
+      {"started during the idle time, still running: no stop", T(8, 45), 0, T(8, 30)},
+      {"a narrative line takes no time", T(8, 40), T(8, 40), T(8, 30)},
+      {"ending after midnight: no stop of today", T(8, 40), T(1, 0), T(8, 30)},
+  };
+  SetByte(w.st.sb, pos::kTimeOutPopUp, 30);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (std::string& slot : w.st.slot) slot = EmptyRecord();
+    if (c.start) Put(w.st.slotCount, "Script", kToday, c.start, c.stop);
+    ApplyRedraw(w.st, w.pf, StartRecord(w.st, w.pf, true));
+    // The new record: the one whose primary key is still to be typed.
+    int rec = 0;
+    for (int i = 1; i <= w.st.slotCount; ++i)
+      if (static_cast<uint8_t>(Key1(i)[0]) == kPlaceholder) rec = i;
+    ASSERT_GT(rec, 0);
+    EXPECT_EQ(RecStart(w.st, rec), c.want);
+    EXPECT_EQ(RecDate(w.st, rec), kToday);
+    EXPECT_EQ(RecStop(w.st, rec), 0);
+  }
+  // Without backdating the start is now, whatever the records hold.
+  for (std::string& slot : w.st.slot) slot = EmptyRecord();
+  Put(w.st.slotCount, "Script", kToday, T(8, 0), T(8, 50));
+  ApplyRedraw(w.st, w.pf, StartRecord(w.st, w.pf, false));
+  EXPECT_EQ(RecStart(w.st, w.st.slotCount), T(9, 0));
+}
+
 TEST_F(Timing, ClockLineShowsTheLastMinuteOfTheDayToItsEnd) {
   struct Case {
     int clock, h, m, s;
