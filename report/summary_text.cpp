@@ -137,7 +137,9 @@ std::vector<std::string> SummaryText(const State& st, const Summary& s, const Su
       size_t cells = 0;
       for (unsigned char b : bar) cells += (b & 0xC0) != 0x80;
       out += std::string(static_cast<size_t>(c.bar) - std::min(cells, static_cast<size_t>(c.bar)), ' ');
-      if (l.ticks > 0 || l.billed != 0) out += "  " + Pad(Money(st, l.billed), c.amount, true);
+      // The amount is padded in the code page (one byte a character), then
+      // written as UTF-8 like the label: a symbol such as "£" is a letter.
+      if (l.ticks > 0 || l.billed != 0) out += "  " + Cp437TextToUtf8(Pad(Money(st, l.billed), c.amount, true));
     }
     if (styled) out += kPlain;
     while (!out.empty() && out.back() == ' ') out.pop_back();

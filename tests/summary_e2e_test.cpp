@@ -242,6 +242,38 @@ TEST_F(SummaryE2E, BillingIsRateTimesTimePlusExpensesAsTheReportBillsIt) {
   EXPECT_NE(json.out.find("\"total\": {\"minutes\": 618, \"billed\": 630.5"), std::string::npos) << json.out;
 }
 
+TEST_F(SummaryE2E, AmountsCarryTheCurrencyLetterAsUtf8) {
+  if (kstest::FakeTimeLibrary().empty()) GTEST_SKIP() << "needs libfaketime for a frozen today";
+  BillAt(60);
+  // The symbol as the data file holds it (code page 437), as the summary must write it.
+  const std::pair<const char*, const char*> cases[] = {{"  \x9c", "\xc2\xa3"}, {"  \x9d", "\xc2\xa5"}, {"  \x9f", "\xc6\x92"}};
+  for (const auto& [stored, utf8] : cases) {
+    SCOPED_TRACE(utf8);
+    {
+      std::fstream f(Path("w.dat"), std::ios::in | std::ios::out | std::ios::binary);
+      f.seekp(7 * 80 + 20);
+      f.write(stored, 3);
+    }
+    Ran r = Summary({"--summary=week", "--from=2026-12-07"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(LineOf(r.out, "Total").find(std::string(utf8) + "630.50"), std::string::npos) << r.out;
+    EXPECT_NE(LineOf(r.out, "Acme").find(std::string(utf8) + "132.50"), std::string::npos) << r.out;
+    // Every line is UTF-8: no lone byte of the code page.
+    for (size_t i = 0; i < r.out.size(); ++i) {
+      const unsigned char c = static_cast<unsigned char>(r.out[i]);
+      if (c < 0x80) continue;
+      size_t n = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 ? 1 : 0;
+      ASSERT_GT(n, 0u) << "byte " << i << "\n" << r.out;
+      for (size_t k = 1; k <= n; ++k)
+        ASSERT_EQ(static_cast<unsigned char>(r.out[i + k]) & 0xC0, 0x80) << "byte " << i + k << "\n" << r.out;
+      i += n;
+    }
+    // The amounts still line up in one column, counted in characters.
+    const std::string total = LineOf(r.out, "Total"), acme = LineOf(r.out, "Acme");
+    EXPECT_EQ(Cells(total), Cells(acme)) << r.out;
+  }
+}
+
 TEST_F(SummaryE2E, JsonGivesTheSameFigures) {
   if (kstest::FakeTimeLibrary().empty()) GTEST_SKIP() << "needs libfaketime for a frozen today";
   Ran r = Summary({"--summary=month", "--json"});
