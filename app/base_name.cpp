@@ -1,5 +1,6 @@
 // The base name from which the data file and every other file name is formed.
 #include <string>
+#include <sys/stat.h>
 
 #include "app/kestrune.h"
 #include "platform/platform.h"
@@ -19,7 +20,12 @@ bool ProgramDirHoldsData(const std::string& progDir) {
 }
 
 std::string DefaultBaseName(const std::string& progDir, Platform& pf, bool makeDataDir) {
-  if (ProgramDirHoldsData(progDir)) return progDir + DefaultFileName();
+  // A data file that already lies beside the program is kept there; a new
+  // one goes to the per-user data directory, so that the program's
+  // directory (a build directory, say) can be removed without the records.
+  struct stat sb;
+  const std::string beside = progDir + DefaultFileName();
+  if (stat((beside + ".dat").c_str(), &sb) == 0 && S_ISREG(sb.st_mode)) return beside;
   std::string dataDir = UserDataDir(pf.getenv, kDataDirName, makeDataDir);
   // Without a home the program directory is still the best guess; the data
   // file's open then reports why it cannot be written.

@@ -453,7 +453,7 @@ int RunCommandTool(State& st, Platform& pf) {
   FindExecutable(st);
   FormBaseName(st, pf);
   if (static_cast<int>(st.baseName.size()) > kMaxBaseName)
-    return Fail("the data file name " + st.baseName + " is longer than 64 characters");
+    return Fail("the data file name " + st.baseName + " is longer than the system's path limit");
   if (st.sw.report) return RunReport(st, pf);
   if (st.sw.exportRecords) return RunExport(st, pf);
   if (st.sw.summary) return RunSummary(st, pf);

@@ -1,6 +1,7 @@
 // The program's entry: command line, start-up and the main loop.
 #pragma once
 
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -71,7 +72,9 @@ std::string CommandLineProblem(const std::vector<std::string>& args);
 bool ParseIsoDate(const std::string& text, int& day);
 
 // --- Start-up pieces ---
-inline constexpr int kMaxBaseName = 64;
+// The longest base name: a file name made from it (the longest extension
+// is 4 characters) must fit the system's path limit.
+inline constexpr int kMaxBaseName = PATH_MAX - 5;
 // True when the program's directory is the home of its data and first-run
 // files: it can be written and is no installed program's bin directory.
 bool ProgramDirHoldsData(const std::string& progDir);

@@ -1,4 +1,5 @@
 // Start-up: from the program's entry to the first key of the main loop.
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 
@@ -80,7 +81,7 @@ void CheckBaseName(State& st, Platform& pf) {
   Cls(pf.screen);
   Locate(pf.screen, 12, 1);
   Print(pf.screen, st.baseName, true);
-  Print(pf.screen, std::string(kMaxBaseName, '*'), true);
+  Print(pf.screen, std::string(std::min(kMaxBaseName, 79), '*'), true);
   Print(pf.screen, "The drive\\path\\filename is longer than can be handled by this program!", true);
   Print(pf.screen, "Please see the technical section of the manual for more.", true);
   PauseAndEnd(st, pf, 3);

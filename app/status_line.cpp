@@ -137,7 +137,7 @@ int RunStatus(State& st, Platform& pf) {
   FindExecutable(st);
   FormBaseName(st, pf, false);
   if (static_cast<int>(st.baseName.size()) > kMaxBaseName)
-    return fail("the data file name " + st.baseName + " is longer than 64 characters");
+    return fail("the data file name " + st.baseName + " is longer than the system's path limit");
   NewFileDefaults(st);
   int err = LoadDataFileToRead(st, pf);
   if (!err && st.newFile) err = kErrFileNotFound;  // an empty file holds no records to tell of

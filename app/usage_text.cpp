@@ -11,7 +11,7 @@ namespace {
 constexpr const char* kUsageLines[] = {
     "Kestrune - a personal time tracker.   Usage: kestrune [name] [switches]",
     "  name   the data file without its extension (name.dat); without one KESTRUNE,",
-    "         else kestrune.dat beside the program or in ~/.local/share/kestrune",
+    "         else ~/.local/share/kestrune, or a kestrune.dat beside the program",
     "Switches (any order and case, \"/\" or \"-\", combined as in /X/O):",
     "  /?     show this text and end (also --help or -h; --version the version)",
     "  /X     quiet run: load, do the other switches, store and end; no terminal",

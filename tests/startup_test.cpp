@@ -222,11 +222,12 @@ TEST(StartupBaseName, HomeIsUsedWithoutXdgDataHome) {
 
 TEST(StartupFatal, LongBaseNameEndsWithStatusOneAndNoFile) {
   StartWorld w;
-  std::string name = w.Path(std::string(70, 'a'));
+  std::string name = w.Path(std::string(PATH_MAX, 'a'));
   EXPECT_EQ(w.Run({name}), 1);
-  EXPECT_FALSE(Exists(name + ".dat"));
+  std::error_code ec;
+  EXPECT_FALSE(std::filesystem::exists(name + ".dat", ec));
   std::string rows;
-  for (int r = 12; r <= 17; ++r) rows += w.Row(r) + "\n";
+  for (int r = 1; r <= 25; ++r) rows += w.Row(r) + "\n";
   EXPECT_NE(rows.find("longer than can be handled"), std::string::npos) << rows;
 }
 

@@ -35,7 +35,7 @@ class ToolRunTest : public ProgramDirTest {
   Ran Run(const std::vector<std::string>& args, std::map<std::string, std::string> env = {},
           Out out = Out::kFile, const std::string& when = kNow) {
     env.emplace("TZ", "UTC0");
-    env["HOME"] = dir.string();
+    env.emplace("HOME", dir.string());  // unless the test gives its own
     env["XDG_RUNTIME_DIR"] = Path("run");
     std::string lib = FakeTimeLibrary();
     if (!lib.empty()) {
