@@ -49,7 +49,7 @@ std::string CleanText(std::string text) {
   return Trim(text);
 }
 
-std::string Clock(int ticks) {
+std::string ClockText(int ticks) {
   ticks %= kTicksPerDay;
   char buf[8];
   std::snprintf(buf, sizeof buf, "%02d:%02d", ticks / 180 % 24, ticks % 180 / 3);
@@ -137,8 +137,8 @@ std::string CsvLine(const State& st, const ExportFormat&, int slot) {
   const int date = RecDate(st, slot), start = RecStart(st, slot), stop = RecStop(st, slot);
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", (date / 384 + 1980) % 10000, date % 384 / 32 + 1, date % 32);
   f.emplace_back(date > 0 ? buf : "");
-  f.push_back(date > 0 ? Clock(start) : "");
-  f.push_back(date > 0 && stop != 0 ? Clock(stop) : "");  // empty while it runs
+  f.push_back(date > 0 ? ClockText(start) : "");
+  f.push_back(date > 0 && stop != 0 ? ClockText(stop) : "");  // empty while it runs
   const int minutes = std::max(0, RecTotal(st, slot)) / 3;
   f.push_back(std::to_string(minutes));
   std::snprintf(buf, sizeof buf, "%.2f", minutes / 60.0);

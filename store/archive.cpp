@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 
 #include "platform/calendar.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "store/store.h"
 
 namespace ks {
@@ -76,9 +76,9 @@ int ArchiveWritable(FileSystem& fs, const std::string& name) {
   return 0;
 }
 
-bool ArchiveBlocked(State& st, Platform& pf) {
+bool ArchiveBlocked(State& st, const StoreContext& sc) {
   const std::string name = ArchiveFileName(st);
-  if (int err = ArchiveWritable(*pf.files.fs, name)) {
+  if (int err = ArchiveWritable(*sc.files.fs, name)) {
     st.archiveFailed = name;
     st.archiveError = err;
     return true;

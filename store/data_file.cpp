@@ -2,7 +2,7 @@
 // defaults and the record slots.
 #include <algorithm>
 
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "store/option_lists.h"
 #include "store/store.h"
 
@@ -20,8 +20,8 @@ void ApplyUpgradeDefaults(State& st) {
 }
 
 // The complete record slots after the headers of the open data file.
-int SlotsInFile(const Platform& pf) {
-  long length = FileLength(pf.files, kDataFileNo);
+int SlotsInFile(const FileTable& files) {
+  long length = FileLength(files, kDataFileNo);
   long slots = length > 0 ? length / kFileRecLen - kHeaderRecords : 0;
   return static_cast<int>(std::clamp<long>(slots, 0, kMaxSlots));
 }
@@ -37,42 +37,42 @@ std::string OpenFailureText(const std::string& name, int error) {
   return "Could not open file: <<" + name + ">> reason #" + std::to_string(error);
 }
 
-static int ReadHeaders(State& st, Platform& pf);
+static int ReadHeaders(State& st, const StoreContext& sc);
 
-int LoadDataFile(State& st, Platform& pf) {
+int LoadDataFile(State& st, const StoreContext& sc) {
   std::string name = DataFileName(st);
-  FileClose(pf.files, kDataFileNo);
+  FileClose(sc.files, kDataFileNo);
   // Time records are personal: a new file is readable by its owner only.
-  int err = FileOpenRandom(pf.files, kDataFileNo, name, false, kFileRecLen, 0600);
+  int err = FileOpenRandom(sc.files, kDataFileNo, name, false, kFileRecLen, 0600);
   if (err) return err;
-  return ReadHeaders(st, pf);
+  return ReadHeaders(st, sc);
 }
 
-int LoadDataFileToRead(State& st, Platform& pf) {
-  FileClose(pf.files, kDataFileNo);
-  int err = FileOpenRandom(pf.files, kDataFileNo, DataFileName(st), true, kFileRecLen);
+int LoadDataFileToRead(State& st, const StoreContext& sc) {
+  FileClose(sc.files, kDataFileNo);
+  int err = FileOpenRandom(sc.files, kDataFileNo, DataFileName(st), true, kFileRecLen);
   if (err) return err;
-  return ReadHeaders(st, pf);
+  return ReadHeaders(st, sc);
 }
 
-static int ReadHeaders(State& st, Platform& pf) {
+static int ReadHeaders(State& st, const StoreContext& sc) {
   // The headers and every slot the file can hold (and a partial record
   // after them) in one read: ReadSlots takes the slots from it.
-  int err = FileReadAhead(pf.files, kDataFileNo,
+  int err = FileReadAhead(sc.files, kDataFileNo,
                           static_cast<size_t>(kHeaderRecords + kMaxSlots + 1) * kFileRecLen);
   if (err) return err;
 
   // Only a record past the end is missing; any other failed read would
   // turn records into empty slots that the next store writes over them.
   std::string rec;
-  err = FileReadRecord(pf.files, kDataFileNo, 1, rec);
+  err = FileReadRecord(sc.files, kDataFileNo, 1, rec);
   if (err && err != kErrPastEnd) return err;
   st.newFile = err != 0;
   if (!st.newFile) st.sb.h[1] = rec;
   st.sb.h[1].resize(80, '\0');
   SetByte(st.sb, pos::kHeaderCount, kHeaderRecords);
   for (int k = 3; k <= kHeaderRecords; ++k) {
-    err = FileReadRecord(pf.files, kDataFileNo, k, rec);
+    err = FileReadRecord(sc.files, kDataFileNo, k, rec);
     if (err == 0) st.sb.h[k] = TrimRightBlanks(rec);
     else if (err != kErrPastEnd) return err;
   }
@@ -91,7 +91,7 @@ static int ReadHeaders(State& st, Platform& pf) {
   // file holds (one wrong byte) would leave the newest of them unread, and
   // a later store would write fewer. The count then covers every one of
   // them (up to the slot limit), and the change is noted for the store.
-  const int held = SlotsInFile(pf);
+  const int held = SlotsInFile(sc.files);
   if (held > 5 * count5) {
     count5 = std::min((held + 4) / 5, kMaxSlots / 5);
     MarkChanged(st);
@@ -100,11 +100,11 @@ static int ReadHeaders(State& st, Platform& pf) {
   return 0;
 }
 
-int ReadSlots(State& st, Platform& pf) {
+int ReadSlots(State& st, const StoreContext& sc) {
   st.slotsRead = false;
   st.slotCount = std::clamp(st.slotCount, 0, kMaxSlots);
   if (st.slot.size() < static_cast<size_t>(kMaxSlots + 1)) st.slot.resize(kMaxSlots + 1);
-  long length = FileLength(pf.files, kDataFileNo);
+  long length = FileLength(sc.files, kDataFileNo);
   long nrec = 0;
   if (length > 0) {
     // Records in the file, rounded to the nearest (a half record to even).
@@ -116,7 +116,7 @@ int ReadSlots(State& st, Platform& pf) {
   std::string span, rec;
   long inSpan = 0;
   if (nrec > kHeaderRecords && st.slotCount > 0) {
-    int err = FileReadSpan(pf.files, kDataFileNo, kHeaderRecords + 1, st.slotCount, span);
+    int err = FileReadSpan(sc.files, kDataFileNo, kHeaderRecords + 1, st.slotCount, span);
     if (err && err != kErrPastEnd) return err;
     if (!err) inSpan = static_cast<long>(span.size()) / kFileRecLen;
   }
@@ -128,14 +128,14 @@ int ReadSlots(State& st, Platform& pf) {
       s = span.substr(static_cast<size_t>(i - 1) * kFileRecLen, kRecordLen);
       err = 0;
     } else if (r <= nrec) {
-      err = FileReadRecord(pf.files, kDataFileNo, r, rec);
+      err = FileReadRecord(sc.files, kDataFileNo, r, rec);
       if (err && err != kErrPastEnd) return err;
       if (!err) s = rec.substr(0, kRecordLen);
     }
     if (err) s = EmptyRecord();
-    if (st.storeEvents.slotRead) st.storeEvents.slotRead(st, pf, i);
+    if (st.storeEvents.slotRead) st.storeEvents.slotRead(st, sc, i);
   }
-  FileForgetAhead(pf.files, kDataFileNo);
+  FileForgetAhead(sc.files, kDataFileNo);
   st.slotsRead = true;
   return 0;
 }

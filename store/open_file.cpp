@@ -3,59 +3,60 @@
 // the headers brought up to date and the record slots.
 #include <algorithm>
 
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/platform.h"  // the clock
 #include "store/rules.h"
 #include "store/store.h"
 
 namespace ks {
 
-OpenResult LockDataFile(State& st, Platform& pf) {
+OpenResult LockDataFile(State& st, const StoreContext& sc) {
   OpenResult r;
   if (!st.dataLock.Held()) {
-    std::string path = ResolveName(pf.files, DataFileName(st), &r.error);
+    std::string path = ResolveName(sc.files, DataFileName(st), &r.error);
     bool inUse = false;
-    if (!r.error) r.error = AcquireDataLock(path, st.dataLock, &inUse, *pf.files.fs);
+    if (!r.error) r.error = AcquireDataLock(path, st.dataLock, &inUse, *sc.files.fs);
     // A quiet run waits a while for the run that holds the file (another
     // quiet run, the resident program while it is up); the attempts are
     // counted too, for a clock that stands still.
-    const long long since = pf.clock->ElapsedMs();
+    const long long since = sc.clock->ElapsedMs();
     for (int tries = 0; !r.error && inUse && st.sw.quiet && tries < kDataLockWaitMs / kDataLockRetryMs &&
-                        pf.clock->ElapsedMs() - since < kDataLockWaitMs;
+                        sc.clock->ElapsedMs() - since < kDataLockWaitMs;
          ++tries) {
-      pf.clock->SleepMs(kDataLockRetryMs);
-      r.error = AcquireDataLock(path, st.dataLock, &inUse, *pf.files.fs);
+      sc.clock->SleepMs(kDataLockRetryMs);
+      r.error = AcquireDataLock(path, st.dataLock, &inUse, *sc.files.fs);
     }
   }
   r.locked = st.dataLock.Held();
   r.inUse = r.error == 0 && !r.locked;
-  if (r.locked) RemoveStoreLeftovers(st, pf);
+  if (r.locked) RemoveStoreLeftovers(st, sc);
   return r;
 }
 
-int ReadRing(State& st, Platform& pf) {
+int ReadRing(State& st, const StoreContext& sc) {
   // A damaged record count must not reach past the slot array.
   int count5 = std::clamp<int>(GetByte(st.sb, pos::kRecordCount5), kMinSlots / 5, kMaxSlots / 5);
   SetByte(st.sb, pos::kRecordCount5, static_cast<uint8_t>(count5));
   st.slotCount = 5 * count5;
   BuildFieldTable(st);
-  return ReadSlots(st, pf);
+  return ReadSlots(st, sc);
 }
 
-int OpenForReading(State& st, Platform& pf) {
+int OpenForReading(State& st, const StoreContext& sc) {
   NewFileDefaults(st);
-  int err = LoadDataFileToRead(st, pf);
-  if (!err) err = ReadRing(st, pf);
-  FileClose(pf.files, kDataFileNo);
+  int err = LoadDataFileToRead(st, sc);
+  if (!err) err = ReadRing(st, sc);
+  FileClose(sc.files, kDataFileNo);
   return err;
 }
 
-OpenResult OpenForChanging(State& st, Platform& pf, const OpenSteps& steps) {
+OpenResult OpenForChanging(State& st, const StoreContext& sc, const OpenSteps& steps) {
   NewFileDefaults(st);
-  OpenResult r = LockDataFile(st, pf);
+  OpenResult r = LockDataFile(st, sc);
   if (r.error || r.inUse) return r;
-  if ((r.error = LoadDataFile(st, pf))) return r;
+  if ((r.error = LoadDataFile(st, sc))) return r;
   if (steps.startValues == StartValues::kAlways || st.newFile) ApplyStartupValues(st);
-  if (steps.records) r.error = ReadRing(st, pf);
+  if (steps.records) r.error = ReadRing(st, sc);
   return r;
 }
 

@@ -11,9 +11,9 @@ namespace {
 
 
 // The record after the one last read or written (1 for a fresh file).
-long NextRecord(const StoreContext& sc) {
-  auto it = sc.files.open.find(kPrinterFileNo);
-  return it == sc.files.open.end() ? 1 : it->second.lastRecord + 1;
+long NextRecord(const FileTable& files) {
+  auto it = files.open.find(kPrinterFileNo);
+  return it == files.open.end() ? 1 : it->second.lastRecord + 1;
 }
 
 }  // namespace
@@ -26,7 +26,7 @@ void GuardedPrinterLine(State& st, const StoreContext& sc, uint8_t printerCode,
       if (trapped > 0) error = trapped;
     } else {
       std::string text = line == "\f" ? std::string() : line;
-      GuardedWriteRecord(st, sc, text, kPrinterFileNo, NextRecord(sc), error);
+      GuardedWriteRecord(st, sc, text, kPrinterFileNo, NextRecord(sc.files), error);
     }
   }
   StoreTrace(st, sc, "pl" + NumText(error));

@@ -34,7 +34,7 @@ void PurgeThrough(State& st, int p) {
 
 bool OldestSlotInUse(const State& st) { return st.slotCount >= 1 && DateSet(st, 1); }
 
-bool ResizeRing(State& st, Platform& pf, int newCount) {
+bool ResizeRing(State& st, const StoreContext& sc, int newCount) {
   newCount = std::clamp(newCount, kMinSlots, kMaxSlots);
   if (newCount == st.slotCount) return true;
   if (newCount < st.slotCount) {
@@ -42,12 +42,12 @@ bool ResizeRing(State& st, Platform& pf, int newCount) {
     // ring keeps its count and every record.
     bool dropsRecords = false;
     for (int i = 1; i <= st.slotCount - newCount; ++i) dropsRecords = dropsRecords || SlotInUse(st, i);
-    if (dropsRecords && ArchiveBlocked(st, pf)) {
+    if (dropsRecords && ArchiveBlocked(st, sc)) {
       SetByte(st.sb, pos::kRecordCount5, static_cast<uint8_t>(st.slotCount / 5));
       return false;
     }
     // Only the newest slots are written; the move below then matches the file.
-    if (StoreDataFileEmptied(st, pf) != 0) return false;
+    if (StoreDataFileEmptied(st, sc) != 0) return false;
     int drop = st.slotCount - newCount;
     for (int i = 1; i <= newCount; ++i)
       st.slot[static_cast<size_t>(i)] = std::move(st.slot[static_cast<size_t>(i + drop)]);

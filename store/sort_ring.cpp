@@ -192,9 +192,9 @@ void SetRingOrder(SettingsBlock& sb) {
   SetByte(sb, pos::kSortField2, kRingOrderField2);
 }
 
-void SortRing(State& st, Platform& pf) {
+void SortRing(State& st, const StoreContext& sc) {
   const StoreEvents& ev = st.storeEvents;
-  if (ev.trace) ev.trace(st, pf, "sr");
+  if (ev.trace) ev.trace(st, sc, "sr");
   // Never past the slots there are (a run over the archive as well holds
   // more than the ring's own).
   st.slotCount = std::clamp(st.slotCount, 0, static_cast<int>(st.slot.size()) - 1);
@@ -204,12 +204,12 @@ void SortRing(State& st, Platform& pf) {
   bool done = false;
   int low = 1;
   if (GetByte(st.sb, pos::kSortField1) == kRingOrderField1 && GetByte(st.sb, pos::kSortField2) == kRingOrderField2) {
-    if (ev.trace) ev.trace(st, pf, "sr1");
+    if (ev.trace) ev.trace(st, sc, "sr1");
     done = QuickPass(st, key, low);
   }
   if (done) return;
 
-  if (ev.sortBegins) ev.sortBegins(st, pf);
+  if (ev.sortBegins) ev.sortBegins(st, sc);
   // Every slot's field r and field s have the FieldTable's lengths, so every
   // K has one width and comparing the bytes is comparing the strings.
   const int tp = FieldAttr(st, key.t, kFtRecPos);
@@ -243,7 +243,7 @@ void SortRing(State& st, Platform& pf) {
 
   done = SortedIfUnique(ks, st.slot, n);
   // The part found in place before the sort, as the passes would first show it.
-  if (done && ev.sortProgress && low < n && n > 0) ev.sortProgress(st, pf, low, n);
+  if (done && ev.sortProgress && low < n && n > 0) ev.sortProgress(st, sc, low, n);
   int high = n;
   int gap = HalfEven((n - low) / 2.0);
   while (!done) {
@@ -269,7 +269,7 @@ void SortRing(State& st, Platform& pf) {
         high = i + 1;
       }
     }
-    if (ev.sortProgress && low < high && n > 0) ev.sortProgress(st, pf, n - (high - low), n);
+    if (ev.sortProgress && low < high && n > 0) ev.sortProgress(st, sc, n - (high - low), n);
     done = true;
     const int stop = low + 1;  // loop bounds are taken once, before the loop
     for (int i = high; i >= stop; --i) {

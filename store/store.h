@@ -18,7 +18,6 @@
 
 namespace ks {
 
-struct Platform;
 
 // Eight header strings; h[0] exists and is unused.
 struct SettingsBlock {
@@ -287,10 +286,10 @@ void PutNewFileValue(SettingsBlock& sb, const SettingRow& row);
 // reads the headers; sets st.newFile. Returns 0, or the error number of an
 // open or read that failed (a record past the end of the file is no
 // failure): the caller ends the run with OpenFailureText.
-int LoadDataFile(State& st, Platform& pf);
+int LoadDataFile(State& st, const StoreContext& sc);
 // The same for a run that only reads: the file is opened read-only and
 // never created (a missing file is error 53).
-int LoadDataFileToRead(State& st, Platform& pf);
+int LoadDataFileToRead(State& st, const StoreContext& sc);
 // "Could not open file: <<name>> reason #n".
 std::string OpenFailureText(const std::string& name, int error);
 // The values rewritten at every start.
@@ -298,14 +297,14 @@ void ApplyStartupValues(State& st);
 // Fills slots 1..slotCount from the file, with the progress count unless quiet; a
 // slot past the end of the file is empty. Returns 0, or the error number of
 // a read that failed: the slots then do not count as read.
-int ReadSlots(State& st, Platform& pf);
+int ReadSlots(State& st, const StoreContext& sc);
 // Writes the whole file when the changed flag is set; a failure is reported
 // (storeEvents.storeFailed: on the screen, the error message and the end).
 // Returns the error number (0 = stored).
-int StoreDataFile(State& st, Platform& pf);
+int StoreDataFile(State& st, const StoreContext& sc);
 // As StoreDataFile, but the stored file holds only the records written (the
 // old file's later records are dropped): used when the record count falls.
-int StoreDataFileEmptied(State& st, Platform& pf);
+int StoreDataFileEmptied(State& st, const StoreContext& sc);
 // The data file's name: header string 2 (the base name), trimmed, + ".dat".
 std::string DataFileName(const State& st);
 // Header string 6 of a new file: 20 blanks, base + ".exp", blanks; 80 long.
@@ -314,7 +313,7 @@ std::string DefaultExportHeader(const std::string& baseName);
 // new file beside the old one and renames it over the old one, so a failure
 // (its error number is returned) leaves the old file as it was. keepTail
 // keeps the old file's records after the ones written.
-int WriteDataFile(State& st, Platform& pf, bool keepTail);
+int WriteDataFile(State& st, const StoreContext& sc, bool keepTail);
 // --- Opening the data file as a run does ---
 // What an open found: 0 or the error number of the lock, open or read that
 // failed; inUse when another run holds the data file (nothing was read).
@@ -326,18 +325,18 @@ struct OpenResult {
 // Takes the data file's lock for this run (nothing when it is held). A
 // quiet run waits up to kDataLockWaitMs for another run to give it back.
 // Once it is held, the new files of a store that was killed are removed.
-OpenResult LockDataFile(State& st, Platform& pf);
+OpenResult LockDataFile(State& st, const StoreContext& sc);
 // Removes the new files a killed store left beside the data file; only the
 // holder of the lock may (nobody else can be writing one).
-void RemoveStoreLeftovers(State& st, Platform& pf);
+void RemoveStoreLeftovers(State& st, const StoreContext& sc);
 // The record count from the settings (held within the allowed counts), the
 // FieldTable and the slots: ReadSlots for the loaded headers.
-int ReadRing(State& st, Platform& pf);
+int ReadRing(State& st, const StoreContext& sc);
 // The data file as last stored, without the lock (a store replaces it
 // whole, so this sees one complete version): the new-file values, the
 // headers read-only with the upgrade defaults, the ring; the file is closed
 // again. A missing file is error 53. Returns 0 or the error number.
-int OpenForReading(State& st, Platform& pf);
+int OpenForReading(State& st, const StoreContext& sc);
 enum class StartValues { kAlways, kNewFileOnly };
 struct OpenSteps {
   // The values rewritten at every start: a run of the program always, a
@@ -351,7 +350,7 @@ struct OpenSteps {
 // For a run that will store the file: the new-file values, the lock, the
 // headers (the file opened read-write, made when missing) with the upgrade
 // defaults, the start-up values, the ring. The file stays open.
-OpenResult OpenForChanging(State& st, Platform& pf, const OpenSteps& steps = {});
+OpenResult OpenForChanging(State& st, const StoreContext& sc, const OpenSteps& steps = {});
 // Every record's total brought up to date by the total-time rules, in
 // slot order (a record's total depends on the records after it).
 void BringTotalsUpToDate(State& st);
@@ -382,7 +381,7 @@ int ArchiveWritable(FileSystem& fs, const std::string& name);
 // When the archive cannot take a record now: notes why in st.archiveFailed
 // and st.archiveError (the end of the run says it once) and returns true.
 // A record that would go there stays in the ring instead.
-bool ArchiveBlocked(State& st, Platform& pf);
+bool ArchiveBlocked(State& st, const StoreContext& sc);
 // Reads the archive's whole records (their first L bytes) after those in
 // records, one by one: a record whose date, start or stop no data file
 // holds (a damaged archive) is left out and counted in *damaged, and only
@@ -399,7 +398,7 @@ bool PlausibleRecord(const std::string& rec);
 void InsertAt(State& st, int p);
 void RemoveAt(State& st, int p);
 void PurgeThrough(State& st, int p);
-void SortRing(State& st, Platform& pf);
+void SortRing(State& st, const StoreContext& sc);
 // The sort-field settings that ask for the ring's own order (date, then
 // start), with the quick pass for a ring that is nearly in order.
 inline constexpr uint8_t kRingOrderField1 = 5, kRingOrderField2 = 6;
@@ -429,6 +428,6 @@ bool RangesUnset(const State& st);
 // smaller count stores the file first (dropping the oldest slots).
 // False when the ring keeps its count: a smaller count would drop records
 // the archive cannot take (or the store failed).
-bool ResizeRing(State& st, Platform& pf, int newCount);
+bool ResizeRing(State& st, const StoreContext& sc, int newCount);
 
 }  // namespace ks

@@ -5,6 +5,6 @@
 
 namespace ks {
 
-StoreContext::StoreContext(Platform& pf) : files(pf.files), host(&pf) {}
+StoreContext::StoreContext(Platform& pf) : files(pf.files), clock(pf.clock), host(&pf) {}
 
 }  // namespace ks

@@ -7,7 +7,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "store/store.h"
 
 namespace ks {
@@ -26,11 +26,11 @@ constexpr const char* kTempMark = ".tmp-";
 
 // New files left by a store that was killed halfway (the lock keeps every
 // other run of this data file from writing one now).
-void RemoveLeftovers(Platform& pf, const std::string& target) {
+void RemoveLeftovers(FileTable& files, const std::string& target) {
   size_t slash = target.find_last_of('/');
   std::string leaf = slash == std::string::npos ? target : target.substr(slash + 1);
   if (leaf.find_first_of("*?") != std::string::npos) return;
-  FileKill(pf.files, target + kTempMark + "??????");
+  FileKill(files, target + kTempMark + "??????");
 }
 
 // Blanks for the NULs among positions 1..49 of a record in use.
@@ -79,7 +79,7 @@ int CopyTail(FileSystem& fs, int fd, const std::string& from, off_t at, const st
 }
 
 // Writes headers and slots first..slotCount to file 3 (already open), in one go.
-int WriteRecords(State& st, Platform& pf, int first) {
+int WriteRecords(State& st, const StoreContext& sc, int first) {
   std::string image;
   image.reserve(static_cast<size_t>(kHeaderRecords + st.slotCount - first + 1) * kFileRecLen);
   for (int k = 1; k <= kHeaderRecords; ++k) {
@@ -97,12 +97,12 @@ int WriteRecords(State& st, Platform& pf, int first) {
     image.append(std::min<size_t>(20, static_cast<size_t>(kFileRecLen) - kept), '\0');
     image.resize(start + kFileRecLen, ' ');
   }
-  return FileWriteSpan(pf.files, kDataFileNo, 1, image);
+  return FileWriteSpan(sc.files, kDataFileNo, 1, image);
 }
 
-int FdOfDataFile(const Platform& pf) {
-  auto it = pf.files.open.find(kDataFileNo);
-  return it == pf.files.open.end() ? -1 : it->second.fd;
+int FdOfDataFile(const FileTable& files) {
+  auto it = files.open.find(kDataFileNo);
+  return it == files.open.end() ? -1 : it->second.fd;
 }
 
 }  // namespace
@@ -110,7 +110,7 @@ int FdOfDataFile(const Platform& pf) {
 // The records that were to leave for the archive back in the ring: those
 // already out of it into its empty slots, and the slots a smaller count
 // would drop kept with the count as it was. False when they do not fit.
-static bool KeepInRing(State& st, Platform& pf, int first) {
+static bool KeepInRing(State& st, const StoreContext& sc, int first) {
   std::vector<int> free;
   for (int i = first; i <= st.slotCount; ++i)
     if (!SlotInUse(st, i)) free.push_back(i);
@@ -119,12 +119,12 @@ static bool KeepInRing(State& st, Platform& pf, int first) {
   if (first > 1) SetByte(st.sb, pos::kRecordCount5, static_cast<uint8_t>(st.slotCount / 5));
   if (!st.leaving.empty()) {
     SetRingOrder(st.sb);
-    SortRing(st, pf);
+    SortRing(st, sc);
   }
   return true;
 }
 
-int WriteDataFile(State& st, Platform& pf, bool keepTail) {
+int WriteDataFile(State& st, const StoreContext& sc, bool keepTail) {
   st.slotCount = std::clamp(st.slotCount, 0, kMaxSlots);
   int first = 1;
   int count = std::clamp(5 * GetByte(st.sb, pos::kRecordCount5), kMinSlots, kMaxSlots);
@@ -137,23 +137,23 @@ int WriteDataFile(State& st, Platform& pf, bool keepTail) {
   // takes every complete slot of the file.
   if (count < st.slotCount) keepTail = false;
   if (GetByte(st.sb, pos::kChanged) == val::kChangedClean) {
-    if (st.storeEvents.status) st.storeEvents.status(st, pf, kStoreNoChangeText);
+    if (st.storeEvents.status) st.storeEvents.status(st, sc, kStoreNoChangeText);
     return 0;
   }
-  if (st.storeEvents.status) st.storeEvents.status(st, pf, kStoreStartText);
+  if (st.storeEvents.status) st.storeEvents.status(st, sc, kStoreStartText);
 
   // What the new file no longer holds goes to the archive first: the
   // records that left the ring and the oldest slots a smaller count drops.
   std::vector<std::string> leaving = st.leaving;
   for (int i = 1; i < first; ++i)
     if (SlotInUse(st, i)) leaving.push_back(st.slot[static_cast<size_t>(i)]);
-  FileSystem& fs = *pf.files.fs;
+  FileSystem& fs = *sc.files.fs;
   if (int err = AppendToArchive(fs, ArchiveFileName(st), leaving)) {
     st.archiveFailed = ArchiveFileName(st);
     st.archiveError = err;
     // The records go back into the ring's empty slots and stay there;
     // only when they do not fit is the store refused (the old file stays).
-    if (!KeepInRing(st, pf, first)) {
+    if (!KeepInRing(st, sc, first)) {
       st.archiveStoreFailed = true;
       return err;
     }
@@ -162,10 +162,10 @@ int WriteDataFile(State& st, Platform& pf, bool keepTail) {
   }
   st.leaving.clear();
   for (int i = 1; i < first; ++i) st.slot[static_cast<size_t>(i)] = EmptyRecord();  // archived once
-  FileClose(pf.files, kDataFileNo);
+  FileClose(sc.files, kDataFileNo);
 
   int resolveError = 0;
-  const std::string name = ResolveName(pf.files, DataFileName(st), &resolveError);
+  const std::string name = ResolveName(sc.files, DataFileName(st), &resolveError);
   if (resolveError) return resolveError;
   const std::string target = TargetOf(fs, name);
   const off_t written = static_cast<off_t>(kHeaderRecords + st.slotCount - first + 1) * kFileRecLen;
@@ -175,52 +175,54 @@ int WriteDataFile(State& st, Platform& pf, bool keepTail) {
   // named as the data file (or behind its link) stays untouched.
   if (hadOld && !S_ISREG(old.st_mode)) return kErrPathFileAccess;
 
-  RemoveLeftovers(pf, target);
+  RemoveLeftovers(sc.files, target);
   std::string temp;
-  int err = FileCreateUnique(pf.files, kDataFileNo, target + kTempMark, kFileRecLen, &temp);
+  int err = FileCreateUnique(sc.files, kDataFileNo, target + kTempMark, kFileRecLen, &temp);
   if (err) return err;
-  err = WriteRecords(st, pf, first);
-  int fd = FdOfDataFile(pf);
+  err = WriteRecords(st, sc, first);
+  int fd = FdOfDataFile(sc.files);
   if (!err && keepTail && hadOld) err = CopyTail(fs, fd, target, written, temp);
   // The new file takes the old one's permissions; a new data file keeps
   // the 0600 it was made with.
-  if (!err && hadOld) err = FileSetMode(pf.files, kDataFileNo, old.st_mode & 07777);
-  if (!err) err = FileSync(pf.files, kDataFileNo);
+  if (!err && hadOld) err = FileSetMode(sc.files, kDataFileNo, old.st_mode & 07777);
+  if (!err) err = FileSync(sc.files, kDataFileNo);
   if (!err) err = st.dataLock.Follow(fd);
-  int closeErr = FileClose(pf.files, kDataFileNo);
+  int closeErr = FileClose(sc.files, kDataFileNo);
   if (!err) err = closeErr;
   if (!err && fs.Rename(temp, target) != 0) err = ErrorFromErrno(errno, target, fs);
   if (err) {
-    FileClose(pf.files, kDataFileNo);
+    FileClose(sc.files, kDataFileNo);
     fs.Unlink(temp);
     st.dataLock.Abandon();
     return err;
   }
   st.dataLock.Commit();
-  if (pf.files.durable) SyncDirectory(fs, ParentDir(target));
+  if (sc.files.durable) SyncDirectory(fs, ParentDir(target));
 
   SetByte(st.sb, pos::kChanged, val::kChangedClean);
-  if (st.storeEvents.statusMore) st.storeEvents.statusMore(st, pf, kStoreDoneText);
+  if (st.storeEvents.statusMore) st.storeEvents.statusMore(st, sc, kStoreDoneText);
   return 0;
 }
 
-static int StoreAndReport(State& st, Platform& pf, bool keepTail) {
+static int StoreAndReport(State& st, const StoreContext& sc, bool keepTail) {
   const StoreEvents& ev = st.storeEvents;
-  if (ev.trace) ev.trace(st, pf, "str");
-  int err = WriteDataFile(st, pf, keepTail);
-  if (err && ev.storeFailed) ev.storeFailed(st, pf, err);
-  if (ev.trace) ev.trace(st, pf, "SR");
+  if (ev.trace) ev.trace(st, sc, "str");
+  int err = WriteDataFile(st, sc, keepTail);
+  if (err && ev.storeFailed) ev.storeFailed(st, sc, err);
+  if (ev.trace) ev.trace(st, sc, "SR");
   return err;
 }
 
-int StoreDataFile(State& st, Platform& pf) { return StoreAndReport(st, pf, true); }
+int StoreDataFile(State& st, const StoreContext& sc) { return StoreAndReport(st, sc, true); }
 
-int StoreDataFileEmptied(State& st, Platform& pf) { return StoreAndReport(st, pf, false); }
+int StoreDataFileEmptied(State& st, const StoreContext& sc) {
+  return StoreAndReport(st, sc, false);
+}
 
-void RemoveStoreLeftovers(State& st, Platform& pf) {
+void RemoveStoreLeftovers(State& st, const StoreContext& sc) {
   int error = 0;
-  const std::string name = ResolveName(pf.files, DataFileName(st), &error);
-  if (!error && !name.empty()) RemoveLeftovers(pf, TargetOf(*pf.files.fs, name));
+  const std::string name = ResolveName(sc.files, DataFileName(st), &error);
+  if (!error && !name.empty()) RemoveLeftovers(sc.files, TargetOf(*sc.files.fs, name));
 }
 
 }  // namespace ks

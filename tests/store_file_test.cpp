@@ -621,6 +621,40 @@ TEST(StoreFile, StoreWithoutEventsOnlyReportsItsNumber) {
   EXPECT_EQ(w.pf.sounds, 0);
 }
 
+// The screen's events show on the host of the context the store is handed:
+// with a file table alone the store, a failed store (which on the screen
+// ends the program) and the read back run with those events installed, and
+// nothing is drawn, rung or ended.
+TEST(StoreFile, AFileTableAloneStoresAndReadsWithoutAScreen) {
+  World w;
+  w.Defaults();
+  ks::SetField(w.st, w.st.slotCount, ks::kFKey1, "Acme");
+  ks::MarkChanged(w.st);
+  auto screenText = [](const World& in) {
+    std::string all;
+    for (int r = 1; r <= ks::kRows; ++r) all += ks::RowText(in.pf.screen, r);
+    return all;
+  };
+  const std::string screen = screenText(w);
+  const ks::StoreContext alone(w.pf.files);
+  w.pf.files.injectErrno = ENOSPC;
+  EXPECT_EQ(ks::StoreDataFile(w.st, alone), ks::kErrDiskFull);
+  ks::SortRing(w.st, alone);
+  EXPECT_EQ(ks::StoreDataFile(w.st, alone), 0);
+  EXPECT_EQ(screenText(w), screen);
+  EXPECT_EQ(w.pf.sounds, 0);
+  EXPECT_EQ(w.st.exitStatus, 0);
+
+  World again;
+  std::filesystem::copy_file(w.Path("kestrune.dat"), again.Path("kestrune.dat"));
+  again.st.baseName = again.Path("kestrune");
+  const std::string before = screenText(again);
+  ASSERT_EQ(ks::OpenForReading(again.st, ks::StoreContext(again.pf.files)), 0);
+  EXPECT_EQ(screenText(again), before);
+  ASSERT_EQ(again.st.slotCount, w.st.slotCount);
+  for (int i = 1; i <= w.st.slotCount; ++i) EXPECT_EQ(again.st.slot[i], w.st.slot[i]) << i;
+}
+
 // The headers and the slots come from one read of the file, whatever its
 // length: a full ring, a last record cut short (kept, NULs after its end,
 // and a half record rounded as the load rounds it), a file that ends
