@@ -200,7 +200,7 @@ void TurnAbout(benchmark::State& state, std::vector<Contestant>& all, const std:
 // floors, and Timewarrior's database of 500 closed intervals.
 struct Arena {
   fs::path dir;
-  std::string program, data, floorData, floorArchive, timewDb, timewData, timewIntervals;
+  std::string program, runDir, data, floorData, floorArchive, timewDb, timewData, timewIntervals;
   bool ok = false;
   explicit Arena(int slots) {
     dir = fs::temp_directory_path() / ("ks_beside_bench_" + std::to_string(getpid()));
@@ -208,6 +208,11 @@ struct Arena {
     fs::create_directories(dir);
     program = (dir / "kestrune").string();
     fs::copy_file(ProgramPath(), program);
+    // A runtime directory of its own: a copy the user keeps resident must
+    // not answer these runs as "Already installed".
+    runDir = (dir / "run").string();
+    fs::create_directories(runDir);
+    fs::permissions(runDir, fs::perms::owner_all, fs::perm_options::replace);
     data = (dir / "work.dat").string();
     if (!ksbench::WriteFullFile((dir / "work").string(), slots)) return;
     // "Welcome screen" off, written in place: header 8, position 9.
@@ -242,6 +247,7 @@ struct Arena {
     std::ofstream(timewData) << timewIntervals;
   }
   Env TimewEnv() const { return {{"TIMEWARRIORDB", timewDb}}; }
+  Env ProgramEnv() const { return {{"XDG_RUNTIME_DIR", runDir}}; }
   ~Arena() {
     std::error_code ec;
     fs::remove_all(dir, ec);
@@ -274,7 +280,7 @@ std::vector<Contestant> Floors(const Arena& a) {
 void BM_BesideQuietOpen(benchmark::State& state) {
   Arena a(static_cast<int>(state.range(0)));
   if (!a.ok) return state.SkipWithError("the data file could not be written");
-  std::vector<Contestant> all{Quiet("kestrune", a, {a.program, "work", "/X", "/O"})};
+  std::vector<Contestant> all{Quiet("kestrune", a, {a.program, "work", "/X", "/O"}, a.ProgramEnv())};
   for (Contestant& f : Floors(a)) all.push_back(std::move(f));
   std::vector<std::string> ratios{"floor_read", "floor_rewrite", "floor_rewrite_archive"};
   if (OnPath("timew")) {
@@ -294,9 +300,9 @@ void BesideReader(benchmark::State& state, const std::vector<std::string>& optio
   if (!a.ok) return state.SkipWithError("the data file could not be written");
   std::vector<std::string> args{a.program, "work"};
   args.insert(args.end(), option.begin(), option.end());
-  if (RunQuiet(a.dir.string(), args) != success)
+  if (RunQuiet(a.dir.string(), args, a.ProgramEnv()) != success)
     return state.SkipWithError(("the program does not take " + option.front()).c_str());
-  std::vector<Contestant> all{Quiet("kestrune", a, args, {}, success),
+  std::vector<Contestant> all{Quiet("kestrune", a, args, a.ProgramEnv(), success),
                               Quiet("floor_read", a, {FloorPath(), "read", a.data})};
   TurnAbout(state, all, {"floor_read"}, {"floor_read"});
 }
@@ -314,7 +320,9 @@ BENCHMARK(BM_BesideStatus)->Iterations(300)->Unit(benchmark::kMillisecond)->UseR
 void BM_BesideStartUpToDataScreen(benchmark::State& state) {
   Arena a(ksbench::kBaseSlots);
   if (!a.ok) return state.SkipWithError("the data file could not be written");
-  const Env term{{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}};
+  Env term{{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}};
+  const Env own = a.ProgramEnv();
+  term.insert(own.begin(), own.end());
   std::vector<Contestant> all{
       {"kestrune", [&a, term] {
          return RunInTerminal(a.dir.string(), {a.program, "work"}, term, "Help messages will appear in this space.", "\x1b");

@@ -19,7 +19,9 @@ void OptionsMenu(State& st, Platform& pf);
 // Applies the stored "Record count" to the ring (a smaller count stores the
 // file, keeping the newest records) and brings the screen's indices back
 // inside the ring.
-void ApplyRecordCount(State& st, Platform& pf);
+// False when a smaller count is not applied: it would drop records the
+// archive cannot take (the count stays as it was).
+bool ApplyRecordCount(State& st, Platform& pf);
 
 // The option screens as data, and their run from the menu.
 const ScreenDesc& OperationControlScreen();

@@ -9,6 +9,7 @@
 #include "datascreen/datascreen.h"
 #include "store/rules.h"
 #include "store/store.h"
+#include "ui/editors.h"
 #include "ui/ui.h"
 
 namespace ks {
@@ -82,7 +83,7 @@ void ShiftIndex(State& st, SPos p, int drop, bool zeroIsNone) {
 }
 
 void LeaveMenu(State& st, Platform& pf) {
-  ApplyRecordCount(st, pf);
+  const bool applied = ApplyRecordCount(st, pf);
   MarkChanged(st);
   SetByte(st.sb, pos::kRedraw, val::kRedrawAll);
   // A narrower field may have left the cursor outside the field it is in.
@@ -95,7 +96,14 @@ void LeaveMenu(State& st, Platform& pf) {
     Cls(pf.screen);
   }
   RedrawRecords(st, pf);
-  ShowHelpNow(st, pf, msg::kHelpSpace);
+  if (applied) {
+    ShowHelpNow(st, pf, msg::kHelpSpace);
+  } else {
+    st.helpNote = "The record count stays " + std::to_string(st.slotCount) + ": the archive " + st.archiveFailed +
+                  " cannot take the records a smaller ring would drop (error " + std::to_string(st.archiveError) +
+                  "). Mend the archive, or delete or purge the oldest records first.";
+    ShowHelpNote(st, pf);
+  }
   const bool running = RecordStateLetter(st, CurrentIndex(st)) == val::kRecordOpen;
   FunctionKeyBar(st, pf, DataBarLetters(st, kHelpBarLetters, running), GetByte(st.sb, pos::kColors));
   DrawFrame(st, pf);
@@ -103,22 +111,23 @@ void LeaveMenu(State& st, Platform& pf) {
 
 }  // namespace
 
-void ApplyRecordCount(State& st, Platform& pf) {
+bool ApplyRecordCount(State& st, Platform& pf) {
   const int old = st.slotCount;
   const int count = std::clamp(5 * GetByte(st.sb, pos::kRecordCount5), kMinSlots, kMaxSlots);
-  if (count == old) return;
-  if (!ResizeRing(st, pf, count)) return;
+  if (count == old) return true;
+  if (!ResizeRing(st, pf, count)) return st.archiveFailed.empty();
   if (count > old) {
     SetCurrentIndex(st, count);
     SetByte(st.sb, pos::kCurrentField, kFKey1);
     SetByte(st.sb, pos::kCursorRow, kCursorRowAfterGrowth);
     SetByte(st.sb, pos::kCursorCol, static_cast<uint8_t>(FieldAttr(st, kFKey1, kFtStart)));
-    return;
+    return true;
   }
   const int drop = old - count;
   ShiftIndex(st, pos::kCurrentIndex, drop, false);
   ShiftIndex(st, pos::kTopIndex, drop, false);
   ShiftIndex(st, pos::kPreviousIndex, drop, true);
+  return true;
 }
 
 void OptionsMenu(State& st, Platform& pf) {

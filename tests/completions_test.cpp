@@ -75,6 +75,11 @@ TEST(Completions, NameEveryLongOptionAndEveryExportFormat) {
       if (opt.size() >= 4) options.insert(opt);
     }
   ASSERT_GE(options.size(), 15u);
+  // The usage text names every format too (a line cut at 80 columns would not).
+  std::string usage;
+  for (const std::string& line : ks::UsageText()) usage += line + "\n";
+  for (const ks::RecordFormat& f : ks::RecordFormats())
+    EXPECT_TRUE(HasWord(usage, std::string(f.name))) << "the usage text lacks " << f.name;
   for (const char* file : {"kestrune.bash", "_kestrune", "kestrune.fish"}) {
     const std::string script = kstest::FileBytes(kDir + file);
     ASSERT_FALSE(script.empty()) << file;

@@ -2,6 +2,8 @@
 // record count, the layout diagram's editors, billing row 15, the hot-key
 // refusal, the key picker and the colour chooser.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -162,6 +164,22 @@ TEST_F(Options, SmallerCountKeepsTheNewestRecordsAndStoresTheFile) {
   ASSERT_EQ(file.size(), static_cast<size_t>((8 + 30) * 80));
   EXPECT_EQ(file.substr(8 * 80, 2), "R1");
   EXPECT_EQ(file.substr(37 * 80, 3), "R30");
+}
+
+// An archive that cannot take the records a smaller count would drop: the
+// count stays, every record and index with it, and no file is written.
+TEST_F(Options, SmallerCountWaitsWhileTheArchiveCannotTakeTheOldest) {
+  Fill(30);  // R1..R30 in slots 21..50
+  ASSERT_EQ(mkdir(ArchiveFileName(st).c_str(), 0700), 0);
+  SetWord(st.sb, pos::kCurrentIndex, 40);
+  SetByte(st.sb, pos::kRecordCount5, 5);  // 25: R1..R5 would go
+  EXPECT_FALSE(ApplyRecordCount(st, pf));
+  EXPECT_EQ(st.slotCount, 50);
+  EXPECT_EQ(5 * GetByte(st.sb, pos::kRecordCount5), 50);
+  EXPECT_EQ(GetField(st, 21, kFKey1), "R1        ");
+  EXPECT_EQ(GetWord(st.sb, pos::kCurrentIndex), 40);
+  EXPECT_TRUE(kstest::FileBytes(DataFileName(st)).empty());
+  rmdir(ArchiveFileName(st).c_str());
 }
 
 TEST_F(Options, IndicesBeyondTheSmallerRingComeBackInside) {
