@@ -946,6 +946,9 @@ TEST_F(SharedDataFile, KernelKilledWhileDownLeavesAWholeFileAndTheNextStartWorks
   again.Send("n");
   ASSERT_TRUE(again.WaitForRow(25, "[Esc]=Quit")) << again.Text();
   EXPECT_EQ(again.Text().find("Already installed"), std::string::npos);
+  // It goes resident where the killed one was (its socket left behind).
+  GoResident(again);
+  PopUp(again);
   again.SendEsc();
   EXPECT_EQ(again.WaitExit(), 0) << again.Text();
 }
