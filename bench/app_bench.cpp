@@ -142,29 +142,7 @@ BENCHMARK(BM_TimewSummaryAll)->Unit(benchmark::kMillisecond)->UseRealTime();
 // 1,275 intervals, spawned the same way in the same run.
 struct StatusDir : ProgramDir {
   StatusDir() : ProgramDir(ksbench::kFullSlots) {
-    if (!ok) return;
-    ksbench::BenchWorld w(ksbench::kFullSlots);
-    w.st.baseName = (dir / "work").string();
-    ks::NewFileDefaults(w.st);
-    ks::SetByte(w.st.sb, ks::pos::kRecordCount5, static_cast<uint8_t>(ksbench::kFullSlots / 5));
-    ks::BuildFieldTable(w.st);
-    const int today = ks::DayNumber(Now().tm_year + 1900, Now().tm_mon + 1, Now().tm_mday);
-    for (int i = 1; i <= w.st.slotCount; ++i) {
-      ks::SetField(w.st, i, ks::kFKey1, "Project" + std::to_string(i % 17));
-      ks::SetField(w.st, i, ks::kFKey2, "Task" + std::to_string(i % 5));
-      ks::SetRecDate(w.st, i, today - (w.st.slotCount - i) / 13);
-      int start = (i % 13) * 45 + 1;
-      ks::SetRecStart(w.st, i, start);
-      ks::SetRecStop(w.st, i, i == w.st.slotCount ? 0 : start + 40);
-    }
-    ks::MarkChanged(w.st);
-    ok = ks::WriteDataFile(w.st, w.pf, false) == 0;
-  }
-  static std::tm Now() {
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    return tm;
+    if (ok) ok = ksbench::WriteFullFileRunningToday((dir / "work").string());
   }
 };
 
@@ -186,24 +164,9 @@ void BM_TimewBareActive(benchmark::State& state) {
   std::filesystem::path db = p.dir / "timewdb";
   std::filesystem::create_directories(db / "data");
   { std::ofstream(db / "timewarrior.cfg") << "verbose = off\n"; }
-  const std::tm now = StatusDir::Now();
-  char month[32];
-  std::snprintf(month, sizeof month, "%04d-%02d.data", now.tm_year + 1900, now.tm_mon + 1);
-  std::ofstream data(db / "data" / month);
-  for (int i = 0; i < ksbench::kFullSlots; ++i) {
-    char line[128];
-    int day = 1 + (i * (now.tm_mday - 1)) / ksbench::kFullSlots, minute = (i % 20) * 3;
-    int hour = i % 4;
-    if (i + 1 < ksbench::kFullSlots)
-      std::snprintf(line, sizeof line, "inc %04d%02d%02dT%02d%02d00Z - %04d%02d%02dT%02d%02d20Z # Project%d Task%d\n",
-                    now.tm_year + 1900, now.tm_mon + 1, day, hour, minute, now.tm_year + 1900, now.tm_mon + 1, day,
-                    hour, minute + 2, i % 17, i % 5);
-    else
-      std::snprintf(line, sizeof line, "inc %04d%02d%02dT%02d%02d00Z # Project%d Task%d\n", now.tm_year + 1900,
-                    now.tm_mon + 1, now.tm_mday, 4, 0, i % 17, i % 5);
-    data << line;
-  }
-  data.close();
+  std::string month;
+  const std::string text = ksbench::TimewMonthOpen(ksbench::kFullSlots, &month);
+  std::ofstream(db / "data" / month) << text;
   setenv("TIMEWARRIORDB", db.c_str(), 1);
   RunEach(state, p, {}, "timew");
   unsetenv("TIMEWARRIORDB");

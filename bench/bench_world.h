@@ -5,7 +5,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -72,6 +74,59 @@ inline bool WriteFullFile(const std::string& base, int slots = kBaseSlots) {
   }
   ks::MarkChanged(w.st);
   return ks::WriteDataFile(w.st, w.pf, false) == 0;
+}
+
+// Today by the machine's clock, as the tm of localtime.
+inline std::tm LocalToday() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return tm;
+}
+
+// A full ring of 1,275 records whose dates end today, the newest running
+// since a few minutes past midnight: what --status reads at its busiest.
+inline bool WriteFullFileRunningToday(const std::string& base) {
+  ksbench::BenchWorld w(kFullSlots);
+  w.st.baseName = base;
+  ks::NewFileDefaults(w.st);
+  ks::SetByte(w.st.sb, ks::pos::kRecordCount5, static_cast<uint8_t>(kFullSlots / 5));
+  ks::BuildFieldTable(w.st);
+  const std::tm now = LocalToday();
+  const int today = ks::DayNumber(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday);
+  for (int i = 1; i <= w.st.slotCount; ++i) {
+    ks::SetField(w.st, i, ks::kFKey1, "Project" + std::to_string(i % 17));
+    ks::SetField(w.st, i, ks::kFKey2, "Task" + std::to_string(i % 5));
+    ks::SetRecDate(w.st, i, today - (w.st.slotCount - i) / 13);
+    int start = (i % 13) * 45 + 1;
+    ks::SetRecStart(w.st, i, start);
+    ks::SetRecStop(w.st, i, i == w.st.slotCount ? 0 : start + 40);
+  }
+  ks::MarkChanged(w.st);
+  return ks::WriteDataFile(w.st, w.pf, false) == 0;
+}
+
+// Timewarrior's data file of this month (its name in *month) with count
+// intervals, the last one open since 04:00 today.
+inline std::string TimewMonthOpen(int count, std::string* month) {
+  const std::tm now = LocalToday();
+  char name[32];
+  std::snprintf(name, sizeof name, "%04d-%02d.data", now.tm_year + 1900, now.tm_mon + 1);
+  *month = name;
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    char line[128];
+    int day = 1 + (i * (now.tm_mday - 1)) / count, minute = (i % 20) * 3, hour = i % 4;
+    if (i + 1 < count)
+      std::snprintf(line, sizeof line, "inc %04d%02d%02dT%02d%02d00Z - %04d%02d%02dT%02d%02d20Z # Project%d Task%d\n",
+                    now.tm_year + 1900, now.tm_mon + 1, day, hour, minute, now.tm_year + 1900, now.tm_mon + 1, day,
+                    hour, minute + 2, i % 17, i % 5);
+    else
+      std::snprintf(line, sizeof line, "inc %04d%02d%02dT040000Z # Project%d Task%d\n", now.tm_year + 1900,
+                    now.tm_mon + 1, now.tm_mday, i % 17, i % 5);
+    text += line;
+  }
+  return text;
 }
 
 }  // namespace ksbench

@@ -313,6 +313,30 @@ BENCHMARK(BM_BesideExportJson)->Iterations(300)->Unit(benchmark::kMillisecond)->
 void BM_BesideStatus(benchmark::State& state) { BesideReader(state, {"--status"}, 1); }
 BENCHMARK(BM_BesideStatus)->Iterations(300)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// --status as a prompt calls it, on a full ring of 1,275 records whose newest
+// runs today, beside the floor of starting any process (/bin/true) and a
+// bare "timew" (it shows the active interval) on 1,275 intervals, the last
+// one open: the goals are at most 1.5 times the one and 0.6 times the other.
+void BM_BesideStatusTrueAndTimew(benchmark::State& state) {
+  Arena a(ksbench::kBaseSlots);
+  if (!a.ok || !ksbench::WriteFullFileRunningToday((a.dir / "work").string()))
+    return state.SkipWithError("the data file could not be written");
+  std::vector<Contestant> all{Quiet("kestrune", a, {a.program, "work", "--status"}, a.ProgramEnv()),
+                              Quiet("true", a, {"/bin/true"})};
+  std::vector<std::string> ratios{"true"};
+  if (OnPath("timew")) {
+    std::string month;
+    const std::string text = ksbench::TimewMonthOpen(ksbench::kFullSlots, &month);
+    std::error_code ec;
+    for (const auto& f : fs::directory_iterator(fs::path(a.timewDb) / "data", ec)) fs::remove(f.path(), ec);
+    std::ofstream(fs::path(a.timewDb) / "data" / month) << text;
+    all.push_back(Quiet("timew", a, {"timew"}, a.TimewEnv()));
+    ratios.push_back("timew");
+  }
+  TurnAbout(state, all, ratios);
+}
+BENCHMARK(BM_BesideStatusTrueAndTimew)->Iterations(300)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // From the exec to the data screen drawn in a pseudo-terminal (its first
 // help message is the last thing start-up shows; Esc ends the run untimed),
 // beside "timew summary :all" on 500 intervals to its end in the same kind

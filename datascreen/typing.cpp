@@ -95,8 +95,15 @@ bool TypeInto(State& st, Platform& pf, const std::string& key) {
     PutRun(st, pf, c, k);
     // The last integer place typed: the cursor waits on the decimal
     // character, which only the separator key or a cursor key passes.
-    if (amount && c == g.sep - 1) SetCol(st, g.sep);
-    else MoveRight(st, pf);
+    if (amount && c == g.sep - 1) {
+      SetCol(st, g.sep);
+    } else {
+      // Passing over the separator (the colon of a time): it stands on the
+      // screen as it will be stored, also in a field that was empty.
+      if (Inside(g) && c + 1 == g.sep)
+        PutRun(st, pf, g.sep, std::string(1, static_cast<char>(FieldAttr(st, f, kFtSepChar))));
+      MoveRight(st, pf);
+    }
   } else if (g.first <= c && c < g.sep) {  // left part: calculator style
     if (amount && c > g.first && At(pf, row, g.first) != ' ') return false;
     PutRun(st, pf, g.first, ReadRun(pf, row, g.first + 1, c) + k);

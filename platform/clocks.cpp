@@ -12,16 +12,15 @@
 
 namespace ks {
 
+// The wall clock through the C library's clock_gettime (the vDSO: no
+// system call), so that a preloaded stand-in (libfaketime) sees every read.
 static std::tm LocalNow(double* secs) {
-  auto now = std::chrono::system_clock::now();
-  std::time_t t = std::chrono::system_clock::to_time_t(now);
+  struct timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  const std::time_t t = ts.tv_sec;
   std::tm tm{};
   localtime_r(&t, &tm);
-  if (secs) {
-    auto frac = std::chrono::duration<double>(now.time_since_epoch()).count();
-    frac -= static_cast<double>(static_cast<long long>(frac));
-    *secs = tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec + frac;
-  }
+  if (secs) *secs = tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec + ts.tv_nsec / 1e9;
   return tm;
 }
 
@@ -49,6 +48,9 @@ void SystemClock::SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::mil
 
 long long MonotonicMs() {
   struct timespec ts{};
+  // The bound of every wait, never a time shown or stored: read past any
+  // stand-in for the C library's clock (a frozen clock would make every
+  // wait endless), the library's own read only when the call fails.
   if (syscall(SYS_clock_gettime, CLOCK_MONOTONIC, &ts) != 0) clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }

@@ -121,6 +121,8 @@ struct Kernel {
 };
 
 // Pieces of the kernel (kernel_*.cpp).
+// The kernel's clock in ns: CLOCK_BOOTTIME, which counts suspend, read
+// through the C library's clock_gettime (a preloaded stand-in sees it).
 int64_t MonotonicNs();
 // The memory start-up or the last pop-up and pop-down used is given back
 // this long after it, when the shell has been quiet for a poll's timeout.

@@ -157,8 +157,10 @@ int ClockRate() {
 }  // namespace
 
 int64_t MonotonicNs() {
+  // The kernel's ticks count the time the machine slept (suspend) as well,
+  // so the idle counter of a lid closed for an hour holds that hour.
   timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
+  clock_gettime(CLOCK_BOOTTIME, &t);
   return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/zone_rules.h"
 #include "store/option_lists.h"
 #include "store/rules.h"
 #include "store/store.h"
@@ -102,6 +103,9 @@ RecordTotal TotalOf(const State& st, int rec) {
   } else {
     total = stop - start;
     if (total < 0) total += kTicksPerDay;
+    // Across a change of the local UTC offset the real time counts.
+    const long shift = ZoneShiftSeconds(1980 + date / 384, date % 384 / 32 + 1, date % 32, start * 20, stop * 20);
+    total = std::max(0, total + static_cast<int>(shift / 20));
   }
   t.ticks = ApplyUnits(st, total);
   return t;
