@@ -14,8 +14,8 @@ struct Ymd {
   int y = 1980, m = 1, d = 1;
 };
 
-Ymd Today(Platform& pf) {
-  std::string t = pf.clock->DateText();  // "mm-dd-yyyy"
+Ymd Today(Clock& clock) {
+  std::string t = clock.DateText();  // "mm-dd-yyyy"
   Ymd r;
   if (t.size() >= 10) {
     r.m = std::atoi(t.substr(0, 2).c_str());
@@ -27,17 +27,17 @@ Ymd Today(Platform& pf) {
 
 }  // namespace
 
-int TodayNumber(Platform& pf) {
-  Ymd t = Today(pf);
+int TodayNumber(const StoreContext& sc) {
+  Ymd t = Today(*sc.clock);
   return DayNumber(t.y, t.m, t.d);
 }
 
-int YesterdayNumber(Platform& pf) { return PreviousDay(TodayNumber(pf)); }
+int YesterdayNumber(const StoreContext& sc) { return PreviousDay(TodayNumber(sc)); }
 
-int SystemDay(Platform& pf) { return ParseDate(pf.clock->DateText(), 0); }
+int SystemDay(const StoreContext& sc) { return ParseDate(sc.clock->DateText(), 0); }
 
-int NowTicks(Platform& pf) {
-  int t = ParseTime(pf.clock->TimeText());
+int NowTicks(const StoreContext& sc) {
+  int t = ParseTime(sc.clock->TimeText());
   return t < 0 ? 0 : t;
 }
 

@@ -8,10 +8,10 @@
 #include <string_view>
 
 #include "store/basics.h"
+#include "store/store_context.h"
 
 namespace ks {
 
-struct Platform;
 struct SettingsBlock;
 
 // numtext(n): the integer in decimal, a blank before it when not negative.
@@ -51,12 +51,12 @@ float ParseNumber(std::string_view text, uint8_t decimal);
 
 // --- Today and now, from the clock ---
 // Today's DayNumber (whatever the year), the calendar day before it, and
-// the time of day in Ticks.
-int TodayNumber(Platform& pf);
-int YesterdayNumber(Platform& pf);
-int NowTicks(Platform& pf);
+// the time of day in Ticks, read from the context's clock.
+int TodayNumber(const StoreContext& sc);
+int YesterdayNumber(const StoreContext& sc);
+int NowTicks(const StoreContext& sc);
 // Today as a date field holds it: its DayNumber, -1 outside 1980..2050.
-int SystemDay(Platform& pf);
-inline int SystemTicks(Platform& pf) { return NowTicks(pf); }
+int SystemDay(const StoreContext& sc);
+inline int SystemTicks(const StoreContext& sc) { return NowTicks(sc); }
 
 }  // namespace ks

@@ -35,6 +35,8 @@ cases=(
   "store/defaults.cpp|constexpr ByteDefault kPlantedI[] = {{pos::kPurgeExported, 'n'}};"
   "store/ring.cpp|#include \"ui/ui.h\""
   "store/ring.cpp|void PlantedJ(State& st, Platform& pf) { Print(pf.screen, \"x\"); }"
+  "store/ring.cpp|int PlantedK(State& st, Platform& pf);"
+  "store/sort_ring.cpp|bool PlantedL(const StoreContext& sc) { return sc.host != nullptr; }"
 )
 for c in "${cases[@]}"; do
   file=${c%%|*}

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "platform/platform.h"
 #include "store/store.h"
 #include "ui/ui.h"
 
@@ -83,6 +84,34 @@ TEST(UtilityFormatDate, RoundTripsThroughParse) {
       EXPECT_EQ(ks::ParseDate(ks::FormatDate(n, '2', true).substr(0, 6) + std::to_string(y), '2'), n);
       EXPECT_EQ(ks::ParseDate(ks::FormatDate(n, '0', true).substr(0, 5) + std::to_string(y), '0'), n);
     }
+}
+
+// Today and now are read from the clock the store's context carries: a file
+// table and a clock alone, no platform.
+TEST(UtilityClockValues, TodayAndNowFromTheContextsClock) {
+  struct Case {
+    int y, mo, d, h, mi;
+    int yesterday;  // DayNumber
+    int now;        // Ticks
+    int systemDay;  // -1 outside 1980..2050
+  } cases[] = {
+      {2026, 12, 20, 9, 5, DayNumber(2026, 12, 19), 1635, DayNumber(2026, 12, 20)},
+      {2027, 1, 1, 0, 0, DayNumber(2026, 12, 31), 0, DayNumber(2027, 1, 1)},
+      {2028, 3, 1, 13, 40, DayNumber(2028, 2, 29), 13 * 180 + 120, DayNumber(2028, 3, 1)},
+      {2051, 6, 2, 12, 0, DayNumber(2051, 6, 1), 12 * 180, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.y << "-" << c.mo << "-" << c.d);
+    ks::FileTable files;
+    ks::FixedClock fixed;
+    fixed.Set(c.y, c.mo, c.d, c.h, c.mi, 0);
+    const ks::StoreContext sc(files, &fixed);
+    EXPECT_EQ(ks::TodayNumber(sc), DayNumber(c.y, c.mo, c.d));
+    EXPECT_EQ(ks::YesterdayNumber(sc), c.yesterday);
+    EXPECT_EQ(ks::NowTicks(sc), c.now);
+    EXPECT_EQ(ks::SystemTicks(sc), c.now);
+    EXPECT_EQ(ks::SystemDay(sc), c.systemDay);
+  }
 }
 
 TEST(UtilityParseTime, Table) {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Prints every include that runs upward (or sideways between two folders of
 # one layer) in the program's folders, every call in the store that draws,
-# reads a key, sounds or ends the program, and every raw POSIX file call in
-# the store (its files go through platform/file_system.h), and every stored
+# reads a key, sounds or ends the program, every use of the platform in the
+# store (it takes its context), every raw POSIX file call in the store (its
+# files go through platform/file_system.h), and every stored
 # code written as a bare letter or number where its list names it (the
 # names are in store/option_lists.h and store/settings_layout.h); exits 1
 # when there is any.
@@ -44,6 +45,11 @@ ui_calls='Locate|Print|Cls|SetColor|SetColorByte|CursorShape|Sound|WaitKey|PollK
 ui_calls+='|FlushProgress|RoutineTag|WarningBeep|WaitSeconds|PauseAndEnd|CenterPrint|StatusLine'
 ui_calls+='|FunctionKeyBar|ShowHelp[A-Za-z]*|ShowErrorMessage|InvalidKey|exit|_exit|abort|quick_exit'
 if grep -nE "(^|[^A-Za-z0-9_.>])(${ui_calls})\(|pf\.(screen|keys|display)\b" store/*.cpp store/*.h; then
+  bad=1
+fi
+# The store takes its context (store/store_context.h), never the platform,
+# and leaves the host in it to the events.
+if grep -nE "\bPlatform\b|(\.|->)host\b" $(ls store/*.cpp store/*.h | grep -v '^store/store_context\.'); then
   bad=1
 fi
 # The store's files go through the platform's file system, never the system.
