@@ -7,7 +7,12 @@
 namespace ks {
 
 void PauseAndEnd(State& st, Platform& pf, int seconds) {
-  if (seconds > 0) WaitSeconds(pf, seconds);
+  if (seconds > 0) {
+    WaitSeconds(pf, seconds);
+    // Keys typed while the message waited are this program's: they never
+    // reach the shell that gets the terminal back.
+    if (pf.keys) pf.keys->Drain();
+  }
   if (!st.sw.quiet) Locate(pf.screen, 24, 1, true);
   FlushScreen(pf);
   int status = (seconds > 0 && !st.sw.usage) ? 1 : st.exitStatus;
