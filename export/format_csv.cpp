@@ -181,6 +181,9 @@ std::string ReadCsvRecords(ImportReading& in, std::string_view bytes) {
     r.date = DayNumber(y, m, d);
     r.start = std::max(start, 1);  // the day's first tick reads as no time
     r.stop = f[7].empty() ? 0 : stop == 0 ? kTicksPerDay : stop;  // midnight ends the day
+    // A narrative line: no minutes, its end its start (also "00:00" twice,
+    // which else reads as the whole day).
+    if (!f[7].empty() && f[7] == f[6] && f[8] == "0") r.stop = r.start;
     if (std::string p = in.Take(r, "row " + std::to_string(i + 1)); !p.empty()) return p;
   }
   return std::string();

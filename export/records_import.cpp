@@ -274,8 +274,10 @@ class Collector : public ImportReading {
   int freeSlots = 0;
   int wanted = 0;  // records not present, also beyond the free slots
 
-  std::string Take(const Incoming& in, const std::string& where) override {
+  std::string Take(const Incoming& read, const std::string& where) override {
     if (!started_) Start();
+    Incoming in = read;
+    if (minutes) FollowItsRecord(in);
     int cut = 0;
     std::string rec = BuildRecord(st, in, cut);
     if (!seen_.insert(Identity(st, rec, minutes)).second) {
@@ -301,6 +303,29 @@ class Collector : public ImportReading {
       else seen_.insert(Identity(st, st.slot[static_cast<size_t>(i)], minutes));
     }
   }
+  // Times to the minute lose the tick F8 sets a narrative line (its stop
+  // is its start) after its record by: a line read at the time, date and
+  // keys of the row before it goes one tick after that row as placed, so
+  // that lines keep their record and their order; any other line one tick
+  // into its minute.
+  void FollowItsRecord(Incoming& in) {
+    const bool line = in.start != 0 && in.stop == in.start;
+    const int readStart = in.start;
+    if (line) {
+      const bool follows = last_.date == in.date && last_.readStart == in.start &&
+                           std::equal(std::begin(in.key), std::begin(in.key) + 3, std::begin(last_.key));
+      in.start = in.stop = std::min((follows ? last_.placedStart : in.start) + 1, kTicksPerDay);
+    }
+    last_.date = in.date;
+    last_.readStart = readStart;
+    last_.placedStart = in.start;
+    std::copy(std::begin(in.key), std::begin(in.key) + 3, std::begin(last_.key));
+  }
+  struct LastRow {
+    int date = -1, readStart = -1, placedStart = 0;
+    std::string key[3];
+  };
+  LastRow last_;
   bool started_ = false;
   std::set<std::string> seen_;
 };
@@ -719,10 +744,10 @@ std::string ReadLine(ImportReading& rd, const DateOrders& orders, bool utf8, std
   if (start < 0 || stop < 0) return "a time is neither hours and minutes nor a decimal day";
   r.date = d.day;
   r.start = std::max(start, 1);
-  r.stop = stop;
-  // A narrative line (its stop is its start) follows its record by a tick,
-  // as F8 places it.
-  if (stop != 0 && stop == start) r.start = r.stop = std::min(r.start + 1, kTicksPerDay);
+  // A narrative line writes its start as its stop (" 0:00" twice in the
+  // day's first minute, where a blank stop is a running record's).
+  const bool narrative = !Trim(items[8]).empty() && Trim(items[8]) == Trim(items[7]);
+  r.stop = narrative ? r.start : stop;
   return std::string();
 }
 

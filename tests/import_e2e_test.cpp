@@ -78,6 +78,57 @@ TEST_F(ImportE2E, CommaExportRoundTripKeepsNarrativeLinesAndLetters) {
   EXPECT_EQ(FirstDifference(Json("work"), json), "");
 }
 
+// The layouts that give times to the minute lose the tick F8 sets a
+// narrative line after its record by: read back, each line follows its
+// record again in the order it had (two lines under one record, a line under
+// a record that starts in the day's first minute), keeps its expense and
+// stays a line, and no record is taken for another one already read.
+TEST_F(ImportE2E, MinuteLayoutsPutNarrativeLinesBackUnderTheirRecords) {
+  Write("lines.json",
+        "[{\"key1\":\"M\\u00fcller\",\"remarks\":\"Stra\\u00dfe K\\u00fcche\",\"start\":\"2026-12-18T09:00:00\","
+        "\"end\":\"2026-12-18T12:00:00\"},"
+        "{\"key1\":\"M\\u00fcller\",\"remarks\":\"Fliesen K\\u00fcche\",\"expense\":12.9,"
+        "\"start\":\"2026-12-18T09:00:20\",\"end\":\"2026-12-18T09:00:20\"},"
+        "{\"key1\":\"M\\u00fcller\",\"remarks\":\"Dach\",\"expense\":3,"
+        "\"start\":\"2026-12-18T09:00:40\",\"end\":\"2026-12-18T09:00:40\"},"
+        "{\"key1\":\"Night\",\"remarks\":\"Server move\",\"start\":\"2026-12-18T00:00:20\","
+        "\"end\":\"2026-12-18T02:00:00\"},"
+        "{\"key1\":\"Night\",\"remarks\":\"Taxi\",\"expense\":5,"
+        "\"start\":\"2026-12-18T00:00:40\",\"end\":\"2026-12-18T00:00:40\"},"
+        "{\"key1\":\"Eve\",\"remarks\":\"To midnight\",\"start\":\"2026-12-18T22:00:00\","
+        "\"end\":\"2026-12-19T00:00:00\"}]");
+  Ran r = Run({"work", "--import=lines.json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string json = Json("work");
+  struct Layout {
+    const char* name;
+    std::vector<std::string> exportArgs;
+    char layout;  // the stored "Export file format"; 0 leaves it
+  };
+  const std::vector<Layout> layouts = {
+      {"csv", {"--export=csv"}, 0},
+      {"comma", {"--export=comma"}, 0},
+      {"tab", {"--export"}, 't'},
+  };
+  for (const Layout& l : layouts) {
+    if (l.layout) SetSetting("work.dat", 1, 75, l.layout);
+    std::vector<std::string> args{"work"};
+    args.insert(args.end(), l.exportArgs.begin(), l.exportArgs.end());
+    Write("lines.exp", Run(args).out);
+    std::filesystem::remove(Path("fresh.dat"));
+    r = Run({"fresh", "--import=lines.exp"});
+    ASSERT_EQ(r.status, 0) << l.name << ": " << r.err;
+    EXPECT_NE(r.err.find("6 records imported, 0 already present"), std::string::npos) << l.name << ": " << r.err;
+    EXPECT_EQ(FirstDifference(Json("fresh"), json), "") << l.name << "\n" << kstest::FileBytes(Path("lines.exp"));
+    // Read back into the file it came from, every line is found there.
+    const std::string before = kstest::FileBytes(Path("work.dat"));
+    r = Run({"work", "--import=lines.exp"});
+    ASSERT_EQ(r.status, 0) << l.name << ": " << r.err;
+    EXPECT_NE(r.err.find("0 records imported, 6 already present"), std::string::npos) << l.name << ": " << r.err;
+    EXPECT_TRUE(Same("work.dat", before)) << l.name;
+  }
+}
+
 // Every "Export date format", both "Export time of day" forms and the tab
 // layout are read by a file whose own settings are the new file's.
 TEST_F(ImportE2E, EveryDateAndTimeFormTheExportWritesIsRead) {
