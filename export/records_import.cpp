@@ -16,6 +16,7 @@
 #include "export/formats.h"
 #include "platform/calendar.h"
 #include "platform/cp437.h"
+#include "platform/zone_rules.h"
 #include "datascreen/datascreen.h"
 #include "store/option_lists.h"
 #include "store/rules.h"
@@ -140,13 +141,14 @@ bool ParseLocalStamp(const std::string& t, Moment& out) {
 }
 
 // Timewarrior's "YYYYMMDDTHHMMSSZ" (UTC), as local time.
-bool ParseUtcStamp(const std::string& t, Moment& out) {
+bool ParseUtcStamp(const std::string& t, Moment& out, std::time_t* utc = nullptr) {
   int y, mo, d, h, mi, s;
   if (t.size() != 16 || t[8] != 'T' || t[15] != 'Z' ||
       std::sscanf(t.c_str(), "%4d%2d%2dT%2d%2d%2d", &y, &mo, &d, &h, &mi, &s) != 6)
     return false;
   if (mo < 1 || mo > 12 || d < 1 || d > MonthLength(y, mo) || h > 23 || mi > 59 || s > 60) return false;
   std::time_t when = static_cast<std::time_t>(CivilToDays(y, mo, d)) * 86400 + SecondsOfDay(h, mi, s);
+  if (utc) *utc = when;
   std::tm local{};
   if (!localtime_r(&when, &local)) return false;
   int ly = local.tm_year + 1900, lm = local.tm_mon + 1;
@@ -430,17 +432,68 @@ void MapTags(ImportReading& rd, const KeyValues& values, const std::vector<std::
   if (!remarks.empty()) r.key[3] = r.key[3].empty() ? remarks : r.key[3] + " " + remarks;
 }
 
-// One Timewarrior interval; *open is set for one still running.
-std::string ReadTimewInterval(ImportReading& rd, const KeyValues& values, const JsonValue& o, Incoming& r,
-                              bool& open) {
+// The local zone's UTC offset at t, in seconds.
+long OffsetAt(std::time_t t) {
+  std::tm local{};
+  return localtime_r(&t, &local) ? local.tm_gmtoff : 0;
+}
+
+// The wall-clock moment of t as the offset off labels it.
+Moment LabelOf(std::time_t t, long off) {
+  long secs = static_cast<long>(t) + off;
+  long days = secs >= 0 ? secs / 86400 : -((-secs + 86399) / 86400);
+  return {days, static_cast<int>(secs - days * 86400)};
+}
+
+// The seconds a record from wall moment a to b counts, as the totals read
+// its ticks (the zone's changes of offset included).
+long CountedSeconds(const Moment& a, const Moment& b) {
+  const int from = a.seconds / 20 * 20, to = b.seconds / 20 * 20;
+  long wall = (b.days - a.days) * 86400L + to - from;
+  if (wall <= 0 || wall >= 86400) return wall;
+  int y, m, d;
+  DaysToCivil(a.days, y, m, d);
+  return wall + ZoneShiftSeconds(y, m, d, from, to);
+}
+
+// An interval's pieces, each from and to the wall-clock moments the data
+// file stores. Where its local times would not count its real length (it
+// lies across a change of the offset whose times read otherwise, such as
+// 01:30 to 01:30 on the night the clocks go back), it is cut at the
+// change, each piece labelled by its own offset, so that together they
+// count the real time.
+void Pieces(std::time_t s, std::time_t e, std::vector<std::pair<Moment, Moment>>& out, int depth = 0) {
+  const long off = OffsetAt(s);
+  const Moment a = LabelOf(s, off), b = LabelOf(e, OffsetAt(e));
+  if (depth > 3 || e - s >= 86400 || std::labs(CountedSeconds(a, b) - static_cast<long>(e - s)) < 20 ||
+      OffsetAt(e) == off) {
+    out.push_back({a, b});
+    return;
+  }
+  std::time_t lo = s, hi = e;  // the first second of the next offset lies in (lo, hi]
+  while (hi - lo > 1) {
+    const std::time_t mid = lo + (hi - lo) / 2;
+    (OffsetAt(mid) == off ? lo : hi) = mid;
+  }
+  out.push_back({a, LabelOf(hi, off)});
+  if (hi < e) Pieces(hi, e, out, depth + 1);
+}
+
+// One Timewarrior interval, as one record or (across a change of the
+// offset) its pieces; *open is set for one still running.
+std::string ReadTimewInterval(ImportReading& rd, const KeyValues& values, const JsonValue& o,
+                              std::vector<Incoming>& pieces, bool& open) {
+  Incoming r;
   Moment start, end;
-  if (!ParseUtcStamp(o.Member("start")->text, start)) return "\"start\" is no Timewarrior time in 1980 to 2050";
+  std::time_t utcStart = 0, utcEnd = 0;
+  if (!ParseUtcStamp(o.Member("start")->text, start, &utcStart))
+    return "\"start\" is no Timewarrior time in 1980 to 2050";
   const JsonValue* e = o.Member("end");
   if (!e || e->kind == JsonValue::kNull) {
     open = true;
     return std::string();
   }
-  if (e->kind != JsonValue::kString || !ParseUtcStamp(e->text, end))
+  if (e->kind != JsonValue::kString || !ParseUtcStamp(e->text, end, &utcEnd))
     return "\"end\" is no Timewarrior time in 1980 to 2050";
   std::vector<std::string> tags;
   if (const JsonValue* t = o.Member("tags")) {
@@ -454,7 +507,29 @@ std::string ReadTimewInterval(ImportReading& rd, const KeyValues& values, const 
   r.key[3] = TextMember(rd, o, "annotation", ok);
   if (!ok) return "\"annotation\" is not a string";
   MapTags(rd, values, tags, r);
-  return SetTimes(r, start, &end);
+  if (utcEnd < utcStart) return "it ends before it starts";
+  std::vector<std::pair<Moment, Moment>> spans;
+  Pieces(utcStart, utcEnd, spans);
+  // Pieces whose wall-clock times overlap (an interval that covers part of
+  // a repeated hour twice) would take time from each other: such an
+  // interval stays whole, read as the totals read it.
+  auto wall = [](const Moment& m) { return m.days * 86400L + m.seconds; };
+  std::vector<std::pair<long, long>> ranges;
+  for (const auto& [from, to] : spans) ranges.push_back({wall(from), wall(to)});
+  std::sort(ranges.begin(), ranges.end());
+  for (size_t k = 1; k < ranges.size(); ++k)
+    if (ranges[k].first < ranges[k - 1].second) {
+      spans = {{start, end}};
+      break;
+    }
+  for (const auto& [from, to] : spans) {
+    Incoming piece = r;
+    if (std::string p = SetTimes(piece, from, &to); !p.empty()) return p;
+    if (!ValidDate(1980 + piece.date / 384, piece.date % 384 / 32 + 1, piece.date % 32))
+      return "\"start\" is no Timewarrior time in 1980 to 2050";
+    pieces.push_back(piece);
+  }
+  return std::string();
 }
 
 // Splits a comma-export line into its items, quotes removed; a tab-export
@@ -694,17 +769,19 @@ std::string ReadJsonRecords(ImportReading& rd, std::string_view bytes) {
       bytes, kMaxValuesPerObject,
       [&](const JsonValue& o) {
         ++number;
-        Incoming r;
+        std::vector<Incoming> records(1);
         bool open = false;
         if (o.kind != JsonValue::kObject) {
           problem = "it is not an object";
         } else {
           const JsonValue* s = o.Member("start");
           bool timew = s && s->kind == JsonValue::kString && s->text.size() == 16 && s->text.back() == 'Z';
-          problem = timew ? ReadTimewInterval(rd, values, o, r, open) : ReadOwnObject(rd, o, r);
+          if (timew) records.clear();
+          problem = timew ? ReadTimewInterval(rd, values, o, records, open) : ReadOwnObject(rd, o, records[0]);
         }
         if (problem.empty() && open) ++rd.batch.openSkipped;
-        else if (problem.empty()) problem = rd.Take(r, "object " + std::to_string(number));
+        for (size_t k = 0; problem.empty() && !open && k < records.size(); ++k)
+          problem = rd.Take(records[k], "object " + std::to_string(number));
         if (!problem.empty()) problem = "object " + std::to_string(number) + " cannot be read: " + problem;
         return problem.empty();
       },
