@@ -258,7 +258,9 @@ std::vector<int> CountRunningToNow(State& st, Platform& pf) {
     if (!SlotTimesPossible(st, r)) continue;
     const int date = RecDate(st, r), start = RecStart(st, r);
     const bool counted = date == today || (DayBefore(date, today) && now < start);
-    SetRecStop(st, r, counted ? now : (start > 1 ? start - 1 : kTicksPerDay));
+    // A start spread ahead of now (records started in one tick) has run no
+    // time yet, rather than a day: the screen's stop rule.
+    SetRecStop(st, r, counted ? StopTicks(st, r, today, now) : (start > 1 ? start - 1 : kTicksPerDay));
     SetRecTotal(st, r, TotalOf(st, r).ticks);
     SetRecStop(st, r, 0);
     running.push_back(r);

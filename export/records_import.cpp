@@ -16,6 +16,7 @@
 #include "export/formats.h"
 #include "platform/calendar.h"
 #include "platform/cp437.h"
+#include "platform/zone_rules.h"
 #include "datascreen/datascreen.h"
 #include "store/option_lists.h"
 #include "store/rules.h"
@@ -29,67 +30,16 @@ namespace {
 // JSON values one object of an import may hold: the export's objects have
 // ten, a Timewarrior interval a few more and its tags.
 constexpr size_t kMaxValuesPerObject = 4096;
-constexpr uint8_t kDittoDot = 250;  // shown for a repeated key, never stored
-
-// A byte the data file holds as a letter of text: printable ASCII and code
-// page 437's characters 128..254, less the untyped-key fill and the ditto
-// dot. The pictures the PC shows for control codes are no text.
-bool TextByte(int b) {
-  return (b >= 32 && b < 127) || (b >= 128 && b <= 254 && b != kPlaceholder && b != kDittoDot);
-}
-
-// The length of the UTF-8 sequence at s[i] and its code point; 0 when the
-// bytes there are no valid UTF-8 (overlong forms and surrogates included).
-size_t Utf8At(std::string_view s, size_t i, char32_t& cp) {
-  unsigned char c = static_cast<unsigned char>(s[i]);
-  size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-  if (n == 0 || i + n > s.size()) return 0;
-  cp = n == 1 ? c : c & (0x7F >> n);
-  for (size_t k = 1; k < n; ++k) {
-    unsigned char t = static_cast<unsigned char>(s[i + k]);
-    if ((t & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (t & 0x3F);
-  }
-  static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < kLeast[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) return 0;
-  return n;
-}
-
-bool ValidUtf8(std::string_view s) {
-  char32_t cp;
-  for (size_t i = 0; i < s.size();) {
-    size_t n = Utf8At(s, i, cp);
-    if (n == 0) return false;
-    i += n;
-  }
-  return true;
-}
-
 // UTF-8 to the file's code page 437; what it cannot hold becomes "?" and
 // is counted.
-std::string FromUtf8(std::string_view s, int& replaced) {
-  std::string out;
-  for (size_t i = 0; i < s.size();) {
-    char32_t cp = 0;
-    size_t n = Utf8At(s, i, cp);
-    i += n ? n : 1;
-    int b = n == 0 ? -1 : cp < 0x80 ? static_cast<int>(cp) : UnicodeToCp437Upper(cp);
-    if (b >= 0 && TextByte(b)) {
-      out += static_cast<char>(b);
-    } else {
-      out += '?';
-      ++replaced;
-    }
-  }
-  return out;
-}
+std::string FromUtf8(std::string_view s, int& replaced) { return Utf8ToCp437Text(s, &replaced); }
 
 // Bytes already in code page 437 (an export of the program's older days):
 // what is no text becomes "?" and is counted.
 std::string FromCp437(std::string_view s, int& replaced) {
   std::string out(s);
   for (char& c : out)
-    if (!TextByte(static_cast<unsigned char>(c))) {
+    if (!IsTextByte(static_cast<unsigned char>(c))) {
       c = '?';
       ++replaced;
     }
@@ -98,26 +48,14 @@ std::string FromCp437(std::string_view s, int& replaced) {
 
 int SecondsOfDay(int h, int m, int s) { return h * 3600 + m * 60 + s; }
 
-// Days from 1 January 1970 for a civil date, and back.
-long CivilToDays(int y, int m, int d) {
-  y -= m <= 2;
-  long era = (y >= 0 ? y : y - 399) / 400;
-  long yoe = y - era * 400;
-  long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
+// Days from 1 January 1970 for a civil date, and back: the calendar's.
+long CivilToDays(int y, int m, int d) { return DaysFromCivil(y, m, d); }
 
 void DaysToCivil(long z, int& y, int& m, int& d) {
-  z += 719468;
-  long era = (z >= 0 ? z : z - 146096) / 146097;
-  long doe = z - era * 146097;
-  long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  long mp = (5 * doy + 2) / 153;
-  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  y = static_cast<int>(yoe + era * 400 + (m <= 2));
+  const CivilDate c = CivilFromDays(z);
+  y = c.year;
+  m = c.month;
+  d = c.day;
 }
 
 // A local wall-clock moment: days since 1970 and seconds of the day.
@@ -140,13 +78,14 @@ bool ParseLocalStamp(const std::string& t, Moment& out) {
 }
 
 // Timewarrior's "YYYYMMDDTHHMMSSZ" (UTC), as local time.
-bool ParseUtcStamp(const std::string& t, Moment& out) {
+bool ParseUtcStamp(const std::string& t, Moment& out, std::time_t* utc = nullptr) {
   int y, mo, d, h, mi, s;
   if (t.size() != 16 || t[8] != 'T' || t[15] != 'Z' ||
       std::sscanf(t.c_str(), "%4d%2d%2dT%2d%2d%2d", &y, &mo, &d, &h, &mi, &s) != 6)
     return false;
   if (mo < 1 || mo > 12 || d < 1 || d > MonthLength(y, mo) || h > 23 || mi > 59 || s > 60) return false;
   std::time_t when = static_cast<std::time_t>(CivilToDays(y, mo, d)) * 86400 + SecondsOfDay(h, mi, s);
+  if (utc) *utc = when;
   std::tm local{};
   if (!localtime_r(&when, &local)) return false;
   int ly = local.tm_year + 1900, lm = local.tm_mon + 1;
@@ -430,17 +369,68 @@ void MapTags(ImportReading& rd, const KeyValues& values, const std::vector<std::
   if (!remarks.empty()) r.key[3] = r.key[3].empty() ? remarks : r.key[3] + " " + remarks;
 }
 
-// One Timewarrior interval; *open is set for one still running.
-std::string ReadTimewInterval(ImportReading& rd, const KeyValues& values, const JsonValue& o, Incoming& r,
-                              bool& open) {
+// The local zone's UTC offset at t, in seconds.
+long OffsetAt(std::time_t t) {
+  std::tm local{};
+  return localtime_r(&t, &local) ? local.tm_gmtoff : 0;
+}
+
+// The wall-clock moment of t as the offset off labels it.
+Moment LabelOf(std::time_t t, long off) {
+  long secs = static_cast<long>(t) + off;
+  long days = secs >= 0 ? secs / 86400 : -((-secs + 86399) / 86400);
+  return {days, static_cast<int>(secs - days * 86400)};
+}
+
+// The seconds a record from wall moment a to b counts, as the totals read
+// its ticks (the zone's changes of offset included).
+long CountedSeconds(const Moment& a, const Moment& b) {
+  const int from = a.seconds / 20 * 20, to = b.seconds / 20 * 20;
+  long wall = (b.days - a.days) * 86400L + to - from;
+  if (wall <= 0 || wall >= 86400) return wall;
+  int y, m, d;
+  DaysToCivil(a.days, y, m, d);
+  return wall + ZoneShiftSeconds(y, m, d, from, to);
+}
+
+// An interval's pieces, each from and to the wall-clock moments the data
+// file stores. Where its local times would not count its real length (it
+// lies across a change of the offset whose times read otherwise, such as
+// 01:30 to 01:30 on the night the clocks go back), it is cut at the
+// change, each piece labelled by its own offset, so that together they
+// count the real time.
+void Pieces(std::time_t s, std::time_t e, std::vector<std::pair<Moment, Moment>>& out, int depth = 0) {
+  const long off = OffsetAt(s);
+  const Moment a = LabelOf(s, off), b = LabelOf(e, OffsetAt(e));
+  if (depth > 3 || e - s >= 86400 || std::labs(CountedSeconds(a, b) - static_cast<long>(e - s)) < 20 ||
+      OffsetAt(e) == off) {
+    out.push_back({a, b});
+    return;
+  }
+  std::time_t lo = s, hi = e;  // the first second of the next offset lies in (lo, hi]
+  while (hi - lo > 1) {
+    const std::time_t mid = lo + (hi - lo) / 2;
+    (OffsetAt(mid) == off ? lo : hi) = mid;
+  }
+  out.push_back({a, LabelOf(hi, off)});
+  if (hi < e) Pieces(hi, e, out, depth + 1);
+}
+
+// One Timewarrior interval, as one record or (across a change of the
+// offset) its pieces; *open is set for one still running.
+std::string ReadTimewInterval(ImportReading& rd, const KeyValues& values, const JsonValue& o,
+                              std::vector<Incoming>& pieces, bool& open) {
+  Incoming r;
   Moment start, end;
-  if (!ParseUtcStamp(o.Member("start")->text, start)) return "\"start\" is no Timewarrior time in 1980 to 2050";
+  std::time_t utcStart = 0, utcEnd = 0;
+  if (!ParseUtcStamp(o.Member("start")->text, start, &utcStart))
+    return "\"start\" is no Timewarrior time in 1980 to 2050";
   const JsonValue* e = o.Member("end");
   if (!e || e->kind == JsonValue::kNull) {
     open = true;
     return std::string();
   }
-  if (e->kind != JsonValue::kString || !ParseUtcStamp(e->text, end))
+  if (e->kind != JsonValue::kString || !ParseUtcStamp(e->text, end, &utcEnd))
     return "\"end\" is no Timewarrior time in 1980 to 2050";
   std::vector<std::string> tags;
   if (const JsonValue* t = o.Member("tags")) {
@@ -454,7 +444,29 @@ std::string ReadTimewInterval(ImportReading& rd, const KeyValues& values, const 
   r.key[3] = TextMember(rd, o, "annotation", ok);
   if (!ok) return "\"annotation\" is not a string";
   MapTags(rd, values, tags, r);
-  return SetTimes(r, start, &end);
+  if (utcEnd < utcStart) return "it ends before it starts";
+  std::vector<std::pair<Moment, Moment>> spans;
+  Pieces(utcStart, utcEnd, spans);
+  // Pieces whose wall-clock times overlap (an interval that covers part of
+  // a repeated hour twice) would take time from each other: such an
+  // interval stays whole, read as the totals read it.
+  auto wall = [](const Moment& m) { return m.days * 86400L + m.seconds; };
+  std::vector<std::pair<long, long>> ranges;
+  for (const auto& [from, to] : spans) ranges.push_back({wall(from), wall(to)});
+  std::sort(ranges.begin(), ranges.end());
+  for (size_t k = 1; k < ranges.size(); ++k)
+    if (ranges[k].first < ranges[k - 1].second) {
+      spans = {{start, end}};
+      break;
+    }
+  for (const auto& [from, to] : spans) {
+    Incoming piece = r;
+    if (std::string p = SetTimes(piece, from, &to); !p.empty()) return p;
+    if (!ValidDate(1980 + piece.date / 384, piece.date % 384 / 32 + 1, piece.date % 32))
+      return "\"start\" is no Timewarrior time in 1980 to 2050";
+    pieces.push_back(piece);
+  }
+  return std::string();
 }
 
 // Splits a comma-export line into its items, quotes removed; a tab-export
@@ -694,17 +706,19 @@ std::string ReadJsonRecords(ImportReading& rd, std::string_view bytes) {
       bytes, kMaxValuesPerObject,
       [&](const JsonValue& o) {
         ++number;
-        Incoming r;
+        std::vector<Incoming> records(1);
         bool open = false;
         if (o.kind != JsonValue::kObject) {
           problem = "it is not an object";
         } else {
           const JsonValue* s = o.Member("start");
           bool timew = s && s->kind == JsonValue::kString && s->text.size() == 16 && s->text.back() == 'Z';
-          problem = timew ? ReadTimewInterval(rd, values, o, r, open) : ReadOwnObject(rd, o, r);
+          if (timew) records.clear();
+          problem = timew ? ReadTimewInterval(rd, values, o, records, open) : ReadOwnObject(rd, o, records[0]);
         }
         if (problem.empty() && open) ++rd.batch.openSkipped;
-        else if (problem.empty()) problem = rd.Take(r, "object " + std::to_string(number));
+        for (size_t k = 0; problem.empty() && !open && k < records.size(); ++k)
+          problem = rd.Take(records[k], "object " + std::to_string(number));
         if (!problem.empty()) problem = "object " + std::to_string(number) + " cannot be read: " + problem;
         return problem.empty();
       },

@@ -122,6 +122,20 @@ TEST_F(ExportFormatsE2E, CsvIsReadBackByPythonAndByImportAsTheSameRecords) {
   EXPECT_NE(bad.err.find("row 2 cannot be read"), std::string::npos) << bad.err;
 }
 
+// Records started in one tick are spread over the ticks that follow, so the
+// second of two started at once begins 20 seconds ahead of now: until then
+// it has run no time, not a day (in the CSV and in the summary).
+TEST_F(ExportFormatsE2E, ARecordWhoseStartIsStillAheadHasRunNoTime) {
+  if (kstest::FakeTimeLibrary().empty()) GTEST_SKIP() << "needs libfaketime for a frozen now";
+  constexpr const char* kNow = "2026-12-16 15:00:52";
+  for (const char* key : {"Dove", "Elm"}) ASSERT_EQ(Run({"w", "/X", "/K"}, {{"KSK1", key}}, Out::kFile, kNow).status, 0);
+  Ran csv = Run({"w", "--export=csv"}, {}, Out::kFile, kNow);
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  EXPECT_NE(csv.out.find("\r\nElm,,,,0.00,2026-12-16,15:01,,0,0.00\r\n"), std::string::npos) << csv.out;
+  Ran summary = Run({"w", "--summary=day"}, {}, Out::kFile, kNow);
+  EXPECT_EQ(summary.out.find("24:00"), std::string::npos) << summary.out;
+}
+
 TEST_F(ExportFormatsE2E, IcsIsParsedByARealParserWithStableUidsAndUtcTimes) {
   if (kstest::FakeTimeLibrary().empty()) GTEST_SKIP() << "needs libfaketime for a frozen now";
   const std::map<std::string, std::string> berlin{{"TZ", "CET-1CEST,M3.5.0,M10.5.0/3"}};

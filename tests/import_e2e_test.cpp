@@ -7,7 +7,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <regex>
+#include <unistd.h>
 
 #include "platform/cp437.h"
 #include "support/tool_run.h"
@@ -330,9 +332,63 @@ TEST_F(ImportE2E, TimewarriorTagsGoToTheirKeys) {
       << real;
 }
 
+// A Timewarrior interval counts its real length (UTC end less start),
+// whatever its local wall times show: across the autumn change 01:30 EDT
+// to 01:30 EST is an hour, kept as two records that meet at the change.
+TEST_F(ImportE2E, TimewarriorIntervalsAcrossAClockChangeCountTheirRealLength) {
+  if (access("/usr/share/zoneinfo/America/New_York", R_OK) != 0) GTEST_SKIP() << "no zone data";
+  struct Case {
+    const char *start, *end;
+    int minutes, records;
+  };
+  const Case cases[] = {
+      {"20261101T053000Z", "20261101T063000Z", 60, 2},   // 01:30 EDT - 01:30 EST
+      {"20261101T055900Z", "20261101T060100Z", 2, 2},    // 01:59 EDT - 01:01 EST
+      {"20261101T043000Z", "20261101T073000Z", 180, 1},  // 00:30 EDT - 02:30 EST
+      {"20261101T060000Z", "20261101T063000Z", 30, 1},   // within the repeated hour, EST
+      {"20260308T063000Z", "20260308T073000Z", 60, 1},   // 01:30 EST - 03:30 EDT
+  };
+  const std::map<std::string, std::string> ny{{"TZ", "America/New_York"}};
+  for (const Case& c : cases) {
+    std::filesystem::remove(Path("ny.dat"));
+    Write("tw.json", std::string("[{\"id\":1,\"start\":\"") + c.start + "\",\"end\":\"" + c.end +
+                         "\",\"tags\":[\"Night\"]}]");
+    Ran r = Run({"ny", "--import=tw.json"}, ny);
+    ASSERT_EQ(r.status, 0) << c.start << ": " << r.err;
+    const std::string out = Run({"ny", "--export=json"}, ny).out;
+    int minutes = 0, records = 0;
+    const std::regex each("\"minutes\": ([0-9]+)");
+    for (std::sregex_iterator m(out.begin(), out.end(), each), done; m != done; ++m) {
+      minutes += std::stoi((*m)[1]);
+      ++records;
+    }
+    EXPECT_EQ(minutes, c.minutes) << c.start << "\n" << out;
+    EXPECT_EQ(records, c.records) << c.start << "\n" << out;
+    r = Run({"ny", "--import=tw.json"}, ny);  // its pieces are found again
+    EXPECT_NE(r.err.find("0 records imported, " + std::to_string(c.records) + " already present"), std::string::npos)
+        << c.start << ": " << r.err;
+  }
+}
+
 // Every letter of code page 437 comes back from JSON and from the comma
 // export as it went in; the pictures of control codes, letters the code
 // page lacks and control characters become "?", counted on standard error.
+// Decomposed letters (u + U+0308, as copied from a PDF) come in as the
+// letters themselves, and keys from the shell written so match them.
+TEST_F(ImportE2E, LettersWithCombiningMarksAreStoredAsTheLetters) {
+  Write("nfd.json", "[{\"key1\":\"Mu\\u0308ller\",\"remarks\":\"Pen\\u0303a\","
+                    "\"start\":\"2026-12-18T08:00:00\",\"end\":\"2026-12-18T09:00:00\"}]");
+  Ran r = Run({"work", "--import=nfd.json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("cannot hold"), std::string::npos) << r.err;
+  EXPECT_NE(Json("work").find("\"key1\": \"M\xc3\xbcller\", \"key2\": \"\", \"key3\": \"\", \"remarks\": \"Pe\xc3\xb1" "a\""),
+            std::string::npos)
+      << Json("work");
+  Ran csv = Run({"work", "--export=csv", "--key1=Mu\xcc\x88ller"});
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  EXPECT_NE(csv.out.find("M\xc3\xbcller,,,Pe\xc3\xb1" "a,"), std::string::npos) << csv.out;
+}
+
 TEST_F(ImportE2E, CodePageLettersComeBackAndTheRestIsCounted) {
   std::vector<std::string> chunks(1);
   int inChunk = 0;
