@@ -140,7 +140,7 @@ Summary BuildSummary(const State& st, const SummaryRequest& req) {
   std::map<std::string, size_t> keyAt;
   std::vector<std::pair<int, int>> dayRecords;  // start, slot: the day period's rows
   for (int slot : req.slots) {
-    if (!SlotInUse(st, slot) || !DateSet(st, slot)) continue;
+    if (!SlotInUse(st, slot) || !DateSet(st, slot) || !SlotTimesPossible(st, slot)) continue;
     // DayNumbers order as dates do: most records fall outside at once.
     const int dayNumber = RecDate(st, slot);
     if (dayNumber < firstNumber || dayNumber > lastNumber) continue;
