@@ -30,67 +30,16 @@ namespace {
 // JSON values one object of an import may hold: the export's objects have
 // ten, a Timewarrior interval a few more and its tags.
 constexpr size_t kMaxValuesPerObject = 4096;
-constexpr uint8_t kDittoDot = 250;  // shown for a repeated key, never stored
-
-// A byte the data file holds as a letter of text: printable ASCII and code
-// page 437's characters 128..254, less the untyped-key fill and the ditto
-// dot. The pictures the PC shows for control codes are no text.
-bool TextByte(int b) {
-  return (b >= 32 && b < 127) || (b >= 128 && b <= 254 && b != kPlaceholder && b != kDittoDot);
-}
-
-// The length of the UTF-8 sequence at s[i] and its code point; 0 when the
-// bytes there are no valid UTF-8 (overlong forms and surrogates included).
-size_t Utf8At(std::string_view s, size_t i, char32_t& cp) {
-  unsigned char c = static_cast<unsigned char>(s[i]);
-  size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-  if (n == 0 || i + n > s.size()) return 0;
-  cp = n == 1 ? c : c & (0x7F >> n);
-  for (size_t k = 1; k < n; ++k) {
-    unsigned char t = static_cast<unsigned char>(s[i + k]);
-    if ((t & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (t & 0x3F);
-  }
-  static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < kLeast[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) return 0;
-  return n;
-}
-
-bool ValidUtf8(std::string_view s) {
-  char32_t cp;
-  for (size_t i = 0; i < s.size();) {
-    size_t n = Utf8At(s, i, cp);
-    if (n == 0) return false;
-    i += n;
-  }
-  return true;
-}
-
 // UTF-8 to the file's code page 437; what it cannot hold becomes "?" and
 // is counted.
-std::string FromUtf8(std::string_view s, int& replaced) {
-  std::string out;
-  for (size_t i = 0; i < s.size();) {
-    char32_t cp = 0;
-    size_t n = Utf8At(s, i, cp);
-    i += n ? n : 1;
-    int b = n == 0 ? -1 : cp < 0x80 ? static_cast<int>(cp) : UnicodeToCp437Upper(cp);
-    if (b >= 0 && TextByte(b)) {
-      out += static_cast<char>(b);
-    } else {
-      out += '?';
-      ++replaced;
-    }
-  }
-  return out;
-}
+std::string FromUtf8(std::string_view s, int& replaced) { return Utf8ToCp437Text(s, &replaced); }
 
 // Bytes already in code page 437 (an export of the program's older days):
 // what is no text becomes "?" and is counted.
 std::string FromCp437(std::string_view s, int& replaced) {
   std::string out(s);
   for (char& c : out)
-    if (!TextByte(static_cast<unsigned char>(c))) {
+    if (!IsTextByte(static_cast<unsigned char>(c))) {
       c = '?';
       ++replaced;
     }
@@ -99,26 +48,14 @@ std::string FromCp437(std::string_view s, int& replaced) {
 
 int SecondsOfDay(int h, int m, int s) { return h * 3600 + m * 60 + s; }
 
-// Days from 1 January 1970 for a civil date, and back.
-long CivilToDays(int y, int m, int d) {
-  y -= m <= 2;
-  long era = (y >= 0 ? y : y - 399) / 400;
-  long yoe = y - era * 400;
-  long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
+// Days from 1 January 1970 for a civil date, and back: the calendar's.
+long CivilToDays(int y, int m, int d) { return DaysFromCivil(y, m, d); }
 
 void DaysToCivil(long z, int& y, int& m, int& d) {
-  z += 719468;
-  long era = (z >= 0 ? z : z - 146096) / 146097;
-  long doe = z - era * 146097;
-  long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  long mp = (5 * doy + 2) / 153;
-  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  y = static_cast<int>(yoe + era * 400 + (m <= 2));
+  const CivilDate c = CivilFromDays(z);
+  y = c.year;
+  m = c.month;
+  d = c.day;
 }
 
 // A local wall-clock moment: days since 1970 and seconds of the day.

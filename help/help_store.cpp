@@ -59,6 +59,9 @@ long RecordAfterImage(Platform& pf, int no) {
 }  // namespace
 
 bool LocateHelpStore(State& st, Platform& pf, int no) {
+  // The program's own image does not change while it runs: a help message
+  // shown again (a quiet run shows some twice) is not read again.
+  FileKeepReads(pf.files, no);
   FileSkipBytes(pf.files, no, 0);
   long length = FileLength(pf.files, no);
   if (length < 80) return false;

@@ -143,16 +143,83 @@ std::string HostName(std::string_view name) {
   return above ? std::string(name) : Cp437TextToUtf8(name);
 }
 
-std::string HostTextToCp437(std::string_view utf8) {
+bool ValidUtf8(std::string_view text) {
+  for (size_t at = 0; at < text.size();) {
+    char32_t cp = 0;
+    const size_t n = Utf8At(text.substr(at), cp);
+    if (n == 0) return false;
+    at += n;
+  }
+  return true;
+}
+
+namespace {
+
+// The letters of Latin-1 written as a base letter and a combining mark, as
+// text copied from PDFs or macOS file names holds them: base, mark, letter.
+struct Composed {
+  char32_t base, mark, letter;
+};
+constexpr Composed kComposed[] = {
+    {U'A', 0x0300, 0x00C0}, {U'A', 0x0301, 0x00C1}, {U'A', 0x0302, 0x00C2}, {U'A', 0x0303, 0x00C3}, {U'A', 0x0308, 0x00C4},
+    {U'A', 0x030A, 0x00C5}, {U'C', 0x0327, 0x00C7}, {U'E', 0x0300, 0x00C8}, {U'E', 0x0301, 0x00C9}, {U'E', 0x0302, 0x00CA},
+    {U'E', 0x0308, 0x00CB}, {U'I', 0x0300, 0x00CC}, {U'I', 0x0301, 0x00CD}, {U'I', 0x0302, 0x00CE}, {U'I', 0x0308, 0x00CF},
+    {U'N', 0x0303, 0x00D1}, {U'O', 0x0300, 0x00D2}, {U'O', 0x0301, 0x00D3}, {U'O', 0x0302, 0x00D4}, {U'O', 0x0303, 0x00D5},
+    {U'O', 0x0308, 0x00D6}, {U'U', 0x0300, 0x00D9}, {U'U', 0x0301, 0x00DA}, {U'U', 0x0302, 0x00DB}, {U'U', 0x0308, 0x00DC},
+    {U'Y', 0x0301, 0x00DD}, {U'a', 0x0300, 0x00E0}, {U'a', 0x0301, 0x00E1}, {U'a', 0x0302, 0x00E2}, {U'a', 0x0303, 0x00E3},
+    {U'a', 0x0308, 0x00E4}, {U'a', 0x030A, 0x00E5}, {U'c', 0x0327, 0x00E7}, {U'e', 0x0300, 0x00E8}, {U'e', 0x0301, 0x00E9},
+    {U'e', 0x0302, 0x00EA}, {U'e', 0x0308, 0x00EB}, {U'i', 0x0300, 0x00EC}, {U'i', 0x0301, 0x00ED}, {U'i', 0x0302, 0x00EE},
+    {U'i', 0x0308, 0x00EF}, {U'n', 0x0303, 0x00F1}, {U'o', 0x0300, 0x00F2}, {U'o', 0x0301, 0x00F3}, {U'o', 0x0302, 0x00F4},
+    {U'o', 0x0303, 0x00F5}, {U'o', 0x0308, 0x00F6}, {U'u', 0x0300, 0x00F9}, {U'u', 0x0301, 0x00FA}, {U'u', 0x0302, 0x00FB},
+    {U'u', 0x0308, 0x00FC}, {U'y', 0x0301, 0x00FD}, {U'y', 0x0308, 0x00FF}};
+
+bool CombiningMark(char32_t cp) { return cp >= 0x300 && cp <= 0x36F; }
+
+// The code page byte of base + mark, or -1 when the code page lacks it.
+int ComposedByte(char32_t base, char32_t mark) {
+  for (const Composed& c : kComposed)
+    if (c.base == base && c.mark == mark) return UnicodeToCp437(c.letter);
+  return -1;
+}
+
+}  // namespace
+
+std::string Utf8ToCp437Text(std::string_view utf8, int* replaced) {
   std::string out;
+  const auto replace = [&] {
+    out += '?';
+    if (replaced) ++*replaced;
+  };
+  // The character the last byte of out came from, while a mark may still
+  // join it; 0 after a "?" (whose marks belong to what it replaced).
+  char32_t open = 0;
   for (size_t at = 0; at < utf8.size();) {
     char32_t cp = 0;
     const size_t n = Utf8At(utf8.substr(at), cp);
-    const int b = n == 0 ? -1 : UnicodeToCp437(cp);
-    out += b >= 0 && IsTextByte(static_cast<uint8_t>(b)) ? static_cast<char>(b) : '?';
     at += n == 0 ? 1 : n;
+    if (n != 0 && CombiningMark(cp)) {
+      if (open != 0) {
+        const int b = ComposedByte(open, cp);
+        out.back() = b >= 0 && IsTextByte(static_cast<uint8_t>(b)) ? static_cast<char>(b) : '?';
+        if (out.back() == '?' && replaced) ++*replaced;
+        open = 0;
+      } else if (out.empty() || out.back() != '?') {
+        replace();
+      }
+      continue;
+    }
+    const int b = n == 0 ? -1 : UnicodeToCp437(cp);
+    if (b >= 0 && IsTextByte(static_cast<uint8_t>(b))) {
+      out += static_cast<char>(b);
+      open = cp;
+    } else {
+      replace();
+      open = 0;
+    }
   }
   return out;
 }
+
+std::string HostTextToCp437(std::string_view utf8) { return Utf8ToCp437Text(utf8, nullptr); }
 
 }  // namespace ks

@@ -52,4 +52,14 @@ std::string HostName(std::string_view name);
 // letters becomes its byte, any other (and a byte that is not UTF-8) "?".
 std::string HostTextToCp437(std::string_view utf8);
 
+// Whether the bytes are all whole, shortest-form UTF-8.
+bool ValidUtf8(std::string_view text);
+
+// UTF-8 text as the program's text: each printable ASCII character or
+// letter becomes its byte, a letter written as a base letter and a
+// combining mark ("u" + U+0308) the letter's byte; any other character (a
+// mark with no letter to join, a byte that is not UTF-8) becomes one "?",
+// counted in *replaced when given.
+std::string Utf8ToCp437Text(std::string_view utf8, int* replaced);
+
 }  // namespace ks

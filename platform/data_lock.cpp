@@ -58,6 +58,8 @@ DataLock& DataLock::operator=(DataLock&& other) noexcept {
   keep_ = other.keep_;
   shared_ = other.shared_;
   fs_ = other.fs_;
+  cleared_ = std::move(other.cleared_);
+  other.cleared_.clear();
   other.first_ = other.current_ = other.next_ = -1;
   other.keep_ = false;
   other.shared_ = false;
@@ -100,6 +102,7 @@ void DataLock::Release() {
   if (current_ != first_) CloseLocked(*fs_, current_, !shared_);
   CloseLocked(*fs_, first_, !shared_);
   current_ = -1;
+  cleared_.clear();
 }
 
 void DataLock::Adopt(int fd) {

@@ -44,6 +44,12 @@ class DataLock {
   // lock is shared with it, not taken again. Such a descriptor is the
   // machine's own (PosixFiles).
   void Adopt(int fd);
+  // A note that travels with the lock and goes when it is given back: the
+  // name whose leftovers (files a killed holder left behind) have been
+  // cleared while this lock has been held. No other run can make new ones
+  // meanwhile, so one clearing per holding is enough.
+  void NoteCleared(const std::string& name) { cleared_ = Held() ? name : std::string(); }
+  bool Cleared(const std::string& name) const { return Held() && !cleared_.empty() && cleared_ == name; }
 
  private:
   friend int AcquireDataLock(const std::string& path, DataLock& lock, bool* inUse, FileSystem& fs);
@@ -55,6 +61,7 @@ class DataLock {
   // Held together with another process (Adopt): giving it back only closes
   // this process's descriptors, since an unlock would end the other's too.
   bool shared_ = false;
+  std::string cleared_;
 };
 
 // Takes the lock on the data file at path; a missing file is created empty

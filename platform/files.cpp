@@ -233,6 +233,10 @@ int FileSync(FileTable& ft, int no) {
   return 0;
 }
 
+// The most a file that keeps its reads holds of them: a help message's
+// records and more, never a whole manual.
+constexpr size_t kKeptReadBytes = 16 * 80;
+
 // Reads up to out.size() bytes of a random file from record first on; *got
 // is how many arrived before the end of the file.
 static int ReadRecordsAt(FileTable& ft, int no, OpenFile& f, long first, std::string& out, size_t* got) {
@@ -248,6 +252,12 @@ static int ReadRecordsAt(FileTable& ft, int no, OpenFile& f, long first, std::st
     return 0;
   }
   off_t at = static_cast<off_t>(f.skip) + static_cast<off_t>(first - 1) * f.recLen;
+  const long long keptEnd = f.keptAt + static_cast<long long>(f.kept.size());
+  if (f.keepReads && at >= f.keptAt && at + static_cast<long long>(out.size()) <= keptEnd) {
+    std::memcpy(out.data(), f.kept.data() + (at - f.keptAt), out.size());
+    *got = out.size();
+    return 0;
+  }
   while (*got < out.size()) {
     ssize_t r = fs.PRead(f.fd, out.data() + *got, out.size() - *got, at + static_cast<off_t>(*got));
     if (r < 0) {
@@ -257,6 +267,23 @@ static int ReadRecordsAt(FileTable& ft, int no, OpenFile& f, long first, std::st
     if (r == 0) break;
     *got += static_cast<size_t>(r);
   }
+  // Only whole reads are kept; reads one after the other join one run.
+  if (f.keepReads && *got == out.size()) {
+    if (at == keptEnd && f.kept.size() + out.size() <= kKeptReadBytes) {
+      f.kept += out;
+    } else if (out.size() <= kKeptReadBytes) {
+      f.kept = out;
+      f.keptAt = at;
+    }
+  }
+  return 0;
+}
+
+int FileKeepReads(FileTable& ft, int no) {
+  auto it = ft.open.find(no);
+  if (it == ft.open.end()) return kErrBadFileNameOrNumber;
+  if (it->second.mode != FileMode::Random) return kErrBadFileMode;
+  it->second.keepReads = true;
   return 0;
 }
 
@@ -320,6 +347,7 @@ void FileForgetAhead(FileTable& ft, int no) {
 // Writes data at record first of a random file.
 static int WriteRecordsAt(FileTable& ft, int no, OpenFile& f, long first, const std::string& data) {
   if (f.readOnly) return kErrPermissionDenied;
+  std::string().swap(f.kept);
   std::string().swap(f.ahead);
   f.aheadWhole = false;
   FileSystem& fs = *ft.fs;

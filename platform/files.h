@@ -57,6 +57,12 @@ struct OpenFile {
   // the end of the file.
   std::string ahead;
   bool aheadWhole = false;
+  // A file whose bytes cannot change while it is open (the program's own
+  // image): the last run of whole records read from it, from byte keptAt
+  // of the file, is kept and serves the same reads again (FileKeepReads).
+  bool keepReads = false;
+  long long keptAt = 0;
+  std::string kept;
 };
 
 // The operations the test hook can make fail.
@@ -147,6 +153,9 @@ int FileReadSpan(FileTable& ft, int no, long first, long count, std::string& out
 // the file); a write through the table or FileForgetAhead lets them go.
 int FileReadAhead(FileTable& ft, int no, size_t maxBytes);
 void FileForgetAhead(FileTable& ft, int no);
+// Marks a random file as one whose bytes stay as they are while it is open:
+// its reads are then kept (a few records' worth) and read again from memory.
+int FileKeepReads(FileTable& ft, int no);
 // Writes text (cut or padded with spaces to recLen) as record rec.
 int FileWriteRecord(FileTable& ft, int no, long rec, const std::string& text);
 // Makes record 1 of an open random file start this many bytes into it

@@ -24,13 +24,17 @@ std::string TargetOf(FileSystem& fs, const std::string& name) {
 // The new file is named target + this + six random letters.
 constexpr const char* kTempMark = ".tmp-";
 
-// New files left by a store that was killed halfway (the lock keeps every
-// other run of this data file from writing one now).
-void RemoveLeftovers(FileTable& files, const std::string& target) {
+// New files left by a store that was killed halfway. The lock keeps every
+// other run of this data file from writing one, so while it is held they
+// are cleared once, at the first call for that target (a clearing that
+// failed is tried again at the next).
+void RemoveLeftovers(FileTable& files, DataLock& lock, const std::string& target) {
+  if (lock.Cleared(target)) return;
   size_t slash = target.find_last_of('/');
   std::string leaf = slash == std::string::npos ? target : target.substr(slash + 1);
   if (leaf.find_first_of("*?") != std::string::npos) return;
-  FileKill(files, target + kTempMark + "??????");
+  int err = FileKill(files, target + kTempMark + "??????");
+  if (err == 0 || err == kErrFileNotFound) lock.NoteCleared(target);
 }
 
 // Blanks for the NULs among positions 1..49 of a record in use.
@@ -175,7 +179,7 @@ int WriteDataFile(State& st, const StoreContext& sc, bool keepTail) {
   // named as the data file (or behind its link) stays untouched.
   if (hadOld && !S_ISREG(old.st_mode)) return kErrPathFileAccess;
 
-  RemoveLeftovers(sc.files, target);
+  RemoveLeftovers(sc.files, st.dataLock, target);
   std::string temp;
   int err = FileCreateUnique(sc.files, kDataFileNo, target + kTempMark, kFileRecLen, &temp);
   if (err) return err;
@@ -222,7 +226,7 @@ int StoreDataFileEmptied(State& st, const StoreContext& sc) {
 void RemoveStoreLeftovers(State& st, const StoreContext& sc) {
   int error = 0;
   const std::string name = ResolveName(sc.files, DataFileName(st), &error);
-  if (!error && !name.empty()) RemoveLeftovers(sc.files, TargetOf(*sc.files.fs, name));
+  if (!error && !name.empty()) RemoveLeftovers(sc.files, st.dataLock, TargetOf(*sc.files.fs, name));
 }
 
 }  // namespace ks

@@ -280,6 +280,31 @@ TEST(Cp437Names, TypedNamesOpenAsUtf8AndTheSystemsTextBecomesLetters) {
   for (const Case& c : texts) EXPECT_EQ(HostTextToCp437(c.in), c.out) << c.in;
 }
 
+// Letters written as a base letter and a combining mark (text copied from
+// PDFs, macOS file names) are the letters the code page holds; a mark that
+// joins no letter it has makes one "?" with its character, counted once.
+TEST(Cp437Names, LettersWithCombiningMarksAreTheCodePagesLetters) {
+  struct Case {
+    std::string in, out;
+    int replaced;
+  };
+  const Case cases[] = {
+      {"Mu\xcc\x88ller", "M\x81ller", 0},                 // u + diaeresis
+      {"Pen\xcc\x83" "a Soci" "e\xcc\x81t" "e\xcc\x81", "Pe\xa4" "a Soci\x82t\x82", 0},
+      {"A\xcc\x8a" "C\xcc\xa7", "\x8f\x80", 0},        // A + ring, C + cedilla
+      {"o\xcc\x8b" "k", "?k", 1},                        // o + double acute: not in the code page
+      {"\xc3\xa9\xcc\x81", "?", 1},                       // a mark on a letter already composed
+      {"\xcc\x81x", "?x", 1},                              // a mark with nothing before it
+      {"\xe2\x82\xac\xcc\x81\xcc\x80", "?", 1},           // marks on a character already replaced
+  };
+  for (const Case& c : cases) {
+    int replaced = 0;
+    EXPECT_EQ(Utf8ToCp437Text(c.in, &replaced), c.out) << c.in;
+    EXPECT_EQ(replaced, c.replaced) << c.in;
+    EXPECT_EQ(HostTextToCp437(c.in), c.out) << c.in;
+  }
+}
+
 // A data file whose path has letters: the export screen's default name
 // shows them as letters and the export reaches the file beside the data
 // file; a path the code page cannot spell is kept in the system's bytes.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "help_fixture_test.h"
 #include "support/memory_file_system.h"
@@ -197,5 +198,42 @@ TEST(HelpStoreLocate, ProgramFindsItsOwnBlockFromTwoRecords) {
   std::string rec;
   ASSERT_EQ(FileReadRecord(w.pf.files, 1, kDefaultHelpBase + 1, rec), 0);
   EXPECT_EQ(helpfix::Trim(rec), "Please enter or change your primary key.  You can change the name, size, and");
+  FileCloseAll(w.pf.files);
+}
+
+// The program's image does not change while it runs: a help message shown
+// again (a quiet run on a full ring shows one twice) comes from memory, as
+// it stood, and every other message is read from the image as before.
+TEST(HelpStoreLocate, MessageShownAgainIsNotReadAgain) {
+  std::ifstream in(KS_BINARY, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  kstest::World w;
+  w.Defaults();
+  kstest::MemoryFileSystem mem;
+  ASSERT_TRUE(mem.PutFile("/kestrune", bytes));
+  w.pf.files.fs = &mem;
+  ASSERT_EQ(FileOpenRandom(w.pf.files, kHelpFileNo, "/kestrune", true, 80), 0);
+  ASSERT_TRUE(LocateHelpStore(w.st, w.pf, kHelpFileNo));
+  struct Step {
+    int message;
+    size_t preads;       // reads of the image it takes
+    const char* starts;  // how its first line begins
+  } steps[] = {{17, 3, "The oldest record slot will be deleted"},
+               {17, 0, "The oldest record slot will be deleted"},
+               {1, 3, "Please enter or change your primary key."},
+               {17, 3, "The oldest record slot will be deleted"},
+               {17, 0, "The oldest record slot will be deleted"}};
+  std::map<int, std::string> shown;
+  for (const Step& s : steps) {
+    mem.preads = 0;
+    ShowHelpMessage(w.st, w.pf, s.message);
+    EXPECT_EQ(mem.preads, s.preads) << s.message;
+    const std::string lines = w.Row(22) + "|" + w.Row(23) + "|" + w.Row(24);
+    EXPECT_EQ(lines.rfind(s.starts, 0), 0u) << lines;
+    if (shown.count(s.message)) {
+      EXPECT_EQ(lines, shown[s.message]) << s.message;
+    }
+    shown[s.message] = lines;
+  }
   FileCloseAll(w.pf.files);
 }

@@ -373,6 +373,22 @@ TEST_F(ImportE2E, TimewarriorIntervalsAcrossAClockChangeCountTheirRealLength) {
 // Every letter of code page 437 comes back from JSON and from the comma
 // export as it went in; the pictures of control codes, letters the code
 // page lacks and control characters become "?", counted on standard error.
+// Decomposed letters (u + U+0308, as copied from a PDF) come in as the
+// letters themselves, and keys from the shell written so match them.
+TEST_F(ImportE2E, LettersWithCombiningMarksAreStoredAsTheLetters) {
+  Write("nfd.json", "[{\"key1\":\"Mu\\u0308ller\",\"remarks\":\"Pen\\u0303a\","
+                    "\"start\":\"2026-12-18T08:00:00\",\"end\":\"2026-12-18T09:00:00\"}]");
+  Ran r = Run({"work", "--import=nfd.json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("cannot hold"), std::string::npos) << r.err;
+  EXPECT_NE(Json("work").find("\"key1\": \"M\xc3\xbcller\", \"key2\": \"\", \"key3\": \"\", \"remarks\": \"Pe\xc3\xb1" "a\""),
+            std::string::npos)
+      << Json("work");
+  Ran csv = Run({"work", "--export=csv", "--key1=Mu\xcc\x88ller"});
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  EXPECT_NE(csv.out.find("M\xc3\xbcller,,,Pe\xc3\xb1" "a,"), std::string::npos) << csv.out;
+}
+
 TEST_F(ImportE2E, CodePageLettersComeBackAndTheRestIsCounted) {
   std::vector<std::string> chunks(1);
   int inChunk = 0;

@@ -3,6 +3,7 @@
 // file, and damaged files.
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <random>
 #include <sys/resource.h>
@@ -659,6 +660,54 @@ TEST(StoreFile, AFileTableAloneStoresAndReadsWithoutAScreen) {
 // length: a full ring, a last record cut short (kept, NULs after its end,
 // and a half record rounded as the load rounds it), a file that ends
 // inside its headers.
+// A killed store's new file is cleared by the next holder of the lock, with
+// one look at the directory while the lock is held, however often it stores;
+// a store made without the lock looks again, and so does the next holder.
+TEST(StoreFile, LeftoversAreClearedOncePerHolding) {
+  World w;
+  kstest::MemoryFileSystem mem;
+  ASSERT_TRUE(mem.MakeDirectory("/d"));
+  w.pf.files.fs = &mem;
+  w.st.baseName = "/d/kestrune";
+  ASSERT_EQ(ks::OpenForChanging(w.st, w.pf).error, 0);
+  ks::MarkChanged(w.st);
+  ASSERT_EQ(ks::StoreDataFile(w.st, w.pf), 0);
+  w.st.dataLock.Release();
+  auto leftovers = [&] {
+    std::vector<std::string> left;
+    for (const std::string& n : mem.Names())
+      if (n.find(".tmp-") != std::string::npos) left.push_back(n);
+    return left;
+  };
+  const std::vector<std::string> none;
+
+  struct Step {
+    const char* what;
+    std::function<int()> run;
+    size_t listings;  // looks at /d it takes
+  } steps[] = {
+      {"the lock taken", [&] { return ks::OpenForChanging(w.st, w.pf).error; }, 1},
+      {"the lock asked for again", [&] { return ks::LockDataFile(w.st, w.pf).error; }, 0},
+      {"a store under it", [&] { ks::MarkChanged(w.st); return ks::StoreDataFile(w.st, w.pf); }, 0},
+      {"another store under it", [&] { ks::MarkChanged(w.st); return ks::StoreDataFile(w.st, w.pf); }, 0},
+      {"a store without the lock", [&] { w.st.dataLock.Release(); ks::MarkChanged(w.st); return ks::StoreDataFile(w.st, w.pf); }, 1},
+      {"the lock taken again", [&] { return ks::OpenForChanging(w.st, w.pf).error; }, 1},
+  };
+  for (const Step& s : steps) {
+    // What a store killed before its rename leaves.
+    ASSERT_TRUE(mem.PutFile("/d/kestrune.dat.tmp-KILLED", "half")) << s.what;
+    const bool clears = s.listings > 0;
+    mem.listed.clear();
+    ASSERT_EQ(s.run(), 0) << s.what;
+    EXPECT_EQ(mem.listed, std::vector<std::string>(s.listings, "/d")) << s.what;
+    EXPECT_EQ(mem.FileBytes("/d/kestrune.dat.tmp-KILLED") == nullptr, clears) << s.what;
+    mem.Unlink("/d/kestrune.dat.tmp-KILLED");
+  }
+  EXPECT_EQ(leftovers(), none);
+  w.st.dataLock.Release();  // before the file system it is on goes
+  ks::FileCloseAll(w.pf.files);
+}
+
 TEST(StoreFile, HeadersAndSlotsComeFromOneRead) {
   struct Case {
     const char* what;

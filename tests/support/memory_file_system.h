@@ -56,6 +56,8 @@ class MemoryFileSystem final : public ks::FileSystem {
   // Every byte PRead has handed out so far, and its calls.
   size_t bytesRead = 0;
   size_t preads = 0;
+  // The directories ListDir has been asked for, in order.
+  std::vector<std::string> listed;
 
   int Open(const std::string& path, int flags, mode_t mode) override {
     std::shared_ptr<Node> node = Find(path);
@@ -219,6 +221,7 @@ class MemoryFileSystem final : public ks::FileSystem {
     return 0;
   }
   int ListDir(const std::string& dir, std::vector<std::string>& names) override {
+    listed.push_back(dir);
     names.clear();
     std::shared_ptr<Node> node = Find(dir);
     if (!node) return Fail(ENOENT);
