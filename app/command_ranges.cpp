@@ -27,7 +27,7 @@ void TakeInEveryKey(State& st) {
     const size_t at = static_cast<size_t>(p - 1), len = static_cast<size_t>(n);
     std::string& lo = Header(st, pos::kLowBoundsString);
     for (int i = 1; i <= st.slotCount; ++i) {
-      if (!DateSet(st, i)) continue;
+      if (!DateSet(st, i) || !SlotTimesPossible(st, i)) continue;
       const std::string f = st.slot[static_cast<size_t>(i)].substr(at, len);
       if (f.compare(lo.substr(at, len)) < 0) lo.replace(at, len, f);
     }

@@ -112,6 +112,13 @@ std::string LoadToRead(State& st, Platform& pf) {
   return err ? "cannot read " + DataFileName(st) + ": " + ErrorText(err) : std::string();
 }
 
+// The records of the ring left out of the run for their damaged times, told.
+void NoteDamagedRing(const State& st) {
+  int n = 0;
+  for (int i = 1; i <= st.slotCount; ++i) n += SlotInUse(st, i) && !SlotTimesPossible(st, i);
+  NoteDamagedRecords(n, DataFileName(st));
+}
+
 // The data file with its lock, as a run that will store it loads it; a
 // missing one is made new, without sample records.
 std::string LoadToChange(State& st, Platform& pf) {
@@ -173,9 +180,7 @@ std::string AddArchive(State& st, Platform& pf, int from = -1, int to = -1) {
   if (tooMany)
     return name + " holds more than " + std::to_string(kMaxArchived) +
            " records in the dates asked for; narrow them with --from and --to";
-  if (damaged > 0)
-    std::fprintf(stderr, "kestrune: %d damaged record%s of %s left out (a date, start or stop no data file holds)\n",
-                 damaged, damaged == 1 ? "" : "s", name.c_str());
+  NoteDamagedRecords(damaged, name);
   st.slot.resize(static_cast<size_t>(st.slotCount) + archived.size() + 1);
   for (size_t k = 0; k < archived.size(); ++k)
     st.slot[static_cast<size_t>(st.slotCount) + 1 + k] = std::move(archived[k]);
@@ -200,6 +205,7 @@ void ReportOrder(State& st, Platform& pf) {
 int RunReport(State& st, Platform& pf) {
   if (std::string p = LoadToRead(st, pf); !p.empty()) return Fail(p);
   NoteResident(st, pf);
+  NoteDamagedRing(st);
   RingTotals(st, pf);
   if (std::string p = AddArchive(st, pf); !p.empty()) return Fail(p);
   CommandKeyRanges keys;
@@ -249,6 +255,7 @@ std::vector<int> CountRunningToNow(State& st, Platform& pf) {
   std::vector<int> running;
   for (int r = 1; r <= st.slotCount; ++r) {
     if (!SlotInUse(st, r) || !DateSet(st, r) || RecStop(st, r) != 0 || RecStart(st, r) == 0) continue;
+    if (!SlotTimesPossible(st, r)) continue;
     const int date = RecDate(st, r), start = RecStart(st, r);
     const bool counted = date == today || (DayBefore(date, today) && now < start);
     // A start spread ahead of now (records started in one tick) has run no
@@ -275,6 +282,7 @@ int RunExport(State& st, Platform& pf) {
   }
   if (std::string p = purge ? LoadToChange(st, pf) : LoadToRead(st, pf); !p.empty()) return Fail(p);
   if (!purge) NoteResident(st, pf);
+  NoteDamagedRing(st);
   RingTotals(st, pf);
   const SettingsBlock stored = st.sb;
   const int ringN = st.slotCount;
@@ -320,6 +328,7 @@ int RunExport(State& st, Platform& pf) {
 int RunSummary(State& st, Platform& pf) {
   if (std::string p = LoadToRead(st, pf); !p.empty()) return Fail(p);
   NoteResident(st, pf);
+  NoteDamagedRing(st);
   RingTotals(st, pf);
   SummaryRequest req;
   req.running = CountRunningToNow(st, pf);
@@ -440,6 +449,12 @@ constexpr ErrorWords kErrorWords[] = {
 };
 
 }  // namespace
+
+void NoteDamagedRecords(int n, const std::string& file) {
+  if (n > 0)
+    std::fprintf(stderr, "kestrune: %d damaged record%s of %s left out (a date, start or stop no data file holds)\n",
+                 n, n == 1 ? "" : "s", file.c_str());
+}
 
 std::string ErrorText(int error) {
   for (const ErrorWords& e : kErrorWords)

@@ -42,6 +42,10 @@ void CommandReportRanges(State& st, Platform& pf, const CommandKeyRanges& keys);
 // or auto on a terminal without NO_COLOR).
 SummaryLook SummaryLookOf(const Switches& sw, Platform& pf, int outputFd = 1);
 
+// The line on standard error for n records of the file named left out for
+// their damaged times (none for 0).
+void NoteDamagedRecords(int n, const std::string& file);
+
 // Runs the long option the switches ask for; returns the exit status.
 int RunCommandTool(State& st, Platform& pf);
 

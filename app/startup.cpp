@@ -104,7 +104,7 @@ void WelcomeIfDue(State& st, Platform& pf) {
 // A record of the ring still runs (its date set, no stop time).
 bool RecordRunning(const State& st) {
   for (int i = 1; i <= st.slotCount; ++i)
-    if (DateSet(st, i) && GetField(st, i, kFStop) == std::string(2, '\0')) return true;
+    if (DateSet(st, i) && GetField(st, i, kFStop) == std::string(2, '\0') && SlotTimesPossible(st, i)) return true;
   return false;
 }
 

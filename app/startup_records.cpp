@@ -95,6 +95,9 @@ void StartOfRunCheck(State& st, int today, int yesterday, int now, bool stop,
   PadSlot(st, st.slotCount);
   for (int i = st.slotCount; i >= 2; --i) {
     PadSlot(st, i - 1);
+    // A record with damaged times is left as it is: neither closed nor
+    // archived nor stopped.
+    if (!SlotTimesPossible(st, i)) continue;
     std::string date = GetField(st, i, kFDate);
     bool open = DateSet(st, i) && GetField(st, i, kFStop) == kNoPair;
     // Left open on an earlier day: capped at 24 hours less one tick, unless

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "app/command_tools.h"
 #include "app/kestrune.h"
 #include "datascreen/datascreen.h"
 #include "platform/cp437.h"
@@ -45,32 +46,40 @@ std::string When(const State& st, int rec) { return GetField(st, rec, kFDate) + 
 // can reach into today), in time order, with slot 1 empty as the start-of-run
 // check wants it. The ring is stored in time order unless the user sorted
 // the screen by other fields: only then is the handful of records ordered.
-void KeepRecentRecords(State& st, int today) {
+// Returns how many records with damaged times were left out.
+int KeepRecentRecords(State& st, int today) {
   const int yesterday = PreviousDay(today);
   std::vector<std::string> recent;
+  int damaged = 0;
   for (int i = 1; i <= st.slotCount; ++i) {
+    if (!SlotInUse(st, i)) continue;
+    if (!SlotTimesPossible(st, i)) {
+      ++damaged;
+      continue;
+    }
     int date = RecDate(st, i);
-    if (SlotInUse(st, i) && date >= yesterday && date <= today) recent.push_back(st.slot[static_cast<size_t>(i)]);
+    if (date >= yesterday && date <= today) recent.push_back(st.slot[static_cast<size_t>(i)]);
   }
   st.slot[1] = EmptyRecord();
   for (size_t k = 0; k < recent.size(); ++k) st.slot[k + 2] = recent[k];
   st.slotCount = static_cast<int>(recent.size()) + 1;
   bool ordered = true;
   for (int i = 3; i <= st.slotCount && ordered; ++i) ordered = When(st, i - 1) <= When(st, i);
-  if (ordered) return;
+  if (ordered) return damaged;
   const size_t d = static_cast<size_t>(FieldAttr(st, kFDate, kFtRecPos) - 1);
   const size_t s = static_cast<size_t>(FieldAttr(st, kFStart, kFtRecPos) - 1);
   std::stable_sort(st.slot.begin() + 2, st.slot.begin() + st.slotCount + 1,
                    [d, s](const std::string& a, const std::string& b) {
                      return a.substr(d, 2) + a.substr(s, 2) < b.substr(d, 2) + b.substr(s, 2);
                    });
+  return damaged;
 }
 
 }  // namespace
 
 StatusFacts StatusOf(State& st, int today, int now) {
   StatusFacts f;
-  KeepRecentRecords(st, today);
+  f.damaged = KeepRecentRecords(st, today);
   // As the next run would find them: one left open since yesterday past
   // this time of day is capped.
   const std::string noKeys[4];
@@ -149,6 +158,7 @@ int RunStatus(State& st, Platform& pf) {
   FileClose(pf.files, kDataFileNo);
   if (err) return fail("cannot read " + DataFileName(st) + ": " + ErrorText(err));
   const StatusFacts facts = StatusOf(st, SystemDay(pf), NowTicks(pf));
+  NoteDamagedRecords(facts.damaged, DataFileName(st));
   ExpandStatus(facts, st.sw.statusFormat, line);
   line += '\n';
   if (write(STDOUT_FILENO, line.data(), line.size()) != static_cast<ssize_t>(line.size()))

@@ -21,6 +21,7 @@ struct StatusFacts {
   int elapsed = 0;
   int running = 0;
   int today = 0;
+  int damaged = 0;  // records left out for their damaged times
 };
 
 // The facts of the records in st on day today at time now (ticks). The

@@ -283,6 +283,16 @@ void BM_BesideQuietOpen(benchmark::State& state) {
   std::vector<Contestant> all{Quiet("kestrune", a, {a.program, "work", "/X", "/O"}, a.ProgramEnv())};
   for (Contestant& f : Floors(a)) all.push_back(std::move(f));
   std::vector<std::string> ratios{"floor_read", "floor_rewrite", "floor_rewrite_archive"};
+  // KS_BEFORE names an earlier build of the program, run on the same file
+  // turn about with this one: a change's effect taken in one run.
+  const char* before = std::getenv("KS_BEFORE");
+  static std::string beforeCopy;
+  if (before && *before) {
+    beforeCopy = (a.dir / "kestrune_before").string();
+    fs::copy_file(before, beforeCopy, fs::copy_options::overwrite_existing);
+    all.push_back(Quiet("kestrune_before", a, {beforeCopy, "work", "/X", "/O"}, a.ProgramEnv()));
+    ratios.push_back("kestrune_before");
+  }
   if (OnPath("timew")) {
     all.push_back(TimewStart(a));
     ratios.push_back("timew_start");

@@ -51,7 +51,7 @@ void ComputeTotal(State& st, Platform& pf, int row, int rec) {
   const RecordTotal t = TotalOf(st, rec);
   if (t.overlapped) RoutineTag(st, pf, "f2sTTi");
   DrawTotal(st, pf, row, t);
-  SetRecTotal(st, rec, t.ticks);
+  if (!t.damaged) SetRecTotal(st, rec, t.ticks);
 }
 
 void ComputeVisibleTotals(State& st, Platform& pf) {

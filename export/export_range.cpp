@@ -34,6 +34,7 @@ void AllRecordsExportRange(State& st, Platform& pf) {
       Print(pf.screen, SortProgressText(i, st.slotCount));
       FlushProgress(pf);
     }
+    if (!SlotTimesPossible(st, i)) continue;  // a damaged record is in no export
     std::string d = GetField(st, i, kFDate);
     if (d < low && d > kNone) low = d;
     if (d > high) high = d;

@@ -78,7 +78,7 @@ int WriteExport(State& st, ExportSink& sink, ExportResult& result, const RecordF
   const int n = st.slotCount;
   for (int r = 1; r <= n && error == 0; ++r) {
     sink.Progress(r, n);
-    if (ExportSelected(st, r) && !(f.leavesOut && f.leavesOut(st, r))) {
+    if (ExportSelected(st, r) && SlotTimesPossible(st, r) && !(f.leavesOut && f.leavesOut(st, r))) {
       std::string line = f.line(st, fmt, r);
       if (!opened && !f.open.empty()) put(std::string(f.open));
       opened = true;

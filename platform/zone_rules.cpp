@@ -26,20 +26,28 @@ std::tm Wall(int y, int m, int d, int secs, int isdst) {
 }
 
 // The instants at which the wall time occurs on the date: none (a skipped
-// hour), one, or two (a repeated hour), earliest first.
+// hour), one, or two (a repeated hour), earliest first. An instant showing
+// it is the wall time read as UTC less the offset in force then, and that
+// offset is one of those in force a day before, at, or a day after that
+// reading (the rules change the offset at most once in a day). Found with
+// localtime_r alone: mktime asked for a summer time the zone does not have
+// searches years of instants for it, at every call.
 int Instants(int y, int m, int d, int secs, std::time_t out[2]) {
+  std::tm wall = Wall(y, m, d, secs, 0);
+  const std::time_t asUtc = timegm(&wall);
+  if (asUtc == static_cast<std::time_t>(-1)) return 0;
   int n = 0;
-  for (int isdst : {1, 0}) {
-    std::tm tm = Wall(y, m, d, secs, isdst);
-    const std::time_t t = std::mktime(&tm);
-    if (t == static_cast<std::time_t>(-1)) continue;
+  for (std::time_t probe : {asUtc - kDay, asUtc, asUtc + kDay}) {
+    std::tm at{};
+    if (!localtime_r(&probe, &at)) continue;
+    const std::time_t t = asUtc - static_cast<std::time_t>(at.tm_gmtoff);
     std::tm back{};
-    localtime_r(&t, &back);
+    if (!localtime_r(&t, &back)) continue;
     if (back.tm_year != y - 1900 || back.tm_mon != m - 1 || back.tm_mday != d ||
         back.tm_hour * 3600 + back.tm_min * 60 + back.tm_sec != secs)
       continue;
-    if (n == 1 && out[0] == t) continue;
-    out[n++] = t;
+    if ((n >= 1 && out[0] == t) || (n == 2 && out[1] == t)) continue;
+    if (n < 2) out[n++] = t;
   }
   if (n == 2 && out[1] < out[0]) {
     const std::time_t t = out[0];
@@ -58,6 +66,7 @@ std::time_t Normalised(int y, int m, int d, int secs) {
 }  // namespace
 
 long ZoneShiftSeconds(int year, int month, int day, int startSecs, int stopSecs) {
+  tzset();  // the rules of TZ as it is now (localtime_r alone keeps the first it read)
   const bool nextDay = stopSecs <= startSecs;
   const long wall = stopSecs - startSecs + (nextDay ? kDay : 0);
   const CivilDate end = nextDay ? CivilFromDays(DaysFromCivil(year, month, day) + 1) : CivilDate{year, month, day};

@@ -170,7 +170,7 @@ int GenerateReport(const State& st, const ReportSetup& setup, ReportSink& sink, 
 
   for (int i = 1; i <= st.slotCount && r.error == 0; ++i) {
     sink.Progress(i, st.slotCount);
-    if (Selected(st, ranges, i)) {
+    if (Selected(st, ranges, i) && SlotTimesPossible(st, i)) {
       std::string totalValue = GetField(st, i, r.totalField);
       std::string subtotalValue = GetField(st, i, r.subtotalField);
       if (!haveKey) {

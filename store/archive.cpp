@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include "platform/calendar.h"
 #include "platform/files.h"
 #include "store/store.h"
 
@@ -140,19 +139,12 @@ int AppendToArchive(FileSystem& fs, const std::string& name, const std::vector<s
 
 bool PlausibleRecord(const std::string& rec) {
   if (rec.size() < static_cast<size_t>(kRecordLen)) return false;
-  auto pair = [&](int at, int& v) {
-    const unsigned char hi = static_cast<unsigned char>(rec[static_cast<size_t>(at)]);
-    const unsigned char lo = static_cast<unsigned char>(rec[static_cast<size_t>(at) + 1]);
-    v = hi * 255 + lo;
-    return hi < 255 && lo < 255;
-  };
-  int date = 0, start = 0, stop = 0;
   // The default layout's places: the archive holds records as the data
   // file did, whatever its key widths.
-  if (!pair(54, date) || !pair(56, start) || !pair(58, stop)) return false;
-  const int year = date / 384 + 1980, month = date % 384 / 32 + 1, day = date % 32;
-  if (date <= 0 || year > 2050 || month > 12 || day < 1 || day > MonthLength(year, month)) return false;
-  return start >= 1 && start <= kTicksPerDay && stop <= kTicksPerDay;
+  const std::string_view bytes(rec);
+  RecordTimes t;
+  return TimesPossible(bytes.substr(54, 2), bytes.substr(56, 2), bytes.substr(58, 2), t) && t.date > 0 &&
+         t.start >= 1;
 }
 
 int ReadArchive(FileSystem& fs, const std::string& name, std::vector<std::string>& records,

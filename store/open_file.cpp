@@ -61,8 +61,11 @@ OpenResult OpenForChanging(State& st, const StoreContext& sc, const OpenSteps& s
 }
 
 void BringTotalsUpToDate(State& st) {
-  for (int rec = 1; rec <= st.slotCount; ++rec)
-    if (SlotInUse(st, rec)) SetRecTotal(st, rec, TotalOf(st, rec).ticks);
+  for (int rec = 1; rec <= st.slotCount; ++rec) {
+    if (!SlotInUse(st, rec)) continue;
+    const RecordTotal t = TotalOf(st, rec);
+    if (!t.damaged) SetRecTotal(st, rec, t.ticks);
+  }
 }
 
 }  // namespace ks

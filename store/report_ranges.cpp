@@ -22,7 +22,7 @@ void PadBounds(State& st) {
 
 void WidenRange(State& st, int slot, int field) {
   const int p = FieldAttr(st, field, kFtRecPos), n = FieldAttr(st, field, kFtRecLen);
-  if (n <= 0) return;
+  if (n <= 0 || !SlotTimesPossible(st, slot)) return;  // a damaged record is in no report
   PadBounds(st);
   const size_t at = static_cast<size_t>(p - 1), len = static_cast<size_t>(n);
   const std::string f = st.slot[static_cast<size_t>(slot)].substr(at, len);
@@ -51,7 +51,7 @@ void TakeLatestDate(State& st) {
   if (n <= 0) return;
   std::string latest;
   for (int i = 1; i <= st.slotCount; ++i) {
-    if (!DateSet(st, i)) continue;
+    if (!DateSet(st, i) || !SlotTimesPossible(st, i)) continue;
     const std::string d = GetField(st, i, kFDate);
     if (d > latest) latest = d;
   }

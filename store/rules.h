@@ -29,6 +29,7 @@ struct RecordTotal {
   bool timed = false;         // the record has a start and a stop apart
   bool overlapped = false;    // the next record starts before this one ends
   bool interrupted = false;   // later records took time from it
+  bool damaged = false;       // its times are none the program stores: no total, left as it is
 };
 // The total of record rec from the records after it and the unit rules.
 RecordTotal TotalOf(const State& st, int rec);

@@ -273,6 +273,17 @@ void SetRecExpense(State& st, int slot, float v);
 // it until the user keys one. Reports and exports show it as a blank.
 inline constexpr uint8_t kPlaceholder = 177;
 bool SlotInUse(const State& st, int slot);     // greater than L NULs
+// Whether a record's date, start and stop bytes hold values the program
+// stores: each a base-255 pair, the date unset or a day of 1980 to 2050, the
+// start and stop unset or times of day; t gets the values. A record that
+// fails holds bytes damaged outside the program: it takes no time from
+// others, has no total and counts in no report, summary or export, while
+// its bytes stay as they are.
+struct RecordTimes {
+  int date = 0, start = 0, stop = 0;
+};
+bool TimesPossible(std::string_view date, std::string_view start, std::string_view stop, RecordTimes& t);
+bool SlotTimesPossible(const State& st, int slot);  // an empty slot's are
 bool DateSet(const State& st, int slot);
 std::string EmptyRecord();                     // L NULs
 

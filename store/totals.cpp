@@ -63,7 +63,7 @@ int ApplyUnits(const State& st, int total) {
 int InterruptedTotal(const State& st, int rec, bool& interrupted) {
   interrupted = false;
   int date = RecDate(st, rec), start = RecStart(st, rec), stop = RecStop(st, rec);
-  if (start == 0 || stop == 0 || start == stop) return 0;
+  if (start == 0 || stop == 0 || start == stop || !SlotTimesPossible(st, rec)) return 0;
   bool twoDays = stop < start;
   TickMap map;
   if (twoDays) {
@@ -76,6 +76,7 @@ int InterruptedTotal(const State& st, int rec, bool& interrupted) {
   for (int o = rec + 1; o <= st.slotCount; ++o) {
     int oDate = RecDate(st, o), oStart = RecStart(st, o), oStop = RecStop(st, o);
     if (oStop == oStart) continue;  // narrative lines (and empty slots) take no time
+    if (!SlotTimesPossible(st, o)) continue;  // nor do damaged records
     if (!(end > Stamp(oDate, oStart))) break;
     interrupted = true;
     if (oStop >= oStart) {
@@ -92,6 +93,10 @@ int InterruptedTotal(const State& st, int rec, bool& interrupted) {
 
 RecordTotal TotalOf(const State& st, int rec) {
   RecordTotal t;
+  if (!SlotTimesPossible(st, rec)) {
+    t.damaged = true;
+    return t;
+  }
   int date = RecDate(st, rec), start = RecStart(st, rec), stop = RecStop(st, rec);
   if (start == 0 || stop == 0 || start == stop) return t;
   t.timed = true;

@@ -3,6 +3,7 @@
 // quiet runs on the nights the clocks go back and forward, and the rule for
 // a span in the repeated hour.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -83,6 +84,27 @@ TEST_F(ZoneShift, RealLessWallClockSecondsAcrossTheChanges) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(ks::ZoneShiftSeconds(c.y, c.m, c.d, c.start, c.stop), c.shift) << c.why;
+}
+
+// A zone that moved its standard time back (Moscow, 26 Oct 2014 02:00 back to
+// 01:00, no summer time on either side) repeats an hour as a summer time's
+// end does, and a span in it reads the same way: two readings, the wall clock.
+TEST_F(ZoneShift, AStandardTimeMovedBackRepeatsItsHourAsSummerTimeDoes) {
+  if (access("/usr/share/zoneinfo/Europe/Moscow", R_OK) != 0) GTEST_SKIP() << "no zone data for Europe/Moscow";
+  setenv("TZ", "Europe/Moscow", 1);
+  tzset();
+  struct Case {
+    int start, stop;
+    long shift;
+    const char* why;
+  } cases[] = {
+      {H(0, 30), H(2, 30), 3600, "the repeated hour passes twice"},
+      {H(1, 0), H(2, 30), 0, "the start in the repeated hour: two readings"},
+      {H(1, 15), H(1, 30), 0, "both in the repeated hour: two readings"},
+      {H(0, 30), H(1, 30), 0, "the stop in the repeated hour: two readings"},
+      {H(2, 30), H(5, 0), 0, "after the change"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ks::ZoneShiftSeconds(2014, 10, 26, c.start, c.stop), c.shift) << c.why;
 }
 
 }  // namespace
