@@ -175,10 +175,22 @@ Summary BuildSummary(const State& st, const SummaryRequest& req) {
   } else {
     std::stable_sort(dayRecords.begin(), dayRecords.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> rowKeys;  // each row's key, for the lines under it
     for (const auto& [start, slot] : dayRecords) {
+      const std::string key = KeyText(st, slot);
+      if (start != 0 && RecStop(st, slot) == start) {
+        // A narrative line (F8) has no time of its own and is no row: its
+        // expense is billed on the row of its record, the last one before
+        // it with its first key.
+        for (size_t k = s.rows.size(); k-- > 0;)
+          if (rowKeys[k] == key) {
+            Add(s.rows[k], 0, s.billing ? Billed(st, slot, 0) : 0.0, false);
+            break;
+          }
+        continue;
+      }
       SummaryLine row;
       const bool running = std::find(req.running.begin(), req.running.end(), slot) != req.running.end();
-      const std::string key = KeyText(st, slot);
       row.label = ClockText(start) + "-" + (running ? std::string("     ") : ClockText(RecStop(st, slot)));
       if (!key.empty()) row.label += " " + key;
       row.date = s.from;
@@ -186,6 +198,7 @@ Summary BuildSummary(const State& st, const SummaryRequest& req) {
       const double billed = s.billing ? Billed(st, slot, ticks) : 0.0;
       Add(row, ticks, billed, running);
       s.rows.push_back(row);
+      rowKeys.push_back(key);
     }
   }
   std::stable_sort(s.keys.begin(), s.keys.end(), [](const SummaryLine& a, const SummaryLine& b) {

@@ -274,6 +274,40 @@ TEST_F(SummaryE2E, AmountsCarryTheCurrencyLetterAsUtf8) {
   }
 }
 
+// A narrative line (F8: text or an expense under a record, no time of its
+// own) is no row of the day: its expense is billed on its record's row and
+// in the day's, the key's and the total's amounts.
+TEST_F(SummaryE2E, NarrativeLinesAreNoRowsOfTheDayAndBillOnTheirRecord) {
+  if (kstest::FakeTimeLibrary().empty()) GTEST_SKIP() << "needs libfaketime for a frozen today";
+  // Two lines under Acme's 9:00-12:00 of Monday 14 December, as F8 places them.
+  Write("lines.json",
+        "[{\"key1\": \"Acme\", \"key2\": \"Work\", \"key3\": \"B\", \"remarks\": \"Tiles\", \"expense\": 12.9,"
+        " \"start\": \"2026-12-14T09:00:20\", \"end\": \"2026-12-14T09:00:20\"},"
+        "{\"key1\": \"Acme\", \"key2\": \"Work\", \"key3\": \"B\", \"remarks\": \"Roof\", \"expense\": 3,"
+        " \"start\": \"2026-12-14T09:00:40\", \"end\": \"2026-12-14T09:00:40\"}]");
+  Ran r = Run({"w", "--import=lines.json"}, {}, Out::kFile, kWednesday);
+  ASSERT_EQ(r.status, 0) << r.err;
+  BillAt(60);  // one unit of money a minute
+  r = Summary({"--summary=day", "--from=2026-12-14"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> rows;
+  for (const std::string& l : LinesOf(r.out))
+    if (std::regex_search(l, std::regex("^\\d\\d:\\d\\d-"))) rows.push_back(l);
+  ASSERT_EQ(rows.size(), 2u) << r.out;
+  EXPECT_EQ(rows[0].compare(0, 16, "09:00-12:00 Acme"), 0) << r.out;
+  EXPECT_NE(rows[0].find("$195.90"), std::string::npos) << r.out;  // 180 minutes + 12.90 + 3.00
+  EXPECT_EQ(rows[1].compare(0, 18, "13:00-13:36 Cobalt"), 0) << r.out;
+  EXPECT_NE(rows[1].find("$40.00"), std::string::npos) << r.out;  // 36 minutes + 4.00
+  EXPECT_NE(LineOf(r.out, "Acme").find("$195.90"), std::string::npos) << r.out;
+  EXPECT_NE(LineOf(r.out, "Total").find("$235.90"), std::string::npos) << r.out;
+  EXPECT_EQ(TimeOf(r.out, "Total"), "3:36") << r.out;
+  // The week counts the lines' expenses on their day and no time for them.
+  r = Summary({"--summary=week", "--from=2026-12-14"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(LineOf(r.out, "Mon 2026-12-14").find("$235.90"), std::string::npos) << r.out;
+  EXPECT_EQ(TimeOf(r.out, "Mon 2026-12-14"), "3:36") << r.out;
+}
+
 TEST_F(SummaryE2E, JsonGivesTheSameFigures) {
   if (kstest::FakeTimeLibrary().empty()) GTEST_SKIP() << "needs libfaketime for a frozen today";
   Ran r = Summary({"--summary=month", "--json"});
