@@ -57,12 +57,6 @@ int Instants(int y, int m, int d, int secs, std::time_t out[2]) {
   return n;
 }
 
-// The UTC offset in force at instant t (0 when the C library cannot say).
-long OffsetAt(std::time_t t) {
-  std::tm at{};
-  return localtime_r(&t, &at) ? at.tm_gmtoff : 0;
-}
-
 // The instant the C library gives a wall time that may not exist.
 std::time_t Normalised(int y, int m, int d, int secs) {
   std::tm tm = Wall(y, m, d, secs, -1);
@@ -76,15 +70,6 @@ long ZoneShiftSeconds(int year, int month, int day, int startSecs, int stopSecs)
   const bool nextDay = stopSecs <= startSecs;
   const long wall = stopSecs - startSecs + (nextDay ? kDay : 0);
   const CivilDate end = nextDay ? CivilFromDays(DaysFromCivil(year, month, day) + 1) : CivilDate{year, month, day};
-  // The usual span: one offset from a day before its start to a day after
-  // its stop (with at most one change a day, none can lie between), so it
-  // is as long as its wall clock says.
-  std::tm startWall = Wall(year, month, day, startSecs, 0), stopWall = Wall(end.year, end.month, end.day, stopSecs, 0);
-  const std::time_t su = timegm(&startWall), eu = timegm(&stopWall);
-  if (su != static_cast<std::time_t>(-1) && eu != static_cast<std::time_t>(-1)) {
-    const long off = OffsetAt(su);
-    if (OffsetAt(su - kDay) == off && OffsetAt(eu) == off && OffsetAt(eu + kDay) == off) return 0;
-  }
   std::time_t s[2], e[2];
   const int ns = Instants(year, month, day, startSecs, s);
   const int ne = Instants(end.year, end.month, end.day, stopSecs, e);
