@@ -167,15 +167,20 @@ int StoreStop(State& st, Platform& pf) {
     SetRecStop(st, cur, t);
   }
   ComputeVisibleTotals(st, pf);
+  auto clock = [](int ticks) {
+    return std::to_string(ticks / 180) + ":" + std::string(ticks % 180 / 3 < 10 ? "0" : "") +
+           std::to_string(ticks % 180 / 3);
+  };
   // A stop before the start is the next day's: the record is long, say so.
   if (t >= 1 && t < RecStart(st, cur)) {
-    auto clock = [](int ticks) {
-      return std::to_string(ticks / 180) + ":" + std::string(ticks % 180 / 3 < 10 ? "0" : "") +
-             std::to_string(ticks % 180 / 3);
-    };
     st.helpNote = "This record ends the next day: its stop " + clock(t) + " lies before its start " +
                   clock(RecStart(st, cur)) + ", " + clock(t + kTicksPerDay - RecStart(st, cur)) +
                   " in all.  Type another stop time if that is not so.";
+  }
+  // A stop on the start leaves no time: the record reads as a note line.
+  if (t >= 1 && t == RecStart(st, cur)) {
+    st.helpNote = "This record now has no time: its stop " + clock(t) +
+                  " is its start, so it reads as a note line.  Type another stop time if that is not so.";
   }
   return 0;
 }

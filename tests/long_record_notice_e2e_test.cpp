@@ -87,4 +87,23 @@ TEST_F(LongRecordNoticeE2E, AStopTypedBeforeTheStartIsTheNextDaysAndTheHelpAreaS
   EXPECT_NE(Json().find("\"end\": \"2026-12-22T08:00:00\", \"minutes\": 1380"), std::string::npos) << Json();
 }
 
+// A stop typed on the start takes all the record's time away: said, not
+// done silently (the record keeps the stored rule and reads as a note line).
+TEST_F(LongRecordNoticeE2E, AStopTypedOnTheStartSaysTheRecordHasNoTime) {
+  Write("in.json",
+        "[{\"key1\": \"Acme\", \"key2\": \"Build\", \"key3\": \"B\", \"remarks\": \"\", \"expense\": 0, "
+        "\"start\": \"2026-12-21T09:00:00\", \"end\": \"2026-12-21T18:00:00\"}]");
+  ASSERT_EQ(Run({"a", "--import=in.json"}, {}, kstest::Out::kFile, "2026-12-21 19:00:00").status, 0);
+  PtyScreen t;
+  StartAt(t, "2026-12-21 19:00:00", {"a", "/N"});
+  ASSERT_TRUE(t.WaitForText("Acme")) << t.Text();
+  for (int i = 0; i < 7; ++i) Key(t, xkey::Enter);  // to the stop time
+  for (char c : std::string("0900")) Key(t, std::string(1, c));
+  EXPECT_TRUE(t.WaitUntil([&] {
+    return HelpArea(t).find("This record now has no time: its stop 9:00 is its start, so it reads as a note line.") == 0;
+  })) << t.Text();
+  t.SendEsc();
+  ASSERT_EQ(t.WaitExit(), 0) << t.Text();
+}
+
 }  // namespace
