@@ -31,14 +31,14 @@ class ProgramDirTest : public ::testing::Test {
 
   std::string Path(const std::string& name) const { return (dir / name).string(); }
 
-  // Starts the program with args in t at 9:00:45 on 20 December 2026
-  // (standing still when frozen) and waits for the data screen, answering
-  // the welcome screen when it shows.
+  // Starts the program with args in t at when (9:00:45 on 20 December 2026
+  // unless given; standing still when frozen) and waits for the data
+  // screen, answering the welcome screen when it shows.
   void StartDataScreen(PtyScreen& t, std::vector<std::string> args, bool frozen = false,
-                       std::map<std::string, std::string> env = {}) {
+                       std::map<std::string, std::string> env = {}, const std::string& when = "2026-12-20 09:00:45") {
     PtyOptions o;
     o.args = std::move(args);
-    o.fakeTime = "2026-12-20 09:00:45";
+    o.fakeTime = when;
     o.frozenTime = frozen;
     o.cwd = dir.string();
     o.env = std::move(env);
