@@ -125,7 +125,11 @@ void StartOfRunCheck(State& st, int today, int yesterday, int now, bool stop,
 
 int FirstHelpMessage(const State& st, Platform& pf) {
   int today = TodayNumber(pf);
-  if (GetField(st, st.slotCount, kFDate) > PackInt255(today)) return msg::kTimeBackwards;
+  // The newest record: the last of the ring in its order, passing over
+  // records with damaged times (their date says nothing of the clock).
+  int newest = st.slotCount;
+  while (newest > 1 && !SlotTimesPossible(st, newest)) --newest;
+  if (GetField(st, newest, kFDate) > PackInt255(today)) return msg::kTimeBackwards;
   if (today < 4225) return msg::kDateTooEarly;
   std::string date = pf.clock->DateText();
   int year2 = date.size() >= 10 ? std::atoi(date.substr(8, 2).c_str()) : 0;

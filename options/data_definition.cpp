@@ -64,7 +64,9 @@ ScreenStep AfterRow(State& st, Platform& pf, RowScreen& run) {
   return step;
 }
 
-constexpr RowDesc kRows[] = {
+// The screen's own rows: the headings, the key layout and the billing
+// rate's value (its label and editor follow "Billing rate").
+constexpr RowDesc kOwnRows[] = {
     {.row = 3, .at = {pos::kHeadingsString, 1}, .kind = RowKind::kLine, .last = 73, .width = 0,
      .help = msg::kKeyLabels},
     {.row = 4, .kind = RowKind::kSpecial, .help = msg::kKeySeparators, .edit = SeparatorRow, .arg = 1},
@@ -74,16 +76,20 @@ constexpr RowDesc kRows[] = {
     {.row = 8, .kind = RowKind::kSpecial, .help = msg::kKeySeparators, .edit = SeparatorRow, .arg = 3},
     {.row = 9, .kind = RowKind::kSpecial, .help = msg::kKeyBorders, .edit = BorderRow, .arg = 3},
     {.row = 10, .kind = RowKind::kSpecial, .help = msg::kKeySeparators, .edit = SeparatorRow, .arg = 4},
-    SettingRowDesc(11, pos::kDecimalChar),
-    SettingRowDesc(12, pos::kThousandsDelimiter),
-    SettingRowDesc(13, pos::kExpenseDecimalPos),
-    SettingRowDesc(14, pos::kBillingRate, RateChanged),
     {.row = kBillingRow, .at = pos::kBillingConstant, .kind = RowKind::kSpecial,
      .help = SettingAt(pos::kBillingConstant).help, .edit = BillingRow, .shown = BillingShown,
      .labelOf = BillingLabel},
 };
 
-const RowDesc& BillingRowDesc() { return kRows[std::size(kRows) - 1]; }
+// With them, the settings the settings table places on the screen.
+constexpr SettingRowHook kHooks[] = {{.at = pos::kBillingRate, .changed = RateChanged}};
+constexpr auto kRows = OptionScreenRows<val::kScreenDataDefinition, std::size(kOwnRows)>(kHooks, kOwnRows);
+
+const RowDesc& BillingRowDesc() {
+  for (const RowDesc& r : kRows)
+    if (r.row == kBillingRow) return r;
+  return kRows.back();
+}
 
 const ScreenDesc kScreen{.code = val::kScreenDataDefinition, .title = "Data Definition", .help = msg::kDataDefinitionScreen, .rows = kRows,
                          .tag = "0cD", .drawExtra = DrawLayoutDiagram, .afterRow = AfterRow, .spareRow = 2};

@@ -12,12 +12,8 @@ ScreenStep Rebuild(State& st, Platform&, RowScreen&) {
   return ScreenStep::kStay;
 }
 
-constexpr RowDesc kRows[] = {
-    SettingRowDesc(3, pos::kShortDateFormat),
-    SettingRowDesc(4, pos::kClockType),
-    SettingRowDesc(5, pos::kTotalTimeFormat),
-    SettingRowDesc(6, pos::kShowInterruptBy),
-};
+// The rows come from the settings table.
+constexpr auto kRows = OptionScreenRows<val::kScreenDateTime>({});
 
 const ScreenDesc kScreen{.code = val::kScreenDateTime, .title = "Date & Time", .help = msg::kDateTimeScreen, .rows = kRows,
                          .tag = "0cA", .afterRow = Rebuild, .spareRow = 2};

@@ -20,19 +20,10 @@ std::string RecordCountRow(State& st, Platform& pf, const RowDesc& row, int mode
   return key;
 }
 
-// Each row's label, kind, range or list and help come from the settings table.
-constexpr RowDesc kRows[] = {
-    SettingRowDesc(3, pos::kRecordCount5, RecordCountRow),
-    SettingRowDesc(4, pos::kWelcomeScreen),
-    SettingRowDesc(5, pos::kOpenRecOnBoot),
-    SettingRowDesc(6, pos::kScreenSaverDelay),
-    SettingRowDesc(7, pos::kScreenSaveDisplay),
-    SettingRowDesc(8, pos::kTimeUnit),
-    SettingRowDesc(9, pos::kMinimumUnits),
-    SettingRowDesc(10, pos::kPartialUnits),
-    SettingRowDesc(11, pos::kWarningSounds),
-    SettingRowDesc(12, pos::kRepeatingKeys),
-};
+// The rows, their places, labels, kinds, ranges or lists and help come from
+// the settings table; the record count has an editor of its own.
+constexpr SettingRowHook kHooks[] = {{.at = pos::kRecordCount5, .edit = RecordCountRow}};
+constexpr auto kRows = OptionScreenRows<val::kScreenOperationControl>(kHooks);
 
 const ScreenDesc kScreen{.code = val::kScreenOperationControl, .title = "Operation Control", .help = msg::kOperationControlScreen, .rows = kRows,
                          .tag = "0cC", .spareRow = 2};

@@ -46,14 +46,9 @@ std::string PressKeyRow(State& st, Platform& pf, const RowDesc& row, int mode) {
   return key;
 }
 
-constexpr RowDesc kRows[] = {
-    SettingRowDesc(3, pos::kHoldDownKeys),
-    SettingRowDesc(4, pos::kPressKey, PressKeyRow),
-    SettingRowDesc(5, pos::kPhoneLine),
-    SettingRowDesc(6, pos::kBootPopDown),
-    SettingRowDesc(7, pos::kPopUpOpenRec),
-    SettingRowDesc(8, pos::kTimeOutPopUp),
-};
+// The rows come from the settings table; the key is picked by its own editor.
+constexpr SettingRowHook kHooks[] = {{.at = pos::kPressKey, .edit = PressKeyRow}};
+constexpr auto kRows = OptionScreenRows<val::kScreenTsrControl>(kHooks);
 
 const ScreenDesc kScreen{.code = val::kScreenTsrControl, .title = "TSR", .help = msg::kTsrScreen, .rows = kRows, .tag = "0cT",
                          .mayLeave = HotKeyChosen, .spareRow = 2};

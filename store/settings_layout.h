@@ -1,6 +1,7 @@
 // Where every setting lives in the SettingsBlock: header string h, character
 // position p (1-based), and the settings table: what each setting is, its
-// list or range, the value a new file gets, its option row's label and help.
+// list or range, the value a new file gets, its option row's label and help,
+// and the option screen that shows it with its row there.
 // This is the one place that knows the positions; every other file names a
 // setting by its constant here.
 #pragma once
@@ -186,6 +187,8 @@ struct SettingRow {
   bool start = false;       // rewritten with that value at every start
   bool upgrade = false;     // given it when an old file lacks the newer settings
   int help = 0;             // the help message its row makes current
+  uint8_t screen = 0;       // the option screen's code (val::kScreen...) that shows its row; 0: none
+  int screenRow = 0;        // that row's screen row (the screen lists its rows in this order)
 };
 
 namespace settings_detail {
@@ -219,15 +222,20 @@ inline constexpr SettingRow kRows[] = {
     {.at = pos::kHelpNumber},
     {.at = pos::kEditedField, .value = 0, .start = true},
     {.at = pos::kRecordCount5, .kind = K::kNumber, .label = "Record count", .min = kMinSlots,
-     .max = kMaxSlots, .step = 5, .value = 50 / 5, .help = msg::kRecordCount},  // the count / 5
+     .max = kMaxSlots, .step = 5, .value = 50 / 5, .help = msg::kRecordCount,
+     .screen = val::kScreenOperationControl, .screenRow = 3},  // the count / 5
     {.at = pos::kTotalTimeFormat, .kind = K::kList, .label = "Total time format",
-     .list = listid::kTotalTime, .help = msg::kTotalTimeFormat},
+     .list = listid::kTotalTime, .help = msg::kTotalTimeFormat,
+     .screen = val::kScreenDateTime, .screenRow = 5},
     {.at = pos::kTimeUnit, .kind = K::kNumber, .label = "Time unit", .min = 1, .max = 60, .value = 1,
-     .help = msg::kTimeUnit},
+     .help = msg::kTimeUnit,
+     .screen = val::kScreenOperationControl, .screenRow = 8},
     {.at = pos::kMinimumUnits, .kind = K::kNumber, .label = "Minimum units", .min = 0, .max = 10,
-     .help = msg::kMinimumUnits},
+     .help = msg::kMinimumUnits,
+     .screen = val::kScreenOperationControl, .screenRow = 9},
     {.at = pos::kPartialUnits, .kind = K::kList, .label = "Partial units", .list = listid::kPartialUnits,
-     .help = msg::kPartialUnits},
+     .help = msg::kPartialUnits,
+     .screen = val::kScreenOperationControl, .screenRow = 10},
     {.at = pos::kEmptySlots5},
     {.at = pos::kReserved37},
     {.at = pos::kReserved38, .value = 0, .start = true},
@@ -247,7 +255,8 @@ inline constexpr SettingRow kRows[] = {
     {.at = pos::kSortField1, .value = 6, .start = true},
     {.at = pos::kSortField2, .value = 7, .start = true},
     {.at = pos::kClockType, .kind = K::kList, .label = "Clock type", .list = listid::kClockType,
-     .help = msg::kClockType},
+     .help = msg::kClockType,
+     .screen = val::kScreenDateTime, .screenRow = 4},
     {.at = pos::kPrinter, .kind = K::kList, .label = "Printer", .list = listid::kPrinter,
      .help = msg::kPrinter},
     {.at = pos::kScreenCode, .value = val::kScreenNone},
@@ -266,7 +275,8 @@ inline constexpr SettingRow kRows[] = {
     {.at = pos::kExportFileFormat, .kind = K::kList, .label = "Export file format",
      .list = listid::kExportFormat, .help = msg::kExportFileFormat},
     {.at = pos::kDecimalChar, .kind = K::kList, .label = "Numbers: decimal", .list = listid::kDelimiter,
-     .value = entry::kPeriod, .upgrade = true, .help = msg::kDecimalChar},
+     .value = entry::kPeriod, .upgrade = true, .help = msg::kDecimalChar,
+     .screen = val::kScreenDataDefinition, .screenRow = 11},
     {.at = pos::kQuickStartBase, .bytes = 2},
     {.at = pos::kHeaderCount, .value = kHeaderRecords},  // every load sets it again
 
@@ -278,26 +288,35 @@ inline constexpr SettingRow kRows[] = {
 
     // Header string 8: further settings.
     {.at = pos::kPhoneLine, .kind = K::kList, .label = "Phone line", .list = listid::kPhoneLine,
-     .value = 1, .help = msg::kPhoneLine},
+     .value = 1, .help = msg::kPhoneLine,
+     .screen = val::kScreenTsrControl, .screenRow = 5},
     {.at = pos::kHoldDownKeys, .kind = K::kList, .label = "Hold down key(s)", .list = listid::kHoldDownKeys,
-     .value = 6, .help = msg::kHoldDownKey},
-    {.at = pos::kPressKey, .label = "Press key", .help = msg::kPressKey},  // a scan code
+     .value = 6, .help = msg::kHoldDownKey,
+     .screen = val::kScreenTsrControl, .screenRow = 3},
+    {.at = pos::kPressKey, .label = "Press key", .help = msg::kPressKey,
+     .screen = val::kScreenTsrControl, .screenRow = 4},  // a scan code
     {.at = pos::kShortDateFormat, .kind = K::kList, .label = "Short date format", .list = listid::kShortDate,
-     .value = entry::kDateDayMonthName, .help = msg::kShortDateFormat},
+     .value = entry::kDateDayMonthName, .help = msg::kShortDateFormat,
+     .screen = val::kScreenDateTime, .screenRow = 3},
     {.at = pos::kPurgeExported, .kind = K::kList, .label = "Purge exported recs", .list = listid::kYesNo,
      .value = entry::kNo, .help = msg::kExportPurge},
     {.at = pos::kWarningSounds, .kind = K::kList, .label = "Warning sounds", .list = listid::kYesNo,
-     .help = msg::kWarningSounds},
+     .help = msg::kWarningSounds,
+     .screen = val::kScreenOperationControl, .screenRow = 11},
     {.at = pos::kShowInterruptBy, .kind = K::kList, .label = "Show interrupt by",
-     .list = listid::kInterruptMark, .value = entry::kInterruptBlink, .help = msg::kShowInterruptBy},
+     .list = listid::kInterruptMark, .value = entry::kInterruptBlink, .help = msg::kShowInterruptBy,
+     .screen = val::kScreenDateTime, .screenRow = 6},
     {.at = pos::kExportElapsed, .kind = K::kList, .label = "Export elapsed time", .list = listid::kTotalTime,
      .help = msg::kTotalTimeFormat},
     {.at = pos::kWelcomeScreen, .kind = K::kList, .label = "Welcome screen", .list = listid::kWelcome,
-     .value = entry::kWelcomeAuto, .help = msg::kWelcomeScreen},
+     .value = entry::kWelcomeAuto, .help = msg::kWelcomeScreen,
+     .screen = val::kScreenOperationControl, .screenRow = 4},
     {.at = pos::kOpenRecOnBoot, .kind = K::kList, .label = "Open rec on boot", .list = listid::kYesNo,
-     .help = msg::kOpenRecOnBoot},
+     .help = msg::kOpenRecOnBoot,
+     .screen = val::kScreenOperationControl, .screenRow = 5},
     {.at = pos::kScreenSaverDelay, .kind = K::kNumber, .label = "Screen saver delay", .min = 1, .max = 240,
-     .value = 5, .upgrade = true, .help = msg::kScreenSaverDelay},
+     .value = 5, .upgrade = true, .help = msg::kScreenSaverDelay,
+     .screen = val::kScreenOperationControl, .screenRow = 6},
     {.at = pos::kReportTotalTime, .kind = K::kList, .label = "Total time", .list = listid::kTotalTime,
      .help = msg::kTotalTimeFormat},
     {.at = pos::kReportTimeOfDay},  // no option sets it
@@ -305,15 +324,20 @@ inline constexpr SettingRow kRows[] = {
      .help = msg::kShortDateFormat},
     {.at = pos::kExpenseDecimalPos, .kind = K::kList, .label = "Expense decimal pos",
      .list = listid::kExpenseDecimals, .value = entry::kExpenseTwoDecimals, .upgrade = true,
-     .help = msg::kExpenseDecimalPos},
+     .help = msg::kExpenseDecimalPos,
+     .screen = val::kScreenDataDefinition, .screenRow = 13},
     {.at = pos::kBootPopDown, .kind = K::kList, .label = "Boot pop down", .list = listid::kYesNo,
-     .value = entry::kNo, .help = msg::kBootPopDown},
+     .value = entry::kNo, .help = msg::kBootPopDown,
+     .screen = val::kScreenTsrControl, .screenRow = 6},
     {.at = pos::kPopUpOpenRec, .kind = K::kList, .label = "Pop up open rec", .list = listid::kYesNo,
-     .value = entry::kNo, .help = msg::kPopUpOpenRec},
+     .value = entry::kNo, .help = msg::kPopUpOpenRec,
+     .screen = val::kScreenTsrControl, .screenRow = 7},
     {.at = pos::kTimeOutPopUp, .kind = K::kNumber, .label = "Time out pop up", .min = 0, .max = 60,
-     .help = msg::kTimeOutPopUp},
+     .help = msg::kTimeOutPopUp,
+     .screen = val::kScreenTsrControl, .screenRow = 8},
     {.at = pos::kThousandsDelimiter, .kind = K::kList, .label = "Numbers; delimiter", .list = listid::kDelimiter,
-     .value = entry::kComma, .upgrade = true, .help = msg::kThousandsDelimiter},
+     .value = entry::kComma, .upgrade = true, .help = msg::kThousandsDelimiter,
+     .screen = val::kScreenDataDefinition, .screenRow = 12},
     {.at = pos::kCurrencySymbol, .bytes = 3, .kind = K::kText, .label = "Currency Symbol", .text = "  $",
      .upgrade = true, .help = msg::kCurrencySymbol},
     {.at = pos::kCurrencyLoc, .kind = K::kList, .label = "Currency Symbol Loc", .list = listid::kCurrencyPlace,
@@ -321,12 +345,15 @@ inline constexpr SettingRow kRows[] = {
     {.at = pos::kLongDateFormat, .kind = K::kList, .label = "Long Date Format", .list = listid::kLongDate,
      .help = msg::kLongDateFormat},
     {.at = pos::kScreenSaveDisplay, .kind = K::kList, .label = "Screen save display",
-     .list = listid::kSaverDisplay, .help = msg::kScreenSaveDisplay},
+     .list = listid::kSaverDisplay, .help = msg::kScreenSaveDisplay,
+     .screen = val::kScreenOperationControl, .screenRow = 7},
     {.at = pos::kSampleBase, .bytes = 2},
     {.at = pos::kRepeatingKeys, .kind = K::kList, .label = "Repeating keys", .list = listid::kRepeatingKeys,
-     .help = msg::kRepeatingKeys},
+     .help = msg::kRepeatingKeys,
+     .screen = val::kScreenOperationControl, .screenRow = 12},
     {.at = pos::kBillingRate, .kind = K::kList, .label = "Billing rate", .list = listid::kBilling,
-     .value = entry::kBillingNone, .help = msg::kBilling},
+     .value = entry::kBillingNone, .help = msg::kBilling,
+     .screen = val::kScreenDataDefinition, .screenRow = 14},
     {.at = pos::kBillingConstant, .bytes = 4, .kind = K::kSingle, .help = msg::kBillingRate},
 };
 }  // namespace settings_detail

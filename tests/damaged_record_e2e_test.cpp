@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "store/store.h"
+#include "support/pty_screen.h"
 #include "support/tool_run.h"
 
 namespace {
@@ -115,6 +116,37 @@ TEST_F(DamagedRecordE2E, ItTakesNoTimeCountsNowhereAndKeepsItsBytes) {
     EXPECT_NE(kstest::FileBytes(Path("work.dat")).find(record), std::string::npos);
     EXPECT_NE(Run({"work", "--export=csv"}).out.find(",22:00,06:00,480,8.00"), std::string::npos);
   }
+}
+
+// On the data screen: a damaged date sorted last is not taken for the newest
+// record (whose date after today ends the program as a clock gone back),
+// the record before it keeps its time and the damaged one shows no total.
+TEST_F(DamagedRecordE2E, TheDataScreenOpensAndShowsItWithoutATotal) {
+  const std::string record = Damaged("\xff\xfe\xfd\xfc\xfb\xfa\xf9\xf8");
+  ASSERT_FALSE(record.empty());
+  kstest::PtyScreen t;
+  kstest::PtyOptions o;
+  o.args = {"work", "/N"};
+  o.fakeTime = kNow;
+  o.frozenTime = true;
+  o.cwd = dir.string();
+  o.env["HOME"] = dir.string();
+  o.env["XDG_RUNTIME_DIR"] = Path("run");
+  ASSERT_TRUE(t.Start(binary, o));
+  ASSERT_TRUE(t.WaitUntil([&] {
+    return t.Text().find("Welcome to Kestrune!") != std::string::npos ||
+           t.Row(25).find("[Esc]=Quit") != std::string::npos;
+  })) << t.Text();
+  if (t.Text().find("Welcome to Kestrune!") != std::string::npos) t.Send("n");
+  ASSERT_TRUE(t.WaitForRow(25, "[Esc]=Quit")) << t.Text();
+  EXPECT_EQ(t.Text().find("Time does not go backwards"), std::string::npos) << t.Text();
+  const std::string night = LineWith(t.Text(), "Night"), broken = LineWith(t.Text(), "Broken");
+  EXPECT_TRUE(EndsWith(night, "22:00  6:00  8:00")) << t.Text();
+  EXPECT_FALSE(broken.empty()) << t.Text();
+  EXPECT_LT(broken.size(), 75u) << t.Text();  // nothing in the total column
+  t.SendEsc();
+  EXPECT_EQ(t.WaitExit(), 0) << t.Text();
+  EXPECT_NE(kstest::FileBytes(Path("work.dat")).find(record), std::string::npos);
 }
 
 }  // namespace

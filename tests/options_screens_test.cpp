@@ -145,6 +145,58 @@ TEST_F(Options, ScreenLayoutsOfTheOtherScreens) {
   EXPECT_EQ(w.Row(15), "");
 }
 
+// Every setting the settings table places on an option screen is a row of
+// that screen, at its screen row, with the table's label, kind and help; the
+// rows run top to bottom, and the screens' own editors and hooks stay on
+// their rows.
+TEST(OptionScreenRows, EachScreenShowsTheSettingsTheTablePlacesOnIt) {
+  const ScreenDesc* screens[] = {&OperationControlScreen(), &DateTimeScreen(), &TsrControlScreen(),
+                                 &DataDefinitionScreen()};
+  for (const ScreenDesc* desc : screens) {
+    SCOPED_TRACE(desc->title);
+    for (size_t i = 1; i < desc->rows.size(); ++i) EXPECT_LT(desc->rows[i - 1].row, desc->rows[i].row);
+    int placed = 0;
+    for (const SettingRow& s : SettingsTable()) {
+      if (s.screen != static_cast<uint8_t>(desc->code)) continue;
+      ++placed;
+      SCOPED_TRACE(s.label);
+      auto row = std::find_if(desc->rows.begin(), desc->rows.end(), [&](const RowDesc& r) {
+        return r.at.h == s.at.h && r.at.p == s.at.p;
+      });
+      ASSERT_NE(row, desc->rows.end());
+      EXPECT_EQ(row->row, s.screenRow);
+      EXPECT_STREQ(row->label, s.label);
+      EXPECT_EQ(row->help, s.help);
+      const RowKind kind = s.kind == SettingKind::kList ? RowKind::kChooser
+                           : s.kind == SettingKind::kNumber ? RowKind::kStepper
+                                                            : RowKind::kSpecial;
+      if (row->edit == nullptr) EXPECT_EQ(row->kind, kind);
+      else EXPECT_EQ(row->kind, RowKind::kSpecial);
+    }
+    EXPECT_GT(placed, 0);
+  }
+  struct Hooked { const ScreenDesc& desc; SPos at; bool edit, changed; };
+  const Hooked hooked[] = {
+      {OperationControlScreen(), pos::kRecordCount5, true, false},
+      {TsrControlScreen(), pos::kPressKey, true, false},
+      {DataDefinitionScreen(), pos::kBillingRate, false, true},
+      {DataDefinitionScreen(), pos::kDecimalChar, false, false},
+  };
+  for (const Hooked& h : hooked) {
+    auto row = std::find_if(h.desc.rows.begin(), h.desc.rows.end(),
+                            [&](const RowDesc& r) { return r.at.h == h.at.h && r.at.p == h.at.p; });
+    ASSERT_NE(row, h.desc.rows.end()) << h.desc.title;
+    EXPECT_EQ(row->edit != nullptr, h.edit) << h.desc.title << " " << row->label;
+    EXPECT_EQ(row->changed != nullptr, h.changed) << h.desc.title << " " << row->label;
+  }
+  // The Data Definition screen's own rows keep their places around the table's.
+  const auto dd = DataDefinitionScreen().rows;
+  ASSERT_EQ(dd.size(), 13u);
+  EXPECT_EQ(dd.front().row, 3);
+  EXPECT_EQ(dd.back().row, 15);
+  EXPECT_NE(dd.back().labelOf, nullptr);
+}
+
 // --- Leaving the menu with a new record count ---
 
 TEST_F(Options, SmallerCountKeepsTheNewestRecordsAndStoresTheFile) {

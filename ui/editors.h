@@ -11,6 +11,10 @@
 //     SettingRowDesc(9, pos::kExportFileName, 79),     // a text row: its last column
 //   };
 //   (C++20 designated initialisers must follow the member order below.)
+//   An option screen takes its setting rows from the settings table, which
+//   names each row's screen and screen row:
+//     constexpr SettingRowHook kHooks[] = {{.at = pos::kPressKey, .edit = PressKeyRow}};
+//     constexpr auto kRows = OptionScreenRows<val::kScreenTsrControl>(kHooks);
 //   const ExtraKey kKeys[] = {{KeyF(2), MyExportRun}, {KeyF(3), MyAllRanges}};
 //   const ScreenDesc kScreen{.code = val::kScreenExport, .title = "Export",
 //                            .help = msg::kExportScreen, .rows = kRows, .keys = kKeys};
@@ -61,6 +65,8 @@
 //   leaving (mark the settings changed, redraw the data screen) is its own.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -225,6 +231,58 @@ constexpr RowDesc SettingRowDesc(int row, SPos at, RowChangeFn changed) {
   RowDesc d = SettingRowDesc(row, at);
   d.changed = changed;
   return d;
+}
+
+// What an option screen adds to the row of one of its settings: an editor
+// of its own, or a hook told of each change of a chooser.
+struct SettingRowHook {
+  SPos at;
+  RowEditFn edit = nullptr;
+  RowChangeFn changed = nullptr;
+};
+
+// How many settings the settings table places on the screen with code `screen`.
+constexpr std::size_t SettingRowsOn(uint8_t screen) {
+  std::size_t n = 0;
+  for (const SettingRow& s : SettingsTable())
+    if (s.screen == screen) ++n;
+  return n;
+}
+
+// The rows of option screen `Screen`: every setting the settings table places
+// on it (SettingRowDesc at its screen row, with the screen's hook for it) and
+// the screen's own rows (`own`, Own of them: rows that are not one setting),
+// in row order. A hook for a setting the screen does not show, or two rows on
+// one screen row, is a compile-time error.
+template <uint8_t Screen, std::size_t Own = 0>
+constexpr std::array<RowDesc, Own + SettingRowsOn(Screen)> OptionScreenRows(
+    std::span<const SettingRowHook> hooks, std::span<const RowDesc> own = {}) {
+  if (own.size() != Own) throw "the screen's own rows are not Own";
+  std::array<RowDesc, Own + SettingRowsOn(Screen)> rows{};
+  std::size_t n = 0;
+  for (const RowDesc& r : own) rows[n++] = r;
+  for (const SettingRow& s : SettingsTable()) {
+    if (s.screen != Screen) continue;
+    rows[n++] = SettingRowDesc(s.screenRow, s.at);
+  }
+  for (const SettingRowHook& h : hooks) {
+    RowDesc* hooked = nullptr;
+    for (std::size_t i = Own; i < n; ++i)
+      if (rows[i].at.h == h.at.h && rows[i].at.p == h.at.p) hooked = &rows[i];
+    if (hooked == nullptr) throw "a hook for a setting the screen does not show";
+    if (h.edit != nullptr) hooked->kind = RowKind::kSpecial, hooked->edit = h.edit;
+    if (h.changed != nullptr) hooked->changed = h.changed;
+  }
+  // Row order (insertion sort: the lists are short).
+  for (std::size_t i = 1; i < n; ++i)
+    for (std::size_t j = i; j > 0 && rows[j - 1].row > rows[j].row; --j) {
+      RowDesc t = rows[j - 1];
+      rows[j - 1] = rows[j];
+      rows[j] = t;
+    }
+  for (std::size_t i = 1; i < n; ++i)
+    if (rows[i - 1].row == rows[i].row) throw "two rows on one screen row";
+  return rows;
 }
 
 struct ExtraKey {
