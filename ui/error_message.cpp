@@ -58,8 +58,8 @@ void ShowErrorMessage(State& st, Platform& pf, int& error) {
   ShowHelpMessage(st, pf, n);
   SetByte(st.sb, pos::kHelpState, val::kHelpShowing);
   if (st.failedError == error && !st.failedName.empty()) {
-    // What really failed, in the message's last line: F1 shows the whole
-    // message again.
+    // What really failed (the file or device and the system's text) takes
+    // the place of the message's last line.
     Locate(pf.screen, 24, 1);
     Print(pf.screen, FailureLine(HostTextToCp437(st.failedName), HostTextToCp437(st.failedText),
                                  kFailureWidth));
