@@ -56,6 +56,18 @@ class ProgramDirTest : public ::testing::Test {
     ASSERT_TRUE(t.WaitForRow(rows, "[Esc]=Quit")) << t.Text();
   }
 
+  // A new data file as the user's first run in a terminal makes it: the
+  // sample records (a quiet run's new file has none) and what args ask for,
+  // at 9:00:45 on 20 December 2026 standing still, in UTC; the welcome
+  // screen answered, then Esc. Returns the exit status.
+  int FirstRunInTerminal(std::vector<std::string> args) {
+    PtyScreen t;
+    StartDataScreen(t, std::move(args), true, {{"TZ", "UTC0"}});
+    if (::testing::Test::HasFatalFailure()) return -1;
+    t.SendEsc();
+    return t.WaitExit();
+  }
+
   // One key, then time for the program to act on it (keys that arrive
   // together would be taken as one).
   static void Key(PtyScreen& t, const std::string& k) {
