@@ -242,8 +242,10 @@ void Startup(State& st, Platform& pf) {
   if (int err = ReadRing(st, pf)) EndWithOpenFailure(st, pf, err);
   int today = TodayNumber(pf);
   // Dated the calendar day before today: "today - 1" would be day 0 of the
-  // month on the 1st, a date that does not exist.
-  if (st.newFile) LoadSampleRecords(st, pf, YesterdayNumber(pf));
+  // month on the 1st, a date that does not exist. Only a first run the user
+  // sees gets them: a quiet or pop-down run made the file to hold what the
+  // command line asked for, and samples there would count in its totals.
+  if (st.newFile && !st.sw.quiet && !st.sw.popDown) LoadSampleRecords(st, pf, YesterdayNumber(pf));
   if (st.sw.manual && !st.sw.quiet) {
     SetByte(st.sb, pos::kHelpNumber, 0);
     ShowHelp(st, pf);

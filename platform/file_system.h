@@ -23,6 +23,14 @@ namespace ks {
 struct FileSystem {
   virtual ~FileSystem() = default;
 
+  // The last failure mapped to an error number (ErrorFromErrno): the
+  // system's errno and the path it concerned.
+  struct Failure {
+    int err = 0;
+    std::string path;
+  };
+  Failure lastFailure;
+
   // Descriptors. Open takes the O_ flags the program uses: O_RDONLY,
   // O_WRONLY, O_RDWR, O_CREAT, O_EXCL, O_TRUNC, O_APPEND, O_NOFOLLOW,
   // O_DIRECTORY (a directory opened only to be synced), O_CLOEXEC,

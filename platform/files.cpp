@@ -137,6 +137,7 @@ int OpenSequential(FileTable& ft, int no, const std::string& name, FileMode mode
 }  // namespace
 
 int ErrorFromErrno(int err, const std::string& path, FileSystem& fs) {
+  if (err != 0) fs.lastFailure = {err, path};
   switch (err) {
     case 0: return 0;
     case ENOENT: return IsDirectory(fs, ParentDir(path)) ? kErrFileNotFound : kErrPathNotFound;

@@ -1,6 +1,7 @@
 // The guarded file operations: one file statement each, skipped when an
 // earlier step of the sequence failed, with the error handed back.
 #include <algorithm>
+#include <cstring>
 
 #include "platform/cp437.h"
 #include "store/guarded.h"
@@ -14,12 +15,26 @@ namespace {
 
 constexpr int kBufferLen = 80;
 
-// Runs one statement unless an error is pending; the first failure is kept.
-template <typename Statement>
-void Guard(int& error, Statement statement) {
+// Runs one statement unless an error is pending; the first failure is kept,
+// with the file it concerned (name, when the system named none) and the
+// system's text for it.
+template <typename Name, typename Statement>
+void Guard(State& st, const StoreContext& sc, Name name, int& error, Statement statement) {
   if (error != 0) return;
+  FileSystem::Failure& last = sc.files.fs->lastFailure;
+  last = {};
   int trapped = statement();
-  if (trapped > 0) error = trapped;
+  if (trapped <= 0) return;
+  error = trapped;
+  st.failedError = trapped;
+  st.failedName = last.path.empty() ? Trim(name()) : last.path;
+  st.failedText = last.err != 0 ? std::strerror(last.err) : "";
+}
+
+// The name a numbered file was opened with ("" when it is not open).
+std::string OpenName(const StoreContext& sc, int no) {
+  auto it = sc.files.open.find(no);
+  return it == sc.files.open.end() ? std::string() : it->second.path;
 }
 
 }  // namespace
@@ -32,7 +47,9 @@ void GuardedClose(State& st, const StoreContext& sc, int no) {
 
 void GuardedClosePrinter(State& st, const StoreContext& sc, int no, int& error) {
   StoreTrace(st, sc, "cl" + NumText(no));
-  int trapped = FileClose(sc.files, no);
+  const std::string name = OpenName(sc, no);
+  int trapped = 0;
+  Guard(st, sc, [&] { return name; }, trapped, [&] { return FileClose(sc.files, no); });
   if (trapped <= 0) return;
   StoreTrace(st, sc, "CL" + NumText(no) + NumText(trapped));
   if (error == 0) error = trapped;
@@ -40,7 +57,7 @@ void GuardedClosePrinter(State& st, const StoreContext& sc, int no, int& error) 
 
 void GuardedReadRecord(State& st, const StoreContext& sc, std::string& buffer, int no, long rec,
                        int& error) {
-  Guard(error, [&] {
+  Guard(st, sc, [&] { return OpenName(sc, no); }, error, [&] {
     std::string out;
     int e = FileReadRecord(sc.files, no, rec, out);
     if (e == 0) {
@@ -54,25 +71,25 @@ void GuardedReadRecord(State& st, const StoreContext& sc, std::string& buffer, i
 
 void GuardedKill(State& st, const StoreContext& sc, const std::string& name, int& error) {
   StoreTrace(st, sc, "kf" + name);
-  Guard(error, [&] { return FileKill(sc.files, name); });
+  Guard(st, sc, [&] { return name; }, error, [&] { return FileKill(sc.files, name); });
   StoreTrace(st, sc, "KF" + name + NumText(error));
 }
 
 void GuardedOpenAppend(State& st, const StoreContext& sc, const std::string& name, int no,
                        int& error, bool ownName) {
-  Guard(error, [&] { return FileOpenAppend(sc.files, no, Trim(name), ownName); });
+  Guard(st, sc, [&] { return name; }, error, [&] { return FileOpenAppend(sc.files, no, Trim(name), ownName); });
   StoreTrace(st, sc, "oa" + name + NumText(no) + NumText(error));
 }
 
 void GuardedOpenOutput(State& st, const StoreContext& sc, const std::string& name, int no,
                        int& error, bool ownName) {
-  Guard(error, [&] { return FileOpenOutput(sc.files, no, Trim(name), ownName); });
+  Guard(st, sc, [&] { return name; }, error, [&] { return FileOpenOutput(sc.files, no, Trim(name), ownName); });
   StoreTrace(st, sc, "oo" + name + NumText(no) + NumText(error));
 }
 
 void GuardedOpenRandom(State& st, const StoreContext& sc, const std::string& name, int no,
                        const std::string& mode, int recLen, int& error, bool ownName) {
-  Guard(error, [&] {
+  Guard(st, sc, [&] { return name; }, error, [&] {
     return FileOpenRandom(sc.files, no, Trim(name), mode == "r", recLen, 0666, ownName);
   });
   StoreTrace(st, sc, "or" + name + NumText(no) + mode + NumText(error));
@@ -80,7 +97,7 @@ void GuardedOpenRandom(State& st, const StoreContext& sc, const std::string& nam
 
 void GuardedWriteRecord(State& st, const StoreContext& sc, const std::string& text, int no,
                         long rec, int& error) {
-  Guard(error, [&] {
+  Guard(st, sc, [&] { return OpenName(sc, no); }, error, [&] {
     std::string record = text.substr(0, std::min<size_t>(text.size(), kBufferLen));
     record.resize(kBufferLen, ' ');
     return FileWriteRecord(sc.files, no, rec, record);
@@ -90,12 +107,12 @@ void GuardedWriteRecord(State& st, const StoreContext& sc, const std::string& te
 
 void GuardedPrintLine(State& st, const StoreContext& sc, int no, const std::string& text,
                       int& error, bool lineEnd) {
-  Guard(error, [&] { return FilePrintLine(sc.files, no, text, lineEnd); });
+  Guard(st, sc, [&] { return OpenName(sc, no); }, error, [&] { return FilePrintLine(sc.files, no, text, lineEnd); });
   StoreTrace(st, sc, "wr" + NumText(no) + NumText(error));
 }
 
 void GuardedSync(State& st, const StoreContext& sc, int no, int& error) {
-  Guard(error, [&] { return FileSync(sc.files, no); });
+  Guard(st, sc, [&] { return OpenName(sc, no); }, error, [&] { return FileSync(sc.files, no); });
   StoreTrace(st, sc, "fy" + NumText(no) + NumText(error));
 }
 

@@ -153,6 +153,12 @@ struct ProcessFacts {
   std::string baseName;       // base name of every data file name
   bool slotsRead = false;     // the slots hold this run's records
   int exitStatus = 0;
+  // The last failed guarded file operation: its error number, the file or
+  // device it concerned and the system's text for the failure ("" when the
+  // failure was the program's own, such as a name it cannot map).
+  int failedError = 0;
+  std::string failedName;
+  std::string failedText;
   DataLock dataLock;          // the data file lock held by this run
   StoreEvents storeEvents;    // who shows the store's work
   int kernelLink = -1;        // the UI's socket to the resident kernel, -1 none

@@ -68,14 +68,14 @@ TEST_F(ArchiveDoorsE2E, AnAppendRepeatedAfterADeadStoreIsNotWrittenTwice) {
   // With nothing there yet, both are appended once.
   Write("work.dat", dat);
   std::filesystem::remove(Path("work.arc"));
-  ASSERT_EQ(Run({"work", "/X/N"}).status, 0);
+  ASSERT_EQ(FirstRunInTerminal({"work", "/N"}), 0);
   EXPECT_TRUE(kstest::FileBytes(Path("work.arc")) == old2 + old1);
 }
 
 // Records of a damaged archive whose date, start or stop no data file holds
 // are left out of --export and --report and counted on standard error.
 TEST_F(ArchiveDoorsE2E, ADamagedArchiveGivesOnlyItsSoundRecords) {
-  ASSERT_EQ(Run({"work", "/X/N"}).status, 0);
+  ASSERT_EQ(FirstRunInTerminal({"work", "/N"}), 0);
   auto rec = [](const std::string& key, int date, int start, int stop) {
     std::string r = kstest::PackedRecord({.key1 = key, .date = date, .start = start, .stop = stop});
     r.resize(80, '\0');
@@ -108,7 +108,7 @@ TEST_F(ArchiveDoorsE2E, ADamagedArchiveGivesOnlyItsSoundRecords) {
 // An archive larger than one run takes is read only within --from and
 // --to, and refused with one line without them.
 TEST_F(ArchiveDoorsE2E, ALargeArchiveIsReadWithinTheDatesAskedFor) {
-  ASSERT_EQ(Run({"work", "/X/N"}).status, 0);
+  ASSERT_EQ(FirstRunInTerminal({"work", "/N"}), 0);
   std::string arc;
   arc.reserve(300000u * 80u);
   for (int i = 0; i < 300000; ++i) {
@@ -228,7 +228,7 @@ TEST_F(ArchiveDoorsE2E, F5OnAFullRingWithABrokenArchive) {
 // after its base, however the stored export name writes it: a link planted
 // there is never written through.
 TEST_F(ArchiveDoorsE2E, ExportLinkNeverFollowed) {
-  ASSERT_EQ(Run({"work", "/X/N"}).status, 0);  // stored export name "work.exp"
+  ASSERT_EQ(FirstRunInTerminal({"work", "/N"}), 0);  // stored export name "work.exp"
   Write("victim", "mine\n");
   ASSERT_EQ(symlink(Path("victim").c_str(), Path("work.exp").c_str()), 0);
   kstest::PtyScreen t;

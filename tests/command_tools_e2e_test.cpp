@@ -80,7 +80,7 @@ class CommandToolsE2E : public kstest::ProgramDirTest {
 TEST_F(CommandToolsE2E, ReportIsTheF9ReportFileAndCsvExportIsTheF2File) {
   // Letters above 127 in the individual name and in a remark: both files
   // carry them in UTF-8, and so must the options that write the same bytes.
-  ASSERT_EQ(Run({"work", "/X"}).status, 0);
+  ASSERT_EQ(FirstRunInTerminal({"work"}), 0);
   std::string dat = kstest::FileBytes(Path("work.dat"));
   const std::string name = "Jos\x82 M\x81ller";  // as the data file holds them
   dat.replace(5 * 80, name.size(), name);
@@ -128,7 +128,7 @@ TEST_F(CommandToolsE2E, ReportIsTheF9ReportFileAndCsvExportIsTheF2File) {
 }
 
 TEST_F(CommandToolsE2E, JsonExportReadBackIntoAnEmptyFileGivesTheSameRecords) {
-  ASSERT_EQ(Run({"work", "/X"}).status, 0);  // a new file with its sample records
+  ASSERT_EQ(FirstRunInTerminal({"work"}), 0);  // a new file with its sample records
   Ran json = Run({"work", "--export=json"});
   ASSERT_EQ(json.status, 0) << json.err;
   ASSERT_NE(json.out.find("\"key1\": \"Acme\""), std::string::npos) << json.out;
@@ -179,7 +179,7 @@ TEST_F(CommandToolsE2E, TimewarriorExportImportsWithLocalTimesKeysAndRemarks) {
 }
 
 TEST_F(CommandToolsE2E, ImportThatCannotBeReadOrDoesNotFitImportsNothing) {
-  ASSERT_EQ(Run({"work", "/X"}).status, 0);
+  ASSERT_EQ(FirstRunInTerminal({"work"}), 0);
   const std::string before = kstest::FileBytes(Path("work.dat"));
   Write("bad.json", "[{\"key1\":\"A\",\"start\":\"2026-12-19T08:00:00\",\"end\":null},\n"
                     " {\"key1\":\"B\",\"start\":\"yesterday\"}]");
@@ -250,7 +250,7 @@ TEST_F(CommandToolsE2E, RecordsThatLeaveTheRingReachTheArchiveAndAnF7DeletionDoe
 
 // An archive larger than any ring is read, selected and sorted whole.
 TEST_F(CommandToolsE2E, ArchiveLargerThanTheRingIsExportedWhole) {
-  ASSERT_EQ(Run({"work", "/X"}).status, 0);  // 16 samples and a record opened
+  ASSERT_EQ(FirstRunInTerminal({"work"}), 0);  // 16 samples and a record opened
   std::string arc;
   for (int i = 0; i < 1300; ++i) {
     std::string r = kstest::PackedRecord({.key1 = "A" + std::to_string(1299 - i),

@@ -15,6 +15,7 @@
 #include "options/copy_program.h"
 #include "platform/file_copy.h"
 #include "support/fixture.h"
+#include "support/pty_screen.h"
 
 namespace {
 
@@ -286,9 +287,22 @@ TEST_F(CopyProgram, TheCopyOfTheBuiltProgramRuns) {
   fs::create_directory(run);
   EXPECT_EQ(RunQuietly(target, {"/?"}, run), 0);
   EXPECT_NE(kstest::FileBytes(run + "/out.txt").find("Usage: kestrune"), std::string::npos);
-  // A quiet run finds the copy's help store (or ends with a message) and
-  // fills a new data file with the sample records kept there.
-  EXPECT_EQ(RunQuietly(target, {run + "/work", "/X", "/N"}, run), 0) << kstest::FileBytes(run + "/err.txt");
+  // A first run in a terminal finds the copy's help store: its welcome
+  // text, and a new data file filled with the sample records kept there.
+  {
+    kstest::PtyScreen t;
+    kstest::PtyOptions o;
+    o.args = {run + "/work", "/N"};
+    o.cwd = run;
+    o.env["HOME"] = run;
+    o.env["XDG_RUNTIME_DIR"] = run + "/rt";
+    ASSERT_TRUE(t.Start(target, o));
+    ASSERT_TRUE(t.WaitForText("Welcome to Kestrune!")) << t.Text();
+    t.Send("n");
+    ASSERT_TRUE(t.WaitForRow(25, "[Esc]=Quit")) << t.Text();
+    t.SendEsc();
+    EXPECT_EQ(t.WaitExit(), 0) << t.Text();
+  }
   std::string data = kstest::FileBytes(run + "/work.dat");
   ASSERT_GT(data.size(), 8u * 80);
   size_t samples = 0;

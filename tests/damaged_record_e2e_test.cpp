@@ -125,20 +125,7 @@ TEST_F(DamagedRecordE2E, TheDataScreenOpensAndShowsItWithoutATotal) {
   const std::string record = Damaged("\xff\xfe\xfd\xfc\xfb\xfa\xf9\xf8");
   ASSERT_FALSE(record.empty());
   kstest::PtyScreen t;
-  kstest::PtyOptions o;
-  o.args = {"work", "/N"};
-  o.fakeTime = kNow;
-  o.frozenTime = true;
-  o.cwd = dir.string();
-  o.env["HOME"] = dir.string();
-  o.env["XDG_RUNTIME_DIR"] = Path("run");
-  ASSERT_TRUE(t.Start(binary, o));
-  ASSERT_TRUE(t.WaitUntil([&] {
-    return t.Text().find("Welcome to Kestrune!") != std::string::npos ||
-           t.Row(25).find("[Esc]=Quit") != std::string::npos;
-  })) << t.Text();
-  if (t.Text().find("Welcome to Kestrune!") != std::string::npos) t.Send("n");
-  ASSERT_TRUE(t.WaitForRow(25, "[Esc]=Quit")) << t.Text();
+  StartDataScreen(t, {"work", "/N"}, true, {}, kNow);
   EXPECT_EQ(t.Text().find("Time does not go backwards"), std::string::npos) << t.Text();
   const std::string night = LineWith(t.Text(), "Night"), broken = LineWith(t.Text(), "Broken");
   EXPECT_TRUE(EndsWith(night, "22:00  6:00  8:00")) << t.Text();

@@ -1,6 +1,7 @@
 // Guarded file operations (skip on a pending error, first error wins, names
 // trimmed, trace tags) and the error messages.
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -225,4 +226,52 @@ TEST(ShowErrorMessage, BeepsWhenWarningSoundsAreOn) {
     ShowErrorMessage(w.st, w.pf, error);
     EXPECT_EQ(w.pf.sounds, sounds == 'y' ? 1 : 0);
   }
+}
+
+// The error display names the file the failure concerned and the system's
+// text in the help's last line, for that failure only.
+TEST(ShowErrorMessage, NamesTheFailedFileWithTheSystemsText) {
+  kstest::World w;
+  helpfix::UseHelpStore(w);
+  const std::string missing = w.Path("no/such/dir/report.txt");
+  int error = 0;
+  GuardedOpenOutput(w.st, w.pf, missing + "   ", 4, error);
+  ASSERT_EQ(error, 76);
+  ShowErrorMessage(w.st, w.pf, error);
+  EXPECT_EQ(w.Row(22), helpfix::MessageLine(64, 1));
+  EXPECT_EQ(RowText(w.pf.screen, 24).substr(0, 75),
+            FailureLine(missing, "No such file or directory", 75));
+  EXPECT_EQ(RowText(w.pf.screen, 24).substr(76, 4), " 76 ");
+  // Shown once: a later error of another source shows the message alone.
+  error = 70;
+  ShowErrorMessage(w.st, w.pf, error);
+  EXPECT_EQ(w.Row(24).substr(0, 14), helpfix::MessageLine(35, 3).substr(0, 14));
+  // A failure on an open file (an input/output error on a write) names the
+  // file it was opened as.
+  error = 0;
+  GuardedOpenOutput(w.st, w.pf, w.Path("out.txt"), 5, error);
+  ASSERT_EQ(error, 0);
+  w.pf.files.injectErrno = EIO;
+  GuardedPrintLine(w.st, w.pf, 5, "line", error);
+  ASSERT_EQ(error, 57);
+  ShowErrorMessage(w.st, w.pf, error);
+  EXPECT_EQ(RowText(w.pf.screen, 24).substr(0, 75),
+            FailureLine(w.Path("out.txt"), std::strerror(EIO), 75));
+  GuardedClose(w.st, w.pf, 5);
+}
+
+TEST(FailureLine, KeepsTheFileNameAndTheTextWithinTheWidth) {
+  struct Case {
+    const char* what;
+    std::string name, text;
+    size_t width;
+    std::string want;
+  } cases[] = {
+      {"fits", "/tmp/a.Rpt", "Permission denied", 30, "/tmp/a.Rpt: Permission denied "},
+      {"no system text", "Lpt1", "", 8, "Lpt1    "},
+      {"long name loses its start", "/very/long/dir/a.Rpt", "No space", 24,
+       "...g/dir/a.Rpt: No space"},
+      {"text longer than the line", "a", "abcdefghij", 6, "...: a"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FailureLine(c.name, c.text, c.width), c.want) << c.what;
 }

@@ -54,7 +54,7 @@ constexpr const char* kCafe =
 // narrative lines and letters above 127 included; imported into the file it
 // came from, it finds every record present and changes nothing.
 TEST_F(ImportE2E, CommaExportRoundTripKeepsNarrativeLinesAndLetters) {
-  ASSERT_EQ(Run({"work", "/X"}).status, 0);  // 16 samples and a record opened at 9:00
+  ASSERT_EQ(FirstRunInTerminal({"work"}), 0);  // 16 samples and a record opened at 9:00
   Write("cafe.json", kCafe);
   ASSERT_EQ(Run({"work", "--import=cafe.json"}).status, 0);
   const std::string csv = Run({"work", "--export=comma"}).out;
@@ -132,7 +132,7 @@ TEST_F(ImportE2E, MinuteLayoutsPutNarrativeLinesBackUnderTheirRecords) {
 // Every "Export date format", both "Export time of day" forms and the tab
 // layout are read by a file whose own settings are the new file's.
 TEST_F(ImportE2E, EveryDateAndTimeFormTheExportWritesIsRead) {
-  ASSERT_EQ(Run({"work", "/X/N"}).status, 0);  // the samples, dated 19 December
+  ASSERT_EQ(FirstRunInTerminal({"work", "/N"}), 0);  // the samples, dated 19 December
   Write("dec5.json", "[{\"key1\":\"Early\",\"expense\":3.5,\"start\":\"2026-12-05T07:15:00\","
                      "\"end\":\"2026-12-05T07:45:00\"}]");
   ASSERT_EQ(Run({"work", "--import=dec5.json"}).status, 0);
@@ -247,7 +247,7 @@ TEST_F(ImportE2E, HostileFilesAreRefusedWholeAndLeaveNothingBehind) {
        "row 3 cannot be read: the date"},
       {"larger than 16 MB", "[" + rec + ",\"remarks\":\"" + std::string(17 << 20, 'x') + "\"}]", "larger than 16 MB"},
   };
-  ASSERT_EQ(Run({"work", "/X"}).status, 0);
+  ASSERT_EQ(FirstRunInTerminal({"work"}), 0);
   const std::string before = kstest::FileBytes(Path("work.dat"));
   for (const Case& c : cases) {
     Write("hostile", c.bytes);
@@ -266,7 +266,7 @@ TEST_F(ImportE2E, HostileFilesAreRefusedWholeAndLeaveNothingBehind) {
 // An imported record inside a record of the file would take its time by
 // the interruption rule: the import is refused, naming both.
 TEST_F(ImportE2E, AnImportNeverTakesTimeFromARecordAlreadyThere) {
-  ASSERT_EQ(Run({"work", "/X"}).status, 0);  // "Mail and day planning" 8:00-8:25 on 19 December
+  ASSERT_EQ(FirstRunInTerminal({"work"}), 0);  // "Mail and day planning" 8:00-8:25 on 19 December
   const std::string before = kstest::FileBytes(Path("work.dat"));
   Write("inside.json", "[{\"key1\":\"Other\",\"start\":\"2026-12-18T08:10:00\",\"end\":\"2026-12-18T08:20:00\"},"
                        "{\"key1\":\"Inside\",\"start\":\"2026-12-19T08:10:00\",\"end\":\"2026-12-19T08:20:00\"}]");

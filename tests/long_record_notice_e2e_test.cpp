@@ -4,6 +4,8 @@
 // (the help area says which, a quiet run says it on standard error).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/program_dir.h"
 #include "support/pty_screen.h"
 #include "support/tool_run.h"
@@ -17,20 +19,7 @@ namespace xkey = kstest::xkey;
 class LongRecordNoticeE2E : public kstest::ToolRunTest {
  protected:
   void StartAt(PtyScreen& t, const std::string& when, std::vector<std::string> args) {
-    PtyOptions o;
-    o.args = std::move(args);
-    o.fakeTime = when;
-    o.frozenTime = true;
-    o.cwd = dir.string();
-    o.env["HOME"] = dir.string();
-    o.env["XDG_RUNTIME_DIR"] = Path("run");
-    ASSERT_TRUE(t.Start(binary, o));
-    ASSERT_TRUE(t.WaitUntil([&] {
-      return t.Text().find("Welcome to Kestrune!") != std::string::npos ||
-             t.Row(25).find("[Esc]=Quit") != std::string::npos;
-    })) << t.Text();
-    if (t.Text().find("Welcome to Kestrune!") != std::string::npos) t.Send("n");
-    ASSERT_TRUE(t.WaitForRow(25, "[Esc]=Quit")) << t.Text();
+    StartDataScreen(t, std::move(args), true, {}, when);
   }
   std::string Json() { return Run({"a", "--export=json"}).out; }
   // The help area's rows as one text, the breaks between rows as blanks.
@@ -68,42 +57,38 @@ TEST_F(LongRecordNoticeE2E, TheDataScreenSaysWhichRecordWasClosedAt24Hours) {
   ASSERT_EQ(t.WaitExit(), 0) << t.Text();
 }
 
-TEST_F(LongRecordNoticeE2E, AStopTypedBeforeTheStartIsTheNextDaysAndTheHelpAreaSaysSo) {
-  Write("in.json",
-        "[{\"key1\": \"Acme\", \"key2\": \"Build\", \"key3\": \"B\", \"remarks\": \"\", \"expense\": 0, "
-        "\"start\": \"2026-12-21T09:00:00\", \"end\": \"2026-12-21T18:00:00\"}]");
-  ASSERT_EQ(Run({"a", "--import=in.json"}, {}, kstest::Out::kFile, "2026-12-21 19:00:00").status, 0);
-  PtyScreen t;
-  StartAt(t, "2026-12-21 19:00:00", {"a", "/N"});
-  ASSERT_TRUE(t.WaitForText("Acme")) << t.Text();
-  for (int i = 0; i < 7; ++i) Key(t, xkey::Enter);  // to the stop time
-  // The fourth digit fills the field, which is then stored.
-  for (char c : std::string("0800")) Key(t, std::string(1, c));
-  EXPECT_TRUE(t.WaitUntil([&] {
-    return HelpArea(t).find("This record ends the next day: its stop 8:00 lies before its start 9:00, 23:00 in all.") == 0;
-  })) << t.Text();
-  t.SendEsc();
-  ASSERT_EQ(t.WaitExit(), 0) << t.Text();
-  EXPECT_NE(Json().find("\"end\": \"2026-12-22T08:00:00\", \"minutes\": 1380"), std::string::npos) << Json();
-}
-
-// A stop typed on the start takes all the record's time away: said, not
-// done silently (the record keeps the stored rule and reads as a note line).
-TEST_F(LongRecordNoticeE2E, AStopTypedOnTheStartSaysTheRecordHasNoTime) {
-  Write("in.json",
-        "[{\"key1\": \"Acme\", \"key2\": \"Build\", \"key3\": \"B\", \"remarks\": \"\", \"expense\": 0, "
-        "\"start\": \"2026-12-21T09:00:00\", \"end\": \"2026-12-21T18:00:00\"}]");
-  ASSERT_EQ(Run({"a", "--import=in.json"}, {}, kstest::Out::kFile, "2026-12-21 19:00:00").status, 0);
-  PtyScreen t;
-  StartAt(t, "2026-12-21 19:00:00", {"a", "/N"});
-  ASSERT_TRUE(t.WaitForText("Acme")) << t.Text();
-  for (int i = 0; i < 7; ++i) Key(t, xkey::Enter);  // to the stop time
-  for (char c : std::string("0900")) Key(t, std::string(1, c));
-  EXPECT_TRUE(t.WaitUntil([&] {
-    return HelpArea(t).find("This record now has no time: its stop 9:00 is its start, so it reads as a note line.") == 0;
-  })) << t.Text();
-  t.SendEsc();
-  ASSERT_EQ(t.WaitExit(), 0) << t.Text();
+// A stop typed over Acme's 9:00 to 18:00 keeps the stored rules and is told:
+// before the start it is the next day's; on the start the record has no
+// time left and reads as a note line.
+TEST_F(LongRecordNoticeE2E, AStopTypedBeforeOrOnTheStartIsToldOnTheHelpArea) {
+  struct Case {
+    const char* digits;
+    const char* note;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"0800", "This record ends the next day: its stop 8:00 lies before its start 9:00, 23:00 in all.",
+       "\"end\": \"2026-12-22T08:00:00\", \"minutes\": 1380"},
+      {"0900", "This record now has no time: its stop 9:00 is its start, so it reads as a note line.",
+       "\"end\": \"2026-12-21T09:00:00\", \"minutes\": 0"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(Path("a.dat"));
+    Write("in.json",
+          "[{\"key1\": \"Acme\", \"key2\": \"Build\", \"key3\": \"B\", \"remarks\": \"\", \"expense\": 0, "
+          "\"start\": \"2026-12-21T09:00:00\", \"end\": \"2026-12-21T18:00:00\"}]");
+    ASSERT_EQ(Run({"a", "--import=in.json"}, {}, kstest::Out::kFile, "2026-12-21 19:00:00").status, 0);
+    PtyScreen t;
+    StartAt(t, "2026-12-21 19:00:00", {"a", "/N"});
+    ASSERT_TRUE(t.WaitForText("Acme")) << t.Text();
+    for (int i = 0; i < 7; ++i) Key(t, xkey::Enter);  // to the stop time
+    // The fourth digit fills the field, which is then stored.
+    for (char d : std::string(c.digits)) Key(t, std::string(1, d));
+    EXPECT_TRUE(t.WaitUntil([&] { return HelpArea(t).find(c.note) == 0; })) << c.digits << "\n" << t.Text();
+    t.SendEsc();
+    ASSERT_EQ(t.WaitExit(), 0) << t.Text();
+    EXPECT_NE(Json().find(c.stored), std::string::npos) << c.digits << "\n" << Json();
+  }
 }
 
 }  // namespace

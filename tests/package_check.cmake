@@ -52,13 +52,14 @@ execute_process(COMMAND ${run} ${program} --version WORKING_DIRECTORY ${WORK_DIR
 if(NOT rc EQUAL 0 OR NOT out STREQUAL "kestrune ${VERSION}\n")
   fail("--version from the package gave ${rc}: ${out}${err}")
 endif()
-execute_process(COMMAND ${run} ${program} /X /N WORKING_DIRECTORY ${WORK_DIR}/cwd
+execute_process(COMMAND ${run} ${program} /X WORKING_DIRECTORY ${WORK_DIR}/cwd
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0 OR NOT EXISTS ${home}/data/kestrune/kestrune.dat)
   fail("the quiet run from the package ended with ${rc} and no data file: ${out}${err}")
 endif()
-# The help texts travelled with the program: the quiet run's sample records
-# came from them, and the summary reads them back.
+# The help texts travelled with the program: a quiet run checks them at
+# start and ends with a message without them; the summary reads back the
+# record it opened.
 execute_process(COMMAND ${run} ${program} --export=json WORKING_DIRECTORY ${WORK_DIR}/cwd
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0 OR NOT out MATCHES "\"key1\"")

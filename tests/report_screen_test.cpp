@@ -2,6 +2,8 @@
 // and the report run to the report file, the screen, a printer port and a
 // printer command.
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -361,4 +363,37 @@ TEST_F(PrintScreen, DeviceThatTakesNoDataFailsWithTwentyFourInsteadOfHanging) {
   ASSERT_GE(row24.size(), 2u);
   EXPECT_EQ(row24[1].substr(76, 3), " 24");
   EXPECT_NE(seen[1].find(optfix::OptionWorld::HelpLine(54)), std::string::npos) << seen[1];
+}
+
+// A report file that cannot be made (its directory is read only) is named
+// in the error's help with the system's own text. Run as the user nobody
+// when the test runs as root, so that the permission counts.
+TEST_F(PrintScreen, AReportFileInAReadOnlyDirectoryIsNamedWithTheSystemsText) {
+  namespace fs = std::filesystem;
+  const fs::path ro = w.dir / "locked";
+  fs::create_directory(ro);
+  fs::permissions(w.dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(ro, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                          fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  st.baseName = (ro / "work").string();
+  const std::string name = st.baseName + ".Rpt";
+  const std::string shownFile = w.Path("shown.txt");
+  std::ofstream(shownFile).close();
+  fs::permissions(shownFile, fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec |
+                                                fs::perms::others_exec));
+  int status = kstest::InChild([&] {
+    Run({KeyF(9)});
+    std::string all;
+    for (const std::string& r : row24) all += r + "\n";
+    std::ofstream(shownFile) << all;
+    return 0;
+  }, true);
+  ASSERT_EQ(status, 0);
+  const std::string shown = kstest::FileBytes(shownFile);
+  // The whole name where it fits the line (a long one keeps its end).
+  const std::string named = name.size() < 50 ? name : "locked/work.Rpt";
+  EXPECT_NE(shown.find(named + ": Permission denied"), std::string::npos) << shown;
+  EXPECT_NE(shown.find(" 70 "), std::string::npos) << shown;
+  EXPECT_FALSE(fs::exists(name));
 }

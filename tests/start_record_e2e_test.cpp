@@ -20,20 +20,7 @@ class StartRecordE2E : public kstest::ToolRunTest {
   // The program started at when only to look, then Esc.
   void Look(const std::string& when) {
     PtyScreen t;
-    PtyOptions o;
-    o.args = {"a"};
-    o.fakeTime = when;
-    o.frozenTime = true;
-    o.cwd = dir.string();
-    o.env["HOME"] = dir.string();
-    o.env["XDG_RUNTIME_DIR"] = Path("run");
-    ASSERT_TRUE(t.Start(binary, o));
-    ASSERT_TRUE(t.WaitUntil([&] {
-      return t.Text().find("Welcome to Kestrune!") != std::string::npos ||
-             t.Row(25).find("[Esc]=Quit") != std::string::npos;
-    })) << t.Text();
-    if (t.Text().find("Welcome to Kestrune!") != std::string::npos) t.Send("n");
-    ASSERT_TRUE(t.WaitForRow(25, "[Esc]=Quit")) << t.Text();
+    StartDataScreen(t, {"a"}, true, {}, when);
     t.SendEsc();
     ASSERT_EQ(t.WaitExit(), 0) << t.Text();
   }

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "app_fixture_test.h"
+#include "platform/keys.h"
 #include "store/store.h"
 
 namespace {
@@ -35,10 +36,32 @@ std::vector<std::string> WithKey(const std::string& bytes, const std::string& ke
 
 bool Exists(const std::string& p) { return std::filesystem::exists(p); }
 
-TEST(StartupNewFile, QuietOpenWritesSamplesAnOpenRecordAndTheFirstRunFiles) {
+// A quiet run's new file holds only what it was asked for: the samples
+// would count in every total it is then used for.
+TEST(StartupNewFile, QuietOpenWritesAnOpenRecordAndTheFirstRunFilesButNoSamples) {
   StartWorld w;
   ASSERT_FALSE(w.st.exePath.empty()) << "the test HelpStore was not built";
   EXPECT_EQ(w.Run({w.Path("work"), "/X", "/O"}), 0);
+  std::string bytes = kstest::FileBytes(w.Path("work.dat"));
+  ASSERT_EQ(bytes.size(), 80u * (8 + 50));
+  int records = 0;
+  for (const std::string& s : Slots(bytes))
+    if (s != std::string(62, '\0')) {
+      ++records;
+      EXPECT_EQ(DateOf(s), kToday);
+      EXPECT_EQ(StartOf(s), 9 * 180);
+      EXPECT_EQ(StopOf(s), 0);
+    }
+  EXPECT_EQ(records, 1);
+  EXPECT_NE(kstest::FileBytes(w.Path("kestrune.doc")).find("/X"), std::string::npos);
+  EXPECT_EQ(access(w.Path("ks").c_str(), X_OK), 0);
+}
+
+TEST(StartupNewFile, FirstRunInTheTerminalWritesSamplesAnOpenRecordAndTheFirstRunFiles) {
+  StartWorld w;
+  ASSERT_FALSE(w.st.exePath.empty()) << "the test HelpStore was not built";
+  w.beforeLoop = [&] { w.keys.Push(ks::kKeyEsc); };
+  EXPECT_EQ(w.Run({w.Path("work"), "/O"}), 0);
   std::string bytes = kstest::FileBytes(w.Path("work.dat"));
   ASSERT_EQ(bytes.size(), 80u * (8 + 50));
   int samples = 0, open = 0;
@@ -93,7 +116,8 @@ TEST(StartupNewFile, FirstRunFilesAreNeverWrittenThroughAPlantedLink) {
 TEST(StartupNewFile, SamplesOnTheFirstOfTheMonthAreDatedTheDayBefore) {
   StartWorld w;
   w.clock.Set(2027, 3, 1, 9, 0, 0);
-  EXPECT_EQ(w.Run({w.Path("work"), "/X", "/N"}), 0);
+  w.beforeLoop = [&] { w.keys.Push(ks::kKeyEsc); };
+  EXPECT_EQ(w.Run({w.Path("work"), "/N"}), 0);
   int samples = 0;
   for (const std::string& s : Slots(kstest::FileBytes(w.Path("work.dat"))))
     if (s != std::string(62, '\0')) {

@@ -17,7 +17,7 @@ class ToolRefusalsE2E : public kstest::ToolRunTest {};
 // --purge empties slots only after their lines are in a file that was
 // synced: a pipe, a terminal or a device holds nothing that could be.
 TEST_F(ToolRefusalsE2E, PurgeIntoAPipeOrADeviceIsRefusedBeforeAnythingIsWritten) {
-  ASSERT_EQ(Run({"work", "/X"}).status, 0);  // sample records
+  ASSERT_EQ(FirstRunInTerminal({"work"}), 0);  // sample records
   const std::string before = kstest::FileBytes(Path("work.dat"));
   for (Out out : {Out::kPipe, Out::kNullDevice}) {
     Ran r = Run({"work", "--export=comma", "--purge"}, {}, out);
@@ -73,7 +73,7 @@ TEST_F(ToolRefusalsE2E, MistypedSwitchWords) {
 // One line and status 1 for an option given twice, before any file is
 // read or written: the second --import is not silently the only one.
 TEST_F(ToolRefusalsE2E, ARepeatedOptionIsRefusedWithOneLine) {
-  ASSERT_EQ(Run({"work", "/X"}).status, 0);
+  ASSERT_EQ(FirstRunInTerminal({"work"}), 0);
   const std::string before = kstest::FileBytes(Path("work.dat"));
   Write("a.json", "[{\"key1\":\"A\",\"start\":\"2026-12-19T08:00:00\",\"end\":\"2026-12-19T09:00:00\"}]");
   Write("b.json", "[{\"key1\":\"B\",\"start\":\"2026-12-19T10:00:00\",\"end\":\"2026-12-19T11:00:00\"}]");

@@ -66,20 +66,7 @@ class WeekOfUseE2E : public kstest::ToolRunTest {
  protected:
   void Look(const std::string& when) {
     PtyScreen t;
-    PtyOptions o;
-    o.args = {"week"};
-    o.fakeTime = when;
-    o.frozenTime = true;
-    o.cwd = dir.string();
-    o.env["HOME"] = dir.string();
-    o.env["XDG_RUNTIME_DIR"] = Path("run");
-    ASSERT_TRUE(t.Start(binary, o));
-    ASSERT_TRUE(t.WaitUntil([&] {
-      return t.Text().find("Welcome to Kestrune!") != std::string::npos ||
-             t.Row(25).find("[Esc]=Quit") != std::string::npos;
-    })) << t.Text();
-    if (t.Text().find("Welcome to Kestrune!") != std::string::npos) t.Send("n");
-    ASSERT_TRUE(t.WaitForRow(25, "[Esc]=Quit")) << t.Text();
+    StartDataScreen(t, {"week"}, true, {}, when);
     t.SendEsc();
     ASSERT_EQ(t.WaitExit(), 0) << t.Text();
   }

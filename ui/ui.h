@@ -79,6 +79,9 @@ void ShowHelpMessage(State& st, Platform& pf, int n);
 // Shows the help message for the error, its number at row 24 column 77, and
 // sets error back to 0.
 void ShowErrorMessage(State& st, Platform& pf, int& error);
+// The line naming a failed file or device and the system's text for the
+// failure ("name: text"), width columns; a long name loses its start.
+std::string FailureLine(const std::string& name, const std::string& text, size_t width);
 // Fills st.storeEvents with the screen's: the store's texts on the status
 // line, the sort and load progress, the routine trace, and for a failed
 // store the error message and the end.

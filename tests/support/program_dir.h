@@ -31,14 +31,14 @@ class ProgramDirTest : public ::testing::Test {
 
   std::string Path(const std::string& name) const { return (dir / name).string(); }
 
-  // Starts the program with args in t at 9:00:45 on 20 December 2026
-  // (standing still when frozen) and waits for the data screen, answering
-  // the welcome screen when it shows.
+  // Starts the program with args in t at when (9:00:45 on 20 December 2026
+  // unless given; standing still when frozen) and waits for the data
+  // screen, answering the welcome screen when it shows.
   void StartDataScreen(PtyScreen& t, std::vector<std::string> args, bool frozen = false,
-                       std::map<std::string, std::string> env = {}) {
+                       std::map<std::string, std::string> env = {}, const std::string& when = "2026-12-20 09:00:45") {
     PtyOptions o;
     o.args = std::move(args);
-    o.fakeTime = "2026-12-20 09:00:45";
+    o.fakeTime = when;
     o.frozenTime = frozen;
     o.cwd = dir.string();
     o.env = std::move(env);
@@ -54,6 +54,18 @@ class ProgramDirTest : public ::testing::Test {
     })) << t.Text();
     if (t.Text().find("Welcome to Kestrune!") != std::string::npos) t.Send("n");
     ASSERT_TRUE(t.WaitForRow(rows, "[Esc]=Quit")) << t.Text();
+  }
+
+  // A new data file as the user's first run in a terminal makes it: the
+  // sample records (a quiet run's new file has none) and what args ask for,
+  // at 9:00:45 on 20 December 2026 standing still, in UTC; the welcome
+  // screen answered, then Esc. Returns the exit status.
+  int FirstRunInTerminal(std::vector<std::string> args) {
+    PtyScreen t;
+    StartDataScreen(t, std::move(args), true, {{"TZ", "UTC0"}});
+    if (::testing::Test::HasFatalFailure()) return -1;
+    t.SendEsc();
+    return t.WaitExit();
   }
 
   // One key, then time for the program to act on it (keys that arrive
