@@ -15,39 +15,16 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/bench_process.h"
 #include "bench/bench_world.h"
 #include "platform/process.h"
 #include "store/store.h"
 
 namespace {
 
-// The program beside the benchmark's build directory, or $KS_BINARY.
-std::string ProgramPath() {
-  const char* env = std::getenv("KS_BINARY");
-  if (env && *env) return env;
-  return ks::DirectoryOf(ks::ExecutablePath()) + "../kestrune";
-}
-
-// Runs the program in dir with the arguments, every standard stream on
-// /dev/null; its exit status.
-int RunProgramIn(const std::string& program, const std::string& dir, const std::vector<std::string>& args) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(120);
-    int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execvp(program.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using ksbench::OnPath;
+using ksbench::ProgramPath;
+using ksbench::RunProgramIn;
 
 // A directory of the benchmark's own with a copy of the program and a full
 // data file "work" of the given slots; removed at the end.
@@ -101,19 +78,6 @@ void BM_ExportCsvCommand(benchmark::State& state) {
   RunEach(state, p, {"work", "--export=csv"});
 }
 BENCHMARK(BM_ExportCsvCommand)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-bool OnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "";
-  for (size_t at = 0; at <= dirs.size();) {
-    size_t end = dirs.find(':', at);
-    if (end == std::string::npos) end = dirs.size();
-    std::string d = dirs.substr(at, end - at);
-    if (!d.empty() && access((d + "/" + name).c_str(), X_OK) == 0) return true;
-    at = end + 1;
-  }
-  return false;
-}
 
 void BM_TimewSummaryAll(benchmark::State& state) {
   if (!OnPath("timew")) return state.SkipWithError("timew is not installed: no comparison");

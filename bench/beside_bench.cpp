@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_process.h"
 #include "bench/bench_world.h"
 #include "platform/process.h"
 #include "store/option_lists.h"
@@ -34,29 +35,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using ksbench::OnPath;
+using ksbench::ProgramPath;
 
 std::string BenchDir() { return ks::DirectoryOf(ks::ExecutablePath()); }
 
-std::string ProgramPath() {
-  const char* env = std::getenv("KS_BINARY");
-  if (env && *env) return env;
-  return BenchDir() + "../kestrune";
-}
-
 std::string FloorPath() { return BenchDir() + "kestrune_floor"; }
-
-bool OnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "";
-  for (size_t at = 0; at <= dirs.size();) {
-    size_t end = dirs.find(':', at);
-    if (end == std::string::npos) end = dirs.size();
-    std::string d = dirs.substr(at, end - at);
-    if (!d.empty() && access((d + "/" + name).c_str(), X_OK) == 0) return true;
-    at = end + 1;
-  }
-  return false;
-}
 
 using Env = std::map<std::string, std::string>;
 

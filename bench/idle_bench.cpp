@@ -16,15 +16,12 @@
 #include <fstream>
 #include <string>
 
+#include "bench/bench_process.h"
 #include "platform/process.h"
 
 namespace {
 
-std::string ProgramPath() {
-  const char* env = std::getenv("KS_BINARY");
-  if (env && *env) return env;
-  return ks::DirectoryOf(ks::ExecutablePath()) + "../kestrune";
-}
+using ksbench::ProgramPath;
 
 long long NowMs() {
   using namespace std::chrono;

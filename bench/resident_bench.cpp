@@ -23,20 +23,17 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_process.h"
 #include "bench/bench_world.h"
 #include "platform/process.h"
 #include "resident/serial_ports.h"
 
 namespace {
 
+using ksbench::ProgramPath;
+
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-std::string ProgramPath() {
-  const char* env = std::getenv("KS_BINARY");
-  if (env && *env) return env;
-  return ks::DirectoryOf(ks::ExecutablePath()) + "../kestrune";
-}
 
 // A program in a pseudo-terminal whose output is drained raw.
 struct RawTerm {

@@ -17,12 +17,15 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_process.h"
 #include "bench/bench_world.h"
 #include "platform/calendar.h"
 #include "platform/process.h"
 #include "store/store.h"
 
 namespace {
+
+using ksbench::OnPath;
 
 constexpr int kPerDay = 13;
 constexpr int kArchived = 50000;
@@ -31,37 +34,6 @@ std::string KestrunePath() {
   const char* env = std::getenv("KS_BINARY");
   if (env && *env) return env;
   return ks::DirectoryOf(ks::ExecutablePath()) + "../kestrune";
-}
-
-bool OnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "";
-  for (size_t at = 0; at <= dirs.size();) {
-    size_t end = dirs.find(':', at);
-    if (end == std::string::npos) end = dirs.size();
-    if (end > at && access((dirs.substr(at, end - at) + "/" + name).c_str(), X_OK) == 0) return true;
-    at = end + 1;
-  }
-  return false;
-}
-
-int Run(const std::string& program, const std::string& dir, const std::vector<std::string>& args) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(120);
-    int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execvp(program.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // Record k, counted back from today's last one: its day (days since 1970)
@@ -129,7 +101,7 @@ void EachRun(benchmark::State& state, const SummaryDir& d, const std::string& pr
              const std::vector<std::string>& args) {
   if (!d.ok) return state.SkipWithError("the data file could not be written");
   for (auto _ : state) {
-    if (Run(program, d.dir.string(), args) != 0) {
+    if (ksbench::RunProgramIn(program, d.dir.string(), args) != 0) {
       state.SkipWithError("the run did not end with status 0");
       break;
     }
