@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "store/store.h"
+#include "support/ring_json.h"
 #include "support/tool_run.h"
 
 namespace {
@@ -131,21 +132,8 @@ TEST_F(ArchiveDoorsE2E, ALargeArchiveIsReadWithinTheDatesAskedFor) {
   EXPECT_EQ(Lines(r.out), march);
 }
 
-// 50 records fill the ring: two from a year and a half ago (the older in
-// slot 1, which only a new record reuses; the other expires at start),
-// the rest yesterday.
-std::string FullRing() {
-  std::string j = "[{\"key1\":\"Old1\",\"start\":\"2025-06-01T08:00:00\",\"end\":\"2025-06-01T09:00:00\"},"
-                  "{\"key1\":\"Old2\",\"start\":\"2025-06-02T08:00:00\",\"end\":\"2025-06-02T09:00:00\"}";
-  for (int i = 0; i < 48; ++i) {
-    char buf[160];
-    std::snprintf(buf, sizeof buf,
-                  ",{\"key1\":\"Keep\",\"start\":\"2026-12-19T%02d:%02d:00\",\"end\":\"2026-12-19T%02d:%02d:40\"}",
-                  6 + i / 4, (i % 4) * 15, 6 + i / 4, (i % 4) * 15 + 10);
-    j += buf;
-  }
-  return j + "]";
-}
+// 50 records fill the ring (see FullRingJson).
+std::string FullRing() { return kstest::FullRingJson(); }
 
 // An archive that cannot be written (a directory, a FIFO, a link, an
 // immutable file) stops no store: the records it would take stay in the

@@ -16,6 +16,7 @@
 #include "support/fixture.h"
 #include "support/program_dir.h"
 #include "support/pty_screen.h"
+#include "support/ring_json.h"
 
 namespace {
 
@@ -202,21 +203,8 @@ TEST_F(CommandToolsE2E, ImportThatCannotBeReadOrDoesNotFitImportsNothing) {
   EXPECT_EQ(kstest::FileBytes(Path("work.dat")), before);
 }
 
-// 50 records fill the ring: two from a year and a half ago (the older in
-// slot 1, which only a new record reuses; the other expires at start), the
-// rest yesterday, the last of them "Deleted".
-std::string FullRing() {
-  std::string j = "[{\"key1\":\"Old1\",\"start\":\"2025-06-01T08:00:00\",\"end\":\"2025-06-01T09:00:00\"},"
-                  "{\"key1\":\"Old2\",\"start\":\"2025-06-02T08:00:00\",\"end\":\"2025-06-02T09:00:00\"}";
-  for (int i = 0; i < 48; ++i) {
-    char buf[160];
-    std::snprintf(buf, sizeof buf,
-                  ",{\"key1\":\"%s\",\"start\":\"2026-12-19T%02d:%02d:00\",\"end\":\"2026-12-19T%02d:%02d:40\"}",
-                  i == 47 ? "Deleted" : "Keep", 6 + i / 4, (i % 4) * 15, 6 + i / 4, (i % 4) * 15 + 10);
-    j += buf;
-  }
-  return j + "]";
-}
+// 50 records fill the ring (see FullRingJson).
+std::string FullRing() { return kstest::FullRingJson("Deleted"); }
 
 TEST_F(CommandToolsE2E, RecordsThatLeaveTheRingReachTheArchiveAndAnF7DeletionDoesNot) {
   Write("ring.json", FullRing());

@@ -20,6 +20,7 @@
 #include "app_fixture_test.h"
 #include "platform/data_lock.h"
 #include "store/store.h"
+#include "support/processes.h"
 #include "support/program_dir.h"
 #include "support/pty_screen.h"
 
@@ -34,20 +35,8 @@ namespace xkey = kstest::xkey;
 const std::string kHotKey = "\x1b[1;6P";
 const std::string kDemo = std::string(KS_BUILD_DIR) + "/tests/alt_screen_demo";
 
-std::vector<pid_t> ChildrenOf(pid_t pid) {
-  std::vector<pid_t> out;
-  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
-  pid_t c;
-  while (in >> c) out.push_back(c);
-  return out;
-}
-
-std::string CommOf(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
-  std::string s;
-  std::getline(in, s);
-  return s;
-}
+using kstest::ChildrenOf;
+using kstest::CommOf;
 
 bool Alive(pid_t pid) { return kill(pid, 0) == 0; }
 

@@ -13,6 +13,7 @@
 #include <map>
 
 #include "app_fixture_test.h"
+#include "support/processes.h"
 #include "support/program_dir.h"
 #include "support/pty_screen.h"
 
@@ -27,20 +28,8 @@ const std::string kHotKey = "\x1b[1;6P";
 // What the panes hold before the program is started.
 const std::string kEarlier = "echo earlier output; printf 'line %s\\n' 1 2 3";
 
-std::vector<pid_t> ChildrenOf(pid_t pid) {
-  std::vector<pid_t> out;
-  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
-  pid_t c;
-  while (in >> c) out.push_back(c);
-  return out;
-}
-
-std::string CommOf(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
-  std::string s;
-  std::getline(in, s);
-  return s;
-}
+using kstest::ChildrenOf;
+using kstest::CommOf;
 
 class ShellPaneE2E : public kstest::ProgramDirTest {
  protected:
