@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/calendar.h"
 #include "ui/ui.h"
 #include "platform/platform.h"
 #include "store/store.h"
@@ -21,6 +22,14 @@ namespace ksbench {
 // The ring size the figures have always been taken at, and the largest.
 inline constexpr int kBaseSlots = 500;
 inline constexpr int kFullSlots = ks::kMaxSlots;
+
+// The stored date n days after (or before, when negative) y-m-d: the
+// records' dates are calendar days, never a packed date plus a count, which
+// walks past a month's end into dates no data file holds.
+inline int DateAfter(int y, int m, int d, long n) {
+  const ks::CivilDate c = ks::CivilFromDays(ks::DaysFromCivil(y, m, d) + n);
+  return ks::DayNumber(c.year, c.month, c.day);
+}
 
 struct BenchWorld {
   ks::HeadlessKeys keys;
@@ -63,11 +72,10 @@ inline bool WriteFullFile(const std::string& base, int slots = kBaseSlots) {
   ks::NewFileDefaults(w.st);
   ks::SetByte(w.st.sb, ks::pos::kRecordCount5, static_cast<uint8_t>(slots / 5));
   ks::BuildFieldTable(w.st);
-  const int today = ks::DayNumber(2026, 12, 20);
   for (int i = 1; i <= w.st.slotCount; ++i) {
     ks::SetField(w.st, i, ks::kFKey1, "Project" + std::to_string(i % 17));
     ks::SetField(w.st, i, ks::kFKey2, "Task" + std::to_string(i % 5));
-    ks::SetRecDate(w.st, i, today - 40 + i / 13);
+    ks::SetRecDate(w.st, i, DateAfter(2026, 12, 20, -40 + i / 13));
     int start = (i % 13) * 45 + 8 * 180;
     ks::SetRecStart(w.st, i, start);
     ks::SetRecStop(w.st, i, start + 40);
@@ -93,11 +101,10 @@ inline bool WriteFullFileRunningToday(const std::string& base) {
   ks::SetByte(w.st.sb, ks::pos::kRecordCount5, static_cast<uint8_t>(kFullSlots / 5));
   ks::BuildFieldTable(w.st);
   const std::tm now = LocalToday();
-  const int today = ks::DayNumber(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday);
   for (int i = 1; i <= w.st.slotCount; ++i) {
     ks::SetField(w.st, i, ks::kFKey1, "Project" + std::to_string(i % 17));
     ks::SetField(w.st, i, ks::kFKey2, "Task" + std::to_string(i % 5));
-    ks::SetRecDate(w.st, i, today - (w.st.slotCount - i) / 13);
+    ks::SetRecDate(w.st, i, DateAfter(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday, -(w.st.slotCount - i) / 13));
     int start = (i % 13) * 45 + 1;
     ks::SetRecStart(w.st, i, start);
     ks::SetRecStop(w.st, i, i == w.st.slotCount ? 0 : start + 40);

@@ -25,7 +25,7 @@ struct ExportWorld : ksbench::BenchWorld {
       ks::SetField(st, i, ks::kFKey2, "T" + std::to_string(i % 11));
       ks::SetField(st, i, ks::kFUser, "remarks, \"quoted\" " + std::to_string(i));
       ks::SetRecExpense(st, i, static_cast<float>(i % 50) * 1.25f);
-      ks::SetRecDate(st, i, 16000 + i / 20);
+      ks::SetRecDate(st, i, ksbench::DateAfter(2021, 9, 1, i / 20));
       ks::SetRecStart(st, i, 1600 + (i % 20) * 60);
       ks::SetRecStop(st, i, 1650 + (i % 20) * 60);
       ks::SetRecTotal(st, i, 50);

@@ -35,7 +35,7 @@ struct ReportWorld : ksbench::BenchWorld {
       text(ks::kFKey2, kTasks[(i * 3) % 4]);
       text(ks::kFKey3, std::to_string(i % 3));
       text(ks::kFUser, "remarks for record " + std::to_string(i));
-      ks::SetRecDate(st, i, 17000 + i / 2);
+      ks::SetRecDate(st, i, ksbench::DateAfter(2024, 4, 8, i / 2));
       ks::SetRecStart(st, i, 1500 + (i % 2) * 900);
       ks::SetRecStop(st, i, 1500 + (i % 2) * 900 + 300);
       ks::SetRecTotal(st, i, 300);

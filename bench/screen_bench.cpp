@@ -16,12 +16,11 @@ namespace {
 // the current record in the middle of the ring.
 struct Bench : ksbench::BenchWorld {
   explicit Bench(int slots = ksbench::kBaseSlots) : BenchWorld(slots) {
-    const int day = ks::DayNumber(2026, 12, 1);
     for (int i = 1; i <= st.slotCount; ++i) {
       std::string text = "PROJ" + std::to_string(i % 7) + "     TASK" + std::to_string(i % 3);
       text.resize(50, ' ');
       st.slot[i].replace(0, 50, text);
-      ks::SetRecDate(st, i, day + i / 40);
+      ks::SetRecDate(st, i, ksbench::DateAfter(2026, 12, 1, i / 40));
       ks::SetRecStart(st, i, 1000 + (i % 40) * 60);
       ks::SetRecStop(st, i, 1000 + (i % 40) * 60 + 45);
       ks::SetRecExpense(st, i, static_cast<float>(i % 5));

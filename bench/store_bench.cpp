@@ -18,7 +18,7 @@ struct FilledWorld : ksbench::BenchWorld {
     for (int i = 1; i <= st.slotCount; ++i) {
       ks::SetField(st, i, ks::kFKey1, "P" + std::to_string(i % 37));
       ks::SetField(st, i, ks::kFUser, "remarks for record " + std::to_string(i));
-      ks::SetRecDate(st, i, 16000 + i / 3);
+      ks::SetRecDate(st, i, ksbench::DateAfter(2021, 9, 1, i / 3));
       ks::SetRecStart(st, i, 100 + (i % 3) * 500);
     }
   }
