@@ -112,11 +112,14 @@ int ReadSlots(State& st, const StoreContext& sc) {
     long rest = length % kFileRecLen;
     if (rest * 2 > kFileRecLen || (rest * 2 == kFileRecLen && nrec % 2 == 1)) ++nrec;
   }
-  // The whole records in one read; a partial last record on its own.
-  std::string span, rec;
+  // The whole records in one read (served from the bytes the headers were
+  // read with), each slot copied from it once; a partial last record on its
+  // own.
+  std::string spare, rec;
+  std::string_view span;
   long inSpan = 0;
   if (nrec > kHeaderRecords && st.slotCount > 0) {
-    int err = FileReadSpan(sc.files, kDataFileNo, kHeaderRecords + 1, st.slotCount, span);
+    int err = FileViewSpan(sc.files, kDataFileNo, kHeaderRecords + 1, st.slotCount, spare, span);
     if (err && err != kErrPastEnd) return err;
     if (!err) inSpan = static_cast<long>(span.size()) / kFileRecLen;
   }
@@ -125,14 +128,14 @@ int ReadSlots(State& st, const StoreContext& sc) {
     std::string& s = st.slot[static_cast<size_t>(i)];
     int err = kErrPastEnd;
     if (i <= inSpan) {
-      s = span.substr(static_cast<size_t>(i - 1) * kFileRecLen, kRecordLen);
+      s.assign(span.data() + static_cast<size_t>(i - 1) * kFileRecLen, kRecordLen);
       err = 0;
     } else if (r <= nrec) {
       err = FileReadRecord(sc.files, kDataFileNo, r, rec);
       if (err && err != kErrPastEnd) return err;
-      if (!err) s = rec.substr(0, kRecordLen);
+      if (!err) s.assign(rec, 0, kRecordLen);
     }
-    if (err) s = EmptyRecord();
+    if (err) s.assign(kRecordLen, '\0');
     if (st.storeEvents.slotRead) st.storeEvents.slotRead(st, sc, i);
   }
   FileForgetAhead(sc.files, kDataFileNo);

@@ -234,10 +234,15 @@ class ConstRecordView {
   std::string_view Bytes(int field) const;
   // The field's bytes, those past the end of a short record as NULs.
   std::string Field(int field) const;
-  int Date() const { return UnpackInt255(Field(kFDate)); }
-  int Start() const { return UnpackInt255(Field(kFStart)); }
-  int Stop() const { return UnpackInt255(Field(kFStop)); }
-  int Total() const { return UnpackInt255(Field(kFTotal)); }
+  // The same bytes without a copy when the record holds the whole field (the
+  // usual case); otherwise they are made in spare, which the view then shows.
+  std::string_view Padded(int field, std::string& spare) const;
+  // A packed pair field's value (UnpackInt255 of Field), read in place.
+  int Pair(int field) const;
+  int Date() const { return Pair(kFDate); }
+  int Start() const { return Pair(kFStart); }
+  int Stop() const { return Pair(kFStop); }
+  int Total() const { return Pair(kFTotal); }
   float Expense() const { return UnpackSingle(Field(kFExpense)); }
 
  protected:

@@ -177,6 +177,38 @@ TEST(StoreLayout, RecordViewFindsFieldsThroughTheTableOverTheBytesItIsGiven) {
   EXPECT_EQ(ks::RecDate(w.st, 3), 4225);
 }
 
+// The reads in place give what the copying reads give, for records cut at
+// every length (a field whole, cut inside, or past the end) and for field
+// tables that hold a field of one byte or none.
+TEST(StoreLayout, InPlaceReadsAgreeWithTheCopiedFieldAtEveryRecordLength) {
+  World w;
+  w.Defaults();
+  ks::BuildFieldTable(w.st);
+  ks::FieldTable odd = w.st.ft;
+  odd.a[ks::kFStart][ks::kFtRecLen] = 1;  // too short for a pair
+  odd.a[ks::kFStop][ks::kFtRecPos] = 0;   // no such field
+  odd.a[ks::kFKey2][ks::kFtRecLen] = 0;
+  std::string full;
+  for (int i = 0; i < ks::kRecordLen + 8; ++i) full += static_cast<char>(i % 3 == 0 ? 0xfe - i : 0x20 + i);
+  for (const ks::FieldTable* ft : {&w.st.ft, &odd}) {
+    for (size_t len = 0; len <= full.size(); ++len) {
+      const std::string bytes = full.substr(0, len);
+      const ks::ConstRecordView rec(*ft, bytes);
+      for (int f = -1; f <= 10; ++f) {
+        std::string spare;
+        EXPECT_EQ(rec.Padded(f, spare), rec.Field(f)) << "field " << f << ", length " << len;
+        EXPECT_EQ(rec.Pair(f), ks::UnpackInt255(rec.Field(f))) << "field " << f << ", length " << len;
+      }
+      w.st.ft = *ft;
+      w.st.slot[2] = bytes;
+      EXPECT_EQ(ks::RecDate(w.st, 2), ks::UnpackInt255(ks::GetField(w.st, 2, ks::kFDate))) << len;
+      EXPECT_EQ(ks::RecStart(w.st, 2), ks::UnpackInt255(ks::GetField(w.st, 2, ks::kFStart))) << len;
+      EXPECT_EQ(ks::RecStop(w.st, 2), ks::UnpackInt255(ks::GetField(w.st, 2, ks::kFStop))) << len;
+      EXPECT_EQ(ks::RecTotal(w.st, 2), ks::UnpackInt255(ks::GetField(w.st, 2, ks::kFTotal))) << len;
+    }
+  }
+}
+
 TEST(StoreLayout, SeparatorSettingsAndDateSeparator) {
   World w;
   w.Defaults();
