@@ -19,22 +19,6 @@ static bool ValidSlot(const State& st, int slot) {
   return slot >= 0 && slot < static_cast<int>(st.slot.size());
 }
 
-int ConstRecordView::Pos(int field) const {
-  return static_cast<unsigned>(field) > 9u ? 0 : ft_.a[field][kFtRecPos];
-}
-
-int ConstRecordView::Len(int field) const {
-  return static_cast<unsigned>(field) > 9u ? 0 : ft_.a[field][kFtRecLen];
-}
-
-std::string_view ConstRecordView::Bytes(int field) const {
-  const int p = Pos(field), n = Len(field);
-  if (p < 1 || n < 1) return {};
-  const size_t from = static_cast<size_t>(p - 1);
-  if (from >= bytes_.size()) return {};
-  return std::string_view(bytes_).substr(from, static_cast<size_t>(n));
-}
-
 std::string ConstRecordView::Field(int field) const {
   const int n = Len(field);
   if (Pos(field) < 1 || n < 1) return std::string();

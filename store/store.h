@@ -231,7 +231,13 @@ class ConstRecordView {
   ConstRecordView(const FieldTable& ft, const std::string& bytes) : ft_(ft), bytes_(bytes) {}
   // The field's bytes in place: shorter (or empty) past the end of a short
   // record, empty for a field of no length.
-  std::string_view Bytes(int field) const;
+  std::string_view Bytes(int field) const {
+    const int p = Pos(field), n = Len(field);
+    if (p < 1 || n < 1) return {};
+    const size_t from = static_cast<size_t>(p - 1);
+    if (from >= bytes_.size()) return {};
+    return std::string_view(bytes_).substr(from, static_cast<size_t>(n));
+  }
   // The field's bytes, those past the end of a short record as NULs.
   std::string Field(int field) const;
   // The same bytes without a copy when the record holds the whole field (the
@@ -246,8 +252,9 @@ class ConstRecordView {
   float Expense() const { return UnpackSingle(Field(kFExpense)); }
 
  protected:
-  int Pos(int field) const;  // record position (1-based), 0 for none
-  int Len(int field) const;
+  // Record position (1-based), 0 for none; and length.
+  int Pos(int field) const { return static_cast<unsigned>(field) > 9u ? 0 : ft_.a[field][kFtRecPos]; }
+  int Len(int field) const { return static_cast<unsigned>(field) > 9u ? 0 : ft_.a[field][kFtRecLen]; }
   const FieldTable& ft_;
   const std::string& bytes_;
 };

@@ -209,6 +209,26 @@ TEST(StoreLayout, InPlaceReadsAgreeWithTheCopiedFieldAtEveryRecordLength) {
   }
 }
 
+// Whatever widths the text fields are given, the date, start, stop and total
+// stay two-byte pairs in their places (code that reads them in place relies
+// on it), and the expense its four bytes.
+TEST(StoreLayout, ThePairsKeepTheirPlacesWhateverTheTextWidths) {
+  World w;
+  w.Defaults();
+  const int widths[][4] = {{10, 9, 5, 26}, {0, 0, 0, 0}, {50, 50, 50, 50}, {1, 0, 49, 3}, {255, 255, 255, 255}};
+  const ks::SPos width[4] = {ks::pos::kKey1Width, ks::pos::kKey2Width, ks::pos::kKey3Width, ks::pos::kUserWidth};
+  for (const auto& row : widths) {
+    for (int k = 0; k < 4; ++k) ks::SetByte(w.st.sb, width[k], static_cast<uint8_t>(row[k]));
+    ks::BuildFieldTable(w.st);
+    EXPECT_EQ(ks::FieldAttr(w.st, ks::kFExpense, ks::kFtRecPos), 51);
+    EXPECT_EQ(ks::FieldAttr(w.st, ks::kFExpense, ks::kFtRecLen), 4);
+    for (int f = ks::kFDate; f <= ks::kFTotal; ++f) {
+      EXPECT_EQ(ks::FieldAttr(w.st, f, ks::kFtRecPos), 55 + 2 * (f - ks::kFDate)) << f << " " << row[0];
+      EXPECT_EQ(ks::FieldAttr(w.st, f, ks::kFtRecLen), 2) << f << " " << row[0];
+    }
+  }
+}
+
 TEST(StoreLayout, SeparatorSettingsAndDateSeparator) {
   World w;
   w.Defaults();
