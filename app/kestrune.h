@@ -60,6 +60,7 @@ void GiveBackDataLock(State& st);
 // program to give the data file back (EX_TEMPFAIL).
 inline constexpr int kExitTempFail = 75;
 // Runs the whole program (start-up, main loop, exit); returns the exit status.
+// The process is to end with it: the slots are left to the end of the process.
 int RunProgram(State& st, Platform& pf);
 
 // --- Command line ---

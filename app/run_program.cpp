@@ -92,7 +92,15 @@ static int RunOnThisMachine(State& st, Platform& pf) {
   return st.exitStatus;
 }
 
-int RunProgram(State& st, Platform& pf) {
+// The process ends as soon as the run returns: the slots' memory then goes
+// back with it at once rather than string by string. They are kept
+// reachable from here, so a leak checker finds nothing lost.
+static void KeepSlotsToTheEnd(State& st) {
+  static std::vector<std::string>* const kept = new std::vector<std::string>;
+  kept->swap(st.slot);
+}
+
+static int RunToTheEnd(State& st, Platform& pf) {
   if (st.sw.version) {
     std::printf("kestrune %s\n", kVersion);
     return 0;
@@ -114,6 +122,12 @@ int RunProgram(State& st, Platform& pf) {
     GiveBackDataLock(st);
     return 1;
   }
+}
+
+int RunProgram(State& st, Platform& pf) {
+  const int status = RunToTheEnd(st, pf);
+  KeepSlotsToTheEnd(st);
+  return status;
 }
 
 }  // namespace ks

@@ -84,11 +84,7 @@ void SetRecExpense(State& st, int slot, float v) { SetField(st, slot, kFExpense,
 // Both read the slot's bytes in place: they run for every slot on every
 // sort and redraw.
 bool SlotInUse(const State& st, int slot) {
-  if (!ValidSlot(st, slot)) return false;
-  const std::string& s = st.slot[static_cast<size_t>(slot)];
-  if (s.size() > static_cast<size_t>(kRecordLen)) return true;
-  static const char kNuls[kRecordLen] = {};
-  return std::memcmp(s.data(), kNuls, s.size()) != 0;
+  return ValidSlot(st, slot) && RecordInUse(st.slot[static_cast<size_t>(slot)]);
 }
 
 // The date field compares above two NULs: any field longer than two bytes

@@ -291,6 +291,13 @@ void SetRecExpense(State& st, int slot, float v);
 // it until the user keys one. Reports and exports show it as a blank.
 inline constexpr uint8_t kPlaceholder = 177;
 bool SlotInUse(const State& st, int slot);     // greater than L NULs
+// The same over a record's bytes: more than L of them, or one that is not NUL.
+inline bool RecordInUse(std::string_view s) {
+  if (s.size() > static_cast<size_t>(kRecordLen)) return true;
+  for (char c : s)
+    if (c != '\0') return true;
+  return false;
+}
 // Whether a record's date, start and stop bytes hold values the program
 // stores: each a base-255 pair, the date unset or a day of 1980 to 2050, the
 // start and stop unset or times of day; t gets the values. A record that
