@@ -485,7 +485,7 @@ int FilePrintLine(FileTable& ft, int no, const std::string& text, bool lineEnd) 
 int FileClose(FileTable& ft, int no) {
   auto it = ft.open.find(no);
   if (it == ft.open.end()) return 0;
-  OpenFile f = it->second;
+  OpenFile f = std::move(it->second);  // not a copy of what it read ahead
   ft.open.erase(it);
   if (f.command) {
     ft.terminalTouched = true;  // whatever it did, it has done it now

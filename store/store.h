@@ -334,6 +334,11 @@ void ApplyStartupValues(State& st);
 // slot past the end of the file is empty. Returns 0, or the error number of
 // a read that failed: the slots then do not count as read.
 int ReadSlots(State& st, const StoreContext& sc);
+// The slots' bytes as ReadSlots would put them, handed to take one by one
+// (slot number, its L bytes, valid during the call) without making the
+// slots: for a run that keeps only some of them. Returns 0 or the error
+// number of a read that failed.
+int VisitSlots(State& st, const StoreContext& sc, const std::function<void(int, std::string_view)>& take);
 // Writes the whole file when the changed flag is set; a failure is reported
 // (storeEvents.storeFailed: on the screen, the error message and the end).
 // Returns the error number (0 = stored).
