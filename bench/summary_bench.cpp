@@ -7,6 +7,7 @@
 // Timewarrior's UTC ones. The goals: at most 0.2 times timew's median with
 // the ring alone, 0.1 times with the archive.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -86,6 +87,12 @@ struct SummaryDir {
     ok = ks::WriteDataFile(w.st, w.pf, false) == 0 &&
          (archive.empty() || ks::AppendToArchive(*w.pf.files.fs, w.st.baseName + ".arc", archive) == 0);
     for (const auto& [month, text] : months) std::ofstream(dir / "timewdb" / "data" / (month + ".data")) << text;
+    // The memory the records took goes back to the system: a fork copies
+    // the tables of every page the benchmark holds, and each contestant's
+    // start would cost more with a larger archive for that alone.
+    archive = {};
+    months = {};
+    malloc_trim(0);
   }
   ~SummaryDir() {
     std::error_code ec;
