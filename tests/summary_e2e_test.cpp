@@ -399,7 +399,6 @@ TEST_F(SummaryE2E, KeyFiltersAndWrongValuesAreRefused) {
 // Totals the data file holds stale (all 0 here) are counted afresh by the
 // screen's rules for every day of the period, its first and last included.
 TEST_F(SummaryE2E, StaleStoredTotalsAreCountedAfreshForEveryDayOfThePeriod) {
-  if (kstest::FakeTimeLibrary().empty()) GTEST_SKIP() << "needs libfaketime for a frozen today";
   const Ran fresh = Summary({"--summary=month"});
   ASSERT_EQ(fresh.status, 0) << fresh.err;
   {
@@ -431,7 +430,6 @@ TEST_F(SummaryE2E, StaleStoredTotalsAreCountedAfreshForEveryDayOfThePeriod) {
 // the keys and the total with the totals they were stored with, and leaves
 // out those of the days before and after, and a damaged one, told.
 TEST_F(SummaryE2E, TheArchiveAddsThePeriodsRecordsWhereverTheyStand) {
-  if (kstest::FakeTimeLibrary().empty()) GTEST_SKIP() << "needs libfaketime for a frozen today";
   auto rec = [](const std::string& key, int y, int m, int d, int startMin, int endMin) {
     std::string r = kstest::PackedRecord({.key1 = key, .date = ks::DayNumber(y, m, d), .start = startMin * 3,
                                           .stop = endMin * 3, .total = (endMin - startMin) * 3});
