@@ -152,7 +152,6 @@ class SummaryE2E : public kstest::ToolRunTest {
 };
 
 TEST_F(SummaryE2E, DayWeekAndMonthAgreeWithTheRecordsSums) {
-  if (kstest::FakeTimeLibrary().empty()) GTEST_SKIP() << "needs libfaketime for a frozen today";
   struct Case {
     std::vector<std::string> args;
     std::string from, to;
@@ -201,7 +200,6 @@ TEST_F(SummaryE2E, DayWeekAndMonthAgreeWithTheRecordsSums) {
 }
 
 TEST_F(SummaryE2E, BarsAreProportionalAndTheLongestFillsTheWidth) {
-  if (kstest::FakeTimeLibrary().empty()) GTEST_SKIP() << "needs libfaketime for a frozen today";
   for (int width : {60, 80, 132}) {
     Ran r = Summary({"--summary=week", "--from=2026-12-07"}, {{"COLUMNS", std::to_string(width)}});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -223,7 +221,6 @@ TEST_F(SummaryE2E, BarsAreProportionalAndTheLongestFillsTheWidth) {
 }
 
 TEST_F(SummaryE2E, BillingIsRateTimesTimePlusExpensesAsTheReportBillsIt) {
-  if (kstest::FakeTimeLibrary().empty()) GTEST_SKIP() << "needs libfaketime for a frozen today";
   BillAt(60);  // one unit of money a minute
   Ran r = Summary({"--summary=week", "--from=2026-12-07"});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -243,7 +240,6 @@ TEST_F(SummaryE2E, BillingIsRateTimesTimePlusExpensesAsTheReportBillsIt) {
 }
 
 TEST_F(SummaryE2E, AmountsCarryTheCurrencyLetterAsUtf8) {
-  if (kstest::FakeTimeLibrary().empty()) GTEST_SKIP() << "needs libfaketime for a frozen today";
   BillAt(60);
   // The symbol as the data file holds it (code page 437), as the summary must write it.
   const std::pair<const char*, const char*> cases[] = {{"  \x9c", "\xc2\xa3"}, {"  \x9d", "\xc2\xa5"}, {"  \x9f", "\xc6\x92"}};
@@ -278,7 +274,6 @@ TEST_F(SummaryE2E, AmountsCarryTheCurrencyLetterAsUtf8) {
 // own) is no row of the day: its expense is billed on its record's row and
 // in the day's, the key's and the total's amounts.
 TEST_F(SummaryE2E, NarrativeLinesAreNoRowsOfTheDayAndBillOnTheirRecord) {
-  if (kstest::FakeTimeLibrary().empty()) GTEST_SKIP() << "needs libfaketime for a frozen today";
   // Two lines under Acme's 9:00-12:00 of Monday 14 December, as F8 places them.
   Write("lines.json",
         "[{\"key1\": \"Acme\", \"key2\": \"Work\", \"key3\": \"B\", \"remarks\": \"Tiles\", \"expense\": 12.9,"
@@ -309,7 +304,6 @@ TEST_F(SummaryE2E, NarrativeLinesAreNoRowsOfTheDayAndBillOnTheirRecord) {
 }
 
 TEST_F(SummaryE2E, JsonGivesTheSameFigures) {
-  if (kstest::FakeTimeLibrary().empty()) GTEST_SKIP() << "needs libfaketime for a frozen today";
   Ran r = Summary({"--summary=month", "--json"});
   ASSERT_EQ(r.status, 0) << r.err;
   const Sums s = SumOf("2026-12-01", "2026-12-31");
@@ -359,10 +353,8 @@ std::string OnTerminal(const std::string& binary, const std::string& dir, const 
 }
 
 TEST_F(SummaryE2E, ColourOnATerminalUnlessNoColorOrNeverAndAlwaysForcesIt) {
-  if (kstest::FakeTimeLibrary().empty()) GTEST_SKIP() << "needs libfaketime for a frozen today";
   std::map<std::string, std::string> env{{"TZ", "UTC0"}, {"HOME", dir.string()}, {"XDG_RUNTIME_DIR", Path("run")},
-                                         {"LD_PRELOAD", kstest::FakeTimeLibrary()}, {"FAKETIME", kWednesday},
-                                         {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+                                         {"KESTRUNE_NOW", kWednesday}};
   env.erase("COLUMNS");
   unsetenv("COLUMNS");
   struct Case {
@@ -390,7 +382,6 @@ TEST_F(SummaryE2E, ColourOnATerminalUnlessNoColorOrNeverAndAlwaysForcesIt) {
 }
 
 TEST_F(SummaryE2E, KeyFiltersAndWrongValuesAreRefused) {
-  if (kstest::FakeTimeLibrary().empty()) GTEST_SKIP() << "needs libfaketime for a frozen today";
   Ran r = Summary({"--summary=week", "--from=2026-12-07", "--key1=Birch"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(TimeOf(r.out, "Total"), Hm(90 + 360)) << r.out;
