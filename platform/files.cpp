@@ -369,6 +369,14 @@ void FileForgetAhead(FileTable& ft, int no) {
   it->second.aheadWhole = false;
 }
 
+std::string FileTakeAhead(FileTable& ft, int no) {
+  auto it = ft.open.find(no);
+  if (it == ft.open.end()) return std::string();
+  std::string bytes = std::move(it->second.ahead);
+  FileForgetAhead(ft, no);
+  return bytes;
+}
+
 // Writes data at record first of a random file.
 static int WriteRecordsAt(FileTable& ft, int no, OpenFile& f, long first, const std::string& data) {
   if (f.readOnly) return kErrPermissionDenied;

@@ -158,6 +158,8 @@ int FileViewSpan(FileTable& ft, int no, long first, long count, std::string& spa
 // the file); a write through the table or FileForgetAhead lets them go.
 int FileReadAhead(FileTable& ft, int no, size_t maxBytes);
 void FileForgetAhead(FileTable& ft, int no);
+// The same, handing the bytes read ahead (their memory) to the caller.
+std::string FileTakeAhead(FileTable& ft, int no);
 // Marks a random file as one whose bytes stay as they are while it is open:
 // its reads are then kept (a few records' worth) and read again from memory.
 int FileKeepReads(FileTable& ft, int no);

@@ -101,7 +101,11 @@ static int ReadHeaders(State& st, const StoreContext& sc) {
   return 0;
 }
 
-int VisitSlots(State& st, const StoreContext& sc, const std::function<void(int, std::string_view)>& take) {
+namespace {
+
+// The slots' bytes one by one to take(slot, bytes), as VisitSlots says.
+template <typename Take>
+int EachSlot(State& st, const StoreContext& sc, Take&& take) {
   st.slotCount = std::clamp(st.slotCount, 0, kMaxSlots);
   long length = FileLength(sc.files, kDataFileNo);
   long nrec = 0;
@@ -137,16 +141,22 @@ int VisitSlots(State& st, const StoreContext& sc, const std::function<void(int, 
   return 0;
 }
 
+}  // namespace
+
+int VisitSlots(State& st, const StoreContext& sc, const std::function<void(int, std::string_view)>& take) {
+  return EachSlot(st, sc, take);
+}
+
 int ReadSlots(State& st, const StoreContext& sc) {
   st.slotsRead = false;
   if (st.slot.size() < static_cast<size_t>(kMaxSlots + 1)) st.slot.resize(kMaxSlots + 1);
   // Each slot copied once, from the bytes as read.
-  int err = VisitSlots(st, sc, [&st, &sc](int i, std::string_view bytes) {
+  int err = EachSlot(st, sc, [&st, &sc](int i, std::string_view bytes) {
     st.slot[static_cast<size_t>(i)].assign(bytes);
     if (st.storeEvents.slotRead) st.storeEvents.slotRead(st, sc, i);
   });
   if (err) return err;
-  FileForgetAhead(sc.files, kDataFileNo);
+  st.storeImage = FileTakeAhead(sc.files, kDataFileNo);
   st.slotsRead = true;
   return 0;
 }

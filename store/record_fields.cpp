@@ -100,26 +100,6 @@ bool DateSet(const State& st, int slot) {
   return false;
 }
 
-namespace {
-
-// A packed pair as the program writes it: both bytes base-255 digits.
-bool StoredPair(std::string_view two, int& v) {
-  const unsigned char hi = two.size() > 0 ? static_cast<unsigned char>(two[0]) : 0;
-  const unsigned char lo = two.size() > 1 ? static_cast<unsigned char>(two[1]) : 0;
-  v = hi * 255 + lo;
-  return hi < 255 && lo < 255;
-}
-
-}  // namespace
-
-bool TimesPossible(std::string_view date, std::string_view start, std::string_view stop, RecordTimes& t) {
-  if (!StoredPair(date, t.date) || !StoredPair(start, t.start) || !StoredPair(stop, t.stop)) return false;
-  if (t.start > kTicksPerDay || t.stop > kTicksPerDay) return false;
-  if (t.date == 0) return true;
-  const int year = t.date / 384 + 1980, month = t.date % 384 / 32 + 1, day = t.date % 32;
-  return year <= 2050 && month <= 12 && day >= 1 && day <= MonthLength(year, month);
-}
-
 bool SlotTimesPossible(const State& st, int slot) {
   if (!ValidSlot(st, slot)) return true;
   const ConstRecordView rec(st.ft, st.slot[static_cast<size_t>(slot)]);

@@ -245,10 +245,13 @@ void SortRing(State& st, const StoreContext& sc) {
   for (int i = 1; i <= n; ++i) {
     const std::string& slot = st.slot[static_cast<size_t>(i)];
     unsigned char* k = ks.keys.data() + static_cast<size_t>(i) * ks.width;
-    // Bytes past a short slot stay NULs. A few bytes each: copied one by one.
+    // Bytes past a short slot stay NULs. A few bytes each: the ring order's
+    // pairs and six bytes are copied as such.
     auto copy = [&](size_t from, size_t len, size_t to) {
       const size_t have = from < slot.size() ? std::min(len, slot.size() - from) : 0;
-      for (size_t b = 0; b < have; ++b) k[to + b] = static_cast<unsigned char>(slot[from + b]);
+      if (have == 2) std::memcpy(k + to, slot.data() + from, 2);
+      else if (have == 6) std::memcpy(k + to, slot.data() + from, 6);
+      else if (have > 0) std::memcpy(k + to, slot.data() + from, have);
     };
     copy(rFrom, rLen, 0);
     copy(sFrom, sLen, rLen);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/calendar.h"
 #include "platform/cp437.h"
 #include "platform/data_lock.h"
 #include "platform/files.h"
@@ -171,6 +172,9 @@ struct ProcessFacts {
   // The records the start-of-run check closed at 24 hours (left running on
   // an earlier day), each as "date start key" for the user to be told.
   std::vector<std::string> closedAtDayEnd;
+  // The memory the data file was last read into or stored from: the next
+  // store builds its image there, on pages already in use.
+  std::string storeImage;
 };
 
 // The program's state for one run: created once and passed by reference.
@@ -307,7 +311,22 @@ inline bool RecordInUse(std::string_view s) {
 struct RecordTimes {
   int date = 0, start = 0, stop = 0;
 };
-bool TimesPossible(std::string_view date, std::string_view start, std::string_view stop, RecordTimes& t);
+// A packed pair as the program writes it: both bytes base-255 digits (a
+// missing byte is a NUL); v gets its value.
+inline bool StoredPair(std::string_view two, int& v) {
+  const unsigned char hi = two.size() > 0 ? static_cast<unsigned char>(two[0]) : 0;
+  const unsigned char lo = two.size() > 1 ? static_cast<unsigned char>(two[1]) : 0;
+  v = hi * 255 + lo;
+  return hi < 255 && lo < 255;
+}
+// Inline: it runs for every record of every pass over the ring.
+inline bool TimesPossible(std::string_view date, std::string_view start, std::string_view stop, RecordTimes& t) {
+  if (!StoredPair(date, t.date) || !StoredPair(start, t.start) || !StoredPair(stop, t.stop)) return false;
+  if (t.start > kTicksPerDay || t.stop > kTicksPerDay) return false;
+  if (t.date == 0) return true;
+  const int year = t.date / 384 + 1980, month = t.date % 384 / 32 + 1, day = t.date % 32;
+  return year <= 2050 && month <= 12 && day >= 1 && day <= MonthLength(year, month);
+}
 bool SlotTimesPossible(const State& st, int slot);  // an empty slot's are
 bool DateSet(const State& st, int slot);
 std::string EmptyRecord();                     // L NULs

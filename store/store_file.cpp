@@ -85,8 +85,10 @@ int CopyTail(FileSystem& fs, int fd, const std::string& from, off_t at, const st
 // Writes headers and slots first..slotCount to file 3 (already open), in one go.
 int WriteRecords(State& st, const StoreContext& sc, int first) {
   const size_t records = static_cast<size_t>(kHeaderRecords + std::max(st.slotCount - first + 1, 0));
-  // Every record is made in place in the image, filled with blanks first.
-  std::string image(records * kFileRecLen, ' ');
+  // Every record is made in place in the image, filled with blanks first;
+  // the image takes the memory of the last read or store.
+  std::string image = std::move(st.storeImage);
+  image.assign(records * kFileRecLen, ' ');
   char* out = image.data();
   for (int k = 1; k <= kHeaderRecords; ++k, out += kFileRecLen) {
     const std::string& h = st.sb.h[static_cast<size_t>(k)];
@@ -100,7 +102,9 @@ int WriteRecords(State& st, const StoreContext& sc, int first) {
     std::memcpy(out, s.data(), kept);
     std::memset(out + kept, '\0', std::min<size_t>(20, static_cast<size_t>(kFileRecLen) - kept));
   }
-  return FileWriteSpan(sc.files, kDataFileNo, 1, image);
+  const int err = FileWriteSpan(sc.files, kDataFileNo, 1, image);
+  st.storeImage = std::move(image);
+  return err;
 }
 
 int FdOfDataFile(const FileTable& files) {
@@ -184,7 +188,8 @@ int WriteDataFile(State& st, const StoreContext& sc, bool keepTail) {
   if (err) return err;
   err = WriteRecords(st, sc, first);
   int fd = FdOfDataFile(sc.files);
-  if (!err && keepTail && hadOld) err = CopyTail(fs, fd, target, written, temp);
+  // Only an old file longer than what was written has a tail to keep.
+  if (!err && keepTail && hadOld && old.st_size > written) err = CopyTail(fs, fd, target, written, temp);
   // The new file takes the old one's permissions; a new data file keeps
   // the 0600 it was made with.
   if (!err && hadOld) err = FileSetMode(sc.files, kDataFileNo, old.st_mode & 07777);
