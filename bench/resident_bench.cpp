@@ -377,6 +377,9 @@ void Floods(RawTerm& t) {
   }
 }
 
+// Read right after the last flood, and again once the kernel has been left
+// alone two seconds (it gives back what the floods brought a second after
+// the shell went quiet).
 void BM_ResidentKernelMemoryAfterFloods(benchmark::State& state) {
   Resident r;
   if (!r.ok) return state.SkipWithError("the program did not go resident");
@@ -384,6 +387,9 @@ void BM_ResidentKernelMemoryAfterFloods(benchmark::State& state) {
     Floods(r.t);
     state.counters["PSS_kB"] = static_cast<double>(StatusField(r.Kernel(), "smaps_rollup", "Pss:"));
     state.counters["VmRSS_kB"] = static_cast<double>(StatusField(r.Kernel(), "status", "VmRSS:"));
+    r.t.Quiet(2000);
+    state.counters["PSS_alone_kB"] = static_cast<double>(StatusField(r.Kernel(), "smaps_rollup", "Pss:"));
+    state.counters["VmRSS_alone_kB"] = static_cast<double>(StatusField(r.Kernel(), "status", "VmRSS:"));
   }
 }
 BENCHMARK(BM_ResidentKernelMemoryAfterFloods)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "resident/alt_screen_watch.h"
 #include "resident/mark_guard.h"
 #include "resident/output_modes.h"
 #include "resident/repaint_scan.h"
@@ -41,6 +42,10 @@ struct ShellScreen {
   RepaintScan repaint;   // the last fresh repaint in the queue
   MarkGuard guard;       // what the parser is spared
   std::string guarded;
+  // The copy's alternate screen is made just before the parser meets the
+  // first switch to it: a shell that never enters one leaves it unmade.
+  bool altToMake = false;
+  AltScreenWatch altWatch;
 
   ShellScreen() = default;
   ShellScreen(const ShellScreen&) = delete;
