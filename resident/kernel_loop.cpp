@@ -394,7 +394,8 @@ void KernelLoop(Kernel& k) {
     if (r <= 0) {
       // A flood's queue is given back once the shell has been quiet a
       // while with nothing left to feed: not between two bursts of a flood.
-      if (drained) k.screen.GiveBack();
+      // What else the flood brought goes with it.
+      if (drained && k.screen.GiveBack() && !PopUpBusy(k) && k.releaseDueNs < 0) ReleaseMemory(k);
       const int64_t release = ReleaseDueNs(k);
       if (drained && release >= 0 && MonotonicNs() >= release) ReleaseMemory(k);
       if (k.screen.Queued()) CatchUp(k);

@@ -236,12 +236,13 @@ void ShellScreen::Queue(const char* data, size_t n) {
   ScanRepaint(repaint, queue.data(), queue.size());
 }
 
-void ShellScreen::GiveBack() {
-  if (Queued() || !HoldsMemory()) return;
+bool ShellScreen::GiveBack() {
+  if (Queued() || !HoldsMemory()) return false;
   DropFront(repaint, queue.size());
   std::string().swap(queue);
   queueHead = scanAt = segStart = 0;
   malloc_trim(0);
+  return true;
 }
 
 void ShellScreen::Feed(size_t max) {

@@ -79,8 +79,9 @@ struct ShellScreen {
   // Feeds at most max queued bytes; Drain feeds them all.
   void Feed(size_t max);
   void Drain() { Feed(Queued()); }
-  // With nothing queued: the queue's memory goes back to the system.
-  void GiveBack();
+  // With nothing queued: the queue's memory goes back to the system (true
+  // when it held more than an empty queue keeps).
+  bool GiveBack();
   // More memory is held for the queue than an empty one keeps.
   bool HoldsMemory() const { return queue.capacity() > kKeptQueue; }
   static constexpr size_t kKeptQueue = 64 * 1024;
