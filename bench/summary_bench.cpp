@@ -101,9 +101,10 @@ struct SummaryDir {
 };
 
 // The program's runs on d (--summary, with --archive when the archive is
-// filled, and --json as well on the ring alone), timew's summary of the
-// week on the same intervals, the floors, and KS_BEFORE, an earlier build
-// of the program, on the same file: a change's effect taken in one run.
+// filled, and --json as well on the ring alone) and its --version, timew's
+// summary of the week on the same intervals, the floors, and KS_BEFORE, an
+// earlier build of the program, on the same file: a change's effect taken
+// in one run.
 void BM_SummaryWeek(benchmark::State& state) {
   const int archived = static_cast<int>(state.range(0));
   SummaryDir d(archived);
@@ -123,6 +124,10 @@ void BM_SummaryWeek(benchmark::State& state) {
     json.push_back("--json");
     all.push_back(ksbench::Quiet("kestrune_json", dir, program(ksbench::ProgramPath(), json), zone));
   }
+  // The program's own start and end around no work (--version): what is
+  // left of its run once the summary's work is taken away.
+  all.push_back(ksbench::Quiet("kestrune_version", dir, {ksbench::ProgramPath(), "--version"}, zone));
+  differences.push_back("kestrune_version");
   const bool timew = OnPath("timew");
   if (timew) {
     all.push_back(ksbench::Quiet("timew", dir, {"timew", "summary", ":week"},
