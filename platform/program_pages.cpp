@@ -1,9 +1,11 @@
-// Giving back the pages of the program's own code and constants that a
-// long-lived process has mapped but no longer uses.
+// Giving back the pages of the program's own code and constants (and of
+// the libraries it loaded) that a long-lived process has mapped but no
+// longer uses.
 #include "platform/program_pages.h"
 
 #include <fcntl.h>
 #include <link.h>
+#include <sys/auxv.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
 #include <time.h>
@@ -19,8 +21,8 @@ struct Span {
   uintptr_t from, to;
 };
 
-// The executable's segments: the read-only ones to give back, and the
-// part made read-only after relocation (written at start where relocated).
+// An object's segments: the read-only ones to give back, and the part
+// made read-only after relocation (written at start where relocated).
 struct Segments {
   Span readOnly[8];
   int count = 0;
@@ -28,11 +30,11 @@ struct Segments {
   bool textRelocated = false;
 };
 
-int CollectMain(dl_phdr_info* info, size_t, void* data) {
-  Segments& s = *static_cast<Segments*>(data);
-  for (int i = 0; i < info->dlpi_phnum; ++i) {
-    const ElfW(Phdr)& p = info->dlpi_phdr[i];
-    const uintptr_t at = info->dlpi_addr + p.p_vaddr;
+Segments SegmentsOf(const dl_phdr_info& info) {
+  Segments s;
+  for (int i = 0; i < info.dlpi_phnum; ++i) {
+    const ElfW(Phdr)& p = info.dlpi_phdr[i];
+    const uintptr_t at = info.dlpi_addr + p.p_vaddr;
     if (p.p_type == PT_GNU_RELRO) s.relocated = {at, at + p.p_memsz};
     if (p.p_type == PT_LOAD && !(p.p_flags & PF_W) && s.count < 8) s.readOnly[s.count++] = {at, at + p.p_filesz};
     if (p.p_type == PT_DYNAMIC) {
@@ -40,13 +42,13 @@ int CollectMain(dl_phdr_info* info, size_t, void* data) {
         if (d->d_tag == DT_TEXTREL || (d->d_tag == DT_FLAGS && (d->d_un.d_val & DF_TEXTREL))) s.textRelocated = true;
     }
   }
-  return 1;  // the first object is the executable itself
+  return s;
 }
 
 // The runs of whole pages to give back, in address order, less the pages
 // to keep.
 struct Plan {
-  static constexpr int kMaxSpans = 32;
+  static constexpr int kMaxSpans = 64;
   Span spans[kMaxSpans];
   int count = 0;
   Span keep[2]{};
@@ -90,24 +92,15 @@ void AddUnwritten(Plan& plan, uintptr_t from, uintptr_t to, uintptr_t page) {
   close(fd);
 }
 
-[[gnu::noinline]] Plan MakePlan(const Span* keep, int kept) {
-  Plan plan;
-  for (int i = 0; i < kept && i < 2; ++i) plan.keep[plan.kept++] = keep[i];
-  if (plan.kept == 2 && plan.keep[1].from < plan.keep[0].from) {
-    Span t = plan.keep[0];
-    plan.keep[0] = plan.keep[1];
-    plan.keep[1] = t;
-  }
-  Segments s;
-  dl_iterate_phdr(CollectMain, &s);
-  if (s.textRelocated) return plan;  // its code was written to: nothing is dropped
-  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+// The pages of one object (the executable or a library it loaded).
+void AddObject(Plan& plan, const Segments& s, uintptr_t page) {
+  if (s.textRelocated) return;  // its code was written to: nothing is dropped
   auto up = [page](uintptr_t a) { return (a + page - 1) & ~(page - 1); };
   auto down = [page](uintptr_t a) { return a & ~(page - 1); };
   // Whole pages inside each part only: a page at a part's edge may hold
   // some of its writable neighbour.
   const uintptr_t relFrom = up(s.relocated.from), relTo = down(s.relocated.to);
-  Span parts[9];
+  Span parts[8];
   int n = 0;
   for (int i = 0; i < s.count; ++i) parts[n++] = {up(s.readOnly[i].from), down(s.readOnly[i].to)};
   // In address order, so that neighbouring runs join into one.
@@ -128,6 +121,33 @@ void AddUnwritten(Plan& plan, uintptr_t from, uintptr_t to, uintptr_t page) {
     plan.Add(parts[i].from, parts[i].to);
   }
   if (!relocatedDone) AddUnwritten(plan, relFrom, relTo, page);
+}
+
+struct Collect {
+  Plan* plan;
+  uintptr_t page;
+  uintptr_t vdso;  // the system's own object for fast calls: no file's pages
+};
+
+int CollectObject(dl_phdr_info* info, size_t, void* data) {
+  Collect& c = *static_cast<Collect*>(data);
+  const Segments s = SegmentsOf(*info);
+  for (int i = 0; i < s.count; ++i)
+    if (c.vdso >= s.readOnly[i].from && c.vdso < s.readOnly[i].to) return 0;
+  AddObject(*c.plan, s, c.page);
+  return 0;  // on to the next object
+}
+
+[[gnu::noinline]] Plan MakePlan(const Span* keep, int kept) {
+  Plan plan;
+  for (int i = 0; i < kept && i < 2; ++i) plan.keep[plan.kept++] = keep[i];
+  if (plan.kept == 2 && plan.keep[1].from < plan.keep[0].from) {
+    Span t = plan.keep[0];
+    plan.keep[0] = plan.keep[1];
+    plan.keep[1] = t;
+  }
+  Collect c{&plan, static_cast<uintptr_t>(sysconf(_SC_PAGESIZE)), static_cast<uintptr_t>(getauxval(AT_SYSINFO_EHDR))};
+  dl_iterate_phdr(CollectObject, &c);
   return plan;
 }
 

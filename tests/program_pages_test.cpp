@@ -20,8 +20,9 @@
 
 namespace {
 
-// Resident kilobytes of this executable's mappings that cannot be written.
-long ReadOnlyProgramKb() {
+// Resident kilobytes of this executable's mappings that cannot be written
+// (else of the other files', the libraries it loaded).
+long ReadOnlyProgramKb(bool program = true) {
   const std::string self = ks::ExecutablePath();
   std::ifstream in("/proc/self/smaps");
   std::string line;
@@ -32,7 +33,8 @@ long ReadOnlyProgramKb() {
       std::istringstream f(line);
       std::string range, perms, offset, dev, inode, path;
       f >> range >> perms >> offset >> dev >> inode >> path;
-      ours = path == self && perms.find('w') == std::string::npos;
+      const bool file = program ? path == self : !path.empty() && path[0] == '/' && path != self;
+      ours = file && perms.find('w') == std::string::npos;
     } else if (ours && line.rfind("Rss:", 0) == 0) {
       kb += std::atol(line.c_str() + 4);
     }
@@ -64,10 +66,15 @@ void ExpectAllAsItWas(int expected) {
 TEST(ProgramPages, GivenBackPagesReturnAndRelocatedDataStays) {
   TouchCode();
   const long before = ReadOnlyProgramKb();
+  const long libraries = ReadOnlyProgramKb(false);
   ASSERT_GT(before, 0) << "the program's mappings were not found";
   ks::ReleaseProgramPages();
   const long after = ReadOnlyProgramKb();
   EXPECT_LT(after, before);
+  // A program linked to shared libraries gives back their pages too.
+  if (libraries > 0) {
+    EXPECT_LT(ReadOnlyProgramKb(false), libraries);
+  }
   ExpectAllAsItWas(42);
   ks::ReleaseProgramPages();  // again: nothing is lost by a second time
   EXPECT_EQ(ks::ParentDir("data.dat"), ".");
