@@ -33,12 +33,16 @@ constexpr int kPerDay = 13;
 constexpr int kArchived = 50000;
 
 // Record k, counted back from today's last one: its day (days since 1970)
-// and its start in minutes.
+// and its start in minutes. Counted back, so that the ring's slots hold
+// them in the order the program keeps and stores them (by date, then
+// start), as in any data file it wrote.
 struct Interval {
   long day;
   int startMin;
 };
-Interval IntervalOf(long today, int k) { return {today - k / kPerDay, 8 * 60 + (k % kPerDay) * 45}; }
+Interval IntervalOf(long today, int k) {
+  return {today - k / kPerDay, 8 * 60 + (kPerDay - 1 - k % kPerDay) * 45};
+}
 
 // The data file "work" (a ring of 1,275, with the archive's records before
 // them when archived > 0) and the same intervals in a Timewarrior database.
