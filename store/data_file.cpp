@@ -152,7 +152,10 @@ int ReadSlots(State& st, const StoreContext& sc) {
   if (st.slot.size() < static_cast<size_t>(kMaxSlots + 1)) st.slot.resize(kMaxSlots + 1);
   // Each slot copied once, from the bytes as read.
   int err = EachSlot(st, sc, [&st, &sc](int i, std::string_view bytes) {
-    st.slot[static_cast<size_t>(i)].assign(bytes);
+    // A slot without room yet (a first read) is made at its size at once.
+    std::string& slot = st.slot[static_cast<size_t>(i)];
+    if (slot.capacity() >= bytes.size()) slot.assign(bytes);
+    else slot = std::string(bytes);
     if (st.storeEvents.slotRead) st.storeEvents.slotRead(st, sc, i);
   });
   if (err) return err;
