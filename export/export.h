@@ -68,6 +68,8 @@ std::string IsoStamp(int dayNumber, int ticks);
 // "remarks" (trimmed, UTF-8), "expense", "start", "end" (null while it
 // runs), "minutes".
 std::string JsonRecord(const State& st, int slot);
+// The same object put at the end of out.
+void AppendJsonRecord(std::string& out, const State& st, int slot);
 
 // --- The writer ---
 
