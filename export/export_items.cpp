@@ -142,10 +142,24 @@ std::string ExportLine(const ExportItems& it, const ExportFormat& fmt) {
   return line;
 }
 
+std::string_view RecordBytes(const State& st, int slot, int field, std::string& spare) {
+  if (slot < 0 || slot >= static_cast<int>(st.slot.size())) return {};
+  const std::string_view b = ConstRecordView(st.ft, st.slot[static_cast<size_t>(slot)]).Bytes(field);
+  const int n = FieldAttr(st, field, kFtRecLen);
+  if (FieldAttr(st, field, kFtRecPos) < 1 || n < 1 || b.size() == static_cast<size_t>(n)) return b;
+  spare.assign(b);
+  spare.resize(static_cast<size_t>(n), '\0');
+  return spare;
+}
+
 bool ExportSelected(const State& st, int slot) {
-  const std::string date = GetField(st, slot, kFDate);
-  return date >= GetBytes(st.sb, pos::kExportBeginDate, 2) &&
-         date <= GetBytes(st.sb, pos::kExportEndDate, 2);
+  std::string spare;
+  const std::string_view date = RecordBytes(st, slot, kFDate, spare);
+  const char begin[2] = {static_cast<char>(GetByte(st.sb, pos::kExportBeginDate)),
+                         static_cast<char>(GetByte(st.sb, SPos{pos::kExportBeginDate.h, pos::kExportBeginDate.p + 1}))};
+  const char end[2] = {static_cast<char>(GetByte(st.sb, pos::kExportEndDate)),
+                       static_cast<char>(GetByte(st.sb, SPos{pos::kExportEndDate.h, pos::kExportEndDate.p + 1}))};
+  return date >= std::string_view(begin, 2) && date <= std::string_view(end, 2);
 }
 
 int RecordsOutsideExportRange(const State& st) {

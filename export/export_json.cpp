@@ -58,17 +58,6 @@ void AppendTwo(char*& p, int v) {
   *p++ = static_cast<char>('0' + v % 10);
 }
 
-// A field's bytes as GetField gives them (NULs past the end of a short
-// record), read in place when the record holds all of them.
-std::string_view Whole(const State& st, const ConstRecordView& rec, int field, std::string& spare) {
-  const std::string_view b = rec.Bytes(field);
-  const int n = FieldAttr(st, field, kFtRecLen);
-  if (FieldAttr(st, field, kFtRecPos) < 1 || n < 1 || b.size() == static_cast<size_t>(n)) return b;
-  spare.assign(b);
-  spare.resize(static_cast<size_t>(n), '\0');
-  return spare;
-}
-
 }  // namespace
 
 void SplitDayNumber(int n, int& year, int& month, int& day) {
@@ -131,23 +120,20 @@ std::string IsoStamp(int dayNumber, int ticks) {
 
 void AppendJsonRecord(std::string& out, const State& st, int slot) {
   static const char* const kKeys[] = {"key1", "key2", "key3", "remarks"};
-  const bool inRing = slot >= 0 && slot < static_cast<int>(st.slot.size());
-  static const std::string kNoRecord;
-  const ConstRecordView rec(st.ft, inRing ? st.slot[static_cast<size_t>(slot)] : kNoRecord);
   out.reserve(out.size() + 200);
+  std::string spare;
   out += '{';
   for (int k = kFKey1; k <= kFUser; ++k) {
     out += '"';
     out += kKeys[k - 1];
     out += "\": ";
-    AppendText(out, FieldAttr(st, k, kFtRecLen) > 0 ? rec.Bytes(k) : std::string_view());
+    AppendText(out, RecordBytes(st, slot, k, spare));
     out += ", ";
   }
   out += "\"expense\": ";
-  std::string spare;
-  AppendNumber(out, UnpackSingle(Whole(st, rec, kFExpense, spare)));
-  const int date = UnpackInt255(Whole(st, rec, kFDate, spare)), start = UnpackInt255(Whole(st, rec, kFStart, spare)),
-            stop = UnpackInt255(Whole(st, rec, kFStop, spare));
+  AppendNumber(out, UnpackSingle(RecordBytes(st, slot, kFExpense, spare)));
+  const int date = UnpackInt255(RecordBytes(st, slot, kFDate, spare)), start = UnpackInt255(RecordBytes(st, slot, kFStart, spare)),
+            stop = UnpackInt255(RecordBytes(st, slot, kFStop, spare));
   out += ", \"start\": ";
   if (date > 0) {
     out += '"';
@@ -167,7 +153,7 @@ void AppendJsonRecord(std::string& out, const State& st, int slot) {
   }
   out += ", \"minutes\": ";
   // Three ticks make a minute; two decimals are as fine as the file holds.
-  AppendNumber(out, std::round(UnpackInt255(Whole(st, rec, kFTotal, spare)) / 3.0 * 100.0) / 100.0);
+  AppendNumber(out, std::round(UnpackInt255(RecordBytes(st, slot, kFTotal, spare)) / 3.0 * 100.0) / 100.0);
   out += '}';
 }
 

@@ -102,11 +102,13 @@ std::time_t Reading(int y, int m, int d, int secs) {
       Instants(wall.tm_year + 1900, wall.tm_mon + 1, wall.tm_mday, wall.tm_hour * 3600 + wall.tm_min * 60 + wall.tm_sec,
                at) > 0)
     return at[0];
-  long before = 0;
-  if (asUtc != static_cast<std::time_t>(-1) && PlainOffsetAt(asUtc - kDay, before))
+  long before = 0, after = 0;
+  if (asUtc != static_cast<std::time_t>(-1) && PlainOffsetAt(asUtc - kDay, before) &&
+      PlainOffsetAt(asUtc + kDay, after) && after > before)
     return asUtc - static_cast<std::time_t>(before);
   // A zone that counts leap seconds shows no wall time at a reading as UTC
-  // less its offset: as the C library reads it.
+  // less its offset, and rules of its own may move the clock on and back
+  // within a day: as the C library reads it.
   std::tm tm = Wall(y, m, d, secs, -1);
   return std::mktime(&tm);
 }
