@@ -143,12 +143,14 @@ std::string ExportLine(const ExportItems& it, const ExportFormat& fmt) {
 }
 
 std::string_view RecordBytes(const State& st, int slot, int field, std::string& spare) {
-  if (slot < 0 || slot >= static_cast<int>(st.slot.size())) return {};
-  const std::string_view b = ConstRecordView(st.ft, st.slot[static_cast<size_t>(slot)]).Bytes(field);
-  const int n = FieldAttr(st, field, kFtRecLen);
-  if (FieldAttr(st, field, kFtRecPos) < 1 || n < 1 || b.size() == static_cast<size_t>(n)) return b;
-  spare.assign(b);
-  spare.resize(static_cast<size_t>(n), '\0');
+  if (slot < 0 || slot >= static_cast<int>(st.slot.size()) || static_cast<unsigned>(field) > 9u) return {};
+  const int p = st.ft.a[field][kFtRecPos], n = st.ft.a[field][kFtRecLen];
+  if (p < 1 || n < 1) return {};
+  const std::string& rec = st.slot[static_cast<size_t>(slot)];
+  const size_t from = static_cast<size_t>(p - 1), len = static_cast<size_t>(n);
+  if (from + len <= rec.size()) return std::string_view(rec).substr(from, len);
+  spare.assign(from < rec.size() ? std::string_view(rec).substr(from) : std::string_view());
+  spare.resize(len, '\0');
   return spare;
 }
 

@@ -87,28 +87,33 @@ bool PlainOffsetAt(std::time_t t, long& offset) {
          at.tm_hour * 3600L + at.tm_min * 60L + at.tm_sec == secs;
 }
 
-// The instant of a wall time that may not occur: its first instant, or for
-// a time in a skipped hour (or day) the time read by the offset in force
+// The instant of a wall time with one reading: its one instant, or for a
+// time in a skipped hour (or day) the time read by the offset in force
 // before the change, which puts it as far past the change as it lies past
 // the start of what was skipped (02:30 on a night that skips from 02:00 to
 // 03:00 is 03:30). A day or time past its end runs on into the next ones.
-// (mktime's reading of such a time leans on the offset of its call before
-// where the zone calls both offsets standard time, Moscow in 2011.)
-std::time_t Reading(int y, int m, int d, int secs) {
+// False for a time in a repeated hour, in a zone that counts leap seconds
+// (it shows no wall time at a reading as UTC less its offset) and under
+// rules that move the clock on and back within a day.
+bool OneReading(int y, int m, int d, int secs, std::time_t& out) {
   std::tm wall = Wall(y, m, d, secs, 0);
   const std::time_t asUtc = timegm(&wall);  // and the fields run on into their days
+  if (asUtc == static_cast<std::time_t>(-1)) return false;
   std::time_t at[2];
-  if (asUtc != static_cast<std::time_t>(-1) &&
-      Instants(wall.tm_year + 1900, wall.tm_mon + 1, wall.tm_mday, wall.tm_hour * 3600 + wall.tm_min * 60 + wall.tm_sec,
-               at) > 0)
-    return at[0];
+  const int n = Instants(wall.tm_year + 1900, wall.tm_mon + 1, wall.tm_mday,
+                         wall.tm_hour * 3600 + wall.tm_min * 60 + wall.tm_sec, at);
+  out = at[0];
+  if (n != 0) return n == 1;
   long before = 0, after = 0;
-  if (asUtc != static_cast<std::time_t>(-1) && PlainOffsetAt(asUtc - kDay, before) &&
-      PlainOffsetAt(asUtc + kDay, after) && after > before)
-    return asUtc - static_cast<std::time_t>(before);
-  // A zone that counts leap seconds shows no wall time at a reading as UTC
-  // less its offset, and rules of its own may move the clock on and back
-  // within a day: as the C library reads it.
+  if (!PlainOffsetAt(asUtc - kDay, before) || !PlainOffsetAt(asUtc + kDay, after) || after <= before) return false;
+  out = asUtc - static_cast<std::time_t>(before);
+  return true;
+}
+
+// The instant mktime gives a wall time (of a repeated hour it gives the
+// reading of the offset its call before gave, and where the zone calls both
+// offsets standard time, Moscow in 2011, of a skipped hour too).
+std::time_t Normalised(int y, int m, int d, int secs) {
   std::tm tm = Wall(y, m, d, secs, -1);
   return std::mktime(&tm);
 }
@@ -189,8 +194,11 @@ long ZoneShiftSecondsByRule(int year, int month, int day, int startSecs, int sto
   const int ne = Instants(end.year, end.month, end.day, stopSecs, e);
   if (ns == 1 && ne == 1) return static_cast<long>(e[0] - s[0]) - wall;
   if (ns == 0 || ne == 0) {  // a time in a skipped hour
-    const std::time_t a = Reading(year, month, day, startSecs);
-    const std::time_t b = Reading(end.year, end.month, end.day, stopSecs);
+    std::time_t a = 0, b = 0;
+    if (OneReading(year, month, day, startSecs, a) && OneReading(end.year, end.month, end.day, stopSecs, b))
+      return static_cast<long>(b - a) - wall;
+    a = Normalised(year, month, day, startSecs);
+    b = Normalised(end.year, end.month, end.day, stopSecs);
     if (a == static_cast<std::time_t>(-1) || b == static_cast<std::time_t>(-1)) return 0;
     return static_cast<long>(b - a) - wall;
   }
