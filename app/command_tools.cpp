@@ -167,20 +167,13 @@ std::string AddArchive(State& st, Platform& pf, int from = -1, int to = -1) {
     to = 0;
     ParseIsoDate(st.sw.to, to);
   }
-  bool tooMany = false;
-  auto keep = [&](const std::string& rec) {
-    const int day = ConstRecordView(st.ft, rec).Date();
-    if ((from && day < from) || (to && day > to)) return false;
-    tooMany = tooMany || archived.size() >= kMaxArchived;
-    return !tooMany;
-  };
-  int damaged = 0;
-  if (int err = ReadArchive(*pf.files.fs, name, archived, keep, &damaged))
+  ArchiveCount count;
+  if (int err = ReadArchive(*pf.files.fs, name, archived, {.first = from, .last = to, .most = kMaxArchived}, &count))
     return "cannot read " + name + ": " + ErrorText(err);
-  if (tooMany)
+  if (count.more)
     return name + " holds more than " + std::to_string(kMaxArchived) +
            " records in the dates asked for; narrow them with --from and --to";
-  NoteDamagedRecords(damaged, name);
+  NoteDamagedRecords(count.damaged, name);
   st.slot.resize(static_cast<size_t>(st.slotCount) + archived.size() + 1);
   for (size_t k = 0; k < archived.size(); ++k)
     st.slot[static_cast<size_t>(st.slotCount) + 1 + k] = std::move(archived[k]);
@@ -254,7 +247,11 @@ std::vector<int> CountRunningToNow(State& st, Platform& pf) {
   const int today = TodayNumber(pf), now = std::max(NowTicks(pf), 1);
   std::vector<int> running;
   for (int r = 1; r <= st.slotCount; ++r) {
-    if (!SlotInUse(st, r) || !DateSet(st, r) || RecStop(st, r) != 0 || RecStart(st, r) == 0) continue;
+    // Stopped (RecStop not 0) when any byte of its stop is set: the test
+    // that turns most records away, made on the bytes in place.
+    const std::string_view stop = ConstRecordView(st.ft, st.slot[static_cast<size_t>(r)]).Bytes(kFStop);
+    if (stop.find_first_not_of('\0') != std::string_view::npos) continue;
+    if (!SlotInUse(st, r) || !DateSet(st, r) || RecStart(st, r) == 0) continue;
     if (!SlotTimesPossible(st, r)) continue;
     const int date = RecDate(st, r), start = RecStart(st, r);
     const bool counted = date == today || (DayBefore(date, today) && now < start);
@@ -325,22 +322,38 @@ int RunExport(State& st, Platform& pf) {
   return 0;
 }
 
+// The totals of the ring's records of the days first..last (DayNumbers)
+// by the screen's rules, with the ring in its own order: a summary counts
+// no others, and a record's total hangs on the records after it, never on
+// those before.
+void PeriodTotals(State& st, Platform& pf, int first, int last) {
+  SetRingOrder(st.sb);
+  SortRing(st, pf);
+  for (int r = 1; r <= st.slotCount; ++r) {
+    if (!SlotInUse(st, r)) continue;
+    const int date = SummaryDateOf(st, r);
+    if (date < first || date > last) continue;
+    const RecordTotal t = TotalOf(st, r);
+    if (!t.damaged) SetRecTotal(st, r, t.ticks);
+  }
+}
+
 int RunSummary(State& st, Platform& pf) {
   if (std::string p = LoadToRead(st, pf); !p.empty()) return Fail(p);
   NoteResident(st, pf);
   NoteDamagedRing(st);
-  RingTotals(st, pf);
   SummaryRequest req;
-  req.running = CountRunningToNow(st, pf);
   const int today = TodayNumber(pf), now = std::max(NowTicks(pf), 1);
   if (!st.sw.summaryPeriod.empty()) ParseSummaryPeriod(st.sw.summaryPeriod, req.period);
   req.today = today;
   ParseIsoDate(st.sw.from, req.from);
   ParseIsoDate(st.sw.to, req.to);
   req.anchor = req.from ? req.from : req.to ? req.to : today;
-  // Only the archive's records of the period's days can count.
   int first = 0, last = 0;
   SummaryDays(req, first, last);
+  PeriodTotals(st, pf, first, last);
+  req.running = CountRunningToNow(st, pf);
+  // Only the archive's records of the period's days can count.
   if (std::string p = AddArchive(st, pf, first, last); !p.empty()) return Fail(p);
   CommandKeyRanges keys;
   if (std::string p = ReadCommandKeyRanges(st, keys); !p.empty()) return Fail(p);

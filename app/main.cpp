@@ -16,6 +16,10 @@ int main(int argc, char** argv) {
   // path handles as a full disk, instead of the signal ending the program
   // without a word. Commands and shells it starts get the default back.
   std::signal(SIGXFSZ, SIG_IGN);
+  if (std::string clock = ks::SettleWallClockStandIn(); !clock.empty()) {
+    std::fprintf(stderr, "kestrune: %s\n", clock.c_str());
+    return ks::kStatusError;
+  }
   if (argc >= 2 && std::strcmp(argv[1], ks::kKernelMode) == 0) return ks::RunKernel(argc - 2, argv + 2);
   if (argc >= 2 && std::strcmp(argv[1], ks::kUiMode) == 0) {
     ks::State st;

@@ -1,11 +1,8 @@
-// Whole processes taken turn about in one run: the program's quiet run,
-// its start-up to the drawn data screen, --export=json and --status, each
-// beside Timewarrior doing the like and beside the floors of kestrune_floor
-// (a process that only reads the data file, or reads it and replaces it
-// atomically). Each iteration runs every contestant once, in an order that
-// rotates, so whatever load the machine is under meets all of them; the
-// counters are each one's median, min and max in milliseconds and the
-// ratios (or differences) of the medians.
+// Whole processes taken turn about in one run (turn_about.h): the
+// program's quiet run, its start-up to the drawn data screen, --export=json
+// and --status, each beside Timewarrior doing the like and beside the
+// floors of kestrune_floor (a process that only reads the data file, or
+// reads it and replaces it atomically).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -27,6 +24,7 @@
 
 #include "bench/bench_process.h"
 #include "bench/bench_world.h"
+#include "bench/turn_about.h"
 #include "platform/process.h"
 #include "store/option_lists.h"
 #include "store/settings_layout.h"
@@ -35,40 +33,18 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using ksbench::Contestant;
+using ksbench::Env;
+using ksbench::Exec;
 using ksbench::OnPath;
 using ksbench::ProgramPath;
+using ksbench::RunQuiet;
+using ksbench::Timed;
+using ksbench::TurnAbout;
 
 std::string BenchDir() { return ks::DirectoryOf(ks::ExecutablePath()); }
 
 std::string FloorPath() { return BenchDir() + "kestrune_floor"; }
-
-using Env = std::map<std::string, std::string>;
-
-void Exec(const std::vector<std::string>& args, const Env& env) {
-  for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  execvp(argv[0], argv.data());
-  _exit(127);
-}
-
-// One process with every standard stream on /dev/null; its exit status (-1
-// when a signal ended it).
-int RunQuiet(const std::string& dir, const std::vector<std::string>& args, const Env& env = {}) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(120);
-    int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    Exec(args, env);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // One process in an 80 x 25 pseudo-terminal, timed until marker shows in its
 // output (or, with no marker, until it ends); then, when it is still
@@ -125,57 +101,6 @@ double RunInTerminal(const std::string& dir, const std::vector<std::string>& arg
   }
   close(master);
   return seconds;
-}
-
-// A contestant: one run of it, its time in seconds or negative on failure;
-// prepare runs untimed before each run.
-struct Contestant {
-  std::string name;
-  std::function<double()> run;
-  std::vector<double> ms;
-};
-
-double Timed(const std::function<bool()>& run) {
-  auto start = Clock::now();
-  bool ok = run();
-  double s = std::chrono::duration<double>(Clock::now() - start).count();
-  return ok ? s : -1;
-}
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-// Runs the contestants turn about; the first is the program. ratios names
-// the others whose median the program's is divided by; differences those
-// whose median is subtracted from it.
-void TurnAbout(benchmark::State& state, std::vector<Contestant>& all, const std::vector<std::string>& ratios,
-               const std::vector<std::string>& differences = {}) {
-  size_t turn = 0;
-  for (auto _ : state) {
-    for (size_t k = 0; k < all.size(); ++k) {
-      Contestant& c = all[(turn + k) % all.size()];
-      double s = c.run();
-      if (s < 0) return state.SkipWithError((c.name + " failed").c_str());
-      c.ms.push_back(s * 1000);
-    }
-    ++turn;
-  }
-  std::map<std::string, double> median;
-  for (const Contestant& c : all) {
-    median[c.name] = Median(c.ms);
-    state.counters[c.name + "_med_ms"] = median[c.name];
-    state.counters[c.name + "_min_ms"] = *std::min_element(c.ms.begin(), c.ms.end());
-    state.counters[c.name + "_max_ms"] = *std::max_element(c.ms.begin(), c.ms.end());
-  }
-  const std::string& self = all.front().name;
-  for (const std::string& other : ratios)
-    if (median.count(other) && median[other] > 0) state.counters[self + "_per_" + other] = median[self] / median[other];
-  for (const std::string& other : differences)
-    if (median.count(other)) state.counters[self + "_minus_" + other + "_ms"] = median[self] - median[other];
 }
 
 // A directory of the benchmark's own: a copy of the program, a full data

@@ -1,11 +1,13 @@
-// --summary as a script or a prompt runs it, whole process, beside
-// `timew summary :week` on the same intervals in the same run: a full ring
-// of 1,275 records (thirteen a day, the last of them this week), and the
-// same with 50,000 records in the archive and --archive. Both read TZ=UTC0,
-// so that the local times Kestrune keeps are Timewarrior's UTC ones.
+// --summary as a script or a prompt runs it, whole process, turn about in
+// one run beside `timew summary :week` on the same intervals and beside
+// the floors of starting any process (/bin/true, and a static process that
+// only ends): a full ring of 1,275 records (thirteen a day, the last of
+// them this week), and the same with 50,000 records in the archive and
+// --archive. Both read TZ=UTC0, so that the local times Kestrune keeps are
+// Timewarrior's UTC ones. The goals: at most 0.2 times timew's median with
+// the ring alone, 0.1 times with the archive.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <sys/wait.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -19,8 +21,8 @@
 
 #include "bench/bench_process.h"
 #include "bench/bench_world.h"
+#include "bench/turn_about.h"
 #include "platform/calendar.h"
-#include "platform/process.h"
 #include "store/store.h"
 
 namespace {
@@ -29,12 +31,6 @@ using ksbench::OnPath;
 
 constexpr int kPerDay = 13;
 constexpr int kArchived = 50000;
-
-std::string KestrunePath() {
-  const char* env = std::getenv("KS_BINARY");
-  if (env && *env) return env;
-  return ks::DirectoryOf(ks::ExecutablePath()) + "../kestrune";
-}
 
 // Record k, counted back from today's last one: its day (days since 1970)
 // and its start in minutes.
@@ -52,7 +48,8 @@ struct SummaryDir {
   explicit SummaryDir(int archived) {
     setenv("TZ", "UTC0", 1);
     tzset();
-    dir = std::filesystem::temp_directory_path() / ("ks_summary_bench_" + std::to_string(getpid()));
+    dir = std::filesystem::temp_directory_path() /
+          ("ks_summary_bench_" + std::to_string(getpid()) + "_" + std::to_string(archived));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "timewdb" / "data");
     { std::ofstream(dir / "timewdb" / "timewarrior.cfg") << "verbose = off\n"; }
@@ -90,6 +87,12 @@ struct SummaryDir {
     ok = ks::WriteDataFile(w.st, w.pf, false) == 0 &&
          (archive.empty() || ks::AppendToArchive(*w.pf.files.fs, w.st.baseName + ".arc", archive) == 0);
     for (const auto& [month, text] : months) std::ofstream(dir / "timewdb" / "data" / (month + ".data")) << text;
+    // The memory the records took goes back to the system: a fork copies
+    // the tables of every page the benchmark holds, and each contestant's
+    // start would cost more with a larger archive for that alone.
+    archive = {};
+    months = {};
+    malloc_trim(0);
   }
   ~SummaryDir() {
     std::error_code ec;
@@ -97,40 +100,56 @@ struct SummaryDir {
   }
 };
 
-void EachRun(benchmark::State& state, const SummaryDir& d, const std::string& program,
-             const std::vector<std::string>& args) {
-  if (!d.ok) return state.SkipWithError("the data file could not be written");
-  for (auto _ : state) {
-    if (ksbench::RunProgramIn(program, d.dir.string(), args) != 0) {
-      state.SkipWithError("the run did not end with status 0");
-      break;
-    }
-  }
-}
-
+// The program's runs on d (--summary, with --archive when the archive is
+// filled, and --json as well on the ring alone), timew's summary of the
+// week on the same intervals, the floors, and KS_BEFORE, an earlier build
+// of the program, on the same file: a change's effect taken in one run.
 void BM_SummaryWeek(benchmark::State& state) {
   const int archived = static_cast<int>(state.range(0));
   SummaryDir d(archived);
+  if (!d.ok) return state.SkipWithError("the data file could not be written");
+  const std::string dir = d.dir.string();
+  const ksbench::Env zone{{"TZ", "UTC0"}};
   std::vector<std::string> args{"work", "--summary"};
   if (archived > 0) args.push_back("--archive");
-  EachRun(state, d, KestrunePath(), args);
+  auto program = [&](const std::string& path, std::vector<std::string> options) {
+    options.insert(options.begin(), path);
+    return options;
+  };
+  std::vector<ksbench::Contestant> all{ksbench::Quiet("kestrune", dir, program(ksbench::ProgramPath(), args), zone)};
+  std::vector<std::string> ratios, differences;
+  if (archived == 0) {
+    std::vector<std::string> json = args;
+    json.push_back("--json");
+    all.push_back(ksbench::Quiet("kestrune_json", dir, program(ksbench::ProgramPath(), json), zone));
+  }
+  const bool timew = OnPath("timew");
+  if (timew) {
+    all.push_back(ksbench::Quiet("timew", dir, {"timew", "summary", ":week"},
+                                 {{"TZ", "UTC0"}, {"TIMEWARRIORDB", (d.dir / "timewdb").string()}}));
+    ratios.push_back("timew");
+  }
+  for (ksbench::Contestant& f : ksbench::SpawnFloors(dir)) {
+    ratios.push_back(f.name);
+    differences.push_back(f.name);
+    all.push_back(std::move(f));
+  }
+  const char* before = std::getenv("KS_BEFORE");
+  if (before && *before) {
+    const std::string copy = (d.dir / "kestrune_before").string();
+    std::filesystem::copy_file(before, copy, std::filesystem::copy_options::overwrite_existing);
+    all.push_back(ksbench::Quiet("kestrune_before", dir, program(copy, args), zone));
+    ratios.push_back("kestrune_before");
+  }
+  ksbench::TurnAbout(state, all, ratios, differences);
+  // The work above the floor, the program's against the peer's: what is
+  // left of each once the cost of starting any process is taken away.
+  std::map<std::string, double> median;
+  for (const ksbench::Contestant& c : all) median[c.name] = ksbench::Median(c.ms);
+  if (timew && median.count("empty_static") && median["timew"] > median["empty_static"])
+    state.counters["kestrune_own_per_timew_own"] =
+        (median["kestrune"] - median["empty_static"]) / (median["timew"] - median["empty_static"]);
 }
-BENCHMARK(BM_SummaryWeek)->Arg(0)->Arg(kArchived)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_SummaryWeekJson(benchmark::State& state) {
-  SummaryDir d(0);
-  EachRun(state, d, KestrunePath(), {"work", "--summary", "--json"});
-}
-BENCHMARK(BM_SummaryWeekJson)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The peer: the same intervals (1,275, or with the archived ones as well).
-void BM_TimewSummaryWeek(benchmark::State& state) {
-  if (!OnPath("timew")) return state.SkipWithError("timew is not installed: no comparison");
-  SummaryDir d(static_cast<int>(state.range(0)));
-  setenv("TIMEWARRIORDB", (d.dir / "timewdb").c_str(), 1);
-  EachRun(state, d, "timew", {"summary", ":week"});
-  unsetenv("TIMEWARRIORDB");
-}
-BENCHMARK(BM_TimewSummaryWeek)->Arg(0)->Arg(kArchived)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SummaryWeek)->Arg(0)->Arg(kArchived)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The system clock (local time) and a fixed clock for tests.
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
-#include <sys/syscall.h>
 #include <thread>
 #include <time.h>
 #include <unistd.h>
@@ -12,27 +13,98 @@
 
 namespace ks {
 
-// The wall clock through the C library's clock_gettime (the vDSO: no
-// system call), so that a preloaded stand-in (libfaketime) sees every read.
-static std::tm LocalNow(double* secs) {
+namespace {
+
+constexpr const char* kStandInVariable = "KESTRUNE_NOW";
+
+double MachineNow() {
   struct timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  const std::time_t t = ts.tv_sec;
+  clock_gettime(CLOCK_REALTIME, &ts);  // the vDSO: no system call
+  return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
+// "yyyy-mm-dd hh:mm:ss" as local time, in seconds since 1970.
+bool LocalDateTime(const char* text, double& seconds) {
+  std::tm tm{};
+  char rest = 0;
+  if (std::sscanf(text, "%4d-%2d-%2d %2d:%2d:%2d%c", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour,
+                  &tm.tm_min, &tm.tm_sec, &rest) != 6)
+    return false;
+  if (tm.tm_mon < 1 || tm.tm_mon > 12 || tm.tm_mday < 1 || tm.tm_mday > MonthLength(tm.tm_year, tm.tm_mon) ||
+      tm.tm_hour > 23 || tm.tm_min > 59 || tm.tm_sec > 59)
+    return false;
+  tm.tm_year -= 1900;
+  tm.tm_mon -= 1;
+  tm.tm_isdst = -1;  // whichever offset the zone has then
+  const std::time_t t = mktime(&tm);
+  if (t == static_cast<std::time_t>(-1)) return false;
+  seconds = static_cast<double>(t);
+  return true;
+}
+
+}  // namespace
+
+bool ParseWallClockStandIn(const char* text, double machineNow, WallClockStandIn& out) {
+  out = WallClockStandIn{};
+  if (!text || !*text) return true;
+  if (text[0] == '+' || text[0] == '-') {
+    char* end = nullptr;
+    const double shift = std::strtod(text, &end);
+    if (end == text + 1 || *end != '\0' || !std::isfinite(shift)) return false;
+    out.shift = shift;
+    return true;
+  }
+  const bool running = text[0] == '@';
+  double at = 0;
+  if (!LocalDateTime(text + running, at)) return false;
+  if (running) {
+    out.shift = at - machineNow;
+  } else {
+    out.frozen = true;
+    out.at = at;
+  }
+  return true;
+}
+
+std::string SettleWallClockStandIn() {
+  const char* text = std::getenv(kStandInVariable);
+  if (!text || text[0] != '@') {
+    WallClockStandIn c;
+    if (ParseWallClockStandIn(text, 0, c)) return std::string();
+  } else if (WallClockStandIn c; ParseWallClockStandIn(text, MachineNow(), c)) {
+    char shift[48];
+    std::snprintf(shift, sizeof shift, "%+.6f", c.shift);
+    setenv(kStandInVariable, shift, 1);
+    return std::string();
+  }
+  return std::string(kStandInVariable) + "=" + text +
+         ": not a date and time (yyyy-mm-dd hh:mm:ss, after @ to let the clock run, or +seconds)";
+}
+
+SystemClock::SystemClock() {
+  if (!ParseWallClockStandIn(std::getenv(kStandInVariable), MachineNow(), standIn)) standIn = WallClockStandIn{};
+}
+
+// The local time now, and the seconds since midnight with their fraction.
+static std::tm LocalNow(const WallClockStandIn& standIn, double* secs) {
+  const double now = standIn.frozen ? standIn.at : MachineNow() + standIn.shift;
+  const double whole = std::floor(now);
+  const std::time_t t = static_cast<std::time_t>(whole);
   std::tm tm{};
   localtime_r(&t, &tm);
-  if (secs) *secs = tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec + ts.tv_nsec / 1e9;
+  if (secs) *secs = tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec + (now - whole);
   return tm;
 }
 
 std::string SystemClock::DateText() {
-  std::tm tm = LocalNow(nullptr);
+  std::tm tm = LocalNow(standIn, nullptr);
   char b[48];
   std::snprintf(b, sizeof b, "%02d-%02d-%04d", tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900);
   return b;
 }
 
 std::string SystemClock::TimeText() {
-  std::tm tm = LocalNow(nullptr);
+  std::tm tm = LocalNow(standIn, nullptr);
   char b[48];
   std::snprintf(b, sizeof b, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
   return b;
@@ -40,7 +112,7 @@ std::string SystemClock::TimeText() {
 
 double SystemClock::SecondsSinceMidnight() {
   double s = 0;
-  LocalNow(&s);
+  LocalNow(standIn, &s);
   return s;
 }
 
@@ -48,10 +120,7 @@ void SystemClock::SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::mil
 
 long long MonotonicMs() {
   struct timespec ts{};
-  // The bound of every wait, never a time shown or stored: read past any
-  // stand-in for the C library's clock (a frozen clock would make every
-  // wait endless), the library's own read only when the call fails.
-  if (syscall(SYS_clock_gettime, CLOCK_MONOTONIC, &ts) != 0) clock_gettime(CLOCK_MONOTONIC, &ts);
+  clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 

@@ -102,9 +102,8 @@ struct HeadlessKeys : KeySource {
   void Type(std::string_view text);  // one key per character
 };
 
-// Milliseconds of the kernel's monotonic clock, read past the C library so
-// that a faked clock (faketime freezes or shifts every clock it can reach)
-// never stops a wait from ending. Only differences mean anything.
+// Milliseconds of the kernel's monotonic clock: the bound of every wait,
+// never moved by the wall clock's stand-in. Only differences mean anything.
 long long MonotonicMs();
 
 // Local date and time, read in one place.
@@ -119,7 +118,27 @@ struct Clock {
   virtual long long ElapsedMs() { return MonotonicMs(); }
 };
 
+// The machine's wall clock, or the stand-in KESTRUNE_NOW names (tests,
+// demonstrations): "yyyy-mm-dd hh:mm:ss" in local time holds the clock
+// still there; "@yyyy-mm-dd hh:mm:ss" starts it there and lets it run;
+// "+seconds" (or "-seconds") runs it that far from the machine's clock, the
+// form a started clock is handed on to the processes the program starts.
+struct WallClockStandIn {
+  bool frozen = false;
+  double at = 0;     // frozen: seconds since 1970
+  double shift = 0;  // running: seconds added to the machine's clock
+};
+// The stand-in of a KESTRUNE_NOW value ("" the machine's clock); false when
+// the value is none of the forms.
+bool ParseWallClockStandIn(const char* text, double machineNow, WallClockStandIn& out);
+// Settles KESTRUNE_NOW once, at the start of a run: an "@" clock becomes
+// the "+seconds" it runs at, so that every process it starts reads the same
+// time. "" when all is well, else the line that says what is wrong.
+std::string SettleWallClockStandIn();
+
 struct SystemClock : Clock {
+  SystemClock();  // reads KESTRUNE_NOW
+  WallClockStandIn standIn;
   std::string DateText() override;
   std::string TimeText() override;
   double SecondsSinceMidnight() override;

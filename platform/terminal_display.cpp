@@ -118,8 +118,20 @@ bool TerminalDisplay::Start(std::string& error) {
   return true;
 }
 
+// Bytes that blank the alternate screen in the terminal's default colours
+// before the program leaves it. A terminal that gives the alternate screen
+// the main screen's size again on the way out, after the window grew (tmux
+// does), counts the rows painted in a colour as text and moves the rows
+// above them into the shell's history and onto its screen; blank rows are
+// simply dropped. Without an alternate screen nothing is cleared: the last
+// screen stays readable above the prompt, as before.
+static std::string LeavingBytes() {
+  return Capability("smcup").empty() ? std::string() : Capability("sgr0") + Capability("clear");
+}
+
 std::string TerminalDisplay::RestoreBytes() const {
-  std::string b = Capability("sgr0") + Capability("cnorm") + resetStyle_ + kPasteOff + Capability("rmcup");
+  std::string b = LeavingBytes() + Capability("sgr0") + Capability("cnorm") + resetStyle_ + kPasteOff +
+                  Capability("rmcup");
   return b;
 }
 
@@ -261,6 +273,7 @@ void TerminalDisplay::Bell() {
 void TerminalDisplay::RunShell() {
   if (!open_) return;
   def_prog_mode();
+  WriteRaw(LeavingBytes());
   endwin();
   WriteRaw(resetStyle_ + kPasteOff);
   const std::string shellName = Env("SHELL");
@@ -305,6 +318,7 @@ void TerminalDisplay::Restore() {
   if (!open_) return;
   open_ = false;
   curs_set(1);
+  WriteRaw(LeavingBytes());
   endwin();
   WriteRaw(resetStyle_ + kPasteOff);
 }

@@ -56,6 +56,10 @@ Summary BuildSummary(const State& st, const SummaryRequest& request);
 // The first and last day (DayNumbers) a request covers.
 void SummaryDays(const SummaryRequest& request, int& first, int& last);
 
+// A slot's date as RecDate gives it, read from the record's bytes in place
+// (no copy of the field): the test a summary makes on every record.
+int SummaryDateOf(const State& st, int slot);
+
 // Whole minutes of a number of ticks (20 seconds each), as h:mm shows them.
 inline long SummaryMinutes(long ticks) { return ticks / 3; }
 

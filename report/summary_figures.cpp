@@ -90,6 +90,11 @@ void PeriodDays(const SummaryRequest& req, long& first, long& last) {
 
 }  // namespace
 
+int SummaryDateOf(const State& st, int slot) {
+  const std::string_view date = ConstRecordView(st.ft, st.slot[static_cast<size_t>(slot)]).Bytes(kFDate);
+  return date.size() == 2 ? UnpackInt255(date) : RecDate(st, slot);
+}
+
 void SummaryDays(const SummaryRequest& req, int& first, int& last) {
   long f = 0, l = 0;
   PeriodDays(req, f, l);
@@ -140,10 +145,11 @@ Summary BuildSummary(const State& st, const SummaryRequest& req) {
   std::map<std::string, size_t> keyAt;
   std::vector<std::pair<int, int>> dayRecords;  // start, slot: the day period's rows
   for (int slot : req.slots) {
-    if (!SlotInUse(st, slot) || !DateSet(st, slot) || !SlotTimesPossible(st, slot)) continue;
-    // DayNumbers order as dates do: most records fall outside at once.
-    const int dayNumber = RecDate(st, slot);
+    // DayNumbers order as dates do: most records fall outside at once, on
+    // their date's bytes alone.
+    const int dayNumber = SummaryDateOf(st, slot);
     if (dayNumber < firstNumber || dayNumber > lastNumber) continue;
+    if (!SlotInUse(st, slot) || !DateSet(st, slot) || !SlotTimesPossible(st, slot)) continue;
     const long d = DaysOf(dayNumber);
     const bool running = std::find(req.running.begin(), req.running.end(), slot) != req.running.end();
     const long ticks = std::max(0, RecTotal(st, slot));

@@ -5,9 +5,13 @@
 // holds it is stored. The interactive program only ever appends to it.
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstring>
+#include <memory>
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "platform/calendar.h"
 #include "platform/files.h"
 #include "store/store.h"
 
@@ -137,18 +141,45 @@ int AppendToArchive(FileSystem& fs, const std::string& name, const std::vector<s
   return err;
 }
 
+namespace {
+
+// The record's date (a DayNumber) when the record is plausible, else 0:
+// the test of PlausibleRecord on the default layout's bytes in place (date
+// at 55, start at 57, stop at 59), with no string made, as a read of a
+// large archive makes it on every record.
+int PlausibleDate(const unsigned char* rec) {
+  // Each pair base-255 digits, as TimesPossible reads them.
+  if (rec[54] == 255 || rec[55] == 255 || rec[56] == 255 || rec[57] == 255 || rec[58] == 255 || rec[59] == 255)
+    return 0;
+  const int date = rec[54] * 255 + rec[55], start = rec[56] * 255 + rec[57], stop = rec[58] * 255 + rec[59];
+  if (start < 1 || start > kTicksPerDay || stop > kTicksPerDay) return 0;
+  // 1980 to 2050; a month field past December cannot be written (383 / 32
+  // is 11), so only the day is left to check.
+  constexpr int kPastLastYear = (2050 - 1980 + 1) * 384;
+  const int day = date % 32;
+  if (date <= 0 || date >= kPastLastYear || day < 1) return 0;
+  if (day > 28 && day > MonthLength(date / 384 + 1980, date % 384 / 32 + 1)) return 0;
+  return date;
+}
+
+// The bytes of one read of the archive: 800 whole records (64,000 bytes).
+// A block this size stays in the processor's cache and takes few new pages
+// of memory to fill; larger blocks (up to the whole file in one read) made
+// a run over 50,000 records slower, not faster, by the pages they fault in.
+constexpr size_t kArchiveBlock = static_cast<size_t>(kFileRecLen) * 800;
+
+}  // namespace
+
 bool PlausibleRecord(const std::string& rec) {
   if (rec.size() < static_cast<size_t>(kRecordLen)) return false;
   // The default layout's places: the archive holds records as the data
   // file did, whatever its key widths.
-  const std::string_view bytes(rec);
-  RecordTimes t;
-  return TimesPossible(bytes.substr(54, 2), bytes.substr(56, 2), bytes.substr(58, 2), t) && t.date > 0 &&
-         t.start >= 1;
+  return PlausibleDate(reinterpret_cast<const unsigned char*>(rec.data())) > 0;
 }
 
-int ReadArchive(FileSystem& fs, const std::string& name, std::vector<std::string>& records,
-                const std::function<bool(const std::string&)>& keep, int* damaged) {
+int ReadArchive(FileSystem& fs, const std::string& name, std::vector<std::string>& records, const ArchiveDays& days,
+                ArchiveCount* count) {
+  ArchiveCount seen;
   int fd = fs.Open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW, 0);
   if (fd < 0) {
     if (errno == ENOENT) return 0;
@@ -159,14 +190,19 @@ int ReadArchive(FileSystem& fs, const std::string& name, std::vector<std::string
     fs.Close(fd);
     return kErrPathFileAccess;
   }
-  // Record by record, a block at a time: memory holds the records kept,
-  // never the file. A torn tail holds no complete record.
-  std::string block(static_cast<size_t>(kFileRecLen) * 512, '\0');
+  // The records may stand in any order (an imported record leaves the ring
+  // when its turn comes, whatever its date): every one is looked at, a
+  // block at a time, and only those of the days asked for become strings.
+  // Memory holds the records kept, never the file. A torn tail holds no
+  // complete record.
+  const int first = days.first > 0 ? days.first : 1, last = days.last > 0 ? days.last : INT_MAX;
+  const std::unique_ptr<char[]> buffer(new char[kArchiveBlock]);
+  char* const block = buffer.get();
   size_t held = 0;
   off_t at = 0;
   int err = 0;
-  for (;;) {
-    ssize_t r = fs.PRead(fd, block.data() + held, block.size() - held, at);
+  while (!seen.more) {
+    ssize_t r = fs.PRead(fd, block + held, kArchiveBlock - held, at);
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) {
       err = ErrorFromErrno(errno, name, fs);
@@ -175,20 +211,27 @@ int ReadArchive(FileSystem& fs, const std::string& name, std::vector<std::string
     if (r == 0) break;
     at += r;
     held += static_cast<size_t>(r);
-    size_t whole = held - held % kFileRecLen;
+    const size_t whole = held - held % kFileRecLen;
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(block);
     for (size_t k = 0; k < whole; k += kFileRecLen) {
-      std::string rec = block.substr(k, kRecordLen);
-      if (!PlausibleRecord(rec)) {
-        if (damaged) ++*damaged;
+      const int date = PlausibleDate(bytes + k);
+      if (date == 0) {
+        ++seen.damaged;
         continue;
       }
-      if (!keep || keep(rec)) records.push_back(std::move(rec));
+      if (date < first || date > last) continue;
+      if (records.size() >= days.most) {
+        seen.more = true;
+        break;
+      }
+      records.emplace_back(block + k, static_cast<size_t>(kRecordLen));
     }
-    block.erase(0, whole);
+    // The start of a record cut by the read's end goes first in the block.
+    std::memmove(block, block + whole, held - whole);
     held -= whole;
-    block.resize(static_cast<size_t>(kFileRecLen) * 512, '\0');
   }
   fs.Close(fd);
+  if (count) *count = seen;
   return err;
 }
 

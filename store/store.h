@@ -399,15 +399,27 @@ int ArchiveWritable(FileSystem& fs, const std::string& name);
 // and st.archiveError (the end of the run says it once) and returns true.
 // A record that would go there stays in the ring instead.
 bool ArchiveBlocked(State& st, const StoreContext& sc);
+// Which of the archive's records a read keeps: those of the days
+// first..last (DayNumbers; 0 leaves that end open), until the records read
+// into number most.
+struct ArchiveDays {
+  int first = 0, last = 0;
+  size_t most = SIZE_MAX;
+};
+// What a read of the archive found besides the records it kept.
+struct ArchiveCount {
+  int damaged = 0;    // records left out for a date, start or stop no data file holds
+  bool more = false;  // a record of the days was left for want of room: the read stopped there
+};
 // Reads the archive's whole records (their first L bytes) after those in
-// records, one by one: a record whose date, start or stop no data file
-// holds (a damaged archive) is left out and counted in *damaged, and only
-// those keep() takes are kept; a missing archive holds none. Returns the
-// error number.
+// records, in the archive's order: a record whose date, start or stop no
+// data file holds (a damaged archive) is left out and counted, and only
+// those of the days asked for are kept; a missing archive holds none.
+// Returns the error number.
 int ReadArchive(FileSystem& fs, const std::string& name, std::vector<std::string>& records,
-                const std::function<bool(const std::string&)>& keep = nullptr, int* damaged = nullptr);
-// True when the record's date is a day of 1980 to 2050 and its start and
-// stop are times of day (the stop may be empty: it runs), as the program
+                const ArchiveDays& days = {}, ArchiveCount* count = nullptr);
+// True when the record's date is a day of 1980 to 2050, its start a time
+// of day and its stop a time of day or empty (it runs), as the program
 // stores them.
 bool PlausibleRecord(const std::string& rec);
 

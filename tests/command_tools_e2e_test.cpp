@@ -40,12 +40,7 @@ class CommandToolsE2E : public kstest::ProgramDirTest {
     env.emplace("TZ", "UTC0");
     env["HOME"] = dir.string();
     env["XDG_RUNTIME_DIR"] = Path("run");
-    std::string lib = kstest::FakeTimeLibrary();
-    if (!lib.empty()) {
-      env["LD_PRELOAD"] = lib;
-      env["FAKETIME"] = when;
-      env["ASAN_OPTIONS"] = "verify_asan_link_order=0";
-    }
+    env["KESTRUNE_NOW"] = when;
     pid_t pid = fork();
     if (pid == 0) {
       if (chdir(dir.c_str()) != 0) _exit(120);

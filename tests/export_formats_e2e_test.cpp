@@ -73,7 +73,6 @@ class ExportFormatsE2E : public kstest::ToolRunTest {
 };
 
 TEST_F(ExportFormatsE2E, CsvIsReadBackByPythonAndByImportAsTheSameRecords) {
-  if (kstest::FakeTimeLibrary().empty()) GTEST_SKIP() << "needs libfaketime for a frozen now";
   Ran csv = Go({"w", "--export=csv"});
   ASSERT_EQ(csv.status, 0) << csv.err;
   // Every line ends in CR LF; the quote and comma are kept, quoted.
@@ -126,7 +125,6 @@ TEST_F(ExportFormatsE2E, CsvIsReadBackByPythonAndByImportAsTheSameRecords) {
 // second of two started at once begins 20 seconds ahead of now: until then
 // it has run no time, not a day (in the CSV and in the summary).
 TEST_F(ExportFormatsE2E, ARecordWhoseStartIsStillAheadHasRunNoTime) {
-  if (kstest::FakeTimeLibrary().empty()) GTEST_SKIP() << "needs libfaketime for a frozen now";
   constexpr const char* kNow = "2026-12-16 15:00:52";
   for (const char* key : {"Dove", "Elm"}) ASSERT_EQ(Run({"w", "/X", "/K"}, {{"KSK1", key}}, Out::kFile, kNow).status, 0);
   Ran csv = Run({"w", "--export=csv"}, {}, Out::kFile, kNow);
@@ -137,7 +135,6 @@ TEST_F(ExportFormatsE2E, ARecordWhoseStartIsStillAheadHasRunNoTime) {
 }
 
 TEST_F(ExportFormatsE2E, IcsIsParsedByARealParserWithStableUidsAndUtcTimes) {
-  if (kstest::FakeTimeLibrary().empty()) GTEST_SKIP() << "needs libfaketime for a frozen now";
   const std::map<std::string, std::string> berlin{{"TZ", "CET-1CEST,M3.5.0,M10.5.0/3"}};
   Ran first = Go({"w", "--export=ics"}, berlin);
   ASSERT_EQ(first.status, 0) << first.err;
@@ -207,7 +204,6 @@ namespace {
 // A second parser, where it is packaged: vobject reads the same events,
 // times and UIDs.
 TEST_F(ExportFormatsE2E, IcsIsReadByASecondParserAlike) {
-  if (kstest::FakeTimeLibrary().empty()) GTEST_SKIP() << "needs libfaketime for a frozen now";
   const std::string py = PythonWith("vobject");
   if (py.empty()) GTEST_SKIP() << "python3-vobject is not installed";
   Ran ics = Go({"w", "--export=ics"}, {{"TZ", "CET-1CEST,M3.5.0,M10.5.0/3"}});

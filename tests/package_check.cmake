@@ -2,8 +2,9 @@
 # into a scratch root with dpkg -x, and runs the program from there: its
 # version and a quiet run with a home of its own. Also checks that the
 # package holds the man page, the completions and the README, and that its
-# dependencies were read from the shared libraries.
-# Arguments: BUILD_DIR, VERSION.
+# dependencies were read from the shared libraries: none for the static
+# program, the C library's package for one linked to shared libraries.
+# Arguments: BUILD_DIR, VERSION, STATIC (ON for a static program).
 
 set(tmp /tmp)
 if(DEFINED ENV{TMPDIR} AND IS_DIRECTORY "$ENV{TMPDIR}")
@@ -27,9 +28,13 @@ endif()
 list(GET debs 0 deb)
 
 execute_process(COMMAND dpkg-deb -f ${deb} Package Version Depends OUTPUT_VARIABLE fields RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0 OR NOT fields MATCHES "Package: kestrune" OR NOT fields MATCHES "Version: ${VERSION}"
-   OR NOT fields MATCHES "Depends: [^\n]*libc6")
+if(NOT rc EQUAL 0 OR NOT fields MATCHES "Package: kestrune" OR NOT fields MATCHES "Version: ${VERSION}")
   fail("the package's control fields are not as built: ${fields}")
+endif()
+if(STATIC AND fields MATCHES "Depends: [^\n]*[a-z]")
+  fail("the static program's package depends on shared libraries: ${fields}")
+elseif(NOT STATIC AND NOT fields MATCHES "Depends: [^\n]*libc6")
+  fail("the package's dependencies were not read from the shared libraries: ${fields}")
 endif()
 
 execute_process(COMMAND dpkg -x ${deb} ${WORK_DIR}/root RESULT_VARIABLE rc ERROR_VARIABLE err)

@@ -257,6 +257,28 @@ TEST_F(ResidentE2E, ClosedTerminalWhilePoppedDownLeavesNothingBehind) {
   EXPECT_NE(stat((data + ".001").c_str(), &s), 0);
 }
 
+// The wall clock's stand-in, started before midnight, runs on in the
+// kernel and the pop-up: they are processes of their own, and a record
+// F5 opens after midnight carries the next day's date.
+TEST_F(ResidentE2E, AStartedClockRunsOnInThePopUpPastMidnight) {
+  PtyScreen t;
+  PtyOptions o = Options();
+  o.fakeTime = "2026-12-20 23:59:57";
+  const auto started = std::chrono::steady_clock::now();
+  Start(t, o);
+  GoResident(t);
+  while (std::chrono::steady_clock::now() - started < std::chrono::seconds(5)) t.Pump(100);
+  PopUp(t);
+  t.Send(xkey::F(5));
+  t.Pump(300);
+  t.SendEsc();
+  ASSERT_EQ(t.WaitExit(), 0) << t.Text();
+  int onTheNextDay = 0;
+  for (const std::string& slot : apptest::Slots(kstest::FileBytes(data + ".dat")))
+    onTheNextDay += apptest::DateOf(slot) == ks::DayNumber(2026, 12, 21);
+  EXPECT_EQ(onTheNextDay, 1) << t.Text();
+}
+
 TEST_F(ResidentE2E, IdleTimeOutUnderAFastClockPopsUpWithABackdatedRecord) {
   {
     // A first run makes the data file; its settings are then changed.

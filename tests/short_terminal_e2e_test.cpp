@@ -1,6 +1,6 @@
 // The real program in a terminal of 80 x 24: each screen without its spare
-// row and the key bar on the last row, and resizes between 25 and 24 rows
-// while the user types.
+// row and the key bar on the last row, resizes between 25 and 24 rows while
+// the user types, and a grown window left blank behind the program.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -102,6 +102,30 @@ TEST_F(ShortTerminalE2E, ResizeBetweenTwentyFiveAndTwentyFourRowsWhileTyping) {
   ASSERT_EQ(t.WaitExit(), 0) << t.Text();
   std::string file = kstest::FileBytes(Path("work.dat"));
   EXPECT_NE(file.find("Abcdef"), std::string::npos);
+}
+
+// Rows painted beyond the screen of a grown window are blanked in the
+// terminal's default colours before the program leaves the alternate
+// screen: tmux, which gives that screen the smaller main screen's size on
+// the way out, would move the rows above painted ones into the shell's
+// history.
+TEST_F(ShortTerminalE2E, AGrownWindowIsLeftBlankWhenTheProgramEnds) {
+  PtyScreen t;
+  StartDataScreen(t, {"work"});
+  const size_t before = t.Output().size();
+  t.Resize(30, 100);
+  ASSERT_TRUE(t.WaitUntil([&] { return t.Output().find("[Esc]=Quit", before) != std::string::npos; })) << t.Text();
+  t.Pump(200);
+  t.SendEsc();
+  ASSERT_EQ(t.WaitExit(), 0) << t.Text();
+  const std::string& out = t.Output();
+  const size_t leave = out.rfind("\x1b[?1049l"), blank = out.rfind("\x1b[H\x1b[2J", leave);
+  ASSERT_NE(leave, std::string::npos);
+  ASSERT_NE(blank, std::string::npos) << "the alternate screen was left as painted";
+  EXPECT_GT(blank, out.rfind("[Esc]=Quit", leave));
+  const size_t reset = out.rfind("\x1b[m", blank);
+  EXPECT_NE(reset, std::string::npos);
+  EXPECT_EQ(out.find("\x1b[4", reset), std::string::npos) << "a background colour after the reset";
 }
 
 }  // namespace

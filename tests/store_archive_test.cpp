@@ -9,6 +9,7 @@
 
 #include "app/kestrune.h"
 #include "datascreen/datascreen.h"
+#include "platform/calendar.h"
 #include "store/store.h"
 #include "support/fixture.h"
 
@@ -29,6 +30,10 @@ std::string FileRecord(std::string r) {
     if (r[i] == '\0') r[i] = ' ';
   r += std::string(18, '\0');
   return r;
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
 }
 
 struct ArchiveWorld : World {
@@ -205,6 +210,130 @@ TEST(StoreArchive, ANewRecordOnAFullRingNotesTheOldestAndAnEmptySlotNothing) {
   w.pf.clock = &w.clock;
   ks::ApplyRedraw(w.st, w.pf, ks::StartRecord(w.st, w.pf, false));
   EXPECT_TRUE(w.st.leaving.empty());
+}
+
+// Each date, start and stop a record may hold at the edges of what the
+// program stores, and the bytes it never writes: the archive's read keeps
+// the first and counts the others as damaged, as PlausibleRecord tells them.
+TEST(StoreArchive, ReadingTellsSoundRecordsFromDamagedOnesAtEveryEdge) {
+  struct Case {
+    const char* what;
+    int date, start, stop;
+    int byte255 = -1;  // the record position (0-based) set to 255, if any
+    bool sound;
+  };
+  const Case cases[] = {
+      {"an ordinary record", ks::DayNumber(2026, 3, 2), T(8, 0), T(9, 0), -1, true},
+      {"still running", ks::DayNumber(2026, 3, 2), T(8, 0), 0, -1, true},
+      {"the first tick and the last", ks::DayNumber(2026, 3, 2), 1, ks::kTicksPerDay, -1, true},
+      {"a start past the day", ks::DayNumber(2026, 3, 2), ks::kTicksPerDay + 1, T(9, 0), -1, false},
+      {"a stop past the day", ks::DayNumber(2026, 3, 2), T(8, 0), ks::kTicksPerDay + 1, -1, false},
+      {"no start", ks::DayNumber(2026, 3, 2), 0, T(9, 0), -1, false},
+      {"no date", 0, T(8, 0), T(9, 0), -1, false},
+      {"day 0", ks::DayNumber(2026, 3, 0), T(8, 0), T(9, 0), -1, false},
+      {"a leap day", ks::DayNumber(2024, 2, 29), T(8, 0), T(9, 0), -1, true},
+      {"29 February of a common year", ks::DayNumber(2025, 2, 29), T(8, 0), T(9, 0), -1, false},
+      {"2000 is a leap year", ks::DayNumber(2000, 2, 29), T(8, 0), T(9, 0), -1, true},
+      {"31 April", ks::DayNumber(2026, 4, 31), T(8, 0), T(9, 0), -1, false},
+      {"31 May", ks::DayNumber(2026, 5, 31), T(8, 0), T(9, 0), -1, true},
+      {"the first day there is", ks::DayNumber(1980, 1, 1), T(8, 0), T(9, 0), -1, true},
+      {"the last day there is", ks::DayNumber(2050, 12, 31), T(8, 0), T(9, 0), -1, true},
+      {"a day of 2051", ks::DayNumber(2051, 1, 1), T(8, 0), T(9, 0), -1, false},
+      {"the date's high byte 255", ks::DayNumber(2026, 3, 2), T(8, 0), T(9, 0), 54, false},
+      {"the date's low byte 255", ks::DayNumber(2026, 3, 2), T(8, 0), T(9, 0), 55, false},
+      {"the start's high byte 255", ks::DayNumber(2026, 3, 2), T(8, 0), T(9, 0), 56, false},
+      {"the start's low byte 255", ks::DayNumber(2026, 3, 2), 0, T(9, 0), 57, false},
+      {"the stop's high byte 255", ks::DayNumber(2026, 3, 2), T(8, 0), T(9, 0), 58, false},
+      {"the stop's low byte 255", ks::DayNumber(2026, 3, 2), T(8, 0), 0, 59, false},
+      {"the total's byte 255 is no time", ks::DayNumber(2026, 3, 2), T(8, 0), T(9, 0), 60, true},
+  };
+  ArchiveWorld w;
+  std::string arc;
+  int damaged = 0;
+  std::vector<std::string> sound;
+  for (const Case& c : cases) {
+    std::string r = kstest::PackedRecord({.key1 = c.what, .date = c.date, .start = c.start, .stop = c.stop});
+    if (c.byte255 >= 0) r[static_cast<size_t>(c.byte255)] = '\xff';
+    EXPECT_EQ(ks::PlausibleRecord(r), c.sound) << c.what;
+    if (c.sound) sound.push_back(r);
+    damaged += !c.sound;
+    r.resize(ks::kFileRecLen, '\0');
+    arc += r;
+  }
+  WriteBytes(w.Arc(), arc);
+  std::vector<std::string> back;
+  ks::ArchiveCount count;
+  ASSERT_EQ(ks::ReadArchive(*w.pf.files.fs, w.Arc(), back, {}, &count), 0);
+  EXPECT_EQ(back, sound);
+  EXPECT_EQ(count.damaged, damaged);
+  EXPECT_FALSE(count.more);
+}
+
+// An archive holds its records in the order they left the ring, which is
+// no order of dates (an imported record leaves when its turn comes): the
+// read of some days finds every one of theirs wherever it stands, across
+// the reads it takes in blocks, in the archive's order, and stops only once
+// more than it may take are found.
+TEST(StoreArchive, ReadingSomeDaysFindsTheirRecordsWhereverTheyStand) {
+  ArchiveWorld w;
+  std::vector<std::string> records;
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  const long from = ks::DaysFromCivil(2020, 1, 1);
+  std::string arc;
+  for (int i = 0; i < 9000; ++i) {
+    // Days over two years in no order; every 1000th damaged (its low date
+    // byte 255), so damaged ones stand inside every block as well.
+    const ks::CivilDate c = ks::CivilFromDays(from + static_cast<long>(next() >> 8) % 730);
+    std::string r = kstest::PackedRecord({.key1 = "k" + std::to_string(i), .date = ks::DayNumber(c.year, c.month, c.day),
+                                          .start = T(8, 0), .stop = T(9, 0)});
+    if (i % 1000 == 999) r[55] = '\xff';
+    records.push_back(r);
+    r.resize(ks::kFileRecLen, '\0');
+    arc += r;
+  }
+  arc += std::string(37, 'x');  // a torn tail: no record
+  WriteBytes(w.Arc(), arc);
+  struct Case {
+    int first, last;
+    size_t most;
+  };
+  const Case cases[] = {
+      {0, 0, SIZE_MAX},                                                      // every day
+      {ks::DayNumber(2020, 6, 1), ks::DayNumber(2020, 6, 7), SIZE_MAX},      // a week
+      {ks::DayNumber(2021, 2, 28), ks::DayNumber(2021, 2, 28), SIZE_MAX},    // one day
+      {ks::DayNumber(2021, 7, 1), 0, SIZE_MAX},                              // from a day on
+      {0, ks::DayNumber(2020, 1, 31), SIZE_MAX},                             // up to a day
+      {ks::DayNumber(2025, 1, 1), ks::DayNumber(2025, 12, 31), SIZE_MAX},    // days none holds
+      {ks::DayNumber(2020, 1, 1), ks::DayNumber(2020, 12, 31), 3000},        // more than may be taken
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.first) + ".." + std::to_string(c.last));
+    std::vector<std::string> want;
+    bool more = false;
+    for (const std::string& r : records) {
+      const int day = ks::ConstRecordView(w.st.ft, r).Date();
+      if (!ks::PlausibleRecord(r) || (c.first && day < c.first) || (c.last && day > c.last)) continue;
+      if (want.size() == c.most) {
+        more = true;
+        break;
+      }
+      want.push_back(r);
+    }
+    std::vector<std::string> back{"held before"};
+    ks::ArchiveCount count;
+    const size_t most = c.most == SIZE_MAX ? SIZE_MAX : c.most + back.size();
+    ASSERT_EQ(ks::ReadArchive(*w.pf.files.fs, w.Arc(), back, {.first = c.first, .last = c.last, .most = most}, &count), 0);
+    ASSERT_FALSE(back.empty());
+    EXPECT_EQ(back.front(), "held before");
+    back.erase(back.begin());
+    EXPECT_EQ(back.size(), want.size());
+    EXPECT_TRUE(back == want);
+    EXPECT_EQ(count.more, more);
+    if (!more) {
+      EXPECT_EQ(count.damaged, 9);
+    }
+  }
 }
 
 }  // namespace

@@ -152,7 +152,6 @@ class SummaryE2E : public kstest::ToolRunTest {
 };
 
 TEST_F(SummaryE2E, DayWeekAndMonthAgreeWithTheRecordsSums) {
-  if (kstest::FakeTimeLibrary().empty()) GTEST_SKIP() << "needs libfaketime for a frozen today";
   struct Case {
     std::vector<std::string> args;
     std::string from, to;
@@ -201,7 +200,6 @@ TEST_F(SummaryE2E, DayWeekAndMonthAgreeWithTheRecordsSums) {
 }
 
 TEST_F(SummaryE2E, BarsAreProportionalAndTheLongestFillsTheWidth) {
-  if (kstest::FakeTimeLibrary().empty()) GTEST_SKIP() << "needs libfaketime for a frozen today";
   for (int width : {60, 80, 132}) {
     Ran r = Summary({"--summary=week", "--from=2026-12-07"}, {{"COLUMNS", std::to_string(width)}});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -223,7 +221,6 @@ TEST_F(SummaryE2E, BarsAreProportionalAndTheLongestFillsTheWidth) {
 }
 
 TEST_F(SummaryE2E, BillingIsRateTimesTimePlusExpensesAsTheReportBillsIt) {
-  if (kstest::FakeTimeLibrary().empty()) GTEST_SKIP() << "needs libfaketime for a frozen today";
   BillAt(60);  // one unit of money a minute
   Ran r = Summary({"--summary=week", "--from=2026-12-07"});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -243,7 +240,6 @@ TEST_F(SummaryE2E, BillingIsRateTimesTimePlusExpensesAsTheReportBillsIt) {
 }
 
 TEST_F(SummaryE2E, AmountsCarryTheCurrencyLetterAsUtf8) {
-  if (kstest::FakeTimeLibrary().empty()) GTEST_SKIP() << "needs libfaketime for a frozen today";
   BillAt(60);
   // The symbol as the data file holds it (code page 437), as the summary must write it.
   const std::pair<const char*, const char*> cases[] = {{"  \x9c", "\xc2\xa3"}, {"  \x9d", "\xc2\xa5"}, {"  \x9f", "\xc6\x92"}};
@@ -278,7 +274,6 @@ TEST_F(SummaryE2E, AmountsCarryTheCurrencyLetterAsUtf8) {
 // own) is no row of the day: its expense is billed on its record's row and
 // in the day's, the key's and the total's amounts.
 TEST_F(SummaryE2E, NarrativeLinesAreNoRowsOfTheDayAndBillOnTheirRecord) {
-  if (kstest::FakeTimeLibrary().empty()) GTEST_SKIP() << "needs libfaketime for a frozen today";
   // Two lines under Acme's 9:00-12:00 of Monday 14 December, as F8 places them.
   Write("lines.json",
         "[{\"key1\": \"Acme\", \"key2\": \"Work\", \"key3\": \"B\", \"remarks\": \"Tiles\", \"expense\": 12.9,"
@@ -309,7 +304,6 @@ TEST_F(SummaryE2E, NarrativeLinesAreNoRowsOfTheDayAndBillOnTheirRecord) {
 }
 
 TEST_F(SummaryE2E, JsonGivesTheSameFigures) {
-  if (kstest::FakeTimeLibrary().empty()) GTEST_SKIP() << "needs libfaketime for a frozen today";
   Ran r = Summary({"--summary=month", "--json"});
   ASSERT_EQ(r.status, 0) << r.err;
   const Sums s = SumOf("2026-12-01", "2026-12-31");
@@ -359,10 +353,8 @@ std::string OnTerminal(const std::string& binary, const std::string& dir, const 
 }
 
 TEST_F(SummaryE2E, ColourOnATerminalUnlessNoColorOrNeverAndAlwaysForcesIt) {
-  if (kstest::FakeTimeLibrary().empty()) GTEST_SKIP() << "needs libfaketime for a frozen today";
   std::map<std::string, std::string> env{{"TZ", "UTC0"}, {"HOME", dir.string()}, {"XDG_RUNTIME_DIR", Path("run")},
-                                         {"LD_PRELOAD", kstest::FakeTimeLibrary()}, {"FAKETIME", kWednesday},
-                                         {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+                                         {"KESTRUNE_NOW", kWednesday}};
   env.erase("COLUMNS");
   unsetenv("COLUMNS");
   struct Case {
@@ -390,7 +382,6 @@ TEST_F(SummaryE2E, ColourOnATerminalUnlessNoColorOrNeverAndAlwaysForcesIt) {
 }
 
 TEST_F(SummaryE2E, KeyFiltersAndWrongValuesAreRefused) {
-  if (kstest::FakeTimeLibrary().empty()) GTEST_SKIP() << "needs libfaketime for a frozen today";
   Ran r = Summary({"--summary=week", "--from=2026-12-07", "--key1=Birch"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(TimeOf(r.out, "Total"), Hm(90 + 360)) << r.out;
@@ -403,6 +394,87 @@ TEST_F(SummaryE2E, KeyFiltersAndWrongValuesAreRefused) {
     EXPECT_EQ(b.out, "");
     EXPECT_NE(b.err.find("kestrune: "), std::string::npos);
   }
+}
+
+// Totals the data file holds stale (all 0 here) are counted afresh by the
+// screen's rules for every day of the period, its first and last included.
+TEST_F(SummaryE2E, StaleStoredTotalsAreCountedAfreshForEveryDayOfThePeriod) {
+  const Ran fresh = Summary({"--summary=month"});
+  ASSERT_EQ(fresh.status, 0) << fresh.err;
+  {
+    std::string dat = kstest::FileBytes(Path("w.dat"));
+    for (size_t at = ks::kHeaderRecords * ks::kFileRecLen; at + ks::kFileRecLen <= dat.size(); at += ks::kFileRecLen)
+      dat[at + 60] = dat[at + 61] = '\0';
+    Write("w.dat", dat);
+  }
+  EXPECT_EQ(Summary({"--summary=month"}).out, fresh.out);
+  struct Case {
+    std::vector<std::string> args;
+    std::string from, to;
+  };
+  const Case cases[] = {{{"--summary"}, "2026-12-14", "2026-12-20"},
+                        {{"--summary=day", "--from=2026-12-14"}, "2026-12-14", "2026-12-14"},
+                        {{"--summary=week", "--from=2026-12-09", "--to=2026-12-11"}, "2026-12-09", "2026-12-11"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    Ran r = Summary(c.args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Sums s = SumOf(c.from, c.to);
+    EXPECT_EQ(TimeOf(r.out, "Total"), Hm(s.total) + (s.running ? "*" : "")) << r.out;
+  }
+}
+
+// The archive keeps records in the order they left the ring, whatever
+// their dates: --archive finds the period's wherever they stand among
+// thousands of others (past the first blocks read), adds them to the days,
+// the keys and the total with the totals they were stored with, and leaves
+// out those of the days before and after, and a damaged one, told.
+TEST_F(SummaryE2E, TheArchiveAddsThePeriodsRecordsWhereverTheyStand) {
+  auto rec = [](const std::string& key, int y, int m, int d, int startMin, int endMin) {
+    std::string r = kstest::PackedRecord({.key1 = key, .date = ks::DayNumber(y, m, d), .start = startMin * 3,
+                                          .stop = endMin * 3, .total = (endMin - startMin) * 3});
+    r.resize(ks::kFileRecLen, '\0');
+    return r;
+  };
+  std::string arc = rec("Acme", 2026, 12, 15, 10 * 60, 11 * 60);  // the first record of all
+  for (int i = 0; i < 8000; ++i) arc += rec("Old", 2019 + i % 3, 1 + i % 12, 1 + i % 28, 8 * 60, 9 * 60);
+  arc += rec("Dune", 2026, 12, 13, 7 * 60, 8 * 60);  // the Sunday before
+  std::string damaged = rec("Dune", 2026, 12, 16, 7 * 60, 8 * 60);
+  damaged[57] = '\xff';
+  arc += damaged;
+  arc += rec("Old", 2020, 5, 5, 8 * 60, 9 * 60);
+  arc += rec("Dune", 2026, 12, 20, 7 * 60, 8 * 60 + 30);  // the period's last day, the last record but one
+  arc += rec("Dune", 2026, 12, 21, 7 * 60, 8 * 60);      // the Monday after
+  Write("w.arc", arc);
+  const Sums ring = SumOf("2026-12-14", "2026-12-20");
+
+  Ran r = Summary({"--summary", "--archive"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(TimeOf(r.out, "Tue 2026-12-15"), Hm(ring.day.at("2026-12-15") + 60)) << r.out;
+  EXPECT_EQ(TimeOf(r.out, "Sun 2026-12-20"), Hm(90)) << r.out;
+  EXPECT_EQ(TimeOf(r.out, "Dune"), Hm(90)) << r.out;
+  EXPECT_EQ(TimeOf(r.out, "Acme"), Hm(ring.client.at("Acme") + 60)) << r.out;
+  EXPECT_EQ(LineOf(r.out, "Old"), "") << r.out;
+  EXPECT_EQ(TimeOf(r.out, "Total"), Hm(ring.total + 150) + "*") << r.out;
+  EXPECT_NE(r.err.find("1 damaged record of "), std::string::npos) << r.err;
+
+  // The day's rows in order of their starts, the ring's and the archive's
+  // among each other.
+  r = Summary({"--summary=day", "--from=2026-12-15", "--archive"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const size_t birch = r.out.find("08:00-09:12 Birch"), acme = r.out.find("10:00-11:00 Acme");
+  ASSERT_NE(birch, std::string::npos) << r.out;
+  ASSERT_NE(acme, std::string::npos) << r.out;
+  EXPECT_LT(birch, acme) << r.out;
+
+  // --to narrows the archive's days as the ring's; without --archive it is not read.
+  r = Summary({"--summary", "--archive", "--to=2026-12-19"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(LineOf(r.out, "Dune"), "") << r.out;
+  EXPECT_EQ(TimeOf(r.out, "Total"), Hm(SumOf("2026-12-14", "2026-12-19").total + 60) + "*") << r.out;
+  r = Summary({"--summary"});
+  EXPECT_EQ(LineOf(r.out, "Dune"), "") << r.out;
+  EXPECT_EQ(r.err, "");
 }
 
 }  // namespace

@@ -92,16 +92,6 @@ long long NowMs() {
 
 }  // namespace
 
-std::string FakeTimeLibrary() {
-  const char* const candidates[] = {
-      "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1", "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1",
-      "/usr/lib/faketime/libfaketime.so.1", "/usr/local/lib/faketime/libfaketime.so.1"};
-  for (const char* c : candidates)
-    if (access(c, R_OK) == 0) return c;
-  return std::string();
-}
-
-
 int PtyCell::PcFg() const { return PcColour(fg); }
 int PtyCell::PcBg() const { return PcColour(bg); }
 
@@ -125,7 +115,6 @@ PtyScreen::~PtyScreen() {
     kill(pid_, SIGKILL);
     Reap(true);
   }
-  RemoveFakeTimeFiles();
   if (master_ >= 0) close(master_);
   if (vt_) vterm_free(vt_);
 }
@@ -155,22 +144,7 @@ bool PtyScreen::Start(const std::string& binary, const PtyOptions& opt) {
   for (const auto& [k, v] : opt.env) env[k] = v;
   std::string program = binary;
   std::vector<std::string> args = opt.args;
-  if (!opt.fakeTime.empty()) {
-    // The library straight into the program; the faketime command (a parent
-    // process of its own) only when the library is not where expected.
-    std::string lib = FakeTimeLibrary();
-    if (!lib.empty()) {
-      env["LD_PRELOAD"] = lib;
-      env["FAKETIME"] = (opt.frozenTime ? "" : "@") + opt.fakeTime;
-    } else {
-      program = "/usr/bin/faketime";
-      args.insert(args.begin(), {opt.fakeTime, binary});
-      if (opt.frozenTime) args.insert(args.begin(), "-f");
-    }
-    // A sanitizer build must accept the preloaded library.
-    std::string& asan = env["ASAN_OPTIONS"];
-    asan += (asan.empty() ? "" : ":") + std::string("verify_asan_link_order=0");
-  }
+  if (!opt.fakeTime.empty()) env["KESTRUNE_NOW"] = (opt.frozenTime ? "" : "@") + opt.fakeTime;
   std::vector<std::string> envText;
   for (const auto& [k, v] : env) envText.push_back(k + "=" + v);
   std::vector<char*> envp, argv;
@@ -456,13 +430,6 @@ void PtyScreen::Hangup() {
   master_ = -1;
 }
 
-void PtyScreen::RemoveFakeTimeFiles() {
-  if (pid_ <= 0 || !exited_) return;
-  std::string id = std::to_string(pid_);
-  unlink(("/dev/shm/faketime_shm_" + id).c_str());
-  unlink(("/dev/shm/sem.faketime_sem_" + id).c_str());
-}
-
 void PtyScreen::Reap(bool block) {
   if (pid_ <= 0 || exited_) return;
   int st = 0;
@@ -476,7 +443,6 @@ void PtyScreen::Reap(bool block) {
   } else if (r < 0) {
     exited_ = true;
   }
-  RemoveFakeTimeFiles();
 }
 
 int PtyScreen::WaitExit(int timeoutMs) {

@@ -43,9 +43,6 @@ extern const std::string Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del;
 extern const std::string ShiftTab, Tab, Enter, Backspace, Esc;
 }  // namespace xkey
 
-// libfaketime's preload library, "" when it is not installed.
-std::string FakeTimeLibrary();
-
 struct PtyOptions {
   std::vector<std::string> args;              // after argv[0]
   std::map<std::string, std::string> env;     // added to (or replacing in) the base environment
@@ -53,8 +50,8 @@ struct PtyOptions {
   int rows = 25;
   int cols = 80;
   // "yyyy-mm-dd hh:mm:ss" (local time): the program's clock starts there
-  // (libfaketime preloaded into the program itself, so signals reach it
-  // directly); frozenTime keeps the time of day from moving at all.
+  // (the program's own stand-in for the wall clock, KESTRUNE_NOW);
+  // frozenTime keeps the time of day from moving at all.
   std::string fakeTime;
   bool frozenTime = false;
   // The program's file-size limit in bytes (ulimit -f); 0 leaves it.
@@ -139,9 +136,6 @@ class PtyScreen {
  private:
   bool ReadOnce(int timeoutMs);
   void Reap(bool block);
-  // What libfaketime leaves in /dev/shm for a process that did not exit
-  // normally (it is named by the process id).
-  void RemoveFakeTimeFiles();
 
   int master_ = -1;
   pid_t pid_ = -1;

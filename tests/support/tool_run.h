@@ -37,12 +37,7 @@ class ToolRunTest : public ProgramDirTest {
     env.emplace("TZ", "UTC0");
     env.emplace("HOME", dir.string());  // unless the test gives its own
     env["XDG_RUNTIME_DIR"] = Path("run");
-    std::string lib = FakeTimeLibrary();
-    if (!lib.empty()) {
-      env["LD_PRELOAD"] = lib;
-      env["FAKETIME"] = when;
-      env["ASAN_OPTIONS"] = "verify_asan_link_order=0";
-    }
+    env["KESTRUNE_NOW"] = when;
     int pipeFd[2] = {-1, -1};
     if (out == Out::kPipe && pipe(pipeFd) != 0) return {};
     pid_t pid = fork();
