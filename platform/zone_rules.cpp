@@ -88,13 +88,15 @@ bool PlainOffsetAt(std::time_t t, long& offset) {
 }
 
 // The instant of a wall time with one reading: its one instant, or for a
-// time in a skipped hour (or day) the time read by the offset in force
-// before the change, which puts it as far past the change as it lies past
-// the start of what was skipped (02:30 on a night that skips from 02:00 to
-// 03:00 is 03:30). A day or time past its end runs on into the next ones.
-// False for a time in a repeated hour, in a zone that counts leap seconds
-// (it shows no wall time at a reading as UTC less its offset) and under
-// rules that move the clock on and back within a day.
+// time in a skipped hour (or day) the instant mktime gives it just after
+// reading a time of the day before. mktime starts from the offset of its
+// call before: where the zone calls both offsets standard time (Moscow in
+// 2011) a skipped time read after one side of the change is read by that
+// side's offset, and the answer would lean on whatever was read last; in
+// other zones either start gives the same. A day or time past its end runs
+// on into the next ones. False for a time in a repeated hour, in a zone
+// that counts leap seconds (it shows no wall time at a reading as UTC less
+// its offset) and under rules that move the clock on and back within a day.
 bool OneReading(int y, int m, int d, int secs, std::time_t& out) {
   std::tm wall = Wall(y, m, d, secs, 0);
   const std::time_t asUtc = timegm(&wall);  // and the fields run on into their days
@@ -106,13 +108,17 @@ bool OneReading(int y, int m, int d, int secs, std::time_t& out) {
   if (n != 0) return n == 1;
   long before = 0, after = 0;
   if (!PlainOffsetAt(asUtc - kDay, before) || !PlainOffsetAt(asUtc + kDay, after) || after <= before) return false;
-  out = asUtc - static_cast<std::time_t>(before);
-  return true;
+  const std::time_t dayBefore = asUtc - kDay;
+  std::tm start{};
+  if (!localtime_r(&dayBefore, &start)) return false;
+  std::mktime(&start);
+  std::tm tm = Wall(y, m, d, secs, -1);
+  out = std::mktime(&tm);
+  return out != static_cast<std::time_t>(-1);
 }
 
-// The instant mktime gives a wall time (of a repeated hour it gives the
-// reading of the offset its call before gave, and where the zone calls both
-// offsets standard time, Moscow in 2011, of a skipped hour too).
+// The instant mktime gives a wall time (of a repeated hour the reading of
+// the offset its call before gave).
 std::time_t Normalised(int y, int m, int d, int secs) {
   std::tm tm = Wall(y, m, d, secs, -1);
   return std::mktime(&tm);
