@@ -159,11 +159,13 @@ TEST_F(ZoneShift, TheMidnightEndingTheDayIsTheNextDaysFirstInstant) {
     }
 }
 
-// A time in a skipped hour (or day) is read by the offset before the
-// change: as far past the change as it lies past the start of what was
-// skipped, whatever the C library read before; also where the zone calls
-// both offsets standard time (Moscow's last change forward, Apia's day).
-TEST_F(ZoneShift, ATimeInASkippedHourIsAsFarPastTheChange) {
+// A time in a skipped hour (or day) reads the same whatever the C library
+// read before: as it reads it after a time of the day before. 02:30 on
+// Berlin's night forward is 03:30, and so in zones that call both offsets
+// standard time (Moscow's last change forward, Apia's skipped day), where
+// mktime alone reads it by the offset of its call before. Dublin, whose
+// winter time is the one its data call summer time, reads it back.
+TEST_F(ZoneShift, ATimeInASkippedHourReadsTheSameWhateverWasReadBefore) {
   struct Case {
     const char* zone;
     int y, m, d, start, stop;
@@ -177,6 +179,7 @@ TEST_F(ZoneShift, ATimeInASkippedHourIsAsFarPastTheChange) {
       {"Pacific/Apia", 2011, 12, 30, H(9, 0), H(17, 0), 0, "a day that never was, read as the next"},
       {"Pacific/Apia", 2011, 12, 29, H(22, 0), H(1, 0), 0, "into the day that never was: the wall clock"},
       {"Pacific/Apia", 2011, 12, 29, H(22, 0), H(22, 0), 0, "the next day's 22:00 is the 31st's: a day"},
+      {"Europe/Dublin", 2026, 3, 29, H(0, 0), H(1, 30), -3600, "01:30 is 00:30: half an hour"},
   };
   for (const Case& c : cases) {
     if (access((std::string("/usr/share/zoneinfo/") + c.zone).c_str(), R_OK) != 0) continue;
