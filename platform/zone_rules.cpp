@@ -3,6 +3,7 @@
 // library has for TZ.
 #include "platform/zone_rules.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -130,13 +131,17 @@ std::time_t Normalised(int y, int m, int d, int secs) {
 // (the nearest two are 95 hours apart, Africa/Freetown in 1939), so one
 // offset a day apart is that offset all the way between. A TZ that spells
 // out its own rules (a POSIX string with dates, which hold a comma) may
-// change sooner, and is read by the rule at every span.
+// change sooner, and is read by the rule at every span. Without TZ the C
+// library reads the system's zone file again when it has changed, at every
+// tzset: a stretch seen then is kept a second at most, so that a zone
+// changed while the program runs is followed within that second.
 struct OneOffsetStretch {
   bool known = false;
   bool tzSet = false;
   std::string tz;
   std::time_t from = 0, to = 0;
   long offset = 0;
+  std::chrono::steady_clock::time_point since{};
 
   bool SameTz(const char* now) const {
     return (now != nullptr) == tzSet && (now == nullptr || tz == now);
@@ -151,6 +156,7 @@ struct OneOffsetStretch {
       tzSet = now != nullptr;
       tz = now ? now : "";
     }
+    if (known && !tzSet && std::chrono::steady_clock::now() - since > std::chrono::seconds(1)) known = false;
     if (known && lo >= from && hi <= to) return true;
     tzset();  // the rules of TZ as it is now
     if (known && lo <= to + kDay && hi >= from - kDay) return Grow(lo, hi);
@@ -159,6 +165,7 @@ struct OneOffsetStretch {
     known = true;
     from = to = lo;
     offset = off;
+    since = std::chrono::steady_clock::now();
     return Grow(lo, hi);
   }
   // Reads on from the stretch's ends a day at a time to lo and hi, a day
