@@ -60,8 +60,9 @@ int Instants(int y, int m, int d, int secs, std::time_t out[2]) {
     tried[ntried++] = t;
     std::tm back{};
     if (!localtime_r(&t, &back)) continue;
-    if (back.tm_year != y - 1900 || back.tm_mon != m - 1 || back.tm_mday != d ||
-        back.tm_hour * 3600 + back.tm_min * 60 + back.tm_sec != secs)
+    // Field by field: a leap second (23:59:60) is not the next minute's start.
+    if (back.tm_year != y - 1900 || back.tm_mon != m - 1 || back.tm_mday != d || back.tm_hour != secs / 3600 ||
+        back.tm_min != secs / 60 % 60 || back.tm_sec != secs % 60)
       continue;
     if (n < 2) out[n++] = t;
   }
