@@ -19,7 +19,11 @@ void FatalMessage(Platform& pf, int row, const std::string& text) {
   Print(pf.screen, t);
 }
 
-void ExitPath(State& st, Platform& pf) {
+namespace {
+
+// The exit path up to the end itself: the store, the files closed and the
+// farewell.
+void StoreAndSayFarewell(State& st, Platform& pf) {
   // From here on a hang-up or an end request cannot cut the store short.
   if (pf.beginEnd) pf.beginEnd();
   RoutineTag(st, pf, "XD");
@@ -35,7 +39,21 @@ void ExitPath(State& st, Platform& pf) {
     // shows no remnant of the key bar behind the farewell.
     std::printf("\r%-79s\n", kFarewellText);
   }
+}
+
+}  // namespace
+
+void ExitPath(State& st, Platform& pf) {
+  StoreAndSayFarewell(st, pf);
   PauseAndEnd(st, pf, 0);
+}
+
+int QuietRunEnd(State& st, Platform& pf) {
+  StoreAndSayFarewell(st, pf);
+  // What the end without a pause does, short of handing the end up.
+  FlushScreen(pf);
+  st.dataLock.Release();
+  return st.exitStatus;
 }
 
 void KernelGoneEnd(State& st, Platform& pf) {

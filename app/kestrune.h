@@ -60,6 +60,7 @@ void GiveBackDataLock(State& st);
 // program to give the data file back (EX_TEMPFAIL).
 inline constexpr int kExitTempFail = 75;
 // Runs the whole program (start-up, main loop, exit); returns the exit status.
+// The process is to end with it: the slots are left to the end of the process.
 int RunProgram(State& st, Platform& pf);
 
 // --- Command line ---
@@ -119,6 +120,10 @@ void DispatchKey(State& st, Platform& pf, const std::string& key);
 std::string IdleLoop(State& st, Platform& pf, int& shown);
 // Stores and ends the program (Esc on the data screen).
 void ExitPath(State& st, Platform& pf);
+// The same end for a quiet run, whose first key is that Esc: the exit
+// path's store and farewell, then the exit status is returned to the caller
+// instead of being handed up as a ProgramEnd.
+int QuietRunEnd(State& st, Platform& pf);
 // The terminal went away or the program was told to end: stores the pending
 // edit and the data file, gives the terminal back and ends.
 void HangupEnd(State& st, Platform& pf);

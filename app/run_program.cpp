@@ -8,6 +8,7 @@
 #include "app/kestrune.h"
 #include "app/status_line.h"
 #include "ui/ui.h"
+#include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/terminal.h"
 #include "resident/control.h"
@@ -79,12 +80,27 @@ static int RunOnThisMachine(State& st, Platform& pf) {
   }
   pf.onHangup = [&st, &pf] { HangupEnd(st, pf); };
   Startup(st, pf);
+  // A quiet run's first key is Esc: it would go through the main loop
+  // straight to the exit path. It ends here instead, with its status
+  // returned rather than thrown up: in a static program the first exception
+  // makes the unwinder sort the unwind tables of every function, which costs
+  // more than all the rest of a quiet run. A failure on the way still ends
+  // through the ProgramEnd.
+  if (st.sw.quiet && st.key == kKeyEsc && !st.resident) return EndOfRun(st, pf, QuietRunEnd(st, pf));
   MainLoop(st, pf);
   CloseTerminal(pf);
   return st.exitStatus;
 }
 
-int RunProgram(State& st, Platform& pf) {
+// The process ends as soon as the run returns: the slots' memory then goes
+// back with it at once rather than string by string. They are kept
+// reachable from here, so a leak checker finds nothing lost.
+static void KeepSlotsToTheEnd(State& st) {
+  static std::vector<std::string>* const kept = new std::vector<std::string>;
+  kept->swap(st.slot);
+}
+
+static int RunToTheEnd(State& st, Platform& pf) {
   if (st.sw.version) {
     std::printf("kestrune %s\n", kVersion);
     return 0;
@@ -106,6 +122,12 @@ int RunProgram(State& st, Platform& pf) {
     GiveBackDataLock(st);
     return 1;
   }
+}
+
+int RunProgram(State& st, Platform& pf) {
+  const int status = RunToTheEnd(st, pf);
+  KeepSlotsToTheEnd(st);
+  return status;
 }
 
 }  // namespace ks

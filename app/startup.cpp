@@ -101,10 +101,16 @@ void WelcomeIfDue(State& st, Platform& pf) {
   if (welcome == entry::kWelcomeOn || GetByte(st.sb, pos::kStartCount) < 12) WelcomeScreen(st, pf);
 }
 
+// The slot's stop holds no time, read in place.
+bool RunningStop(const State& st, int i) {
+  std::string spare;
+  return ConstRecordView(st.ft, st.slot[static_cast<size_t>(i)]).Padded(kFStop, spare) == std::string_view("\0\0", 2);
+}
+
 // A record of the ring still runs (its date set, no stop time).
 bool RecordRunning(const State& st) {
   for (int i = 1; i <= st.slotCount; ++i)
-    if (DateSet(st, i) && GetField(st, i, kFStop) == std::string(2, '\0') && SlotTimesPossible(st, i)) return true;
+    if (DateSet(st, i) && RunningStop(st, i) && SlotTimesPossible(st, i)) return true;
   return false;
 }
 

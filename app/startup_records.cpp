@@ -82,40 +82,49 @@ std::string ClosedAtDayEndText(const State& st) {
 }
 
 static bool KeysMatch(const State& st, int i, const std::string raw[4]) {
+  const ConstRecordView rec(st.ft, st.slot[static_cast<size_t>(i)]);
+  std::string spare;
   for (int k = 1; k <= 3; ++k)
-    if (!raw[k].empty() && GetField(st, i, k) != st.envKey[k]) return false;
+    if (!raw[k].empty() && rec.Padded(k, spare) != st.envKey[k]) return false;
   return true;
+}
+
+// Whether the slot's stop holds no time (the record runs), read in place.
+static bool NoStop(const State& st, int i) {
+  std::string spare;
+  return ConstRecordView(st.ft, st.slot[static_cast<size_t>(i)]).Padded(kFStop, spare) == kNoPair;
 }
 
 void StartOfRunCheck(State& st, int today, int yesterday, int now, bool stop,
                      const std::string raw[4], bool expire) {
-  const std::string todayPair = PackInt255(today);
-  const std::string yesterdayPair = PackInt255(yesterday);
-  const std::string cutoffPair = PackInt255(today - 384);
+  const int cutoff = today - 384;
   PadSlot(st, st.slotCount);
   for (int i = st.slotCount; i >= 2; --i) {
     PadSlot(st, i - 1);
     // A record with damaged times is left as it is: neither closed nor
-    // archived nor stopped.
-    if (!SlotTimesPossible(st, i)) continue;
-    std::string date = GetField(st, i, kFDate);
-    bool open = DateSet(st, i) && GetField(st, i, kFStop) == kNoPair;
+    // archived nor stopped. The times of one that passes are read in place
+    // once: the date, start and stop are two-byte pairs in every FieldTable,
+    // whose bytes are below 255 here, so their values order as their bytes
+    // do, and a value of 0 is a pair of NULs (no date, no stop).
+    const ConstRecordView rec(st.ft, st.slot[static_cast<size_t>(i)]);
+    RecordTimes t;
+    if (!TimesPossible(rec.Bytes(kFDate), rec.Bytes(kFStart), rec.Bytes(kFStop), t)) continue;
     // Left open on an earlier day: capped at 24 hours less one tick, unless
     // it began yesterday later in the day than now.
-    if (open && date < todayPair && (RecStart(st, i) < now || date < yesterdayPair)) {
+    if (t.date != 0 && t.stop == 0 && t.date < today && (t.start < now || t.date < yesterday)) {
       // A record started in the first tick of its day ends at midnight: one
       // tick before it would be 0, which reads as no stop at all.
-      int cap = RecStart(st, i) - 1;
+      int cap = t.start - 1;
       SetRecStop(st, i, cap >= 1 ? cap : kTicksPerDay);
       st.closedAtDayEnd.push_back(ClosedRecordText(st, i));
     }
     // A record older than a year goes to the archive; while the archive
     // cannot take it, it stays.
-    if (expire && SlotInUse(st, i) && date < cutoffPair) {
+    if (expire && t.date < cutoff && SlotInUse(st, i)) {
       ArchiveSlot(st, i);
       st.slot[i] = EmptyRecord();
     }
-    if (stop && KeysMatch(st, i, raw) && DateSet(st, i) && GetField(st, i, kFStop) == kNoPair) {
+    if (stop && KeysMatch(st, i, raw) && DateSet(st, i) && NoStop(st, i)) {
       // As F6 does: a stop in the start's own tick (or just before a start
       // pushed ahead by the uniqueness rule) is one tick after the start.
       SetRecStop(st, i, StopTicks(st, i, today, now));

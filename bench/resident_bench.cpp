@@ -366,6 +366,23 @@ void BM_ResidentKernelMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_ResidentKernelMemory)->Iterations(1);
 
+// The same on a 500-slot file after a pop-up and pop-down (the kernel holds
+// the program's image), left alone a second.
+void BM_ResidentKernelMemoryOn500Slots(benchmark::State& state) {
+  Resident r(true);
+  if (!r.ok) return state.SkipWithError("the program did not go resident");
+  r.t.Send(kHotKey);
+  if (!r.t.Until("Quit", 5000)) return state.SkipWithError("no pop-up");
+  r.t.Quiet(100);
+  r.t.Send("\x1bOS");
+  r.t.Quiet(1000);
+  for (auto _ : state) {
+    state.counters["PSS_kB"] = static_cast<double>(StatusField(r.Kernel(), "smaps_rollup", "Pss:"));
+    state.counters["VmRSS_kB"] = static_cast<double>(StatusField(r.Kernel(), "status", "VmRSS:"));
+  }
+}
+BENCHMARK(BM_ResidentKernelMemoryOn500Slots)->Iterations(1);
+
 // Three 100 MB floods through the popped-down program, then idle: the
 // kernel's memory against script's shell relay in the same run.
 void Floods(RawTerm& t) {
@@ -377,6 +394,9 @@ void Floods(RawTerm& t) {
   }
 }
 
+// Read right after the last flood, and again once the kernel has been left
+// alone two seconds (it gives back what the floods brought a second after
+// the shell went quiet).
 void BM_ResidentKernelMemoryAfterFloods(benchmark::State& state) {
   Resident r;
   if (!r.ok) return state.SkipWithError("the program did not go resident");
@@ -384,6 +404,9 @@ void BM_ResidentKernelMemoryAfterFloods(benchmark::State& state) {
     Floods(r.t);
     state.counters["PSS_kB"] = static_cast<double>(StatusField(r.Kernel(), "smaps_rollup", "Pss:"));
     state.counters["VmRSS_kB"] = static_cast<double>(StatusField(r.Kernel(), "status", "VmRSS:"));
+    r.t.Quiet(2000);
+    state.counters["PSS_alone_kB"] = static_cast<double>(StatusField(r.Kernel(), "smaps_rollup", "Pss:"));
+    state.counters["VmRSS_alone_kB"] = static_cast<double>(StatusField(r.Kernel(), "status", "VmRSS:"));
   }
 }
 BENCHMARK(BM_ResidentKernelMemoryAfterFloods)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -33,12 +33,16 @@ constexpr int kPerDay = 13;
 constexpr int kArchived = 50000;
 
 // Record k, counted back from today's last one: its day (days since 1970)
-// and its start in minutes.
+// and its start in minutes. Counted back, so that the ring's slots hold
+// them in the order the program keeps and stores them (by date, then
+// start), as in any data file it wrote.
 struct Interval {
   long day;
   int startMin;
 };
-Interval IntervalOf(long today, int k) { return {today - k / kPerDay, 8 * 60 + (k % kPerDay) * 45}; }
+Interval IntervalOf(long today, int k) {
+  return {today - k / kPerDay, 8 * 60 + (kPerDay - 1 - k % kPerDay) * 45};
+}
 
 // The data file "work" (a ring of 1,275, with the archive's records before
 // them when archived > 0) and the same intervals in a Timewarrior database.
@@ -101,9 +105,10 @@ struct SummaryDir {
 };
 
 // The program's runs on d (--summary, with --archive when the archive is
-// filled, and --json as well on the ring alone), timew's summary of the
-// week on the same intervals, the floors, and KS_BEFORE, an earlier build
-// of the program, on the same file: a change's effect taken in one run.
+// filled, and --json as well on the ring alone) and its --version, timew's
+// summary of the week on the same intervals, the floors, and KS_BEFORE, an
+// earlier build of the program, on the same file: a change's effect taken
+// in one run.
 void BM_SummaryWeek(benchmark::State& state) {
   const int archived = static_cast<int>(state.range(0));
   SummaryDir d(archived);
@@ -123,6 +128,10 @@ void BM_SummaryWeek(benchmark::State& state) {
     json.push_back("--json");
     all.push_back(ksbench::Quiet("kestrune_json", dir, program(ksbench::ProgramPath(), json), zone));
   }
+  // The program's own start and end around no work (--version): what is
+  // left of its run once the summary's work is taken away.
+  all.push_back(ksbench::Quiet("kestrune_version", dir, {ksbench::ProgramPath(), "--version"}, zone));
+  differences.push_back("kestrune_version");
   const bool timew = OnPath("timew");
   if (timew) {
     all.push_back(ksbench::Quiet("timew", dir, {"timew", "summary", ":week"},

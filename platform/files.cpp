@@ -317,6 +317,30 @@ int FileReadSpan(FileTable& ft, int no, long first, long count, std::string& out
   return 0;
 }
 
+int FileViewSpan(FileTable& ft, int no, long first, long count, std::string& spare, std::string_view& out) {
+  out = {};
+  auto it = ft.open.find(no);
+  if (it == ft.open.end()) return kErrBadFileNameOrNumber;
+  OpenFile& f = it->second;
+  if (f.mode != FileMode::Random) return kErrBadFileMode;
+  if (first < 1 || count < 1) return kErrBadRecordNumber;
+  const size_t recLen = static_cast<size_t>(f.recLen);
+  const size_t from = static_cast<size_t>(first - 1) * recLen, want = static_cast<size_t>(count) * recLen;
+  if (!f.aheadWhole && from + want > f.ahead.size()) {
+    int err = FileReadSpan(ft, no, first, count, spare);
+    if (!err) out = spare;
+    return err;
+  }
+  // The same one read that can be made to fail as when it is copied.
+  if (int inj = TakeInjected(ft, no, FileFault::Read)) return ErrorFromErrno(inj, f.path, *ft.fs);
+  size_t got = from < f.ahead.size() ? std::min(want, f.ahead.size() - from) : 0;
+  got -= got % recLen;
+  if (got == 0) return kErrPastEnd;
+  out = std::string_view(f.ahead).substr(from, got);
+  f.lastRecord = first + static_cast<long>(got / recLen) - 1;
+  return 0;
+}
+
 int FileReadAhead(FileTable& ft, int no, size_t maxBytes) {
   auto it = ft.open.find(no);
   if (it == ft.open.end()) return kErrBadFileNameOrNumber;
@@ -343,6 +367,14 @@ void FileForgetAhead(FileTable& ft, int no) {
   if (it == ft.open.end()) return;
   std::string().swap(it->second.ahead);
   it->second.aheadWhole = false;
+}
+
+std::string FileTakeAhead(FileTable& ft, int no) {
+  auto it = ft.open.find(no);
+  if (it == ft.open.end()) return std::string();
+  std::string bytes = std::move(it->second.ahead);
+  FileForgetAhead(ft, no);
+  return bytes;
 }
 
 // Writes data at record first of a random file.
@@ -461,7 +493,7 @@ int FilePrintLine(FileTable& ft, int no, const std::string& text, bool lineEnd) 
 int FileClose(FileTable& ft, int no) {
   auto it = ft.open.find(no);
   if (it == ft.open.end()) return 0;
-  OpenFile f = it->second;
+  OpenFile f = std::move(it->second);  // not a copy of what it read ahead
   ft.open.erase(it);
   if (f.command) {
     ft.terminalTouched = true;  // whatever it did, it has done it now

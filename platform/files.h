@@ -9,6 +9,7 @@
 #include <sys/types.h>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "platform/file_system.h"
 
@@ -148,11 +149,17 @@ int FileReadRecord(FileTable& ft, int no, long rec, std::string& out);
 // Reads records first .. first + count - 1 in one go (fewer at the end of
 // the file); out holds whole records only. None there: 62.
 int FileReadSpan(FileTable& ft, int no, long first, long count, std::string& out);
+// As FileReadSpan, but served without a copy from the bytes read ahead when
+// they hold the records (else read into spare): out then shows them until
+// the next write, read-ahead or close of the file.
+int FileViewSpan(FileTable& ft, int no, long first, long count, std::string& spare, std::string_view& out);
 // Reads up to maxBytes from record 1 on in one go and keeps them for the
 // record reads that follow (what they return is what they would read from
 // the file); a write through the table or FileForgetAhead lets them go.
 int FileReadAhead(FileTable& ft, int no, size_t maxBytes);
 void FileForgetAhead(FileTable& ft, int no);
+// The same, handing the bytes read ahead (their memory) to the caller.
+std::string FileTakeAhead(FileTable& ft, int no);
 // Marks a random file as one whose bytes stay as they are while it is open:
 // its reads are then kept (a few records' worth) and read again from memory.
 int FileKeepReads(FileTable& ft, int no);

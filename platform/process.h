@@ -26,14 +26,3 @@ std::string UserDataDir(const std::function<std::string(const std::string&)>& ge
                         const std::string& name, bool make = true);
 
 }  // namespace ks
-
-namespace ks {
-
-// Unmaps the program's own code and constants from this process (a
-// process that runs for hours keeps only what it touches afterwards: the
-// loader and the start-up mapped far more). Nothing is lost: those pages
-// were never written and come back from the file at their next use. The
-// writable and relocated parts stay as they are.
-void ReleaseProgramPages();
-
-}  // namespace ks

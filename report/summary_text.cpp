@@ -25,8 +25,15 @@ constexpr const char* kKeyColours[] = {"\x1b[36m", "\x1b[33m", "\x1b[32m", "\x1b
 std::string HoursMinutes(long ticks) {
   const long m = SummaryMinutes(ticks);
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%ld:%02ld", m / 60, m % 60);
-  return buf;
+  if (m < 0) {
+    std::snprintf(buf, sizeof buf, "%ld:%02ld", m / 60, m % 60);
+    return buf;
+  }
+  char* end = std::to_chars(buf, buf + sizeof buf - 3, m / 60).ptr;
+  *end++ = ':';
+  *end++ = static_cast<char>('0' + m % 60 / 10);
+  *end++ = static_cast<char>('0' + m % 10);
+  return std::string(buf, end);
 }
 
 double Share(long ticks, long total) {
@@ -102,7 +109,8 @@ std::string SummaryBar(long ticks, long most, int width) {
   // Eighths of a block, rounded half up.
   const long long eighths = (2LL * ticks * width * 8 + most) / (2LL * most);
   std::string bar;
-  for (long long k = 0; k < eighths / 8; ++k) AppendUtf8(bar, 0x2588);
+  bar.reserve(static_cast<size_t>(eighths / 8 + 1) * 3);
+  for (long long k = 0; k < eighths / 8; ++k) bar.append("\xe2\x96\x88", 3);  // U+2588 in UTF-8
   if (eighths % 8) AppendUtf8(bar, static_cast<char32_t>(0x2590 - eighths % 8));
   return bar;
 }

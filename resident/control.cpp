@@ -12,6 +12,7 @@
 #include "ui/ui.h"
 #include "platform/platform.h"
 #include "platform/terminal.h"
+#include "platform/terminal_type.h"
 #include "resident/image.h"
 #include "resident/kernel.h"
 #include "resident/presence.h"
@@ -92,13 +93,14 @@ int TsrSetRingPort(Platform& pf, int port, PopDownPlan& plan) {
 }
 
 std::string HandOverBytes(const PopDownPlan& plan, const std::string& image, const std::string& sock,
-                          const std::string& dataFile, const std::string& typed) {
+                          const std::string& dataFile, const std::string& typed, bool terminalAlt) {
   std::string out;
   PutText(out, PackSettings(plan.set));
   PutText(out, image);
   PutText(out, sock);
   PutText(out, dataFile);
   PutText(out, typed);
+  PutNumber(out, terminalAlt ? 1 : 0);
   return out;
 }
 
@@ -129,7 +131,10 @@ int BecomeKernel(State& st, Platform& pf, PopDownPlan& plan) {
     return kStatusNoMemory;
   }
   std::string image = PackImage(st, StampOf(DataFileName(st)));
-  std::string bytes = HandOverBytes(plan, image, sock, DataFileName(st), TypedAhead(pf));
+  // The terminal's description is read here, where the screen library is
+  // at work already: the kernel never starts it, nor pays for its pages.
+  const bool terminalAlt = TerminalHasAltScreen(pf.getenv ? pf.getenv("TERM") : std::string());
+  std::string bytes = HandOverBytes(plan, image, sock, DataFileName(st), TypedAhead(pf), terminalAlt);
   int memFd = memfd_create("kestrune-image", 0);
   bool written = memFd >= 0 && write(memFd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
   if (!written) {

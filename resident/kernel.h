@@ -118,6 +118,12 @@ struct Kernel {
   // When the pages start-up or a pop-up and pop-down used are given back,
   // once the shell has been left alone a moment (-1: not due).
   int64_t releaseDueNs = -1;
+  // The shell or the terminal had something for the kernel since that
+  // release (a command's output, a flood, keys, a resize): what it
+  // brought back goes again once they have been left alone a while.
+  bool usedSinceRelease = false;
+  int64_t lastUseNs = 0;
+  bool releasePages = false;   // the next wait starts with the program's pages given back
 };
 
 // Pieces of the kernel (kernel_*.cpp).
@@ -127,6 +133,8 @@ int64_t MonotonicNs();
 // The memory start-up or the last pop-up and pop-down used is given back
 // this long after it, when the shell has been quiet for a poll's timeout.
 inline constexpr int64_t kReleaseAfterNs = 300'000'000;
+// And what use while down brought back, this long after the last of it.
+inline constexpr int64_t kReleaseAfterUseNs = 1'000'000'000;
 void WriteTerminal(Kernel& k, const std::string& bytes);
 void ApplySettings(Kernel& k, const KernelSettings& s);
 void RequestPopUp(Kernel& k, int reason);

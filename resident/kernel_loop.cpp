@@ -10,8 +10,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
-#include "platform/process.h"
+#include "platform/program_pages.h"
 #include "resident/jobs.h"
 #include "resident/kernel.h"
 #include "resident/presence.h"
@@ -130,8 +131,9 @@ void ShellOutput(Kernel& k) {
   // One read takes what the pseudo-terminal has waiting, and goes on to the
   // terminal at once: gathering more first would leave the terminal idle
   // while the shell refills, and the shell blocked while a large write drains.
-  // The buffer is the kernel's own, made at the first output: as static or
-  // thread storage every run of the program would zero it at its start.
+  // The buffer is the kernel's own, made at the first output after each
+  // release of memory: as static or thread storage every run of the
+  // program would zero it at its start, and a flood would leave it mapped.
   if (!k.shellRead) k.shellRead.reset(new char[kReadSize]);
   char* buf = k.shellRead.get();
   ssize_t n = read(k.ho.masterFd, buf, kReadSize);
@@ -265,11 +267,29 @@ void RingWoken(Kernel& k) {
 }
 
 // What start-up, a pop-up or a pop-down left mapped or allocated and the
-// relay does not use goes back to the system while the program waits.
+// relay does not use goes back to the system while the program waits: the
+// heap now, the program's pages as the next wait begins.
 void ReleaseMemory(Kernel& k) {
   k.releaseDueNs = -1;
-  ReleaseProgramPages();
+  k.usedSinceRelease = false;
+  k.shellRead.reset();
   malloc_trim(0);
+  k.releasePages = true;
+}
+
+// The next release of memory (-1: none due).
+int64_t ReleaseDueNs(const Kernel& k) {
+  if (k.up) return -1;
+  if (k.releaseDueNs >= 0) return k.releaseDueNs;
+  return k.usedSinceRelease ? k.lastUseNs + kReleaseAfterUseNs : -1;
+}
+
+// Something came while down after the last release (what start-up or a
+// pop-down touched goes at their own release).
+void NoteUse(Kernel& k) {
+  if (PopUpBusy(k) || k.releaseDueNs >= 0) return;
+  k.usedSinceRelease = true;
+  k.lastUseNs = MonotonicNs();
 }
 
 int TimeoutMs(const Kernel& k) {
@@ -290,7 +310,7 @@ int TimeoutMs(const Kernel& k) {
   // that a flood is forwarded without the parser in between.
   if (k.screen.Queued()) return k.shellWrote ? 1 : 0;
   if (k.screen.HoldsMemory()) take(now + kGiveBackNs);
-  if (!k.up) take(k.releaseDueNs);
+  take(ReleaseDueNs(k));
   if (due < 0) return -1;
   int64_t ms = (due - now + 999'999) / 1'000'000;
   return ms < 0 ? 0 : static_cast<int>(ms > 60'000 ? 60'000 : ms);
@@ -366,14 +386,18 @@ void KernelLoop(Kernel& k) {
       fds[n++] = {k.ringWaiter.eventFd, POLLIN, 0};
     }
     bool drained = !k.screen.Queued();
-    int r = poll(fds, static_cast<nfds_t>(n), TimeoutMs(k));
+    const int timeout = TimeoutMs(k);
+    int r = std::exchange(k.releasePages, false) ? ReleaseProgramPagesAndPoll(fds, static_cast<nfds_t>(n), timeout)
+                                                 : poll(fds, static_cast<nfds_t>(n), timeout);
     if (r < 0 && errno != EINTR) break;
     k.shellWrote = false;
     if (r <= 0) {
       // A flood's queue is given back once the shell has been quiet a
       // while with nothing left to feed: not between two bursts of a flood.
-      if (drained) k.screen.GiveBack();
-      if (drained && !k.up && k.releaseDueNs >= 0 && MonotonicNs() >= k.releaseDueNs) ReleaseMemory(k);
+      // What else the flood brought goes with it.
+      if (drained && k.screen.GiveBack() && !PopUpBusy(k) && k.releaseDueNs < 0) ReleaseMemory(k);
+      const int64_t release = ReleaseDueNs(k);
+      if (drained && release >= 0 && MonotonicNs() >= release) ReleaseMemory(k);
       if (k.screen.Queued()) CatchUp(k);
       Deadlines(k);
       continue;
@@ -390,6 +414,7 @@ void KernelLoop(Kernel& k) {
     }
     if (iRing >= 0 && fds[iRing].revents) RingWoken(k);
     Deadlines(k);
+    NoteUse(k);
   }
   EndAfterHangup(k);
 }

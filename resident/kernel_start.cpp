@@ -17,7 +17,6 @@
 #include <utility>
 
 #include "platform/terminal_signals.h"
-#include "platform/terminal_type.h"
 #include "resident/kernel.h"
 
 namespace ks {
@@ -25,15 +24,19 @@ namespace ks {
 namespace {
 
 bool ReadHandOver(Kernel& k) {
+  // Read straight into the heap, which is trimmed later: a buffer on the
+  // stack would stay mapped below every frame for the kernel's life.
   std::string all;
-  char buf[65536];
+  size_t got = 0;
   lseek(k.ho.imageFd, 0, SEEK_SET);
   while (true) {
-    ssize_t n = read(k.ho.imageFd, buf, sizeof buf);
+    if (all.size() - got < 4096) all.resize(all.size() < 16384 ? 16384 : all.size() * 2);
+    ssize_t n = read(k.ho.imageFd, all.data() + got, all.size() - got);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    all.append(buf, static_cast<size_t>(n));
+    got += static_cast<size_t>(n);
   }
+  all.resize(got);
   close(k.ho.imageFd);
   k.ho.imageFd = -1;
   Unpacker u{all};
@@ -42,6 +45,7 @@ bool ReadHandOver(Kernel& k) {
   k.ho.socketPath = u.Text();
   k.ho.dataFile = u.Text();
   k.typedAhead = u.Text();
+  k.terminalAlt = u.Number() != 0;
   if (!u.ok || !UnpackSettings(settings, k.set)) return false;
   k.swap.name[0] = k.set.swapName[0];
   k.swap.name[1] = k.set.swapName[1];
@@ -196,8 +200,6 @@ int RunKernel(int argc, char** argv) {
   signal(SIGTTIN, SIG_IGN);
   signal(SIGTSTP, SIG_IGN);
 
-  const char* term = std::getenv("TERM");
-  k.terminalAlt = TerminalHasAltScreen(term ? term : "");
   k.modes.hasAltScreen = k.terminalAlt;
   tcgetattr(STDIN_FILENO, &k.original);
   k.raw = k.original;

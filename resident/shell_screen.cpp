@@ -179,6 +179,10 @@ void ShellScreen::Parse(const char* data, size_t n) {
   while (n > 0) {
     size_t piece = n < kParsePiece ? n : kParsePiece;
     std::string_view bytes = GuardMarks(guard, data, piece, guarded);
+    if (altToMake && altWatch.Sees(bytes.data(), bytes.size())) {
+      vterm_screen_enable_altscreen(vs, 1);
+      altToMake = false;
+    }
     for (size_t at = 0; at < bytes.size(); at += kParsePiece) {
       size_t len = bytes.size() - at < kParsePiece ? bytes.size() - at : kParsePiece;
       vterm_input_write(vt, bytes.data() + at, len);
@@ -199,7 +203,7 @@ void ShellScreen::Open(int r, int c, bool hasAltScreen) {
   vterm_set_utf8(vt, 1);
   vterm_output_set_callback(vt, AnswerCb, this);
   vs = vterm_obtain_screen(vt);
-  vterm_screen_enable_altscreen(vs, hasAltScreen ? 1 : 0);
+  altToMake = hasAltScreen;
   vterm_screen_set_callbacks(vs, poppedUp ? &kCallbacksUp : &kCallbacksDown, this);
   vterm_screen_reset(vs, 1);
 }
@@ -232,12 +236,13 @@ void ShellScreen::Queue(const char* data, size_t n) {
   ScanRepaint(repaint, queue.data(), queue.size());
 }
 
-void ShellScreen::GiveBack() {
-  if (Queued() || !HoldsMemory()) return;
+bool ShellScreen::GiveBack() {
+  if (Queued() || !HoldsMemory()) return false;
   DropFront(repaint, queue.size());
   std::string().swap(queue);
   queueHead = scanAt = segStart = 0;
   malloc_trim(0);
+  return true;
 }
 
 void ShellScreen::Feed(size_t max) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "resident/alt_screen_watch.h"
 #include "resident/mark_guard.h"
 #include "resident/output_modes.h"
 #include "resident/repaint_scan.h"
@@ -41,6 +42,10 @@ struct ShellScreen {
   RepaintScan repaint;   // the last fresh repaint in the queue
   MarkGuard guard;       // what the parser is spared
   std::string guarded;
+  // The copy's alternate screen is made just before the parser meets the
+  // first switch to it: a shell that never enters one leaves it unmade.
+  bool altToMake = false;
+  AltScreenWatch altWatch;
 
   ShellScreen() = default;
   ShellScreen(const ShellScreen&) = delete;
@@ -74,8 +79,9 @@ struct ShellScreen {
   // Feeds at most max queued bytes; Drain feeds them all.
   void Feed(size_t max);
   void Drain() { Feed(Queued()); }
-  // With nothing queued: the queue's memory goes back to the system.
-  void GiveBack();
+  // With nothing queued: the queue's memory goes back to the system (true
+  // when it held more than an empty queue keeps).
+  bool GiveBack();
   // More memory is held for the queue than an empty one keeps.
   bool HoldsMemory() const { return queue.capacity() > kKeptQueue; }
   static constexpr size_t kKeptQueue = 64 * 1024;

@@ -164,8 +164,8 @@ int PlausibleDate(const unsigned char* rec) {
 
 // The bytes of one read of the archive: 800 whole records (64,000 bytes).
 // A block this size stays in the processor's cache and takes few new pages
-// of memory to fill; larger blocks (up to the whole file in one read) made
-// a run over 50,000 records slower, not faster, by the pages they fault in.
+// of memory to fill; larger blocks (up to 512 KB) made a run over 50,000
+// records slower, not faster, by the pages they fault in.
 constexpr size_t kArchiveBlock = static_cast<size_t>(kFileRecLen) * 800;
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Loading the data file at start-up: the header records, the upgrade
 // defaults and the record slots.
 #include <algorithm>
+#include <functional>
 
 #include "platform/files.h"
 #include "store/option_lists.h"
@@ -100,10 +101,12 @@ static int ReadHeaders(State& st, const StoreContext& sc) {
   return 0;
 }
 
-int ReadSlots(State& st, const StoreContext& sc) {
-  st.slotsRead = false;
+namespace {
+
+// The slots' bytes one by one to take(slot, bytes), as VisitSlots says.
+template <typename Take>
+int EachSlot(State& st, const StoreContext& sc, Take&& take) {
   st.slotCount = std::clamp(st.slotCount, 0, kMaxSlots);
-  if (st.slot.size() < static_cast<size_t>(kMaxSlots + 1)) st.slot.resize(kMaxSlots + 1);
   long length = FileLength(sc.files, kDataFileNo);
   long nrec = 0;
   if (length > 0) {
@@ -112,30 +115,51 @@ int ReadSlots(State& st, const StoreContext& sc) {
     long rest = length % kFileRecLen;
     if (rest * 2 > kFileRecLen || (rest * 2 == kFileRecLen && nrec % 2 == 1)) ++nrec;
   }
-  // The whole records in one read; a partial last record on its own.
-  std::string span, rec;
+  // The whole records in one read (served from the bytes the headers were
+  // read with, not copied again); a partial last record on its own.
+  std::string spare, rec;
+  std::string_view span;
   long inSpan = 0;
   if (nrec > kHeaderRecords && st.slotCount > 0) {
-    int err = FileReadSpan(sc.files, kDataFileNo, kHeaderRecords + 1, st.slotCount, span);
+    int err = FileViewSpan(sc.files, kDataFileNo, kHeaderRecords + 1, st.slotCount, spare, span);
     if (err && err != kErrPastEnd) return err;
     if (!err) inSpan = static_cast<long>(span.size()) / kFileRecLen;
   }
+  static const char kEmpty[kRecordLen] = {};
   for (int i = 1; i <= st.slotCount; ++i) {
     long r = kHeaderRecords + i;
-    std::string& s = st.slot[static_cast<size_t>(i)];
-    int err = kErrPastEnd;
+    std::string_view bytes(kEmpty, kRecordLen);
     if (i <= inSpan) {
-      s = span.substr(static_cast<size_t>(i - 1) * kFileRecLen, kRecordLen);
-      err = 0;
+      bytes = span.substr(static_cast<size_t>(i - 1) * kFileRecLen, kRecordLen);
     } else if (r <= nrec) {
-      err = FileReadRecord(sc.files, kDataFileNo, r, rec);
+      int err = FileReadRecord(sc.files, kDataFileNo, r, rec);
       if (err && err != kErrPastEnd) return err;
-      if (!err) s = rec.substr(0, kRecordLen);
+      if (!err) bytes = std::string_view(rec).substr(0, kRecordLen);
     }
-    if (err) s = EmptyRecord();
-    if (st.storeEvents.slotRead) st.storeEvents.slotRead(st, sc, i);
+    take(i, bytes);
   }
-  FileForgetAhead(sc.files, kDataFileNo);
+  return 0;
+}
+
+}  // namespace
+
+int VisitSlots(State& st, const StoreContext& sc, const std::function<void(int, std::string_view)>& take) {
+  return EachSlot(st, sc, take);
+}
+
+int ReadSlots(State& st, const StoreContext& sc) {
+  st.slotsRead = false;
+  if (st.slot.size() < static_cast<size_t>(kMaxSlots + 1)) st.slot.resize(kMaxSlots + 1);
+  // Each slot copied once, from the bytes as read.
+  int err = EachSlot(st, sc, [&st, &sc](int i, std::string_view bytes) {
+    // A slot without room yet (a first read) is made at its size at once.
+    std::string& slot = st.slot[static_cast<size_t>(i)];
+    if (slot.capacity() >= bytes.size()) slot.assign(bytes);
+    else slot = std::string(bytes);
+    if (st.storeEvents.slotRead) st.storeEvents.slotRead(st, sc, i);
+  });
+  if (err) return err;
+  st.storeImage = FileTakeAhead(sc.files, kDataFileNo);
   st.slotsRead = true;
   return 0;
 }

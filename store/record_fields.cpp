@@ -19,22 +19,6 @@ static bool ValidSlot(const State& st, int slot) {
   return slot >= 0 && slot < static_cast<int>(st.slot.size());
 }
 
-int ConstRecordView::Pos(int field) const {
-  return static_cast<unsigned>(field) > 9u ? 0 : ft_.a[field][kFtRecPos];
-}
-
-int ConstRecordView::Len(int field) const {
-  return static_cast<unsigned>(field) > 9u ? 0 : ft_.a[field][kFtRecLen];
-}
-
-std::string_view ConstRecordView::Bytes(int field) const {
-  const int p = Pos(field), n = Len(field);
-  if (p < 1 || n < 1) return {};
-  const size_t from = static_cast<size_t>(p - 1);
-  if (from >= bytes_.size()) return {};
-  return std::string_view(bytes_).substr(from, static_cast<size_t>(n));
-}
-
 std::string ConstRecordView::Field(int field) const {
   const int n = Len(field);
   if (Pos(field) < 1 || n < 1) return std::string();
@@ -42,6 +26,22 @@ std::string ConstRecordView::Field(int field) const {
   std::string out(Bytes(field));
   out.resize(static_cast<size_t>(n), '\0');
   return out;
+}
+
+std::string_view ConstRecordView::Padded(int field, std::string& spare) const {
+  const std::string_view in = Bytes(field);
+  if (in.size() == static_cast<size_t>(std::max(Len(field), 0)) || Pos(field) < 1) return in;
+  spare = Field(field);
+  return spare;
+}
+
+int ConstRecordView::Pair(int field) const {
+  const int p = Pos(field), n = Len(field);
+  // A field of fewer than two bytes unpacks as 0, as its Field would.
+  if (p < 1 || n < 2) return 0;
+  const size_t at = static_cast<size_t>(p - 1);
+  const char two[2] = {at < bytes_.size() ? bytes_[at] : '\0', at + 1 < bytes_.size() ? bytes_[at + 1] : '\0'};
+  return UnpackInt255(std::string_view(two, 2));
 }
 
 void RecordView::SetField(int field, std::string_view value) {
@@ -63,10 +63,17 @@ void SetField(State& st, int slot, int field, std::string_view value) {
   RecordView(st.ft, st.slot[static_cast<size_t>(slot)]).SetField(field, value);
 }
 
-int RecDate(const State& st, int slot) { return UnpackInt255(GetField(st, slot, kFDate)); }
-int RecStart(const State& st, int slot) { return UnpackInt255(GetField(st, slot, kFStart)); }
-int RecStop(const State& st, int slot) { return UnpackInt255(GetField(st, slot, kFStop)); }
-int RecTotal(const State& st, int slot) { return UnpackInt255(GetField(st, slot, kFTotal)); }
+// The pairs are read in place: they run for every slot on every sort, redraw
+// and start-up.
+static int SlotPair(const State& st, int slot, int field) {
+  if (!ValidSlot(st, slot)) return 0;
+  return ConstRecordView(st.ft, st.slot[static_cast<size_t>(slot)]).Pair(field);
+}
+
+int RecDate(const State& st, int slot) { return SlotPair(st, slot, kFDate); }
+int RecStart(const State& st, int slot) { return SlotPair(st, slot, kFStart); }
+int RecStop(const State& st, int slot) { return SlotPair(st, slot, kFStop); }
+int RecTotal(const State& st, int slot) { return SlotPair(st, slot, kFTotal); }
 float RecExpense(const State& st, int slot) { return UnpackSingle(GetField(st, slot, kFExpense)); }
 void SetRecDate(State& st, int slot, int v) { SetField(st, slot, kFDate, PackInt255(v)); }
 void SetRecStart(State& st, int slot, int v) { SetField(st, slot, kFStart, PackInt255(v)); }
@@ -77,11 +84,7 @@ void SetRecExpense(State& st, int slot, float v) { SetField(st, slot, kFExpense,
 // Both read the slot's bytes in place: they run for every slot on every
 // sort and redraw.
 bool SlotInUse(const State& st, int slot) {
-  if (!ValidSlot(st, slot)) return false;
-  const std::string& s = st.slot[static_cast<size_t>(slot)];
-  if (s.size() > static_cast<size_t>(kRecordLen)) return true;
-  static const char kNuls[kRecordLen] = {};
-  return std::memcmp(s.data(), kNuls, s.size()) != 0;
+  return ValidSlot(st, slot) && RecordInUse(st.slot[static_cast<size_t>(slot)]);
 }
 
 // The date field compares above two NULs: any field longer than two bytes
@@ -95,26 +98,6 @@ bool DateSet(const State& st, int slot) {
   for (size_t i = static_cast<size_t>(p - 1); i < s.size() && i < static_cast<size_t>(p - 1 + n); ++i)
     if (s[i] != '\0') return true;
   return false;
-}
-
-namespace {
-
-// A packed pair as the program writes it: both bytes base-255 digits.
-bool StoredPair(std::string_view two, int& v) {
-  const unsigned char hi = two.size() > 0 ? static_cast<unsigned char>(two[0]) : 0;
-  const unsigned char lo = two.size() > 1 ? static_cast<unsigned char>(two[1]) : 0;
-  v = hi * 255 + lo;
-  return hi < 255 && lo < 255;
-}
-
-}  // namespace
-
-bool TimesPossible(std::string_view date, std::string_view start, std::string_view stop, RecordTimes& t) {
-  if (!StoredPair(date, t.date) || !StoredPair(start, t.start) || !StoredPair(stop, t.stop)) return false;
-  if (t.start > kTicksPerDay || t.stop > kTicksPerDay) return false;
-  if (t.date == 0) return true;
-  const int year = t.date / 384 + 1980, month = t.date % 384 / 32 + 1, day = t.date % 32;
-  return year <= 2050 && month <= 12 && day >= 1 && day <= MonthLength(year, month);
 }
 
 bool SlotTimesPossible(const State& st, int slot) {

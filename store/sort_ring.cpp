@@ -97,12 +97,19 @@ bool SortedIfUnique(Keyed& ks, const std::vector<std::string>& slot, int n) {
 
 // Compares n bytes from record position p of two slots (missing bytes are
 // NULs, as field access reads them): <0, 0 or >0.
-int CompareField(const std::string& a, const std::string& b, int p, int n) {
+inline int CompareField(const std::string& a, const std::string& b, int p, int n) {
   if (n <= 0) return 0;
   // Both slots hold the whole field (the usual case): compared in one go.
   const size_t from = static_cast<size_t>(p - 1), len = static_cast<size_t>(n);
-  if (p >= 1 && a.size() >= from + len && b.size() >= from + len)
+  if (p >= 1 && a.size() >= from + len && b.size() >= from + len) {
+    // The pairs the ring is ordered by are two bytes: compared in place.
+    if (len == 2) {
+      const unsigned char* x = reinterpret_cast<const unsigned char*>(a.data()) + from;
+      const unsigned char* y = reinterpret_cast<const unsigned char*>(b.data()) + from;
+      return x[0] != y[0] ? x[0] - y[0] : x[1] - y[1];
+    }
     return std::memcmp(a.data() + from, b.data() + from, len);
+  }
   for (int i = 0; i < n; ++i) {
     size_t at = static_cast<size_t>(p - 1 + i);
     unsigned char x = at < a.size() ? static_cast<unsigned char>(a[at]) : 0;
@@ -114,15 +121,22 @@ int CompareField(const std::string& a, const std::string& b, int p, int n) {
 
 // Whether the n bytes from record position p of s are NULs (bytes past its
 // end read as NULs, as CompareField reads them).
-bool NulsAt(const std::string& s, int p, int n) {
-  static constexpr char kNuls[kRecordLen] = {};
+inline bool NulsAt(const std::string& s, int p, int n) {
   const long from = std::max(p - 1, 0);
   const long to = std::min(static_cast<long>(p) - 1 + n, static_cast<long>(s.size()));
-  for (long at = from; at < to; at += kRecordLen) {
-    const size_t len = static_cast<size_t>(std::min<long>(to - at, kRecordLen));
-    if (std::memcmp(s.data() + at, kNuls, len) != 0) return false;
-  }
+  for (long at = from; at < to; ++at)
+    if (s[static_cast<size_t>(at)] != '\0') return false;
   return true;
+}
+
+// DateSet over a slot's bytes, for the pass that looks at every slot: its
+// date (n bytes from position p) compares above two NULs.
+inline bool DateSetIn(const std::string& s, int p, int n) {
+  if (p < 1 || n < 1) return false;
+  if (n > 2) return true;
+  for (size_t i = static_cast<size_t>(p - 1); i < s.size() && i < static_cast<size_t>(p - 1 + n); ++i)
+    if (s[i] != '\0') return true;
+  return false;
 }
 
 std::string_view From(const std::string& s, int p) {
@@ -148,11 +162,11 @@ bool QuickPass(State& st, const SortKeys& key, int& low) {
   bool gap = false;
   low = 1;
   int empty = 0;
-  const int datePos = FieldAttr(st, kFDate, kFtRecPos);
+  const int datePos = FieldAttr(st, kFDate, kFtRecPos), dateLen = FieldAttr(st, kFDate, kFtRecLen);
   for (int c = st.slotCount; c >= 2; --c) {
     std::string& here = st.slot[static_cast<size_t>(c)];
     std::string& below = st.slot[static_cast<size_t>(c - 1)];
-    if (DateSet(st, c) && less(here, below)) {
+    if (DateSetIn(here, datePos, dateLen) && less(here, below)) {
       std::swap(here, below);
       done = false;
       low = c - 1;
@@ -162,7 +176,7 @@ bool QuickPass(State& st, const SortKeys& key, int& low) {
     // slots belong at the low end, or F5 would reuse a record while slots
     // are free). The pass itself moves only dated slots, so the main sort
     // gathers the empty ones.
-    if (!SlotInUse(st, c) && SlotInUse(st, c - 1)) {
+    if (!RecordInUse(here) && RecordInUse(below)) {
       done = false;
       gap = true;
     }
@@ -231,9 +245,13 @@ void SortRing(State& st, const StoreContext& sc) {
   for (int i = 1; i <= n; ++i) {
     const std::string& slot = st.slot[static_cast<size_t>(i)];
     unsigned char* k = ks.keys.data() + static_cast<size_t>(i) * ks.width;
-    // Bytes past a short slot stay NULs.
+    // Bytes past a short slot stay NULs. A few bytes each: the ring order's
+    // pairs and six bytes are copied as such.
     auto copy = [&](size_t from, size_t len, size_t to) {
-      if (from < slot.size()) std::memcpy(k + to, slot.data() + from, std::min(len, slot.size() - from));
+      const size_t have = from < slot.size() ? std::min(len, slot.size() - from) : 0;
+      if (have == 2) std::memcpy(k + to, slot.data() + from, 2);
+      else if (have == 6) std::memcpy(k + to, slot.data() + from, 6);
+      else if (have > 0) std::memcpy(k + to, slot.data() + from, have);
     };
     copy(rFrom, rLen, 0);
     copy(sFrom, sLen, rLen);
@@ -280,9 +298,23 @@ void SortRing(State& st, const StoreContext& sc) {
       }
     }
   }
-  std::vector<std::string> sorted(static_cast<size_t>(n) + 1);
-  for (int i = 1; i <= n; ++i) sorted[static_cast<size_t>(i)] = std::move(st.slot[static_cast<size_t>(ks.at[static_cast<size_t>(i)])]);
-  for (int i = 1; i <= n; ++i) st.slot[static_cast<size_t>(i)] = std::move(sorted[static_cast<size_t>(i)]);
+  // The slots into that order along the cycles of the permutation: only
+  // the slots that move are touched.
+  std::vector<std::string>& slot = st.slot;
+  for (int i = 1; i <= n; ++i) {
+    int from = ks.at[static_cast<size_t>(i)];
+    if (from == i || from < 0) continue;
+    std::string first = std::move(slot[static_cast<size_t>(i)]);
+    int j = i;
+    while (from != i) {
+      slot[static_cast<size_t>(j)] = std::move(slot[static_cast<size_t>(from)]);
+      ks.at[static_cast<size_t>(j)] = -1;
+      j = from;
+      from = ks.at[static_cast<size_t>(j)];
+    }
+    slot[static_cast<size_t>(j)] = std::move(first);
+    ks.at[static_cast<size_t>(j)] = -1;
+  }
 }
 
 }  // namespace ks

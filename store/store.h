@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/calendar.h"
 #include "platform/cp437.h"
 #include "platform/data_lock.h"
 #include "platform/files.h"
@@ -171,6 +172,9 @@ struct ProcessFacts {
   // The records the start-of-run check closed at 24 hours (left running on
   // an earlier day), each as "date start key" for the user to be told.
   std::vector<std::string> closedAtDayEnd;
+  // The memory the data file was last read into or stored from: the next
+  // store builds its image there, on pages already in use.
+  std::string storeImage;
 };
 
 // The program's state for one run: created once and passed by reference.
@@ -231,18 +235,30 @@ class ConstRecordView {
   ConstRecordView(const FieldTable& ft, const std::string& bytes) : ft_(ft), bytes_(bytes) {}
   // The field's bytes in place: shorter (or empty) past the end of a short
   // record, empty for a field of no length.
-  std::string_view Bytes(int field) const;
+  std::string_view Bytes(int field) const {
+    const int p = Pos(field), n = Len(field);
+    if (p < 1 || n < 1) return {};
+    const size_t from = static_cast<size_t>(p - 1);
+    if (from >= bytes_.size()) return {};
+    return std::string_view(bytes_).substr(from, static_cast<size_t>(n));
+  }
   // The field's bytes, those past the end of a short record as NULs.
   std::string Field(int field) const;
-  int Date() const { return UnpackInt255(Field(kFDate)); }
-  int Start() const { return UnpackInt255(Field(kFStart)); }
-  int Stop() const { return UnpackInt255(Field(kFStop)); }
-  int Total() const { return UnpackInt255(Field(kFTotal)); }
+  // The same bytes without a copy when the record holds the whole field (the
+  // usual case); otherwise they are made in spare, which the view then shows.
+  std::string_view Padded(int field, std::string& spare) const;
+  // A packed pair field's value (UnpackInt255 of Field), read in place.
+  int Pair(int field) const;
+  int Date() const { return Pair(kFDate); }
+  int Start() const { return Pair(kFStart); }
+  int Stop() const { return Pair(kFStop); }
+  int Total() const { return Pair(kFTotal); }
   float Expense() const { return UnpackSingle(Field(kFExpense)); }
 
  protected:
-  int Pos(int field) const;  // record position (1-based), 0 for none
-  int Len(int field) const;
+  // Record position (1-based), 0 for none; and length.
+  int Pos(int field) const { return static_cast<unsigned>(field) > 9u ? 0 : ft_.a[field][kFtRecPos]; }
+  int Len(int field) const { return static_cast<unsigned>(field) > 9u ? 0 : ft_.a[field][kFtRecLen]; }
   const FieldTable& ft_;
   const std::string& bytes_;
 };
@@ -279,6 +295,13 @@ void SetRecExpense(State& st, int slot, float v);
 // it until the user keys one. Reports and exports show it as a blank.
 inline constexpr uint8_t kPlaceholder = 177;
 bool SlotInUse(const State& st, int slot);     // greater than L NULs
+// The same over a record's bytes: more than L of them, or one that is not NUL.
+inline bool RecordInUse(std::string_view s) {
+  if (s.size() > static_cast<size_t>(kRecordLen)) return true;
+  for (char c : s)
+    if (c != '\0') return true;
+  return false;
+}
 // Whether a record's date, start and stop bytes hold values the program
 // stores: each a base-255 pair, the date unset or a day of 1980 to 2050, the
 // start and stop unset or times of day; t gets the values. A record that
@@ -288,7 +311,22 @@ bool SlotInUse(const State& st, int slot);     // greater than L NULs
 struct RecordTimes {
   int date = 0, start = 0, stop = 0;
 };
-bool TimesPossible(std::string_view date, std::string_view start, std::string_view stop, RecordTimes& t);
+// A packed pair as the program writes it: both bytes base-255 digits (a
+// missing byte is a NUL); v gets its value.
+inline bool StoredPair(std::string_view two, int& v) {
+  const unsigned char hi = two.size() > 0 ? static_cast<unsigned char>(two[0]) : 0;
+  const unsigned char lo = two.size() > 1 ? static_cast<unsigned char>(two[1]) : 0;
+  v = hi * 255 + lo;
+  return hi < 255 && lo < 255;
+}
+// Inline: it runs for every record of every pass over the ring.
+inline bool TimesPossible(std::string_view date, std::string_view start, std::string_view stop, RecordTimes& t) {
+  if (!StoredPair(date, t.date) || !StoredPair(start, t.start) || !StoredPair(stop, t.stop)) return false;
+  if (t.start > kTicksPerDay || t.stop > kTicksPerDay) return false;
+  if (t.date == 0) return true;
+  const int year = t.date / 384 + 1980, month = t.date % 384 / 32 + 1, day = t.date % 32;
+  return year <= 2050 && month <= 12 && day >= 1 && day <= MonthLength(year, month);
+}
 bool SlotTimesPossible(const State& st, int slot);  // an empty slot's are
 bool DateSet(const State& st, int slot);
 std::string EmptyRecord();                     // L NULs
@@ -315,6 +353,11 @@ void ApplyStartupValues(State& st);
 // slot past the end of the file is empty. Returns 0, or the error number of
 // a read that failed: the slots then do not count as read.
 int ReadSlots(State& st, const StoreContext& sc);
+// The slots' bytes as ReadSlots would put them, handed to take one by one
+// (slot number, its L bytes, valid during the call) without making the
+// slots: for a run that keeps only some of them. Returns 0 or the error
+// number of a read that failed.
+int VisitSlots(State& st, const StoreContext& sc, const std::function<void(int, std::string_view)>& take);
 // Writes the whole file when the changed flag is set; a failure is reported
 // (storeEvents.storeFailed: on the screen, the error message and the end).
 // Returns the error number (0 = stored).

@@ -4,6 +4,7 @@
 // before it. The data file itself is never written in place.
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -39,10 +40,9 @@ void RemoveLeftovers(FileTable& files, DataLock& lock, const std::string& target
 
 // Blanks for the NULs among positions 1..49 of a record in use.
 void BlankTextNuls(std::string& s) {
-  size_t p = s.find('\0');
-  while (p != std::string::npos && p < static_cast<size_t>(kLastTextPos - 1)) {
-    s[p] = ' ';
-    p = s.find('\0', p + 1);
+  const size_t text = std::min(s.size(), static_cast<size_t>(kLastTextPos - 1));
+  for (void* p = std::memchr(s.data(), '\0', text); p; p = std::memchr(p, '\0', text - (static_cast<char*>(p) - s.data()))) {
+    *static_cast<char*>(p) = ' ';
   }
 }
 
@@ -84,24 +84,27 @@ int CopyTail(FileSystem& fs, int fd, const std::string& from, off_t at, const st
 
 // Writes headers and slots first..slotCount to file 3 (already open), in one go.
 int WriteRecords(State& st, const StoreContext& sc, int first) {
-  std::string image;
-  image.reserve(static_cast<size_t>(kHeaderRecords + st.slotCount - first + 1) * kFileRecLen);
-  for (int k = 1; k <= kHeaderRecords; ++k) {
-    std::string h = st.sb.h[static_cast<size_t>(k)].substr(0, kFileRecLen);
-    h.resize(kFileRecLen, ' ');
-    image += h;
+  const size_t records = static_cast<size_t>(kHeaderRecords + std::max(st.slotCount - first + 1, 0));
+  // Every record is made in place in the image, filled with blanks first;
+  // the image takes the memory of the last read or store.
+  std::string image = std::move(st.storeImage);
+  image.assign(records * kFileRecLen, ' ');
+  char* out = image.data();
+  for (int k = 1; k <= kHeaderRecords; ++k, out += kFileRecLen) {
+    const std::string& h = st.sb.h[static_cast<size_t>(k)];
+    std::memcpy(out, h.data(), std::min(h.size(), static_cast<size_t>(kFileRecLen)));
   }
-  for (int i = first; i <= st.slotCount; ++i) {
+  for (int i = first; i <= st.slotCount; ++i, out += kFileRecLen) {
     std::string& s = st.slot[static_cast<size_t>(i)];
-    if (SlotInUse(st, i)) BlankTextNuls(s);
-    // The slot and 20 NULs, as one 80-byte record (blank-padded, cut),
-    // made in place at the image's end.
-    const size_t start = image.size(), kept = std::min(s.size(), static_cast<size_t>(kFileRecLen));
-    image.append(s, 0, kept);
-    image.append(std::min<size_t>(20, static_cast<size_t>(kFileRecLen) - kept), '\0');
-    image.resize(start + kFileRecLen, ' ');
+    if (RecordInUse(s)) BlankTextNuls(s);
+    // The slot and 20 NULs, as one 80-byte record (blank-padded, cut).
+    const size_t kept = std::min(s.size(), static_cast<size_t>(kFileRecLen));
+    std::memcpy(out, s.data(), kept);
+    std::memset(out + kept, '\0', std::min<size_t>(20, static_cast<size_t>(kFileRecLen) - kept));
   }
-  return FileWriteSpan(sc.files, kDataFileNo, 1, image);
+  const int err = FileWriteSpan(sc.files, kDataFileNo, 1, image);
+  st.storeImage = std::move(image);
+  return err;
 }
 
 int FdOfDataFile(const FileTable& files) {
@@ -185,7 +188,8 @@ int WriteDataFile(State& st, const StoreContext& sc, bool keepTail) {
   if (err) return err;
   err = WriteRecords(st, sc, first);
   int fd = FdOfDataFile(sc.files);
-  if (!err && keepTail && hadOld) err = CopyTail(fs, fd, target, written, temp);
+  // Only an old file longer than what was written has a tail to keep.
+  if (!err && keepTail && hadOld && old.st_size > written) err = CopyTail(fs, fd, target, written, temp);
   // The new file takes the old one's permissions; a new data file keeps
   // the 0600 it was made with.
   if (!err && hadOld) err = FileSetMode(sc.files, kDataFileNo, old.st_mode & 07777);

@@ -287,6 +287,46 @@ TEST(Files, InjectedFailuresReachReadsAndModeChangesWhenAsked) {
   EXPECT_EQ(ks::FileSync(ft, 3), 0);
 }
 
+// A span viewed gives what a span read gives: from the bytes read ahead
+// without a copy when they hold it (also when they reach the end of the
+// file), else read; the view too is one read a fault can hit.
+TEST(Files, SpanViewGivesWhatASpanReadGives) {
+  World w;
+  ks::FileTable& ft = w.pf.files;
+  const std::string p = w.Path("v.dat");
+  std::string bytes;
+  for (int r = 0; r < 5; ++r) bytes += std::string(80, static_cast<char>('a' + r));
+  std::ofstream(p) << bytes << "partial";
+  struct Case {
+    long first, count;
+  } spans[] = {{1, 3}, {2, 10}, {5, 1}, {6, 1}, {7, 2}, {1, 5}};
+  // Nothing read ahead, two records, and more than the file holds.
+  for (size_t ahead : {size_t{0}, size_t{160}, size_t{800}}) {
+    ASSERT_EQ(ks::FileOpenRandom(ft, 3, p, true, 80), 0);
+    if (ahead) {
+      ASSERT_EQ(ks::FileReadAhead(ft, 3, ahead), 0);
+    }
+    const std::string& held = ft.open[3].ahead;
+    for (const Case& c : spans) {
+      std::string read, spare;
+      std::string_view view;
+      const int readErr = ks::FileReadSpan(ft, 3, c.first, c.count, read);
+      EXPECT_EQ(ks::FileViewSpan(ft, 3, c.first, c.count, spare, view), readErr) << ahead << " " << c.first;
+      EXPECT_EQ(view, read) << ahead << " " << c.first;
+      const bool fromAhead = !view.empty() && view.data() >= held.data() && view.data() < held.data() + held.size();
+      EXPECT_EQ(fromAhead, !view.empty() && ahead >= 800) << "served without a copy only from what was read ahead";
+    }
+    ft.injectErrno = EIO;
+    ft.injectOn = ks::FileFault::Read;
+    std::string spare;
+    std::string_view view;
+    EXPECT_EQ(ks::FileViewSpan(ft, 3, 1, 2, spare, view), ks::kErrDeviceIo) << ahead;
+    EXPECT_EQ(ks::FileViewSpan(ft, 3, 1, 2, spare, view), 0) << ahead;
+    EXPECT_EQ(view, bytes.substr(0, 160));
+    ASSERT_EQ(ks::FileClose(ft, 3), 0);
+  }
+}
+
 // True once no process of the group is left (its orphans are reaped by
 // whoever adopts them, so give that a moment).
 bool GroupGone(pid_t group) {

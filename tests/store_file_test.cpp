@@ -292,6 +292,39 @@ TEST(StoreFile, FailedOpenOrReadIsReportedAndOnlyRecordsPastTheEndAreEmpty) {
   }
 }
 
+// The slots' bytes handed out one by one are the slots ReadSlots makes, for
+// files that end on a record, inside one (less or more than its half, which
+// rounds to a record) and before the ring's last slot.
+TEST(StoreFile, VisitedSlotsAreTheSlotsAsRead) {
+  for (size_t extra : {size_t{0}, size_t{30}, size_t{50}}) {
+    World w;
+    auto h = StoredHeaders(w);
+    std::vector<std::string> slots(20, std::string(80, '\0'));
+    slots[3] = MakeRecord("Four", 17000, 100, 200);
+    slots[19] = MakeRecord("Last", 17001, 300, 0);
+    std::string bytes = Join(h, slots) + std::string(extra, 'p');
+    Spit(w.Path("kestrune.dat"), bytes);
+    w.st.baseName = w.Path("kestrune");
+    ks::NewFileDefaults(w.st);
+    ASSERT_EQ(ks::LoadDataFile(w.st, w.pf), 0);
+    w.st.slotCount = 25;
+    ks::BuildFieldTable(w.st);
+    std::vector<std::string> visited(26);
+    ASSERT_EQ(ks::VisitSlots(w.st, w.pf, [&](int i, std::string_view b) { visited[static_cast<size_t>(i)] = b; }), 0);
+    ASSERT_EQ(ks::ReadSlots(w.st, w.pf), 0);
+    for (int i = 1; i <= 25; ++i) {
+      EXPECT_EQ(visited[static_cast<size_t>(i)], w.st.slot[static_cast<size_t>(i)]) << extra << " slot " << i;
+      EXPECT_EQ(w.st.slot[static_cast<size_t>(i)].size(), static_cast<size_t>(ks::kRecordLen));
+    }
+    EXPECT_EQ(ks::GetField(w.st, 4, ks::kFKey1).substr(0, 4), "Four");
+    EXPECT_EQ(ks::RecStart(w.st, 20), 300);
+    // Past the end: empty, or the partial record with NULs after its bytes.
+    const std::string partial = extra > 40 ? std::string(extra, 'p') + std::string(62 - extra, '\0') : ks::EmptyRecord();
+    EXPECT_EQ(w.st.slot[21], partial) << extra;
+    EXPECT_EQ(w.st.slot[25], ks::EmptyRecord());
+  }
+}
+
 TEST(StoreFile, FailedStoreNeverTouchesTheFileAndLeavesNoNewFile) {
   World w;
   w.Defaults();

@@ -177,6 +177,58 @@ TEST(StoreLayout, RecordViewFindsFieldsThroughTheTableOverTheBytesItIsGiven) {
   EXPECT_EQ(ks::RecDate(w.st, 3), 4225);
 }
 
+// The reads in place give what the copying reads give, for records cut at
+// every length (a field whole, cut inside, or past the end) and for field
+// tables that hold a field of one byte or none.
+TEST(StoreLayout, InPlaceReadsAgreeWithTheCopiedFieldAtEveryRecordLength) {
+  World w;
+  w.Defaults();
+  ks::BuildFieldTable(w.st);
+  ks::FieldTable odd = w.st.ft;
+  odd.a[ks::kFStart][ks::kFtRecLen] = 1;  // too short for a pair
+  odd.a[ks::kFStop][ks::kFtRecPos] = 0;   // no such field
+  odd.a[ks::kFKey2][ks::kFtRecLen] = 0;
+  std::string full;
+  for (int i = 0; i < ks::kRecordLen + 8; ++i) full += static_cast<char>(i % 3 == 0 ? 0xfe - i : 0x20 + i);
+  for (const ks::FieldTable* ft : {&w.st.ft, &odd}) {
+    for (size_t len = 0; len <= full.size(); ++len) {
+      const std::string bytes = full.substr(0, len);
+      const ks::ConstRecordView rec(*ft, bytes);
+      for (int f = -1; f <= 10; ++f) {
+        std::string spare;
+        EXPECT_EQ(rec.Padded(f, spare), rec.Field(f)) << "field " << f << ", length " << len;
+        EXPECT_EQ(rec.Pair(f), ks::UnpackInt255(rec.Field(f))) << "field " << f << ", length " << len;
+      }
+      w.st.ft = *ft;
+      w.st.slot[2] = bytes;
+      EXPECT_EQ(ks::RecDate(w.st, 2), ks::UnpackInt255(ks::GetField(w.st, 2, ks::kFDate))) << len;
+      EXPECT_EQ(ks::RecStart(w.st, 2), ks::UnpackInt255(ks::GetField(w.st, 2, ks::kFStart))) << len;
+      EXPECT_EQ(ks::RecStop(w.st, 2), ks::UnpackInt255(ks::GetField(w.st, 2, ks::kFStop))) << len;
+      EXPECT_EQ(ks::RecTotal(w.st, 2), ks::UnpackInt255(ks::GetField(w.st, 2, ks::kFTotal))) << len;
+    }
+  }
+}
+
+// Whatever widths the text fields are given, the date, start, stop and total
+// stay two-byte pairs in their places (code that reads them in place relies
+// on it), and the expense its four bytes.
+TEST(StoreLayout, ThePairsKeepTheirPlacesWhateverTheTextWidths) {
+  World w;
+  w.Defaults();
+  const int widths[][4] = {{10, 9, 5, 26}, {0, 0, 0, 0}, {50, 50, 50, 50}, {1, 0, 49, 3}, {255, 255, 255, 255}};
+  const ks::SPos width[4] = {ks::pos::kKey1Width, ks::pos::kKey2Width, ks::pos::kKey3Width, ks::pos::kUserWidth};
+  for (const auto& row : widths) {
+    for (int k = 0; k < 4; ++k) ks::SetByte(w.st.sb, width[k], static_cast<uint8_t>(row[k]));
+    ks::BuildFieldTable(w.st);
+    EXPECT_EQ(ks::FieldAttr(w.st, ks::kFExpense, ks::kFtRecPos), 51);
+    EXPECT_EQ(ks::FieldAttr(w.st, ks::kFExpense, ks::kFtRecLen), 4);
+    for (int f = ks::kFDate; f <= ks::kFTotal; ++f) {
+      EXPECT_EQ(ks::FieldAttr(w.st, f, ks::kFtRecPos), 55 + 2 * (f - ks::kFDate)) << f << " " << row[0];
+      EXPECT_EQ(ks::FieldAttr(w.st, f, ks::kFtRecLen), 2) << f << " " << row[0];
+    }
+  }
+}
+
 TEST(StoreLayout, SeparatorSettingsAndDateSeparator) {
   World w;
   w.Defaults();
