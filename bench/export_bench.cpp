@@ -1,6 +1,6 @@
 // Benchmarks of the export: 500 shuffled records sorted by the report's
-// keys and written as lines, into memory (the writer's own cost) and as a
-// whole run into a file that is synced to the disk.
+// keys and written as lines, into memory (the writer's own cost), as JSON
+// and as a whole run into a file that is synced to the disk.
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <random>
@@ -10,6 +10,7 @@
 
 #include "bench/bench_world.h"
 #include "export/export.h"
+#include "export/formats.h"
 #include "store/store.h"
 
 namespace {
@@ -66,6 +67,31 @@ void BM_ExportLines500(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * w.st.slotCount);
 }
 BENCHMARK(BM_ExportLines500)->Arg('c')->Arg('t')->Arg('f')->Unit(benchmark::kMicrosecond);
+
+// The JSON lines of 500 records in the ring's order into a string: what
+// --export=json spends on its own text.
+void BM_ExportJson500(benchmark::State& state) {
+  ExportWorld w('c');
+  const ks::RecordFormat* json = ks::FindRecordFormat("json");
+  if (!json) return state.SkipWithError("no json format");
+  std::string out;
+  struct StringSink : ks::ExportSink {
+    std::string& out;
+    explicit StringSink(std::string& o) : out(o) {}
+    void Put(const std::string& line, int&) override {
+      out += line;
+      out += '\n';
+    }
+  } sink(out);
+  for (auto _ : state) {
+    out.clear();
+    ks::ExportResult result;
+    benchmark::DoNotOptimize(ks::WriteExport(w.st, sink, result, json));
+  }
+  state.SetItemsProcessed(state.iterations() * w.st.slotCount);
+  state.SetBytesProcessed(state.iterations() * static_cast<long>(out.size()));
+}
+BENCHMARK(BM_ExportJson500)->Unit(benchmark::kMicrosecond);
 
 // The whole run of F2: sort, open for appending, 500 lines, sync, close.
 void BM_ExportRunToFile500(benchmark::State& state) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -49,6 +50,10 @@ std::string ExportLine(const ExportItems& items, const ExportFormat& fmt);
 
 // Whether the slot's start date lies in the export date range.
 bool ExportSelected(const State& st, int slot);
+// A field's bytes as GetField gives them (NULs past the end of a record cut
+// short), read in place when the slot holds them all, else copied into
+// spare: the writers read every record's fields this way.
+std::string_view RecordBytes(const State& st, int slot, int field, std::string& spare);
 
 // The records in use (date set) whose start date lies outside the range.
 int RecordsOutsideExportRange(const State& st);
@@ -68,6 +73,8 @@ std::string IsoStamp(int dayNumber, int ticks);
 // "remarks" (trimmed, UTF-8), "expense", "start", "end" (null while it
 // runs), "minutes".
 std::string JsonRecord(const State& st, int slot);
+// The same object put at the end of out.
+void AppendJsonRecord(std::string& out, const State& st, int slot);
 
 // --- The writer ---
 

@@ -142,10 +142,26 @@ std::string ExportLine(const ExportItems& it, const ExportFormat& fmt) {
   return line;
 }
 
+std::string_view RecordBytes(const State& st, int slot, int field, std::string& spare) {
+  if (slot < 0 || slot >= static_cast<int>(st.slot.size()) || static_cast<unsigned>(field) > 9u) return {};
+  const int p = st.ft.a[field][kFtRecPos], n = st.ft.a[field][kFtRecLen];
+  if (p < 1 || n < 1) return {};
+  const std::string& rec = st.slot[static_cast<size_t>(slot)];
+  const size_t from = static_cast<size_t>(p - 1), len = static_cast<size_t>(n);
+  if (from + len <= rec.size()) return std::string_view(rec).substr(from, len);
+  spare.assign(from < rec.size() ? std::string_view(rec).substr(from) : std::string_view());
+  spare.resize(len, '\0');
+  return spare;
+}
+
 bool ExportSelected(const State& st, int slot) {
-  const std::string date = GetField(st, slot, kFDate);
-  return date >= GetBytes(st.sb, pos::kExportBeginDate, 2) &&
-         date <= GetBytes(st.sb, pos::kExportEndDate, 2);
+  std::string spare;
+  const std::string_view date = RecordBytes(st, slot, kFDate, spare);
+  const char begin[2] = {static_cast<char>(GetByte(st.sb, pos::kExportBeginDate)),
+                         static_cast<char>(GetByte(st.sb, SPos{pos::kExportBeginDate.h, pos::kExportBeginDate.p + 1}))};
+  const char end[2] = {static_cast<char>(GetByte(st.sb, pos::kExportEndDate)),
+                       static_cast<char>(GetByte(st.sb, SPos{pos::kExportEndDate.h, pos::kExportEndDate.p + 1}))};
+  return date >= std::string_view(begin, 2) && date <= std::string_view(end, 2);
 }
 
 int RecordsOutsideExportRange(const State& st) {

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 #include "export/export.h"
 #include "platform/calendar.h"
@@ -14,27 +15,29 @@ namespace ks {
 
 namespace {
 
-// A text field as a JSON string: blanks, NULs and the placeholder of a
-// record not yet keyed trimmed away, the rest in UTF-8.
-void AppendText(std::string& out, std::string text) {
-  for (char& c : text) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (u == 0 || u == kPlaceholder) c = ' ';
-  }
-  size_t b = text.find_first_not_of(' ');
-  text = b == std::string::npos ? std::string() : text.substr(b, text.find_last_not_of(' ') - b + 1);
+// A byte the trimming counts as a blank: a space, a NUL and the placeholder
+// of a record not yet keyed.
+bool Blank(unsigned char u) { return u == ' ' || u == 0 || u == kPlaceholder; }
+
+// A text field as a JSON string: blanks trimmed from both ends (those inside
+// written as spaces), the rest in UTF-8.
+void AppendText(std::string& out, std::string_view text) {
+  size_t b = 0, e = text.size();
+  while (b < e && Blank(static_cast<unsigned char>(text[b]))) ++b;
+  while (e > b && Blank(static_cast<unsigned char>(text[e - 1]))) --e;
   out += '"';
-  for (char c : text) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
+  for (size_t i = b; i < e; ++i) {
+    const char c = text[i];
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u == 0 || u == kPlaceholder) {
+      out += ' ';
+    } else if (c == '"' || c == '\\') {
       out += '\\';
       out += c;
-    } else if (u < 32 || u == 127) {
-      AppendUtf8(out, Cp437ToUnicode(u));  // the PC's pictures of the control bytes
-    } else if (u < 128) {
+    } else if (u >= 32 && u < 127) {
       out += c;
     } else {
-      AppendUtf8(out, Cp437ToUnicode(u));
+      AppendUtf8(out, Cp437ToUnicode(u));  // letters, and the PC's pictures of the control bytes
     }
   }
   out += '"';
@@ -50,6 +53,11 @@ void AppendNumber(std::string& out, T v) {
   out.append(buf, r.ptr);
 }
 
+void AppendTwo(char*& p, int v) {
+  *p++ = static_cast<char>('0' + v / 10);
+  *p++ = static_cast<char>('0' + v % 10);
+}
+
 }  // namespace
 
 void SplitDayNumber(int n, int& year, int& month, int& day) {
@@ -59,7 +67,9 @@ void SplitDayNumber(int n, int& year, int& month, int& day) {
   day = rest % 32;
 }
 
-std::string IsoStamp(int dayNumber, int ticks) {
+namespace {
+
+void AppendIsoStamp(std::string& out, int dayNumber, int ticks) {
   int y = 0, m = 0, d = 0;
   SplitDayNumber(dayNumber, y, m, d);
   long seconds = static_cast<long>(ticks) * 20;
@@ -74,39 +84,82 @@ std::string IsoStamp(int dayNumber, int ticks) {
     }
   }
   if (seconds < 0) seconds = 0;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", y % 10000, m % 100, d % 100,
-                static_cast<int>(seconds / 3600 % 100), static_cast<int>(seconds / 60 % 60),
-                static_cast<int>(seconds % 60));
-  return buf;
+  const int hour = static_cast<int>(seconds / 3600 % 100), minute = static_cast<int>(seconds / 60 % 60),
+            second = static_cast<int>(seconds % 60);
+  if (y < 0 || m < 0 || d < 0) {  // a date before the calendar's start: as printf signs it
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", y % 10000, m % 100, d % 100, hour, minute,
+                  second);
+    out += buf;
+    return;
+  }
+  char buf[19];
+  char* p = buf;
+  AppendTwo(p, y % 10000 / 100);
+  AppendTwo(p, y % 100);
+  *p++ = '-';
+  AppendTwo(p, m % 100);
+  *p++ = '-';
+  AppendTwo(p, d % 100);
+  *p++ = 'T';
+  AppendTwo(p, hour);
+  *p++ = ':';
+  AppendTwo(p, minute);
+  *p++ = ':';
+  AppendTwo(p, second);
+  out.append(buf, sizeof buf);
 }
 
-std::string JsonRecord(const State& st, int slot) {
-  std::string out = "{";
+}  // namespace
+
+std::string IsoStamp(int dayNumber, int ticks) {
+  std::string out;
+  AppendIsoStamp(out, dayNumber, ticks);
+  return out;
+}
+
+void AppendJsonRecord(std::string& out, const State& st, int slot) {
   static const char* const kKeys[] = {"key1", "key2", "key3", "remarks"};
+  out.reserve(out.size() + 200);
+  std::string spare;
+  out += '{';
   for (int k = kFKey1; k <= kFUser; ++k) {
     out += '"';
     out += kKeys[k - 1];
     out += "\": ";
-    AppendText(out, FieldAttr(st, k, kFtRecLen) > 0 ? GetField(st, slot, k) : std::string());
+    AppendText(out, RecordBytes(st, slot, k, spare));
     out += ", ";
   }
   out += "\"expense\": ";
-  AppendNumber(out, RecExpense(st, slot));
-  const int date = RecDate(st, slot), start = RecStart(st, slot), stop = RecStop(st, slot);
+  AppendNumber(out, UnpackSingle(RecordBytes(st, slot, kFExpense, spare)));
+  const int date = UnpackInt255(RecordBytes(st, slot, kFDate, spare)), start = UnpackInt255(RecordBytes(st, slot, kFStart, spare)),
+            stop = UnpackInt255(RecordBytes(st, slot, kFStop, spare));
   out += ", \"start\": ";
-  out += date > 0 ? "\"" + IsoStamp(date, start) + "\"" : std::string("null");
+  if (date > 0) {
+    out += '"';
+    AppendIsoStamp(out, date, start);
+    out += '"';
+  } else {
+    out += "null";
+  }
   out += ", \"end\": ";
   if (date > 0 && stop != 0) {
     // A stop earlier in the day than the start lies on the next day.
-    out += "\"" + IsoStamp(date, stop < start ? stop + kTicksPerDay : stop) + "\"";
+    out += '"';
+    AppendIsoStamp(out, date, stop < start ? stop + kTicksPerDay : stop);
+    out += '"';
   } else {
     out += "null";
   }
   out += ", \"minutes\": ";
   // Three ticks make a minute; two decimals are as fine as the file holds.
-  AppendNumber(out, std::round(RecTotal(st, slot) / 3.0 * 100.0) / 100.0);
-  out += "}";
+  AppendNumber(out, std::round(UnpackInt255(RecordBytes(st, slot, kFTotal, spare)) / 3.0 * 100.0) / 100.0);
+  out += '}';
+}
+
+std::string JsonRecord(const State& st, int slot) {
+  std::string out;
+  AppendJsonRecord(out, st, slot);
   return out;
 }
 

@@ -27,7 +27,7 @@ std::string NextExportDate(const State& st, bool high, const std::string& key) {
 
 void AllRecordsExportRange(State& st, Platform& pf) {
   RoutineTag(st, pf, "f3");
-  std::string low = kUnsetLow, high = kUnsetHigh;
+  std::string low = kUnsetLow, high = kUnsetHigh, spare;
   for (int i = 1; i <= st.slotCount; ++i) {
     if (!st.sw.quiet) {
       Locate(pf.screen, 10, 38);
@@ -35,7 +35,7 @@ void AllRecordsExportRange(State& st, Platform& pf) {
       FlushProgress(pf);
     }
     if (!SlotTimesPossible(st, i)) continue;  // a damaged record is in no export
-    std::string d = GetField(st, i, kFDate);
+    const std::string_view d = RecordBytes(st, i, kFDate, spare);
     if (d < low && d > kNone) low = d;
     if (d > high) high = d;
   }

@@ -82,7 +82,10 @@ int WriteExport(State& st, ExportSink& sink, ExportResult& result, const RecordF
       std::string line = f.line(st, fmt, r);
       if (!opened && !f.open.empty()) put(std::string(f.open));
       opened = true;
-      if (holding) put(held + std::string(f.separator));
+      if (holding) {
+        held += f.separator;
+        put(held);
+      }
       if (error != 0) break;
       result.written.emplace_back(r, st.slot[static_cast<size_t>(r)]);
       result.writtenLine.push_back(puts);

@@ -28,7 +28,11 @@ std::string LayoutLine(const State& st, const ExportFormat& fmt, int slot) {
   return ExportLine(BuildExportItems(st, fmt, slot), fmt);
 }
 
-std::string JsonLine(const State& st, const ExportFormat&, int slot) { return "  " + JsonRecord(st, slot); }
+std::string JsonLine(const State& st, const ExportFormat&, int slot) {
+  std::string line = "  ";
+  AppendJsonRecord(line, st, slot);
+  return line;
+}
 
 size_t FirstNonBlank(std::string_view bytes) { return bytes.find_first_not_of(" \t\r\n"); }
 

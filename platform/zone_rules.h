@@ -12,6 +12,13 @@ namespace ks {
 // in a repeated hour is read across the change only when that is the one
 // reading of the start's own day under which the stop follows the start;
 // otherwise its wall-clock length stands (0).
+//
+// A span in a stretch of days already seen to keep one offset is answered
+// without reading the rules again (see zone_rules.cpp); the answer is the
+// one ZoneShiftSecondsByRule gives.
 long ZoneShiftSeconds(int year, int month, int day, int startSecs, int stopSecs);
+
+// The same, the rules read for this span alone.
+long ZoneShiftSecondsByRule(int year, int month, int day, int startSecs, int stopSecs);
 
 }  // namespace ks

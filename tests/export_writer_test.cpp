@@ -441,3 +441,57 @@ TEST(WriteExport, JsonFramingAndAFailingLineCountOutItsRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+// One JSON object per record byte for byte: the trimming (blanks, NULs and
+// the placeholder at both ends, those inside as spaces), the escapes, the
+// code page's letters and pictures in UTF-8, a single's shortest text, the
+// times of a stop past midnight, at the midnight ending a month and a year,
+// a running record, an unset date and a record cut short in the ring.
+TEST(JsonRecord, EachRecordByteForByte) {
+  ExportWorld w;
+  const std::string ph(1, static_cast<char>(ks::kPlaceholder));
+  struct Case {
+    kstest::TestRecord rec;
+    const char* json;
+  } cases[] = {
+      {{.key1 = "Acme", .key2 = "Build", .date = ks::DayNumber(2026, 12, 7), .start = T(9, 0), .stop = T(11, 30),
+        .expense = 2.35f, .total = 450},
+       R"({"key1": "Acme", "key2": "Build", "key3": "", "remarks": "", "expense": 2.35, )"
+       R"("start": "2026-12-07T09:00:00", "end": "2026-12-07T11:30:00", "minutes": 150})"},
+      {{.key1 = ph + " A" + std::string(1, '\0') + "B" + ph, .key2 = "\"q\"\\", .key3 = "\x01\x7f",
+        .remarks = "\x81\x94\xe1\xb0", .date = ks::DayNumber(2024, 2, 28), .start = T(22, 0), .stop = T(1, 20),
+        .expense = -1.5f, .total = 600, .pad = '\0'},
+       R"({"key1": "A B", "key2": "\"q\"\\", "key3": "☺⌂", "remarks": "üöß░", "expense": -1.5, )"
+       R"("start": "2024-02-28T22:00:00", "end": "2024-02-29T01:20:00", "minutes": 200})"},
+      {{.key1 = "Year", .date = ks::DayNumber(2026, 12, 31), .start = T(23, 0), .stop = 4320, .total = 180},
+       R"({"key1": "Year", "key2": "", "key3": "", "remarks": "", "expense": 0, )"
+       R"("start": "2026-12-31T23:00:00", "end": "2027-01-01T00:00:00", "minutes": 60})"},
+      {{.key1 = "Month", .date = ks::DayNumber(2026, 4, 30), .start = T(20, 0) + 1, .stop = 1, .total = 1261},
+       R"({"key1": "Month", "key2": "", "key3": "", "remarks": "", "expense": 0.1, )"
+       R"("start": "2026-04-30T20:00:20", "end": "2026-05-01T00:00:20", "minutes": 420.33})"},
+      {{.key1 = "Running", .date = ks::DayNumber(1999, 1, 2), .start = 1, .expense = 1234567.0f},
+       R"({"key1": "Running", "key2": "", "key3": "", "remarks": "", "expense": 1234567, )"
+       R"("start": "1999-01-02T00:00:20", "end": null, "minutes": 0})"},
+      {{.key1 = "NoDate", .start = T(8, 0), .stop = T(9, 0), .expense = 1e-7f, .total = 180},
+       R"({"key1": "NoDate", "key2": "", "key3": "", "remarks": "", "expense": 1e-07, )"
+       R"("start": null, "end": null, "minutes": 60})"},
+  };
+  cases[3].rec.expense = 0.1f;
+  int slot = 40;
+  for (const Case& c : cases) {
+    kstest::PutRecord(w.st, slot, c.rec);
+    EXPECT_EQ(ks::JsonRecord(w.st, slot), c.json);
+    ++slot;
+  }
+  // A record cut short in the ring: the fields past its end read as NULs.
+  kstest::PutRecord(w.st, slot, cases[0].rec);
+  const int keep = ks::FieldAttr(w.st, ks::kFKey2, ks::kFtRecPos);  // one byte of key2
+  w.st.slot[static_cast<size_t>(slot)].resize(static_cast<size_t>(keep));
+  EXPECT_EQ(ks::JsonRecord(w.st, slot),
+            R"({"key1": "Acme", "key2": "B", "key3": "", "remarks": "", "expense": 0, )"
+            R"("start": null, "end": null, "minutes": 0})");
+}
+
+}  // namespace
