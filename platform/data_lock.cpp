@@ -38,11 +38,11 @@ bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The directory a store writes its new file into: the one of the file the
-// name finally stands for.
-std::string StoreDirectory(FileSystem& fs, const std::string& path) {
+// The file the name finally stands for: a store writes its new file into
+// that one's directory.
+std::string StoreTarget(FileSystem& fs, const std::string& path) {
   std::string real = fs.RealPath(path);
-  return ParentDir(real.empty() ? path : real);
+  return real.empty() ? path : real;
 }
 
 }  // namespace
@@ -60,6 +60,10 @@ DataLock& DataLock::operator=(DataLock&& other) noexcept {
   fs_ = other.fs_;
   cleared_ = std::move(other.cleared_);
   other.cleared_.clear();
+  clearedFrom_ = std::move(other.clearedFrom_);
+  other.clearedFrom_.clear();
+  takenTarget_ = std::move(other.takenTarget_);
+  other.takenTarget_.clear();
   other.first_ = other.current_ = other.next_ = -1;
   other.keep_ = false;
   other.shared_ = false;
@@ -103,6 +107,8 @@ void DataLock::Release() {
   CloseLocked(*fs_, first_, !shared_);
   current_ = -1;
   cleared_.clear();
+  clearedFrom_.clear();
+  takenTarget_.clear();
 }
 
 void DataLock::Adopt(int fd) {
@@ -153,12 +159,14 @@ int AcquireDataLock(const std::string& path, DataLock& lock, bool* inUse, FileSy
     }
     // The store writes a new file beside the data file: a directory that
     // takes none would lose the whole session at its end.
-    if (fs.Access(StoreDirectory(fs, path), W_OK | X_OK) != 0) {
+    std::string target = StoreTarget(fs, path);
+    if (fs.Access(ParentDir(target), W_OK | X_OK) != 0) {
       int err = errno;
       CloseLocked(fs, fd);
       return ErrorFromErrno(err, path, fs);
     }
     lock.first_ = lock.current_ = fd;
+    lock.takenTarget_ = std::move(target);
     return 0;
   }
   return kErrPathFileAccess;

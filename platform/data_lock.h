@@ -48,8 +48,18 @@ class DataLock {
   // name whose leftovers (files a killed holder left behind) have been
   // cleared while this lock has been held. No other run can make new ones
   // meanwhile, so one clearing per holding is enough.
-  void NoteCleared(const std::string& name) { cleared_ = Held() ? name : std::string(); }
+  // from: the data file name that target was found for.
+  void NoteCleared(const std::string& name, const std::string& from = std::string()) {
+    cleared_ = Held() ? name : std::string();
+    clearedFrom_ = Held() ? from : std::string();
+  }
   bool Cleared(const std::string& name) const { return Held() && !cleared_.empty() && cleared_ == name; }
+  bool ClearedFrom(const std::string& from) const {
+    return Held() && !cleared_.empty() && !from.empty() && clearedFrom_ == from;
+  }
+  // The file the name stood for (links followed) when this lock was taken
+  // on it; the name itself when it could not be resolved.
+  const std::string& TakenTarget() const { return takenTarget_; }
 
  private:
   friend int AcquireDataLock(const std::string& path, DataLock& lock, bool* inUse, FileSystem& fs);
@@ -62,6 +72,8 @@ class DataLock {
   // this process's descriptors, since an unlock would end the other's too.
   bool shared_ = false;
   std::string cleared_;
+  std::string clearedFrom_;
+  std::string takenTarget_;
 };
 
 // Takes the lock on the data file at path; a missing file is created empty

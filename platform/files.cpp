@@ -176,9 +176,10 @@ int FileOpenRandom(FileTable& ft, int no, const std::string& name, bool readOnly
     fs.Close(fd);
     return kErrPathFileAccess;
   }
-  int fl = fs.Fcntl(fd, F_GETFL, 0);
-  if (fl >= 0) fs.Fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  // Only a regular file gets here, and a regular file's reads and writes
+  // take no notice of O_NONBLOCK: the flag is left as it was opened.
   EnterRandom(ft, no, fd, readOnly, recLen, path);
+  ft.open[no].openedSize = static_cast<long long>(sb.st_size);
   return 0;
 }
 
@@ -427,11 +428,22 @@ int FileWriteSpan(FileTable& ft, int no, long first, const std::string& data) {
 long FileLength(const FileTable& ft, int no) {
   auto it = ft.open.find(no);
   if (it == ft.open.end()) return -1;
-  if (it->second.command) return 0;
-  struct stat sb;
-  if (ft.fs->FStat(it->second.fd, &sb) != 0) return -1;
-  if (!S_ISREG(sb.st_mode)) return 0;
-  long long size = static_cast<long long>(sb.st_size) - it->second.skip;
+  const OpenFile& f = it->second;
+  if (f.command) return 0;
+  // While the reads are served from the bytes read ahead up to the end,
+  // those bytes are the file; a file whose bytes cannot change keeps the
+  // size its open found.
+  if (f.aheadWhole) return static_cast<long>(f.ahead.size());
+  long long size = 0;
+  if (f.keepReads && f.openedSize >= 0) {
+    size = f.openedSize;
+  } else {
+    struct stat sb;
+    if (ft.fs->FStat(f.fd, &sb) != 0) return -1;
+    if (!S_ISREG(sb.st_mode)) return 0;
+    size = static_cast<long long>(sb.st_size);
+  }
+  size -= f.skip;
   return size > 0 ? static_cast<long>(size) : 0;
 }
 

@@ -64,6 +64,9 @@ struct OpenFile {
   bool keepReads = false;
   long long keptAt = 0;
   std::string kept;
+  // The size the open found (-1: not known); FileLength uses it only for a
+  // file whose reads are kept.
+  long long openedSize = -1;
 };
 
 // The operations the test hook can make fail.

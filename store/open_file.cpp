@@ -12,8 +12,10 @@ namespace ks {
 
 OpenResult LockDataFile(State& st, const StoreContext& sc) {
   OpenResult r;
-  if (!st.dataLock.Held()) {
-    std::string path = ResolveName(sc.files, DataFileName(st), &r.error);
+  const bool heldBefore = st.dataLock.Held();
+  std::string path;
+  if (!heldBefore) {
+    path = ResolveName(sc.files, DataFileName(st), &r.error);
     bool inUse = false;
     if (!r.error) r.error = AcquireDataLock(path, st.dataLock, &inUse, *sc.files.fs);
     // A quiet run waits a while for the run that holds the file (another
@@ -29,7 +31,17 @@ OpenResult LockDataFile(State& st, const StoreContext& sc) {
   }
   r.locked = st.dataLock.Held();
   r.inUse = r.error == 0 && !r.locked;
-  if (r.locked) RemoveStoreLeftovers(st, sc);
+  if (r.locked) {
+    // Taken just now: the lock found the file behind the name. Held from
+    // before: the leftovers for this name may have been cleared already.
+    if (!heldBefore) {
+      RemoveTakenLeftovers(st, sc, path);
+    } else {
+      int error = 0;
+      const std::string name = ResolveName(sc.files, DataFileName(st), &error);
+      if (error || !st.dataLock.ClearedFrom(name)) RemoveStoreLeftovers(st, sc);
+    }
+  }
   return r;
 }
 

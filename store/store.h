@@ -389,6 +389,9 @@ OpenResult LockDataFile(State& st, const StoreContext& sc);
 // Removes the new files a killed store left beside the data file; only the
 // holder of the lock may (nobody else can be writing one).
 void RemoveStoreLeftovers(State& st, const StoreContext& sc);
+// The same for the data file name the lock was just taken on, in the file
+// the lock found behind it (no second look-up).
+void RemoveTakenLeftovers(State& st, const StoreContext& sc, const std::string& name);
 // The record count from the settings (held within the allowed counts), the
 // FieldTable and the slots: ReadSlots for the loaded headers.
 int ReadRing(State& st, const StoreContext& sc);

@@ -29,13 +29,14 @@ constexpr const char* kTempMark = ".tmp-";
 // other run of this data file from writing one, so while it is held they
 // are cleared once, at the first call for that target (a clearing that
 // failed is tried again at the next).
-void RemoveLeftovers(FileTable& files, DataLock& lock, const std::string& target) {
+void RemoveLeftovers(FileTable& files, DataLock& lock, const std::string& target,
+                     const std::string& from = std::string()) {
   if (lock.Cleared(target)) return;
   size_t slash = target.find_last_of('/');
   std::string leaf = slash == std::string::npos ? target : target.substr(slash + 1);
   if (leaf.find_first_of("*?") != std::string::npos) return;
   int err = FileKill(files, target + kTempMark + "??????");
-  if (err == 0 || err == kErrFileNotFound) lock.NoteCleared(target);
+  if (err == 0 || err == kErrFileNotFound) lock.NoteCleared(target, from);
 }
 
 // Blanks for the NULs among positions 1..49 of a record in use.
@@ -230,7 +231,12 @@ int StoreDataFileEmptied(State& st, const StoreContext& sc) {
 void RemoveStoreLeftovers(State& st, const StoreContext& sc) {
   int error = 0;
   const std::string name = ResolveName(sc.files, DataFileName(st), &error);
-  if (!error && !name.empty()) RemoveLeftovers(sc.files, st.dataLock, TargetOf(*sc.files.fs, name));
+  if (!error && !name.empty()) RemoveLeftovers(sc.files, st.dataLock, TargetOf(*sc.files.fs, name), name);
+}
+
+void RemoveTakenLeftovers(State& st, const StoreContext& sc, const std::string& name) {
+  if (st.dataLock.TakenTarget().empty() || name.empty()) return RemoveStoreLeftovers(st, sc);
+  RemoveLeftovers(sc.files, st.dataLock, st.dataLock.TakenTarget(), name);
 }
 
 }  // namespace ks
