@@ -81,7 +81,17 @@ int ArchiveWritable(FileSystem& fs, const std::string& name) {
 
 bool ArchiveBlocked(State& st, const StoreContext& sc) {
   const std::string name = ArchiveFileName(st);
-  if (int err = ArchiveWritable(*sc.files.fs, name)) {
+  int err = 0;
+  if (st.sw.quiet && !name.empty() && name == st.archiveChecked) {
+    err = st.archiveCheckedError;
+  } else {
+    err = ArchiveWritable(*sc.files.fs, name);
+    if (st.sw.quiet) {
+      st.archiveChecked = name;
+      st.archiveCheckedError = err;
+    }
+  }
+  if (err) {
     st.archiveFailed = name;
     st.archiveError = err;
     return true;

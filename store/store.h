@@ -117,6 +117,11 @@ struct ProgramImage {
   std::string archiveFailed;
   int archiveError = 0;
   bool archiveStoreFailed = false;
+  // A quiet run's answer to whether the archive (archiveChecked) can be
+  // written: its start-up check and its one new record ask it a moment
+  // apart, with nothing of the run's own in between.
+  std::string archiveChecked;
+  int archiveCheckedError = 0;
   // "Billing constant" and "Billing key" share one setting: the value of
   // each kind as the Data Definition screen last held it, so that going
   // back to a kind gives back its value (kind: the kind those were read
