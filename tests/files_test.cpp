@@ -1,5 +1,6 @@
 // The numbered-file table: records, sequential output, devices, wildcard
 // delete and the mapping of system errors to the program's error numbers.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -660,3 +661,57 @@ TEST(Files, TableClosesWhatItHoldsWhenItGoes) {
   EXPECT_EQ(fcntl(fd, F_GETFD), -1);
   EXPECT_EQ(errno, EBADF);
 }
+
+namespace {
+
+// The length a random file gives is the bytes past its skipped start on
+// disk at every step: opened, read ahead in whole or in part, written
+// (which lets the read-ahead go), skipped into, and for a file whose reads
+// are kept, as its open found it.
+TEST(Files, LengthFollowsTheFileThroughReadAheadWritesAndSkips) {
+  World w;
+  ks::FileTable& ft = w.pf.files;
+  const std::string p = w.Path("len.dat");
+  std::ofstream(p) << std::string(5 * 80, 'r') << "tail";
+  auto onDisk = [&](long long skip) {
+    struct stat sb {};
+    return stat(p.c_str(), &sb) == 0 ? static_cast<long>(std::max<long long>(sb.st_size - skip, 0)) : -1L;
+  };
+  struct Step {
+    const char* what;
+    std::function<int()> run;
+    long long skip;
+    long unseen;  // bytes on disk the table does not see
+  } steps[] = {
+      {"opened", [] { return 0; }, 0, 0},
+      {"read ahead past the end", [&] { return ks::FileReadAhead(ft, 3, 4096); }, 0, 0},
+      {"a record written past the end", [&] { return ks::FileWriteRecord(ft, 3, 9, "nine"); }, 0, 0},
+      {"read ahead again", [&] { return ks::FileReadAhead(ft, 3, 4096); }, 0, 0},
+      // Bytes read ahead to the end are what the reads are served from: a
+      // writer outside the table is not seen until they go.
+      {"grown by another writer while read ahead", [&] { std::ofstream(p, std::ios::app) << "x"; return 0; }, 0, 1},
+      {"read ahead in part", [&] { return ks::FileReadAhead(ft, 3, 160); }, 0, 0},
+      {"grown by another writer", [&] { std::ofstream(p, std::ios::app) << "y"; return 0; }, 0, 0},
+      {"skipped into", [&] { return ks::FileSkipBytes(ft, 3, 100); }, 100, 0},
+      {"read ahead after the skip", [&] { return ks::FileReadAhead(ft, 3, 4096); }, 100, 0},
+      {"skipped past the end", [&] { return ks::FileSkipBytes(ft, 3, 100000); }, 100000, 0},
+  };
+  ASSERT_EQ(ks::FileOpenRandom(ft, 3, p, false, 80), 0);
+  for (const Step& s : steps) {
+    ASSERT_EQ(s.run(), 0) << s.what;
+    EXPECT_EQ(ks::FileLength(ft, 3), onDisk(s.skip) - s.unseen) << s.what;
+  }
+  ASSERT_EQ(ks::FileClose(ft, 3), 0);
+
+  // The program's own image does not change while it runs: its length is
+  // the one its open found.
+  ASSERT_EQ(ks::FileOpenRandom(ft, 3, p, true, 80), 0);
+  const long opened = onDisk(0);
+  ASSERT_EQ(ks::FileKeepReads(ft, 3), 0);
+  EXPECT_EQ(ks::FileLength(ft, 3), opened);
+  ASSERT_EQ(ks::FileSkipBytes(ft, 3, 80), 0);
+  EXPECT_EQ(ks::FileLength(ft, 3), opened - 80);
+  ASSERT_EQ(ks::FileClose(ft, 3), 0);
+}
+
+}  // namespace

@@ -789,3 +789,35 @@ TEST(StoreFile, HeadersAndSlotsComeFromOneRead) {
     ks::FileCloseAll(w.pf.files);
   }
 }
+
+namespace {
+
+// A data file name that is a link: the lock and the clearing of a killed
+// store's new files both go to the file it stands for, whose directory
+// holds the store's new files; a file of that pattern beside the link is
+// not the store's and stays. Whether the lock was just taken or was held
+// already, the same files go.
+TEST(StoreFile, LeftoversOfALinkedDataFileAreClearedBesideItsTarget) {
+  for (bool heldBefore : {false, true}) {
+    World w;
+    std::filesystem::create_directory(w.Path("real"));
+    Spit(w.Path("real/data.dat"), "");
+    std::filesystem::create_symlink(w.Path("real/data.dat"), w.Path("kestrune.dat"));
+    w.Defaults();
+    if (heldBefore) {
+      ASSERT_EQ(ks::LockDataFile(w.st, w.pf).error, 0);
+    }
+    Spit(w.Path("real/data.dat.tmp-KILLED"), "half");
+    Spit(w.Path("kestrune.dat.tmp-OTHERS"), "not the store's");
+    if (heldBefore) w.st.dataLock.NoteCleared("");  // as if no clearing had been made
+    const ks::OpenResult r = ks::LockDataFile(w.st, w.pf);
+    ASSERT_EQ(r.error, 0) << heldBefore;
+    EXPECT_TRUE(r.locked) << heldBefore;
+    EXPECT_FALSE(std::filesystem::exists(w.Path("real/data.dat.tmp-KILLED"))) << heldBefore;
+    EXPECT_TRUE(std::filesystem::exists(w.Path("kestrune.dat.tmp-OTHERS"))) << heldBefore;
+    EXPECT_TRUE(std::filesystem::is_symlink(w.Path("kestrune.dat"))) << heldBefore;
+    w.st.dataLock.Release();
+  }
+}
+
+}  // namespace
