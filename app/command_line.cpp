@@ -1,5 +1,7 @@
 // The command line: switch groups ("/X", "/x", "/X/O", "-X"), the base name
 // and the long options, and what makes no sense among them.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 
@@ -69,9 +71,15 @@ constexpr LongOption kLongOptions[] = {
 // A word made for switches: "/" followed by parts of at most three
 // characters without a dot, each after its own "/" ("/Q", "/XQ", "/X/Q").
 // A part of four or more characters, or a dot, makes the word a path
-// ("/home/u/work", "/srv/t.dat"), which names the data file.
+// ("/home/u/work", "/srv/t.dat"), which names the data file; so does a
+// word whose parts before the last are a directory that exists
+// ("/srv/kt/a"), however short its parts.
 bool IsSwitchWord(const std::string& arg) {
   if (arg.empty() || arg[0] != '/') return false;
+  if (const size_t last = arg.rfind('/'); last > 0) {
+    struct stat s;
+    if (stat(arg.substr(0, last).c_str(), &s) == 0 && S_ISDIR(s.st_mode)) return false;
+  }
   size_t part = 0;
   for (size_t i = 1; i < arg.size(); ++i) {
     if (arg[i] == '/') part = 0;

@@ -1,5 +1,7 @@
 // The command line parser, the base name rules and the usage text.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/kestrune.h"
 #include "store/store.h"
@@ -73,6 +75,13 @@ TEST(AppCommandLine, ReportsUnknownSwitchesAndSecondNames) {
     EXPECT_NE(ks::CommandLineProblem({word}), "") << word;
   for (const char* word : {"/X/O", "/x", "/srv/work", "/t.d", "/home/u/w", "/ab/work"})
     EXPECT_EQ(ks::CommandLineProblem({word}), "") << word;
+  // Short parts under a directory that exists name a data file.
+  const std::string shortDir = "/tmp/k" + std::to_string(getpid() % 100);
+  mkdir(shortDir.c_str(), 0700);
+  for (const std::string& word : {std::string("/tmp/w"), shortDir + "/w1", shortDir + "/ab"})
+    EXPECT_EQ(ks::CommandLineProblem({word, "--status"}), "") << word;
+  EXPECT_NE(ks::CommandLineProblem({shortDir + "/no/w"}), "");  // its directory is not there
+  rmdir(shortDir.c_str());
 }
 
 TEST(AppCommandLine, BaseNameCutsOnlyTheLastComponent) {
