@@ -221,17 +221,22 @@ int FileSync(FileTable& ft, int no) {
   FileSystem& fs = *ft.fs;
   if (int inj = TakeInjected(ft, no, FileFault::Sync)) return ErrorFromErrno(inj, f.path, fs);
   if (!ft.durable) return 0;
-  struct stat sb;
-  const bool regular = fs.FStat(f.fd, &sb) == 0 && S_ISREG(sb.st_mode);
+  // What the descriptor is only matters when the sync fails, or for the
+  // directory of a file written in sequence.
+  auto regular = [&] {
+    struct stat sb;
+    return fs.FStat(f.fd, &sb) == 0 && S_ISREG(sb.st_mode);
+  };
   while (fs.FSync(f.fd) != 0) {
     if (errno == EINTR) continue;
-    if (!regular && (errno == EINVAL || errno == ENOTSUP)) return 0;  // /dev/null and the like
-    return ErrorFromErrno(errno, f.path, fs);
+    const int err = errno;
+    if ((err == EINVAL || err == ENOTSUP) && !regular()) return 0;  // /dev/null and the like
+    return ErrorFromErrno(err, f.path, fs);
   }
   // A report or export file may have been created by its open: it is only
   // found again once its directory entry is on the disk too. A directory
   // that refuses the sync leaves the file's own sync standing.
-  if (regular && f.mode != FileMode::Random) SyncDirectory(fs, ParentDir(f.path));
+  if (f.mode != FileMode::Random && regular()) SyncDirectory(fs, ParentDir(f.path));
   return 0;
 }
 

@@ -715,3 +715,36 @@ TEST(Files, LengthFollowsTheFileThroughReadAheadWritesAndSkips) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sync takes what each kind of file allows: a regular file opened either
+// way is synced, a device that takes no sync (/dev/null) is nothing to
+// report, and a failed sync of a regular file is its error.
+TEST(Files, SyncTakesWhatEachKindOfFileAllows) {
+  World w;
+  ks::FileTable& ft = w.pf.files;
+  struct Case {
+    const char* what;
+    std::function<int()> open;
+    int inject;  // errno the sync is made to fail with, 0 none
+    int want;
+  } cases[] = {
+      {"a regular file in records", [&] { return ks::FileOpenRandom(ft, 4, w.Path("s.dat"), false, 80); }, 0, 0},
+      {"a regular file in sequence", [&] { return ks::FileOpenOutput(ft, 4, w.Path("s.txt")); }, 0, 0},
+      {"the null device in sequence", [&] { return ks::FileOpenOutput(ft, 4, "/dev/null"); }, 0, 0},
+      {"a regular file whose sync fails", [&] { return ks::FileOpenRandom(ft, 4, w.Path("s.dat"), false, 80); },
+       EIO, ks::kErrDeviceIo},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(c.open(), 0) << c.what;
+    if (c.inject) {
+      ft.injectErrno = c.inject;
+      ft.injectOn = ks::FileFault::Sync;
+    }
+    EXPECT_EQ(ks::FileSync(ft, 4), c.want) << c.what;
+    ASSERT_EQ(ks::FileClose(ft, 4), 0) << c.what;
+  }
+}
+
+}  // namespace
