@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -34,9 +35,22 @@ inline bool OnPath(const std::string& name) {
   return false;
 }
 
-// Runs the program in dir with the arguments, every standard stream on
-// /dev/null; its exit status (-1 when it did not exit).
-inline int RunProgramIn(const std::string& program, const std::string& dir, const std::vector<std::string>& args) {
+using Env = std::map<std::string, std::string>;
+
+// Replaces the child with the program (looked up on PATH), env added to
+// its environment; 127 when it cannot run.
+[[noreturn]] inline void Exec(const std::vector<std::string>& args, const Env& env) {
+  for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execvp(argv[0], argv.data());
+  _exit(127);
+}
+
+// One process in dir with every standard stream on /dev/null; its exit
+// status (-1 when a signal ended it).
+inline int RunQuiet(const std::string& dir, const std::vector<std::string>& args, const Env& env = {}) {
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(120);
@@ -44,15 +58,19 @@ inline int RunProgramIn(const std::string& program, const std::string& dir, cons
     dup2(null, 0);
     dup2(null, 1);
     dup2(null, 2);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execvp(program.c_str(), argv.data());
-    _exit(127);
+    Exec(args, env);
   }
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs the program in dir with the arguments, every standard stream on
+// /dev/null; its exit status (-1 when it did not exit).
+inline int RunProgramIn(const std::string& program, const std::string& dir, const std::vector<std::string>& args) {
+  std::vector<std::string> all{program};
+  all.insert(all.end(), args.begin(), args.end());
+  return RunQuiet(dir, all);
 }
 
 }  // namespace ksbench

@@ -43,18 +43,22 @@ struct ExportWorld : ksbench::BenchWorld {
   void Shuffle() { std::copy(shuffled.begin(), shuffled.end(), st.slot.begin() + 1); }
 };
 
+// The export's lines gathered into a string, each ended as given.
+struct StringSink : ks::ExportSink {
+  std::string& out;
+  const char* end;
+  StringSink(std::string& o, const char* lineEnd) : out(o), end(lineEnd) {}
+  void Put(const std::string& line, int&) override {
+    out += line;
+    out += end;
+  }
+};
+
 // Sort and lines into a string: the CPU the export itself costs.
 void BM_ExportLines500(benchmark::State& state) {
   ExportWorld w(static_cast<uint8_t>(state.range(0)));
   std::string out;
-  struct StringSink : ks::ExportSink {
-    std::string& out;
-    explicit StringSink(std::string& o) : out(o) {}
-    void Put(const std::string& line, int&) override {
-      out += line;
-      out += "\r\n";
-    }
-  } sink(out);
+  StringSink sink(out, "\r\n");
   for (auto _ : state) {
     w.Shuffle();
     out.clear();
@@ -75,14 +79,7 @@ void BM_ExportJson500(benchmark::State& state) {
   const ks::RecordFormat* json = ks::FindRecordFormat("json");
   if (!json) return state.SkipWithError("no json format");
   std::string out;
-  struct StringSink : ks::ExportSink {
-    std::string& out;
-    explicit StringSink(std::string& o) : out(o) {}
-    void Put(const std::string& line, int&) override {
-      out += line;
-      out += '\n';
-    }
-  } sink(out);
+  StringSink sink(out, "\n");
   for (auto _ : state) {
     out.clear();
     ks::ExportResult result;

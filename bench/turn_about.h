@@ -22,37 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_process.h"
+
 namespace ksbench {
-
-using Env = std::map<std::string, std::string>;
-
-// Replaces the child with the program (looked up on PATH), env added to
-// its environment; 127 when it cannot run.
-[[noreturn]] inline void Exec(const std::vector<std::string>& args, const Env& env) {
-  for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  execvp(argv[0], argv.data());
-  _exit(127);
-}
-
-// One process in dir with every standard stream on /dev/null; its exit
-// status (-1 when a signal ended it).
-inline int RunQuiet(const std::string& dir, const std::vector<std::string>& args, const Env& env = {}) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(120);
-    int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    Exec(args, env);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // A contestant: one run of it, its time in seconds or negative on failure
 // (whatever it prepares before that run is untimed).
